@@ -1,0 +1,42 @@
+// The combination search: which subsets of the songs fit the window and
+// hold every required song, in the order they are reported.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "report.h"
+#include "song_list.h"
+
+namespace reelcalc {
+
+// Receives the qualifying subsets, highest subset number first.
+class CombinationSink {
+ public:
+  virtual ~CombinationSink() = default;
+  // x is the subset; tape[0..z-1] holds its song numbers in descending order
+  // and RunTime their total. Returns false to end the search.
+  virtual bool take(Subset x, const int* tape, int z, TimeValue RunTime) = 0;
+};
+
+// 2^number_of_songs - 1: the subset of all songs, and how many non-empty
+// subsets there are.
+Subset all_songs_subset(int number_of_songs);
+
+// The reference search: visits every subset number from the subset of all
+// songs down to 1. Each is decoded from its highest song down; decoding stops
+// as soon as the running total exceeds MaxTime, and such a subset fails. A
+// subset qualifies when MinTime <= total <= MaxTime and it holds every
+// starred song. Its cost doubles with every song.
+void walk_all_subsets(const SongList& list, CombinationSink& sink);
+
+enum class SearchMethod { kPlainWalk };
+
+// The combination stage: the console notices, the report head, then every
+// qualifying subset as a report block, counted from 1, until the search
+// ends or the stop count is reached.
+void find_combinations(const SongList& list, bool short_format, std::string_view input_file,
+                       std::string_view output_file, Output& console, Output& report,
+                       SearchMethod method = SearchMethod::kPlainWalk);
+
+}  // namespace reelcalc

@@ -1,0 +1,231 @@
+#include "reelcalc.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "combinations.h"
+#include "report.h"
+#include "song_list.h"
+
+#ifndef REELCALC_VERSION
+#define REELCALC_VERSION "unknown"
+#endif
+
+namespace reelcalc {
+namespace {
+
+constexpr char kUsage[] =
+    "\nThe correct sytnax for this program is:\n"
+    "\nreelcalc input_filename [/s] [/o=output_filename]";
+
+// Reads a file descriptor through a buffer. A failed read is thrown, so
+// that the stream reading it turns bad instead of seeing a silent end.
+class FdInput : public std::streambuf {
+ public:
+  explicit FdInput(int fd) : fd_(fd) {}
+  int error() const { return error_; }
+
+ protected:
+  int_type underflow() override {
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error_ = errno;
+        throw std::ios_base::failure("read");
+      }
+      if (n == 0) return traits_type::eof();
+      setg(buffer_, buffer_, buffer_ + n);
+      return traits_type::to_int_type(buffer_[0]);
+    }
+  }
+
+ private:
+  int fd_;
+  int error_ = 0;
+  char buffer_[1 << 16];
+};
+
+// Converts the letters a to z to upper case, leaving every other byte.
+std::string upper_case(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+void print_error(const std::string& message) {
+  std::string line = "reelcalc: " + message + "\n";
+  // Best effort: there is nowhere left to report a failure of stderr.
+  [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+struct ReportOption {
+  std::string name;        // as typed after the first '='
+  std::string upper_name;  // as shown on the console
+};
+
+// The options after the song list, in the order they were given.
+struct Options {
+  bool short_format = false;
+  std::vector<ReportOption> reports;
+};
+
+Options parse_options(int argc, char** argv) {
+  Options options;
+  for (int i = 2; i < argc; ++i) {
+    std::string upper = upper_case(argv[i]);
+    if (upper == "/S") options.short_format = true;
+    if (upper.find("/O=") != std::string::npos) {
+      std::string typed = argv[i];
+      std::size_t eq = typed.find('=');
+      options.reports.push_back({typed.substr(eq + 1), upper.substr(eq + 1)});
+    }
+  }
+  return options;
+}
+
+// True when path names the file that input_stat describes.
+bool is_same_file(const std::string& path, const struct stat& input_stat) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && st.st_dev == input_stat.st_dev &&
+         st.st_ino == input_stat.st_ino;
+}
+
+bool is_terminal(int fd) { return ::isatty(fd) == 1; }
+
+}  // namespace
+
+int run_reelcalc(int argc, char** argv) {
+  // A closed standard output would let the report file take its descriptor,
+  // and the console texts would land in the report. Hold the slot with a
+  // descriptor that fails every write, so the failure is reported instead.
+  bool stdout_closed = ::fcntl(STDOUT_FILENO, F_GETFD) < 0 && errno == EBADF;
+  if (stdout_closed) {
+    int held = ::open("/dev/null", O_RDONLY);
+    if (held >= 0 && held != STDOUT_FILENO) ::close(held);
+  }
+
+  Output console(STDOUT_FILENO);
+  auto finish_console = [&](int status) {
+    if (!console.flush()) {
+      print_error(std::string("cannot write to standard output: ") + std::strerror(console.error()));
+      return 1;
+    }
+    return status;
+  };
+
+  std::string first = argc >= 2 ? argv[1] : "";
+  if (argc < 2 || first == "--help" || first == "-h" || first == "/?") {
+    console.write(kUsage);
+    return finish_console(0);
+  }
+  if (first == "--version") {
+    console.write("reelcalc " REELCALC_VERSION "\n");
+    return finish_console(0);
+  }
+
+  int input_fd = ::open(first.c_str(), O_RDONLY);
+  struct stat input_stat;
+  if (input_fd >= 0 && (::fstat(input_fd, &input_stat) != 0 || S_ISDIR(input_stat.st_mode))) {
+    ::close(input_fd);
+    input_fd = -1;
+  }
+  if (input_fd < 0) {
+    console.write("Could not find the input file: " + first + "\n");
+    return finish_console(1);
+  }
+  std::string input_file = first;
+
+  Options options = parse_options(argc, argv);
+  // Opening the song list for writing would empty it before it is read.
+  for (const ReportOption& option : options.reports) {
+    if (is_same_file(option.name, input_stat)) {
+      print_error("refusing to overwrite the input file: " + option.name);
+      ::close(input_fd);
+      return finish_console(1);
+    }
+  }
+
+  int status = 0;
+  std::vector<std::string> open_failures;
+  int report_fd = -1;
+  std::string output_file;
+  for (const ReportOption& option : options.reports) {
+    if (report_fd >= 0) ::close(report_fd);  // a file named only earlier stays empty
+    report_fd = ::open(option.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (report_fd < 0) {
+      open_failures.push_back("cannot create the report file " + option.name + ": " +
+                              std::strerror(errno));
+    }
+    output_file = option.upper_name;
+  }
+
+  // Escape codes would only garble a redirected report.
+  if (is_terminal(STDOUT_FILENO)) console.write("\x1b[H\x1b[2J");
+  if (!open_failures.empty()) {
+    console.flush();  // keep the messages below the cleared screen
+    for (const std::string& message : open_failures) print_error(message);
+    status = 1;
+  }
+
+  SongList list;
+  FdInput input_buffer(input_fd);
+  std::istream input(&input_buffer);
+  ReadStatus read_status = read_song_list(input, list);
+  ::close(input_fd);
+  if (read_status == ReadStatus::kTooManySongs) {
+    print_error("too many songs in the list (at most 99)");
+    if (report_fd >= 0) ::close(report_fd);
+    return finish_console(1);
+  }
+  if (read_status == ReadStatus::kReadError) {
+    print_error("cannot read the input file " + input_file + ": " +
+                std::strerror(input_buffer.error()));
+    if (report_fd >= 0) ::close(report_fd);
+    return finish_console(1);
+  }
+
+  input_file = upper_case(input_file);
+  std::string summary = "\nThere are ";
+  append_decimal(summary, all_songs_subset(list.number_of_songs));
+  summary += " possible permutations of the ";
+  append_decimal(summary, std::int64_t{list.number_of_songs});
+  summary += " songs within '" + input_file + "'.\n";
+  console.write(summary);
+  if (list.stop_after_combo != 0) {
+    std::string notice = "REELCALC will stop after ";
+    append_decimal(notice, list.stop_after_combo);
+    notice += " combinations are found.\n";
+    console.write(notice);
+  }
+
+  if (report_fd >= 0) {
+    Output report(report_fd);
+    find_combinations(list, options.short_format, input_file, output_file, console, report);
+    bool written = report.flush();
+    int error = report.error();
+    if (::close(report_fd) != 0 && written) {
+      written = false;
+      error = errno;
+    }
+    if (!written) {
+      print_error("cannot write the report file " + options.reports.back().name + ": " +
+                  std::strerror(error));
+      status = 1;
+    }
+  } else {
+    find_combinations(list, options.short_format, input_file, output_file, console, console);
+  }
+  return finish_console(status);
+}
+
+}  // namespace reelcalc

@@ -1,0 +1,62 @@
+// The song list: the text file that gives the stop count, the time window
+// and the songs, and the table read from it.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "time_values.h"
+
+namespace reelcalc {
+
+// The most songs a list may hold.
+constexpr int kMaxSongs = 99;
+
+struct Song {
+  std::string Title;  // the title line as read, with a leading '*' and its line end
+  TimeValue SecondsDuration = 0;
+
+  // A title that begins with '*' marks a song every combination must hold.
+  bool starred() const { return !Title.empty() && Title[0] == '*'; }
+};
+
+struct SongList {
+  std::int64_t stop_after_combo = 0;  // 0: report every combination
+  std::string Min_Time;               // display texts of the limits
+  std::string Max_Time;
+  TimeValue MinTime = 0;  // the window, both ends included
+  TimeValue MaxTime = 0;
+  int number_of_songs = 0;
+  int number_of_stars = 0;
+  // Song k is All_Songs[k]; All_Songs[0] is an unused placeholder, so the
+  // table always has number_of_songs + 1 records.
+  std::vector<Song> All_Songs = std::vector<Song>(1);
+};
+
+enum class ReadStatus {
+  kOk,
+  kTooManySongs,  // a title line beyond the kMaxSongs-th song
+  kReadError,     // the stream failed; errno tells why
+};
+
+// Reads a song list from `in` into `list`.
+//
+// The file, line by line:
+//   1        the stop count, as a leading whole number ("25")
+//   2, 3     the lower and the upper limit ("45:00", "46:30"); the text up to
+//            the first blank is shown in the report, trailing notes are ignored
+//   4, 6...  a song's title line; a leading '*' marks a required song
+//   5, 7...  that song's playing time ("3:45", or "3.45")
+// The list ends at a title position holding an empty line (or any line of a
+// single character), or at the end of the file; nothing after it is read.
+//
+// Lines are read as DOS text: carriage returns are dropped wherever they
+// stand, a Ctrl-Z byte ends the file, and a UTF-8 byte-order mark at the very
+// start is skipped. Lines are kept whole whatever their length. A limit or
+// duration line missing at the end of the file takes the text of the line
+// read before it, as it stands after that line's own edits.
+ReadStatus read_song_list(std::istream& in, SongList& list);
+
+}  // namespace reelcalc
