@@ -1,0 +1,121 @@
+// Runs the built reelcalc in a scratch folder and captures what it writes,
+// for the tests that check whole runs.
+#pragma once
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace reelcalc_test {
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline bool file_exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// A fresh folder under TMPDIR, removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/reelcalc-test-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    path_ = ::mkdtemp(name.data());
+  }
+  ~ScratchDir() {
+    // Restore write and search permission first so that tests may lock
+    // folders down.
+    ::nftw(path_.c_str(), [](const char* p, const struct stat*, int type, struct FTW*) {
+      if (type == FTW_D || type == FTW_DNR) ::chmod(p, 0700);
+      return 0;
+    }, 16, FTW_PHYS);
+    ::nftw(path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) {
+      return ::remove(p);
+    }, 16, FTW_DEPTH | FTW_PHYS);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  void write(const std::string& name, const std::string& bytes) const { write_file(file(name), bytes); }
+  std::string read(const std::string& name) const { return read_file(file(name)); }
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int status = -1;  // the exit status, or -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  std::string stdin_bytes;                 // fed to standard input
+  std::optional<std::string> stdout_path;  // send standard output there instead of capturing it
+  bool close_stdout = false;               // start with standard output closed
+};
+
+// Runs the program with args (argv[1] onwards) in folder dir.
+inline RunResult run_program(const std::string& dir, const std::vector<std::string>& args,
+                             const RunOptions& options = {}) {
+  std::string in_path = dir + "/.stdin", out_path = dir + "/.stdout", err_path = dir + "/.stderr";
+  write_file(in_path, options.stdin_bytes);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    int in = ::open(in_path.c_str(), O_RDONLY);
+    int out = ::open(options.stdout_path ? options.stdout_path->c_str() : out_path.c_str(),
+                     O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::close(in);
+    ::close(out);
+    ::close(err);
+    if (options.close_stdout) ::close(1);
+    std::vector<char*> argv;
+    std::string binary = REELCALC_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies(args);
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  RunResult result;
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  if (!options.stdout_path) result.out = read_file(out_path);
+  result.err = read_file(err_path);
+  ::remove(in_path.c_str());
+  ::remove(out_path.c_str());
+  ::remove(err_path.c_str());
+  return result;
+}
+
+}  // namespace reelcalc_test
