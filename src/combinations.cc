@@ -57,15 +57,24 @@ class FastSearch {
         MaxTime_(list.MaxTime),
         duration_(n_ + 1),
         starred_(n_ + 1),
+        stars_(n_ + 1),
+        shortest_(n_ + 1),
         tape_(n_ + 1) {
     bool non_negative = true;
     unsigned __int128 magnitudes = 0;
     for (int y = 1; y <= n_; ++y) {
       duration_[y] = list.All_Songs[y].SecondsDuration;
       starred_[y] = list.All_Songs[y].starred();
+      stars_[y] = stars_[y - 1] + (starred_[y] ? 1 : 0);
+      shortest_[y] = y == 1 ? duration_[1] : std::min(shortest_[y - 1], duration_[y]);
       non_negative = non_negative && duration_[y] >= 0;
       magnitudes += duration_[y] < 0 ? -static_cast<__int128>(duration_[y]) : duration_[y];
     }
+    // all_of_[j]: the total of songs 1..j, exact in 128 bits. It only shows
+    // that every choice fits when no time is negative.
+    all_of_.assign(n_ + 1, 0);
+    for (int j = 1; j <= n_; ++j) all_of_[j] = all_of_[j - 1] + duration_[j];
+    non_negative_ = non_negative;
     if (non_negative && MaxTime_ >= 0 &&
         MaxTime_ / 64 < static_cast<TimeValue>(kReachableBudgetBytes / 8 / (n_ + 1))) {
       bounds_ = Bounds::kReachable;
@@ -92,10 +101,16 @@ class FastSearch {
   // tape_[0..z_-1] with the running total RunTime and the subset x. Returns
   // false once the sink has ended the search.
   bool visit(int y, TimeValue RunTime, Subset x) {
-    if (y == 0) {
-      // Leaving out every song is no subset at all.
-      if (x == 0 || RunTime < MinTime_ || RunTime > MaxTime_) return true;
+    if (y == 0 || add_saturated(RunTime, shortest_[y]) > MaxTime_) {
+      // No song left can be taken without going past MaxTime, so only
+      // leaving them all out remains. Leaving out every song of the list is
+      // no subset at all.
+      if (x == 0 || stars_[y] != 0 || RunTime < MinTime_ || RunTime > MaxTime_) return true;
       return sink_.take(x, tape_.data(), z_, RunTime);
+    }
+    if (non_negative_ && stars_[y] == 0 && RunTime >= MinTime_ &&
+        RunTime + all_of_[y] <= MaxTime_) {
+      return visit_all(y, RunTime, x);
     }
     TimeValue with = add_saturated(RunTime, duration_[y]);
     if (with <= MaxTime_ && can_finish(y - 1, with)) {
@@ -105,6 +120,16 @@ class FastSearch {
     }
     if (!starred_[y] && can_finish(y - 1, RunTime)) return visit(y - 1, RunTime, x);
     return true;
+  }
+
+  // Every choice among songs y..1 qualifies: the times are not negative,
+  // RunTime is in the window and even all of them together stay in it.
+  bool visit_all(int y, TimeValue RunTime, Subset x) {
+    if (y == 0) return x == 0 || sink_.take(x, tape_.data(), z_, RunTime);
+    tape_[z_++] = y;
+    if (!visit_all(y - 1, RunTime + duration_[y], x | (Subset{1} << (y - 1)))) return false;
+    --z_;
+    return visit_all(y - 1, RunTime, x);
   }
 
   // Whether songs j..1 may still bring RunTime into the window.
@@ -198,12 +223,16 @@ class FastSearch {
   const TimeValue MaxTime_;
   std::vector<TimeValue> duration_;
   std::vector<bool> starred_;
+  std::vector<int> stars_;            // stars_[j]: how many of songs 1..j are starred
+  std::vector<TimeValue> shortest_;   // shortest_[j]: the least time among songs 1..j
   std::vector<int> tape_;
   int z_ = 0;
   Bounds bounds_;
   std::size_t words_ = 0;
   std::vector<std::uint64_t> reachable_;
   std::vector<__int128> low_, high_;
+  std::vector<__int128> all_of_;  // see the constructor
+  bool non_negative_ = true;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,40 +16,60 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-int digit_count(std::uint64_t v) {
-  int count = 1;
-  for (;;) {
-    if (v < 10) return count;
-    if (v < 100) return count + 1;
-    if (v < 1000) return count + 2;
-    if (v < 10000) return count + 3;
-    v /= 10000;
-    count += 4;
-  }
+char* put_pair(char* p, std::uint32_t two_digits) {
+  std::memcpy(p, kDigitPairs + two_digits * 2, 2);
+  return p + 2;
 }
 
-// Writes the digits of v at p, exactly `count` of them (leading zeros when v
-// has fewer); returns the end.
-char* put_digits(char* p, std::uint64_t v, int count) {
-  char* end = p + count;
-  char* q = end;
-  while (q - p >= 2) {
-    q -= 2;
-    std::memcpy(q, kDigitPairs + (v % 100) * 2, 2);
-    v /= 100;
+// Exactly four digits, with leading zeros.
+char* put_four(char* p, std::uint32_t v) { return put_pair(put_pair(p, v / 100), v % 100); }
+
+// Below 10000, without leading zeros.
+char* put_small(char* p, std::uint32_t v) {
+  if (v < 10) {
+    *p = static_cast<char>('0' + v);
+    return p + 1;
   }
-  if (q != p) *p = static_cast<char>('0' + v % 10);
-  return end;
+  if (v < 100) return put_pair(p, v);
+  if (v < 1000) {
+    *p = static_cast<char>('0' + v / 100);
+    return put_pair(p + 1, v % 100);
+  }
+  return put_four(p, v);
 }
 
-char* put_decimal(char* p, std::uint64_t v) { return put_digits(p, v, digit_count(v)); }
+// Exactly eight digits; the halves are independent, so their divisions
+// overlap.
+char* put_eight(char* p, std::uint32_t v) { return put_four(put_four(p, v / 10000), v % 10000); }
+
+// Below 10^8, without leading zeros.
+char* put_medium(char* p, std::uint32_t v) {
+  if (v < 10000) return put_small(p, v);
+  return put_four(put_small(p, v / 10000), v % 10000);
+}
+
+// Writes v at p without leading zeros; returns the end.
+char* put_decimal(char* p, std::uint64_t v) {
+  constexpr std::uint64_t kTen8 = 100000000;
+  if (v < kTen8) return put_medium(p, static_cast<std::uint32_t>(v));
+  if (v < kTen8 * kTen8) {
+    p = put_medium(p, static_cast<std::uint32_t>(v / kTen8));
+  } else {
+    p = put_small(p, static_cast<std::uint32_t>(v / (kTen8 * kTen8)));
+    p = put_eight(p, static_cast<std::uint32_t>(v / kTen8 % kTen8));
+  }
+  return put_eight(p, static_cast<std::uint32_t>(v % kTen8));
+}
 
 // Up to 39 digits.
 char* put_decimal(char* p, Subset v) {
   if ((v >> 64) == 0) return put_decimal(p, static_cast<std::uint64_t>(v));
-  constexpr std::uint64_t kTen19 = 10000000000000000000ull;
-  p = put_decimal(p, v / kTen19);
-  return put_digits(p, static_cast<std::uint64_t>(v % kTen19), 19);
+  // The top part, then the lowest 16 digits of v.
+  constexpr std::uint64_t kTen16 = 10000000000000000ull;
+  p = put_decimal(p, v / kTen16);
+  std::uint64_t low = static_cast<std::uint64_t>(v % kTen16);
+  p = put_eight(p, static_cast<std::uint32_t>(low / 100000000));
+  return put_eight(p, static_cast<std::uint32_t>(low % 100000000));
 }
 
 // Up to 20 characters.
@@ -70,8 +91,7 @@ char* put_total_time(char* p, TimeValue total) {
   }
   p = put_decimal(p, magnitude / 60);
   *p++ = ':';
-  std::memcpy(p, kDigitPairs + (magnitude % 60) * 2, 2);
-  return p + 2;
+  return put_pair(p, static_cast<std::uint32_t>(magnitude % 60));
 }
 
 char* put_text(char* p, std::string_view text) {
@@ -165,6 +185,10 @@ ReportWriter::ReportWriter(const SongList& list, bool short_format, Output& cons
     }
   }
   song_start_[list.number_of_songs + 1] = song_bytes_.size();
+  // A block can hold every song at most once.
+  tape_text_.resize(song_bytes_.size());
+  tape_.resize(list.number_of_songs);
+  tape_start_.resize(list.number_of_songs);
 }
 
 void ReportWriter::write_star_list() {
@@ -204,15 +228,7 @@ void ReportWriter::write_combination(Subset x, const int* tape, int z, TimeValue
     console_.commit(put_decimal(p, combo));
   }
 
-  std::size_t songs = 0;
-  for (int record = 0; record < z; ++record) {
-    songs += song_start_[tape[record] + 1] - song_start_[tape[record]];
-  }
-  // A block of ordinary titles is assembled in place; one with very long
-  // titles has them written piece by piece, so no block needs a buffer of
-  // its own size.
-  bool in_place = songs <= Output::kMaxReserve - kBlockHeadMax;
-  char* p = report_.reserve(kBlockHeadMax + (in_place ? songs : 0));
+  char* p = report_.reserve(kBlockHeadMax);
   p = put_text(p, kBlockStart);
   p = put_total_time(p, RunTime);
   p = put_text(p, kPermutation);
@@ -221,13 +237,26 @@ void ReportWriter::write_combination(Subset x, const int* tape, int z, TimeValue
   p = put_decimal(p, combo);
   *p++ = '\n';
   if (short_format_) p = put_text(p, kSongSequence);
-  if (in_place) {
-    for (int record = z - 1; record >= 0; --record) p = put_text(p, song_text(tape[record]));
-    report_.commit(p);
-  } else {
-    report_.commit(p);
-    for (int record = z - 1; record >= 0; --record) report_.write(song_text(tape[record]));
+  report_.commit(p);
+
+  // The songs appear lowest number first, and tape[] holds them highest
+  // first. Successive combinations mostly differ only in their lowest songs,
+  // so the text of the tape is kept from block to block, built from its end:
+  // the text of tape[i..0] is tape_text_[tape_start_[i], end). Only the
+  // records that changed since the last block are copied again.
+  int same = 0;
+  while (same < z && same < tape_size_ && tape_[same] == tape[same]) ++same;
+  std::size_t start = same == 0 ? tape_text_.size() : tape_start_[same - 1];
+  for (int record = same; record < z; ++record) {
+    std::string_view text = song_text(tape[record]);
+    start -= text.size();
+    std::memcpy(&tape_text_[start], text.data(), text.size());
+    tape_[record] = tape[record];
+    tape_start_[record] = start;
   }
+  tape_size_ = z;
+  if (z == 0) start = tape_text_.size();
+  report_.write(std::string_view(tape_text_.data() + start, tape_text_.size() - start));
 }
 
 }  // namespace reelcalc
