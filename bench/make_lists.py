@@ -41,6 +41,9 @@ LISTS = {
     "tape20": (20, 20, 0, "45:00", "46:30", 0),
     "tape24": (24, 24, 0, "45:00", "46:30", 0),
     "tape28": (28, 28, 0, "45:00", "46:30", 0),
+    # The same kind of list with about ten million combinations: its seed is
+    # the first from 1000 up that gives between 10 and 11 million.
+    "tape28b": (1012, 28, 0, "45:00", "46:30", 0),
     # A window so wide that nearly every subset qualifies.
     "dense18": (18, 18, 0, "10:00", "999:00", 0),
     "dense20": (20, 20, 0, "10:00", "999:00", 0),

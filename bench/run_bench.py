@@ -31,6 +31,7 @@ RUNS = [
     ("tape20", ["/s", "/o=out.txt"]),
     ("tape24", ["/s", "/o=out.txt"]),
     ("tape28", ["/s", "/o=out.txt"]),
+    ("tape28b", ["/s", "/o=out.txt"]),
     ("dense18", ["/o=out.txt"]),
     ("dense20", ["/o=out.txt"]),
     ("deep32", ["/o=out.txt"]),
@@ -69,7 +70,8 @@ def run_once(binary, args, folder, timeout, memory=False):
         command = [TIME, "-f", "%M", "-o", peak_file] + command
     with open(os.path.join(folder, CONSOLE), "wb") as console:
         start = time.perf_counter()
-        child = subprocess.Popen(command, cwd=folder, stdout=console)
+        # A group of its own, so that a stopped run takes /usr/bin/time's child along.
+        child = subprocess.Popen(command, cwd=folder, stdout=console, start_new_session=True)
 
         def on_alarm(signum, frame):
             raise TimedOut()
@@ -80,7 +82,7 @@ def run_once(binary, args, folder, timeout, memory=False):
             _, status, usage = os.wait4(child.pid, 0)
             elapsed = time.perf_counter() - start
         except TimedOut:
-            child.kill()
+            os.killpg(child.pid, signal.SIGKILL)
             os.wait4(child.pid, 0)
             raise
         finally:
@@ -202,7 +204,8 @@ def main():
             walk_time, walk_peak = best_of(walk, argv, folders["walk"], args.repeat,
                                            args.walk_timeout, memory_run=False)
             walk_text = ms(walk_time)
-            ratio = f"{walk_time / fast_time:.0f}x"
+            ratio = f"{walk_time / fast_time:.1f}x" if walk_time < 10 * fast_time else \
+                f"{walk_time / fast_time:.0f}x"
             identical = "yes" if all(
                 same(os.path.join(folders["fast"], f), os.path.join(folders["walk"], f))
                 for f in (REPORT, CONSOLE)) else "NO"

@@ -88,8 +88,8 @@ void register_all() {
                                  std::string(name))
         ->Unit(benchmark::kMillisecond);
   }
-  for (const char* name : {"tape20", "tape24", "tape28", "dense18", "dense20", "deep32", "deep40",
-                           "deep60", "deep99", "deep32all", "stars28", "empty28"}) {
+  for (const char* name : {"tape20", "tape24", "tape28", "tape28b", "dense18", "dense20", "deep32",
+                           "deep40", "deep60", "deep99", "deep32all", "stars28", "empty28"}) {
     benchmark::RegisterBenchmark((std::string("FastSearch/") + name).c_str(), BM_Search<true>,
                                  std::string(name))
         ->Unit(benchmark::kMillisecond);

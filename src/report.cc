@@ -16,16 +16,18 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-char* put_pair(char* p, std::uint32_t two_digits) {
+[[gnu::always_inline]] inline char* put_pair(char* p, std::uint32_t two_digits) {
   std::memcpy(p, kDigitPairs + two_digits * 2, 2);
   return p + 2;
 }
 
 // Exactly four digits, with leading zeros.
-char* put_four(char* p, std::uint32_t v) { return put_pair(put_pair(p, v / 100), v % 100); }
+[[gnu::always_inline]] inline char* put_four(char* p, std::uint32_t v) {
+  return put_pair(put_pair(p, v / 100), v % 100);
+}
 
 // Below 10000, without leading zeros.
-char* put_small(char* p, std::uint32_t v) {
+[[gnu::always_inline]] inline char* put_small(char* p, std::uint32_t v) {
   if (v < 10) {
     *p = static_cast<char>('0' + v);
     return p + 1;
@@ -40,16 +42,18 @@ char* put_small(char* p, std::uint32_t v) {
 
 // Exactly eight digits; the halves are independent, so their divisions
 // overlap.
-char* put_eight(char* p, std::uint32_t v) { return put_four(put_four(p, v / 10000), v % 10000); }
+[[gnu::always_inline]] inline char* put_eight(char* p, std::uint32_t v) {
+  return put_four(put_four(p, v / 10000), v % 10000);
+}
 
 // Below 10^8, without leading zeros.
-char* put_medium(char* p, std::uint32_t v) {
+[[gnu::always_inline]] inline char* put_medium(char* p, std::uint32_t v) {
   if (v < 10000) return put_small(p, v);
   return put_four(put_small(p, v / 10000), v % 10000);
 }
 
 // Writes v at p without leading zeros; returns the end.
-char* put_decimal(char* p, std::uint64_t v) {
+[[gnu::always_inline]] inline char* put_decimal(char* p, std::uint64_t v) {
   constexpr std::uint64_t kTen8 = 100000000;
   if (v < kTen8) return put_medium(p, static_cast<std::uint32_t>(v));
   if (v < kTen8 * kTen8) {
@@ -61,19 +65,24 @@ char* put_decimal(char* p, std::uint64_t v) {
   return put_eight(p, static_cast<std::uint32_t>(v % kTen8));
 }
 
-// Up to 39 digits.
-char* put_decimal(char* p, Subset v) {
-  if ((v >> 64) == 0) return put_decimal(p, static_cast<std::uint64_t>(v));
-  // The top part, then the lowest 16 digits of v.
+// Subset numbers beyond 64 bits, in pieces of 16 digits.
+char* put_wide_decimal(char* p, Subset v) {
   constexpr std::uint64_t kTen16 = 10000000000000000ull;
-  p = put_decimal(p, v / kTen16);
+  if ((v >> 64) == 0) return put_decimal(p, static_cast<std::uint64_t>(v));
+  p = put_wide_decimal(p, v / kTen16);
   std::uint64_t low = static_cast<std::uint64_t>(v % kTen16);
   p = put_eight(p, static_cast<std::uint32_t>(low / 100000000));
   return put_eight(p, static_cast<std::uint32_t>(low % 100000000));
 }
 
+// Up to 39 digits.
+[[gnu::always_inline]] inline char* put_decimal(char* p, Subset v) {
+  if ((v >> 64) == 0) return put_decimal(p, static_cast<std::uint64_t>(v));
+  return put_wide_decimal(p, v);
+}
+
 // Up to 20 characters.
-char* put_decimal(char* p, std::int64_t v) {
+[[gnu::always_inline]] inline char* put_decimal(char* p, std::int64_t v) {
   std::uint64_t magnitude = static_cast<std::uint64_t>(v);
   if (v < 0) {
     *p++ = '-';
@@ -83,7 +92,7 @@ char* put_decimal(char* p, std::int64_t v) {
 }
 
 // The total as format_total_time gives it, up to 24 characters.
-char* put_total_time(char* p, TimeValue total) {
+[[gnu::always_inline]] inline char* put_total_time(char* p, TimeValue total) {
   std::uint64_t magnitude = static_cast<std::uint64_t>(total);
   if (total < 0) {
     *p++ = '-';
@@ -94,9 +103,23 @@ char* put_total_time(char* p, TimeValue total) {
   return put_pair(p, static_cast<std::uint32_t>(magnitude % 60));
 }
 
-char* put_text(char* p, std::string_view text) {
+[[gnu::always_inline]] inline char* put_text(char* p, std::string_view text) {
   std::memcpy(p, text.data(), text.size());
   return p + text.size();
+}
+
+// Song texts go into the tape text from its end backwards, in pieces of a
+// fixed size that compile to single vector moves. copy_back writes the
+// `size` bytes before `from` to the bytes before `to`, and may also write up
+// to kPiece - 1 bytes further back: there the texts of lower songs follow,
+// or nothing that is shown. Both buffers keep kPiece bytes before their
+// first text for it.
+constexpr std::size_t kPiece = 16;
+
+[[gnu::always_inline]] inline void copy_back(char* to, const char* from, std::size_t size) {
+  for (std::size_t done = 0; done < size; done += kPiece) {
+    std::memcpy(to - done - kPiece, from - done - kPiece, kPiece);
+  }
 }
 
 constexpr std::string_view kBlockStart = "\n------------------------------\nTotal time of ";
@@ -168,10 +191,10 @@ bool Output::flush() {
   return error_ == 0;
 }
 
-ReportWriter::ReportWriter(const SongList& list, bool short_format, Output& console,
-                           Output& report)
+ReportWriter::ReportWriter(const SongList& list, bool short_format, Output& console, Output& report)
     : list_(list), short_format_(short_format), console_(console), report_(report) {
   song_start_.assign(list.number_of_songs + 2, 0);
+  song_bytes_.assign(kPiece, '\0');  // for copy_back's reach before the first text
   for (int k = 1; k <= list.number_of_songs; ++k) {
     song_start_[k] = song_bytes_.size();
     if (short_format_) {
@@ -186,7 +209,7 @@ ReportWriter::ReportWriter(const SongList& list, bool short_format, Output& cons
   }
   song_start_[list.number_of_songs + 1] = song_bytes_.size();
   // A block can hold every song at most once.
-  tape_text_.resize(song_bytes_.size());
+  tape_text_.resize(song_bytes_.size());  // kPiece to spare before the tape
   tape_.resize(list.number_of_songs);
   tape_start_.resize(list.number_of_songs);
 }
@@ -222,23 +245,6 @@ void ReportWriter::write_limits() {
 
 void ReportWriter::write_combination(Subset x, const int* tape, int z, TimeValue RunTime,
                                      std::int64_t combo) {
-  if (to_file()) {
-    char* p = console_.reserve(24);
-    *p++ = ' ';
-    console_.commit(put_decimal(p, combo));
-  }
-
-  char* p = report_.reserve(kBlockHeadMax);
-  p = put_text(p, kBlockStart);
-  p = put_total_time(p, RunTime);
-  p = put_text(p, kPermutation);
-  p = put_decimal(p, x);
-  p = put_text(p, kCombination);
-  p = put_decimal(p, combo);
-  *p++ = '\n';
-  if (short_format_) p = put_text(p, kSongSequence);
-  report_.commit(p);
-
   // The songs appear lowest number first, and tape[] holds them highest
   // first. Successive combinations mostly differ only in their lowest songs,
   // so the text of the tape is kept from block to block, built from its end:
@@ -249,14 +255,41 @@ void ReportWriter::write_combination(Subset x, const int* tape, int z, TimeValue
   std::size_t start = same == 0 ? tape_text_.size() : tape_start_[same - 1];
   for (int record = same; record < z; ++record) {
     std::string_view text = song_text(tape[record]);
+    copy_back(&tape_text_[start], text.data() + text.size(), text.size());
     start -= text.size();
-    std::memcpy(&tape_text_[start], text.data(), text.size());
     tape_[record] = tape[record];
     tape_start_[record] = start;
   }
   tape_size_ = z;
-  if (z == 0) start = tape_text_.size();
-  report_.write(std::string_view(tape_text_.data() + start, tape_text_.size() - start));
+  const std::string_view songs(tape_text_.data() + start, tape_text_.size() - start);
+
+  // A block of ordinary titles is assembled in place; one with very long
+  // titles has them written apart, so no block needs a buffer of its size.
+  const bool in_place = songs.size() <= Output::kMaxReserve - kBlockHeadMax;
+  char* p = report_.reserve(kBlockHeadMax + (in_place ? songs.size() : 0));
+  p = put_text(p, kBlockStart);
+  p = put_total_time(p, RunTime);
+  p = put_text(p, kPermutation);
+  p = put_decimal(p, x);
+  p = put_text(p, kCombination);
+  char* count = p;
+  p = put_decimal(p, combo);
+  if (to_file()) {
+    // The progress number is the count just written; the copy may take
+    // some bytes after it, which the next write covers.
+    char* progress = console_.reserve(24);
+    *progress = ' ';
+    std::memcpy(progress + 1, count, 20);
+    console_.commit(progress + 1 + (p - count));
+  }
+  *p++ = '\n';
+  if (short_format_) p = put_text(p, kSongSequence);
+  if (in_place) {
+    report_.commit(put_text(p, songs));
+  } else {
+    report_.commit(p);
+    report_.write(songs);
+  }
 }
 
 }  // namespace reelcalc

@@ -93,7 +93,8 @@ class ReportWriter {
 
  private:
   std::string_view song_text(int k) const {
-    return std::string_view(song_bytes_.data() + song_start_[k], song_start_[k + 1] - song_start_[k]);
+    return std::string_view(song_bytes_.data() + song_start_[k],
+                            song_start_[k + 1] - song_start_[k]);
   }
 
   const SongList& list_;

@@ -95,10 +95,12 @@ TEST(Search, ReportsTheQualifyingSubsetsInDescendingOrder) {
       {"no songs", make_list({}, kTimeMin, kTimeMax), {}},
       {"one song that fits exactly", make_list({180}, 180, 180), {{1, 180}}},
       // Subset 7 stops decoding after song 2 (3:00 + 2:00 > 4:00).
-      {"three songs, 3:00 to 4:00", make_list({60, 120, 180}, 180, 240),
+      {"three songs, 3:00 to 4:00",
+       make_list({60, 120, 180}, 180, 240),
        {{5, 240}, {4, 180}, {3, 180}}},
       {"every song starred", make_list({60, 60, 60}, 0, 1000, {1, 2, 3}), {{7, 180}}},
-      {"one star", make_list({60, 120, 180}, 0, 1000, {2}),
+      {"one star",
+       make_list({60, 120, 180}, 0, 1000, {2}),
        {{7, 360}, {6, 300}, {3, 180}, {2, 120}}},
       {"lower limit above the upper", make_list({60, 120, 180}, 241, 240), {}},
       {"a window nothing reaches", make_list({60, 120, 180}, 361, 1000), {}},
@@ -110,15 +112,22 @@ TEST(Search, ReportsTheQualifyingSubsetsInDescendingOrder) {
       {"a negative time brings the total back", make_list({300, -100}, 150, 250), {{3, 200}}},
       // Songs 3 and 2 saturate at the largest time, and song 1 takes that
       // back down to 0, where the exact sum would be kTimeMax.
-      {"saturated totals", make_list({-kTimeMax, kTimeMax, kTimeMax}, -10, kTimeMax),
+      {"saturated totals",
+       make_list({-kTimeMax, kTimeMax, kTimeMax}, -10, kTimeMax),
        {{7, 0}, {6, kTimeMax}, {5, 0}, {4, kTimeMax}, {3, 0}, {2, kTimeMax}}},
-      {"saturated at the bottom", make_list({kTimeMax, kTimeMin, kTimeMin}, -10, 10),
+      {"saturated at the bottom",
+       make_list({kTimeMax, kTimeMin, kTimeMin}, -10, 10),
        {{7, -1}, {5, -1}, {3, -1}}},
-      {"every total", make_list({5, -3, 0}, kTimeMin, kTimeMax),
+      {"every total",
+       make_list({5, -3, 0}, kTimeMin, kTimeMax),
        {{7, 2}, {6, -3}, {5, 5}, {4, 0}, {3, 2}, {2, -3}, {1, 5}}},
       // A MaxTime far too large for the tables of reachable totals.
-      {"huge limits", make_list({1000000000000, 1, 2000000000000}, 1000000000000, 3000000000000),
-       {{6, 2000000000001}, {5, 3000000000000}, {4, 2000000000000}, {3, 1000000000001},
+      {"huge limits",
+       make_list({1000000000000, 1, 2000000000000}, 1000000000000, 3000000000000),
+       {{6, 2000000000001},
+        {5, 3000000000000},
+        {4, 2000000000000},
+        {3, 1000000000001},
         {1, 1000000000000}}},
   };
   for (const Case& c : cases) {
@@ -150,8 +159,9 @@ TEST(Search, LongListsKeepExactSubsetNumbers) {
 
   list = make_list(std::vector<TimeValue>(99, 60), 120, 120);
   const Subset top = Subset{1} << 98;
-  EXPECT_EQ(search(list, SearchMethod::kFast, 3),
-            (std::vector<Found>{{top | top >> 1, 120}, {top | top >> 2, 120}, {top | top >> 3, 120}}));
+  EXPECT_EQ(
+      search(list, SearchMethod::kFast, 3),
+      (std::vector<Found>{{top | top >> 1, 120}, {top | top >> 2, 120}, {top | top >> 3, 120}}));
 
   // Only the all-songs subset holds every star.
   std::vector<int> every(99);
@@ -168,8 +178,8 @@ TEST(Search, LongListsKeepExactSubsetNumbers) {
 // search falls back to bounds, which must still be exact.
 TEST(Search, FallbacksAgreeWithThePlainWalk) {
   const SongList lists[] = {
-      make_list({5000000000, 7000000000, 3000000000, 1000000000, 9000000000, 2000000000}, 10000000000,
-                12000000000),
+      make_list({5000000000, 7000000000, 3000000000, 1000000000, 9000000000, 2000000000},
+                10000000000, 12000000000),
       make_list({-5, 7, -3, 1, 9, -2, 0, 4}, 3, 6),
       make_list({-5, 7, -3, 1, 9, -2, 0, 4}, 3, 6, {2, 6}),
       make_list({kTimeMax, -1, kTimeMin, 1, kTimeMax / 2, -(kTimeMax / 2), 0}, -5, 5),

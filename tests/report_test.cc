@@ -29,7 +29,8 @@ constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
 constexpr TimeValue kTimeMin = std::numeric_limits<TimeValue>::min();
 const std::string kRule = "\n------------------------------\n";
 
-SongList make_list(const std::vector<std::string>& titles, const std::vector<TimeValue>& durations) {
+SongList make_list(const std::vector<std::string>& titles,
+                   const std::vector<TimeValue>& durations) {
   SongList list;
   for (std::size_t i = 0; i < titles.size(); ++i) {
     reelcalc::Song song;
@@ -86,9 +87,11 @@ TEST_F(ThreeSongs, LongFormToAFile) {
             "\t(3)\tBlue Moon\n"
             "\nInput filename: SONGS.TXT\n"
             "\nMinimum time: 6:00\nMaximum time: 7:00\n" +
-                kRule + "Total time of 6:45\tPermutation: 6\t  Combination: 1\n"
+                kRule +
+                "Total time of 6:45\tPermutation: 6\t  Combination: 1\n"
                 "Song (2) Night Train\nSong (3) *Blue Moon\n" +
-                kRule + "Total time of 6:10\tPermutation: 5\t  Combination: 2\n"
+                kRule +
+                "Total time of 6:10\tPermutation: 5\t  Combination: 2\n"
                 "Song (1) Morning\nSong (3) *Blue Moon\n");
   EXPECT_EQ(console.text(),
             "The inputfile 'SONGS.TXT' has at least one song marked with a '*'.\n"
@@ -105,9 +108,11 @@ TEST_F(ThreeSongs, ShortFormOnTheConsole) {
             "Only those combinations with the following songs will be reported:\n"
             "\t(3)\tBlue Moon\n"
             "\nMinimum time: 6:00\nMaximum time: 7:00\n" +
-                kRule + "Total time of 6:45\tPermutation: 6\t  Combination: 1\n"
+                kRule +
+                "Total time of 6:45\tPermutation: 6\t  Combination: 1\n"
                 "Song sequence: 2 3 " +
-                kRule + "Total time of 6:10\tPermutation: 5\t  Combination: 2\n"
+                kRule +
+                "Total time of 6:10\tPermutation: 5\t  Combination: 2\n"
                 "Song sequence: 1 3 ");
 }
 
@@ -129,7 +134,13 @@ TEST(ReportNumbers, MatchSlowFormatting) {
                              Subset{1} << 64,
                              (Subset{1} << 99) - 1,
                              ~Subset{0}};
-  const std::int64_t kCombos[] = {1, 9, 10, 12345, 99999999, 100000000, 1234567890123456789,
+  const std::int64_t kCombos[] = {1,
+                                  9,
+                                  10,
+                                  12345,
+                                  99999999,
+                                  100000000,
+                                  1234567890123456789,
                                   std::numeric_limits<std::int64_t>::max()};
   const TimeValue kTotals[] = {0,     9,          59,       60,       245,      3600,
                                -1,    -90,        -600000,  kTimeMax, kTimeMin, kTimeMin + 1,
