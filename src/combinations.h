@@ -33,8 +33,9 @@ void walk_all_subsets(const SongList& list, CombinationSink& sink);
 // The fast search: reports exactly the subsets walk_all_subsets reports,
 // with the same totals, in the same order, and stops where it stops. It
 // skips every branch that cannot hold a qualifying subset; with
-// non-negative times every branch it enters holds one, so its cost follows
-// the size of the report rather than 2^number_of_songs.
+// non-negative times (and a MaxTime below about 90 hours) every branch it
+// enters holds one, so its cost follows the size of the report rather than
+// 2^number_of_songs.
 void search_subsets(const SongList& list, CombinationSink& sink);
 
 enum class SearchMethod {
