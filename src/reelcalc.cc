@@ -155,6 +155,26 @@ int run_reelcalc(int argc, char** argv) {
     }
   }
 
+  // Escape codes would only garble a redirected report.
+  if (is_terminal(STDOUT_FILENO)) console.write("\x1b[H\x1b[2J");
+
+  SongList list;
+  FdInput input_buffer(input_fd);
+  std::istream input(&input_buffer);
+  ReadStatus read_status = read_song_list(input, list);
+  ::close(input_fd);
+  if (read_status == ReadStatus::kTooManySongs) {
+    print_error("too many songs in the list (at most 99)");
+    return finish_console(1);
+  }
+  if (read_status == ReadStatus::kReadError) {
+    print_error("cannot read the input file " + input_file + ": " +
+                std::strerror(input_buffer.error()));
+    return finish_console(1);
+  }
+
+  // The report files are created only once the list has been read, so that
+  // a run that cannot read its list leaves an old report as it was.
   int status = 0;
   std::vector<std::string> open_failures;
   int report_fd = -1;
@@ -168,30 +188,10 @@ int run_reelcalc(int argc, char** argv) {
     }
     output_file = option.upper_name;
   }
-
-  // Escape codes would only garble a redirected report.
-  if (is_terminal(STDOUT_FILENO)) console.write("\x1b[H\x1b[2J");
   if (!open_failures.empty()) {
     console.flush();  // keep the messages below the cleared screen
     for (const std::string& message : open_failures) print_error(message);
     status = 1;
-  }
-
-  SongList list;
-  FdInput input_buffer(input_fd);
-  std::istream input(&input_buffer);
-  ReadStatus read_status = read_song_list(input, list);
-  ::close(input_fd);
-  if (read_status == ReadStatus::kTooManySongs) {
-    print_error("too many songs in the list (at most 99)");
-    if (report_fd >= 0) ::close(report_fd);
-    return finish_console(1);
-  }
-  if (read_status == ReadStatus::kReadError) {
-    print_error("cannot read the input file " + input_file + ": " +
-                std::strerror(input_buffer.error()));
-    if (report_fd >= 0) ::close(report_fd);
-    return finish_console(1);
   }
 
   input_file = upper_case(input_file);
