@@ -105,13 +105,15 @@ bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 }  // namespace
 
 int run_reelcalc(int argc, char** argv) {
-  // A closed standard output would let the report file take its descriptor,
-  // and the console texts would land in the report. Hold the slot with a
-  // descriptor that fails every write, so the failure is reported instead.
-  bool stdout_closed = ::fcntl(STDOUT_FILENO, F_GETFD) < 0 && errno == EBADF;
-  if (stdout_closed) {
-    int held = ::open("/dev/null", O_RDONLY);
-    if (held >= 0 && held != STDOUT_FILENO) ::close(held);
+  // A closed standard stream would let a file opened later take its
+  // descriptor: console texts or error messages would land in the report.
+  // Hold each closed slot with a descriptor that fails every transfer in
+  // that stream's direction, so that the failure is reported instead.
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+      if (held >= 0 && held != fd) ::close(held);
+    }
   }
 
   Output console(STDOUT_FILENO);

@@ -2,8 +2,10 @@
 // and very large lists. Each run must end with the right status and message
 // and leave every file as it should be: the song list intact and no report
 // file emptied by a run that could not read its list.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -156,6 +158,73 @@ TEST(WriteFailures, EndTheSearchWhenTheReportCannotBeWritten) {
   }
 }
 
+// Runs the program in dir with the standard streams of `closed` closed
+// and the others captured, as run_program does.
+RunResult run_with_closed_streams(const std::string& dir, const std::vector<std::string>& args,
+                                  const std::vector<int>& closed) {
+  const std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::dup2(::open("/dev/null", O_RDONLY), 0);
+    ::dup2(::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 1);
+    ::dup2(::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 2);
+    for (int fd = 3; fd < 16; ++fd) ::close(fd);
+    for (int fd : closed) ::close(fd);
+    std::string binary = REELCALC_BINARY;
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv = {binary.data()};
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  RunResult result;
+  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  result.out = reelcalc_test::read_file(out_path);
+  result.err = reelcalc_test::read_file(err_path);
+  ::remove(out_path.c_str());
+  ::remove(err_path.c_str());
+  return result;
+}
+
+TEST(WriteFailures, ClosedStandardStreamsNeverLendTheirSlotToTheReportFile) {
+  const struct {
+    const char* name;
+    std::vector<int> closed;
+    std::vector<std::string> options;  // after songs.txt
+    std::string out, err;
+  } cases[] = {
+      {"standard input and output closed",
+       {0, 1},
+       {"/o=out.txt"},
+       "",
+       error_line("cannot write to standard output: " + reason(EBADF))},
+      // The message about the first report file must not land in the last.
+      {"standard error closed",
+       {2},
+       {"/o=missing/a.txt", "/o=out.txt"},
+       console_to_file("OUT.TXT"),
+       ""},
+      {"every standard stream closed", {0, 1, 2}, {"/o=missing/a.txt", "/o=out.txt"}, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.write("songs.txt", kSongs);
+    std::vector<std::string> args = {"songs.txt"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    RunResult result = run_with_closed_streams(dir.path(), args, c.closed);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(dir.read("out.txt"), kReportFile);
+    EXPECT_EQ(dir.read("songs.txt"), kSongs);
+  }
+}
+
 TEST(InputFaults, UnusableInputIsNotFoundAndNoReportFileIsTouched) {
   ScratchDir dir;
   ::mkdir(dir.file("folder").c_str(), 0755);
@@ -245,17 +314,25 @@ int create_error(const std::string& path) {
 TEST(ReportNames, FileThatCannotBeCreatedLeavesTheReportOnTheConsole) {
   ScratchDir dir;
   dir.write("songs.txt", kSongs);
-  RunResult result = run_program(dir.path(), {"songs.txt", "/o=missing/out.txt"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, kConsoleReport);
-  EXPECT_EQ(result.err,
-            error_line("cannot create the report file missing/out.txt: " + reason(ENOENT)));
-
-  // An empty name names no file.
-  result = run_program(dir.path(), {"songs.txt", "/o="});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, kConsoleReport);
-  EXPECT_EQ(result.err, error_line("cannot create the report file : " + reason(ENOENT)));
+  ::mkdir(dir.file("folder").c_str(), 0755);
+  const struct {
+    std::string name;
+    int error;
+  } cases[] = {
+      {"missing/out.txt", ENOENT},
+      {"", ENOENT},  // an empty name names no file
+      {"folder", EISDIR},
+      {"songs.txt/out.txt", ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult result = run_program(dir.path(), {"songs.txt", "/o=" + c.name});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, kConsoleReport);
+    EXPECT_EQ(result.err,
+              error_line("cannot create the report file " + c.name + ": " + reason(c.error)));
+    EXPECT_EQ(dir.read("songs.txt"), kSongs);
+  }
 }
 
 TEST(ReportNames, ReadOnlyFolder) {
