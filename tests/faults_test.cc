@@ -302,6 +302,16 @@ TEST(ReportNames, EveryNameOfTheInputIsRefusedAndNothingIsOpened) {
   }
 }
 
+TEST(ReportNames, DeviceThatIsAlsoTheInputIsNotRefused) {
+  ScratchDir dir;
+  RunResult result = run_program(dir.path(), {"/dev/null", "/o=/dev/null"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "\nThere are 0 possible permutations of the 0 songs within '/DEV/NULL'.\n"
+            "\nWriting valid combinations to the file: /DEV/NULL\n\nWriting combination:");
+  EXPECT_EQ(result.err, "");
+}
+
 // The reason the system gives for not creating path, or 0 when it can.
 int create_error(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
