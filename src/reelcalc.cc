@@ -104,7 +104,7 @@ bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 }  // namespace
 
-int run_reelcalc(int argc, char** argv) {
+int run_reelcalc(int argc, char** argv, SearchMethod method) {
   // A closed standard stream would let a file opened later take its
   // descriptor: console texts or error messages would land in the report.
   // Hold each closed slot with a descriptor that fails every transfer in
@@ -213,7 +213,8 @@ int run_reelcalc(int argc, char** argv) {
 
   if (report_fd >= 0) {
     Output report(report_fd);
-    find_combinations(list, options.short_format, input_file, output_file, console, report);
+    find_combinations(list, options.short_format, input_file, output_file, console, report,
+                      method);
     bool written = report.flush();
     int error = report.error();
     if (::close(report_fd) != 0 && written) {
@@ -226,7 +227,8 @@ int run_reelcalc(int argc, char** argv) {
       status = 1;
     }
   } else {
-    find_combinations(list, options.short_format, input_file, output_file, console, console);
+    find_combinations(list, options.short_format, input_file, output_file, console, console,
+                      method);
   }
   return finish_console(status);
 }
