@@ -99,6 +99,17 @@ RunBytes naive_run(const SongList& list, bool short_format, bool to_file) {
   return bytes;
 }
 
+#if REELCALC_FUZZ_FAST_SEARCH
+// Playing times as a list holds them: from 0:00 to 999:59.
+bool has_playing_times_only(const SongList& list) {
+  for (int k = 1; k <= list.number_of_songs; ++k) {
+    reelcalc::TimeValue duration = list.All_Songs[k].SecondsDuration;
+    if (duration < 0 || duration >= 1000 * 60) return false;
+  }
+  return true;
+}
+#endif
+
 void cut_to(SongList& list, int songs) {
   list.All_Songs.resize(songs + 1);
   list.number_of_songs = songs;
@@ -120,9 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
 #if REELCALC_FUZZ_FAST_SEARCH
-  // On a long list only the fast search ends in time; the stop count
-  // bounds its work.
-  if (list.number_of_songs > kMaxWalkedSongs) {
+  // On a long list only the fast search ends in time, its work bounded by
+  // the stop count, but only on lists of playing times: a negative or a
+  // huge duration can make it visit every subset (see the disabled cases in
+  // tests/fast_search_regress_test.cc). Other lists are compared with the
+  // walk on their first songs only.
+  if (list.number_of_songs > kMaxWalkedSongs && has_playing_times_only(list)) {
     run(list, short_format, to_file, reelcalc::SearchMethod::kFast);
   }
 #endif
