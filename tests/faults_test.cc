@@ -491,16 +491,19 @@ TEST(LargeInputs, NinetyNineSongsStopAtTheStopCount) {
 
 TEST(Memory, ReportOfMillionsOfCombinationsDoesNotGrowTheProcess) {
   // 24 songs of one minute and a window of 12:00: 2,704,156 combinations,
-  // a short-form report of about 250 MB.
+  // a report of 250 MB in the short form and 700 MB in the long one.
   ScratchDir dir;
   std::string list = "0\n12:00\n12:00\n";
   for (int k = 1; k <= 24; ++k) list += "Song " + std::to_string(k) + "\n1:00\n";
   dir.write("dense.txt", list);
   RunOptions options;
   options.stdout_path = "/dev/null";
-  long peak_kb = peak_memory_kb(dir.path(), {"dense.txt", "/s"}, options);
-  ASSERT_GT(peak_kb, 0);
-  EXPECT_LT(peak_kb, 64 * 1024) << "peak resident memory in kB";
+  for (const char* option : {"/s", "/o=/dev/null"}) {
+    SCOPED_TRACE(option);
+    long peak_kb = peak_memory_kb(dir.path(), {"dense.txt", option}, options);
+    ASSERT_GT(peak_kb, 0);
+    EXPECT_LT(peak_kb, 64 * 1024) << "peak resident memory in kB";
+  }
 }
 
 }  // namespace
