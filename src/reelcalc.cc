@@ -148,10 +148,10 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   std::string input_file = first;
 
   Options options = parse_options(argc, argv);
-  // A report written over the song list would destroy it. Devices such as
-  // /dev/null lose nothing, so only a regular file is protected.
+  // A report written over the song list would destroy it (or, for a named
+  // pipe, wait for a reader forever). A terminal or /dev/null loses nothing.
   for (const ReportOption& option : options.reports) {
-    if (S_ISREG(input_stat.st_mode) && is_same_file(option.name, input_stat)) {
+    if (!S_ISCHR(input_stat.st_mode) && is_same_file(option.name, input_stat)) {
       print_error("refusing to overwrite the input file: " + option.name);
       ::close(input_fd);
       return finish_console(1);

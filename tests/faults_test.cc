@@ -302,6 +302,24 @@ TEST(ReportNames, EveryNameOfTheInputIsRefusedAndNothingIsOpened) {
   }
 }
 
+TEST(ReportNames, NamedPipeThatIsAlsoTheInputIsRefused) {
+  // Writing the report into the pipe the list came from would wait for a
+  // reader forever.
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  pid_t writer = ::fork();
+  if (writer == 0) {
+    int fd = ::open(dir.file("pipe").c_str(), O_WRONLY);
+    [[maybe_unused]] ssize_t written = ::write(fd, kSongs.data(), kSongs.size());
+    ::_exit(0);
+  }
+  RunResult result = run_program(dir.path(), {"pipe", "/o=pipe"});
+  ::waitpid(writer, nullptr, 0);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, error_line("refusing to overwrite the input file: pipe"));
+}
+
 TEST(ReportNames, DeviceThatIsAlsoTheInputIsNotRefused) {
   ScratchDir dir;
   RunResult result = run_program(dir.path(), {"/dev/null", "/o=/dev/null"});
