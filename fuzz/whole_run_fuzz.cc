@@ -108,6 +108,41 @@ bool has_playing_times_only(const SongList& list) {
   }
   return true;
 }
+
+// Checks every subset the fast search reports: it qualifies by the walk's
+// rules (each running total within the upper limit, the total within the
+// window, every starred song in), its songs come highest first, and the
+// subsets come in descending order. Ends the search at the stop count.
+class CheckingSink : public reelcalc::CombinationSink {
+ public:
+  explicit CheckingSink(const SongList& list) : list_(list) {}
+
+  bool take(reelcalc::Subset x, const int* tape, int z, reelcalc::TimeValue RunTime) override {
+    FUZZ_CHECK(x >= 1 && x <= reelcalc::all_songs_subset(list_.number_of_songs));
+    FUZZ_CHECK(taken_ == 0 || x < last_);
+    last_ = x;
+    int record = 0;
+    int stars = 0;
+    reelcalc::TimeValue total = 0;
+    for (int y = list_.number_of_songs; y >= 1; --y) {
+      if ((x >> (y - 1) & 1) == 0) continue;
+      FUZZ_CHECK(record < z && tape[record] == y);
+      ++record;
+      total = reelcalc::add_saturated(total, list_.All_Songs[y].SecondsDuration);
+      FUZZ_CHECK(total <= list_.MaxTime);
+      stars += list_.All_Songs[y].starred();
+    }
+    FUZZ_CHECK(record == z);
+    FUZZ_CHECK(total == RunTime && total >= list_.MinTime);
+    FUZZ_CHECK(stars == list_.number_of_stars);
+    return ++taken_ != list_.stop_after_combo;
+  }
+
+ private:
+  const SongList& list_;
+  reelcalc::Subset last_ = 0;
+  std::int64_t taken_ = 0;
+};
 #endif
 
 void cut_to(SongList& list, int songs) {
@@ -138,6 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // walk on their first songs only.
   if (list.number_of_songs > kMaxWalkedSongs && has_playing_times_only(list)) {
     run(list, short_format, to_file, reelcalc::SearchMethod::kFast);
+    CheckingSink sink(list);
+    reelcalc::search_subsets(list, sink);
   }
 #endif
 
