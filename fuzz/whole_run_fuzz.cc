@@ -100,13 +100,11 @@ RunBytes naive_run(const SongList& list, bool short_format, bool to_file) {
 }
 
 #if REELCALC_FUZZ_FAST_SEARCH
-// Playing times as a list holds them: from 0:00 to 999:59.
-bool has_playing_times_only(const SongList& list) {
+bool has_negative_duration(const SongList& list) {
   for (int k = 1; k <= list.number_of_songs; ++k) {
-    reelcalc::TimeValue duration = list.All_Songs[k].SecondsDuration;
-    if (duration < 0 || duration >= 1000 * 60) return false;
+    if (list.All_Songs[k].SecondsDuration < 0) return true;
   }
-  return true;
+  return false;
 }
 
 // Checks every subset the fast search reports: it qualifies by the walk's
@@ -167,11 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 #if REELCALC_FUZZ_FAST_SEARCH
   // On a long list only the fast search ends in time, its work bounded by
-  // the stop count, but only on lists of playing times: a negative or a
-  // huge duration can make it visit every subset (see the disabled cases in
-  // tests/fast_search_regress_test.cc). Other lists are compared with the
-  // walk on their first songs only.
-  if (list.number_of_songs > kMaxWalkedSongs && has_playing_times_only(list)) {
+  // the stop count when no time is negative. Negative times allow any
+  // running total below the upper limit, so that no table of search states
+  // covers them and some such lists take the search ages; those are
+  // compared with the walk on their first songs only.
+  if (list.number_of_songs > kMaxWalkedSongs && !has_negative_duration(list)) {
     run(list, short_format, to_file, reelcalc::SearchMethod::kFast);
     CheckingSink sink(list);
     reelcalc::search_subsets(list, sink);
