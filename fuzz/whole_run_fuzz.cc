@@ -100,11 +100,17 @@ RunBytes naive_run(const SongList& list, bool short_format, bool to_file) {
 }
 
 #if REELCALC_FUZZ_FAST_SEARCH
-bool has_negative_duration(const SongList& list) {
+// The lists on which the fast search's work follows the size of its
+// report: no negative time and an upper limit below 90 hours. Negative
+// times, or a window of years, let so many running totals qualify along
+// the way that no table of search states covers them, and some such lists
+// take the search ages.
+bool search_follows_report(const SongList& list) {
+  if (list.MaxTime >= 90 * 3600) return false;
   for (int k = 1; k <= list.number_of_songs; ++k) {
-    if (list.All_Songs[k].SecondsDuration < 0) return true;
+    if (list.All_Songs[k].SecondsDuration < 0) return false;
   }
-  return false;
+  return true;
 }
 
 // Checks every subset the fast search reports: it qualifies by the walk's
@@ -164,12 +170,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
 #if REELCALC_FUZZ_FAST_SEARCH
-  // On a long list only the fast search ends in time, its work bounded by
-  // the stop count when no time is negative. Negative times allow any
-  // running total below the upper limit, so that no table of search states
-  // covers them and some such lists take the search ages; those are
-  // compared with the walk on their first songs only.
-  if (list.number_of_songs > kMaxWalkedSongs && !has_negative_duration(list)) {
+  // On a long list only the fast search ends in time, and only where its
+  // work is bounded by the stop count. Other long lists are compared with
+  // the walk on their first songs only.
+  if (list.number_of_songs > kMaxWalkedSongs && search_follows_report(list)) {
     run(list, short_format, to_file, reelcalc::SearchMethod::kFast);
     CheckingSink sink(list);
     reelcalc::search_subsets(list, sink);
