@@ -133,24 +133,29 @@ int run_reelcalc(int argc, char** argv) {
     return finish_console(0);
   }
 
-  int input_fd = ::open(first.c_str(), O_RDONLY);
+  // "-" reads the list from standard input, which is then named "-".
+  bool from_stdin = first == "-";
+  int input_fd = from_stdin ? STDIN_FILENO : ::open(first.c_str(), O_RDONLY);
   struct stat input_stat;
   if (input_fd >= 0 && (::fstat(input_fd, &input_stat) != 0 || S_ISDIR(input_stat.st_mode))) {
-    ::close(input_fd);
+    if (!from_stdin) ::close(input_fd);
     input_fd = -1;
   }
   if (input_fd < 0) {
     console.write("Could not find the input file: " + first + "\n");
     return finish_console(1);
   }
+  // A terminal or /dev/null on standard input is no file that a report
+  // could overwrite; a regular file or a named pipe is.
+  bool guard_input = !from_stdin || !S_ISCHR(input_stat.st_mode);
   std::string input_file = first;
 
   Options options = parse_options(argc, argv);
   // Opening the song list for writing would empty it before it is read.
   for (const ReportOption& option : options.reports) {
-    if (is_same_file(option.name, input_stat)) {
+    if (guard_input && is_same_file(option.name, input_stat)) {
       print_error("refusing to overwrite the input file: " + option.name);
-      ::close(input_fd);
+      if (!from_stdin) ::close(input_fd);
       return finish_console(1);
     }
   }
