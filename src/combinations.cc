@@ -1,5 +1,8 @@
 #include "combinations.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace reelcalc {
@@ -24,6 +27,183 @@ class ReportingSink : public CombinationSink {
   std::int64_t stop_after_combo_;
   const Output& report_;
   std::int64_t combo_ = 0;
+};
+
+// The totals that songs 1..j can still add, one bit set per total, for
+// lists of non-negative playing times; only totals up to MaxTime matter.
+// The memory for these tables is kept far below what the whole run may use.
+constexpr std::size_t kReachableBudgetBytes = std::size_t{4} << 20;
+
+// A depth-first walk over the songs from the highest number down, taking a
+// song before leaving it out: that visits the subsets in descending subset
+// number, and it adds the playing times in the same order as the plain
+// walk, so every running total (saturation included) is the same. A branch
+// is entered only when some subset under it may qualify:
+//  - taking a song must not push the running total past MaxTime, since the
+//    plain walk gives up on a subset right there;
+//  - a starred song is never left out;
+//  - some choice among the lower songs, with their stars, must be able to
+//    bring the total into the window. With non-negative times this is
+//    decided exactly from the tables of reachable totals, so every branch
+//    entered holds a reported combination. Otherwise (negative times, or a
+//    MaxTime too large for the tables) only the least and the greatest
+//    total the lower songs can give are compared with the window.
+class FastSearch {
+ public:
+  FastSearch(const SongList& list, CombinationSink& sink)
+      : sink_(sink),
+        n_(list.number_of_songs),
+        MinTime_(list.MinTime),
+        MaxTime_(list.MaxTime),
+        duration_(n_ + 1),
+        starred_(n_ + 1),
+        tape_(n_ + 1) {
+    bool non_negative = true;
+    unsigned __int128 magnitudes = 0;
+    for (int y = 1; y <= n_; ++y) {
+      duration_[y] = list.All_Songs[y].SecondsDuration;
+      starred_[y] = list.All_Songs[y].starred();
+      non_negative = non_negative && duration_[y] >= 0;
+      magnitudes += duration_[y] < 0 ? -static_cast<__int128>(duration_[y]) : duration_[y];
+    }
+    if (non_negative && MaxTime_ >= 0 &&
+        MaxTime_ / 64 < static_cast<TimeValue>(kReachableBudgetBytes / 8 / (n_ + 1))) {
+      bounds_ = Bounds::kReachable;
+      build_reachable();
+    } else if (magnitudes <= static_cast<unsigned __int128>(kTimeMax)) {
+      // No running total can leave the range of a time value, so sums are exact.
+      bounds_ = Bounds::kSums;
+      build_sums();
+    } else {
+      bounds_ = Bounds::kSaturating;
+    }
+  }
+
+  void run() {
+    if (n_ == 0 || MinTime_ > MaxTime_) return;
+    if (can_finish(n_, 0)) visit(n_, 0, 0);
+  }
+
+ private:
+  enum class Bounds { kReachable, kSums, kSaturating };
+  static constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
+
+  // Songs y..1 are still to be decided; the songs taken so far are
+  // tape_[0..z_-1] with the running total RunTime and the subset x. Returns
+  // false once the sink has ended the search.
+  bool visit(int y, TimeValue RunTime, Subset x) {
+    if (y == 0) {
+      // Leaving out every song is no subset at all.
+      if (x == 0 || RunTime < MinTime_ || RunTime > MaxTime_) return true;
+      return sink_.take(x, tape_.data(), z_, RunTime);
+    }
+    TimeValue with = add_saturated(RunTime, duration_[y]);
+    if (with <= MaxTime_ && can_finish(y - 1, with)) {
+      tape_[z_++] = y;
+      if (!visit(y - 1, with, x | (Subset{1} << (y - 1)))) return false;
+      --z_;
+    }
+    if (!starred_[y] && can_finish(y - 1, RunTime)) return visit(y - 1, RunTime, x);
+    return true;
+  }
+
+  // Whether songs j..1 may still bring RunTime into the window.
+  bool can_finish(int j, TimeValue RunTime) const {
+    switch (bounds_) {
+      case Bounds::kReachable:
+        return any_reachable(j, MinTime_ > RunTime ? MinTime_ - RunTime : 0, MaxTime_ - RunTime);
+      case Bounds::kSums:
+        return RunTime + high_[j] >= MinTime_ && RunTime + low_[j] <= MaxTime_;
+      case Bounds::kSaturating:
+        return saturating_high(j, RunTime) >= MinTime_ && saturating_low(j, RunTime) <= MaxTime_;
+    }
+    return true;
+  }
+
+  // reachable_ row j: bit s is set when songs j..1, with every star among
+  // them, can add exactly s seconds (s <= MaxTime).
+  void build_reachable() {
+    words_ = static_cast<std::size_t>(MaxTime_ / 64) + 1;
+    reachable_.assign(words_ * (n_ + 1), 0);
+    reachable_[0] = 1;  // nothing taken adds nothing
+    const std::uint64_t last_mask = ~std::uint64_t{0} >> (63 - MaxTime_ % 64);
+    for (int j = 1; j <= n_; ++j) {
+      const std::uint64_t* below = &reachable_[(j - 1) * words_];
+      std::uint64_t* row = &reachable_[j * words_];
+      if (!starred_[j]) std::copy(below, below + words_, row);
+      if (duration_[j] <= MaxTime_) {
+        std::size_t shift_words = static_cast<std::size_t>(duration_[j] / 64);
+        unsigned shift_bits = static_cast<unsigned>(duration_[j] % 64);
+        for (std::size_t w = shift_words; w < words_; ++w) {
+          std::uint64_t shifted = below[w - shift_words] << shift_bits;
+          if (shift_bits != 0 && w > shift_words) {
+            shifted |= below[w - shift_words - 1] >> (64 - shift_bits);
+          }
+          row[w] |= shifted;
+        }
+      }
+      row[words_ - 1] &= last_mask;
+    }
+  }
+
+  // Whether row j has a bit set in [lo, hi]; 0 <= lo, hi <= MaxTime.
+  bool any_reachable(int j, TimeValue lo, TimeValue hi) const {
+    if (lo > hi) return false;
+    const std::uint64_t* row = &reachable_[j * words_];
+    std::size_t first = static_cast<std::size_t>(lo / 64), last = static_cast<std::size_t>(hi / 64);
+    std::uint64_t from_lo = ~std::uint64_t{0} << (lo % 64);
+    std::uint64_t to_hi = ~std::uint64_t{0} >> (63 - hi % 64);
+    if (first == last) return (row[first] & from_lo & to_hi) != 0;
+    if ((row[last] & to_hi) != 0 || (row[first] & from_lo) != 0) return true;
+    for (std::size_t w = last - 1; w > first; --w) {
+      if (row[w] != 0) return true;
+    }
+    return false;
+  }
+
+  // low_[j] and high_[j]: the least and the greatest total songs j..1 can
+  // add, every star among them included.
+  void build_sums() {
+    low_.assign(n_ + 1, 0);
+    high_.assign(n_ + 1, 0);
+    for (int j = 1; j <= n_; ++j) {
+      TimeValue d = duration_[j];
+      low_[j] = low_[j - 1] + (starred_[j] || d < 0 ? d : 0);
+      high_[j] = high_[j - 1] + (starred_[j] || d > 0 ? d : 0);
+    }
+  }
+
+  // The greatest final total songs j..1 can give from RunTime, added the way
+  // the plain walk adds them. Saturating addition never decreases when
+  // either operand grows, so taking exactly the songs that do not lower the
+  // total (and the stars) gives the greatest result.
+  TimeValue saturating_high(int j, TimeValue RunTime) const {
+    for (int y = j; y >= 1; --y) {
+      if (starred_[y] || duration_[y] >= 0) RunTime = add_saturated(RunTime, duration_[y]);
+    }
+    return RunTime;
+  }
+
+  // The least final total, by the same argument.
+  TimeValue saturating_low(int j, TimeValue RunTime) const {
+    for (int y = j; y >= 1; --y) {
+      if (starred_[y] || duration_[y] < 0) RunTime = add_saturated(RunTime, duration_[y]);
+    }
+    return RunTime;
+  }
+
+  CombinationSink& sink_;
+  const int n_;
+  const TimeValue MinTime_;
+  const TimeValue MaxTime_;
+  std::vector<TimeValue> duration_;
+  std::vector<bool> starred_;
+  std::vector<int> tape_;
+  int z_ = 0;
+  Bounds bounds_;
+  std::size_t words_ = 0;
+  std::vector<std::uint64_t> reachable_;
+  std::vector<__int128> low_, high_;
 };
 
 }  // namespace
@@ -58,24 +238,26 @@ void walk_all_subsets(const SongList& list, CombinationSink& sink) {
   }
 }
 
+void search_subsets(const SongList& list, CombinationSink& sink) {
+  FastSearch(list, sink).run();
+}
+
 void find_combinations(const SongList& list, bool short_format, std::string_view input_file,
                        std::string_view output_file, Output& console, Output& report,
                        SearchMethod method) {
   ReportWriter writer(list, short_format, console, report);
   if (list.number_of_stars != 0) {
-    std::string& out = console.buffer();
-    out += "The inputfile '";
-    out += input_file;
-    out += "' has at least one song marked with a '*'.\n";
-    console.done_appending();
+    std::string notice = "The inputfile '";
+    notice += input_file;
+    notice += "' has at least one song marked with a '*'.\n";
+    console.write(notice);
     writer.write_star_list();
   }
   if (writer.to_file()) {
-    std::string& out = console.buffer();
-    out += "\nWriting valid combinations to the file: ";
-    out += output_file;
-    out += '\n';
-    console.done_appending();
+    std::string notice = "\nWriting valid combinations to the file: ";
+    notice += output_file;
+    notice += '\n';
+    console.write(notice);
     writer.write_input_name(input_file);
     console.write("\nWriting combination:");
   }
@@ -83,6 +265,9 @@ void find_combinations(const SongList& list, bool short_format, std::string_view
 
   ReportingSink sink(writer, list.stop_after_combo, report);
   switch (method) {
+    case SearchMethod::kFast:
+      search_subsets(list, sink);
+      break;
     case SearchMethod::kPlainWalk:
       walk_all_subsets(list, sink);
       break;

@@ -30,13 +30,22 @@ Subset all_songs_subset(int number_of_songs);
 // starred song. Its cost doubles with every song.
 void walk_all_subsets(const SongList& list, CombinationSink& sink);
 
-enum class SearchMethod { kPlainWalk };
+// The fast search: reports exactly the subsets walk_all_subsets reports,
+// with the same totals, in the same order, and stops where it stops. Every
+// branch that cannot hold a qualifying subset is skipped whole, so for lists
+// of playing times its cost follows the number of subsets it reports.
+void search_subsets(const SongList& list, CombinationSink& sink);
+
+enum class SearchMethod {
+  kFast,       // search_subsets
+  kPlainWalk,  // walk_all_subsets, the reference
+};
 
 // The combination stage: the console notices, the report head, then every
 // qualifying subset as a report block, counted from 1, until the search
 // ends or the stop count is reached.
 void find_combinations(const SongList& list, bool short_format, std::string_view input_file,
                        std::string_view output_file, Output& console, Output& report,
-                       SearchMethod method = SearchMethod::kPlainWalk);
+                       SearchMethod method = SearchMethod::kFast);
 
 }  // namespace reelcalc

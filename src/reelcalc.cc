@@ -104,7 +104,7 @@ bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 }  // namespace
 
-int run_reelcalc(int argc, char** argv) {
+int run_reelcalc(int argc, char** argv, SearchMethod method) {
   // A closed standard output would let the report file take its descriptor,
   // and the console texts would land in the report. Hold the slot with a
   // descriptor that fails every write, so the failure is reported instead.
@@ -215,7 +215,8 @@ int run_reelcalc(int argc, char** argv) {
 
   if (report_fd >= 0) {
     Output report(report_fd);
-    find_combinations(list, options.short_format, input_file, output_file, console, report);
+    find_combinations(list, options.short_format, input_file, output_file, console, report,
+                      method);
     bool written = report.flush();
     int error = report.error();
     if (::close(report_fd) != 0 && written) {
@@ -228,7 +229,8 @@ int run_reelcalc(int argc, char** argv) {
       status = 1;
     }
   } else {
-    find_combinations(list, options.short_format, input_file, output_file, console, console);
+    find_combinations(list, options.short_format, input_file, output_file, console, console,
+                      method);
   }
   return finish_console(status);
 }

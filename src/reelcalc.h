@@ -1,6 +1,8 @@
 // The run sequence: the command line, the streams, and the order of a run.
 #pragma once
 
+#include "combinations.h"
+
 namespace reelcalc {
 
 // Runs the program on its argument vector, writing to the standard streams
@@ -11,6 +13,7 @@ namespace reelcalc {
 // The first argument is the song list. Every later argument may be "/s"
 // (any case: the short report form) or contain "/o=" (any case: the report
 // file, named by the text after the first '='; the last one decides).
-int run_reelcalc(int argc, char** argv);
+// `method` picks the combination search (the plain walk is for comparisons).
+int run_reelcalc(int argc, char** argv, SearchMethod method = SearchMethod::kFast);
 
 }  // namespace reelcalc

@@ -2,7 +2,9 @@
 // progress numbers on the console while a report file is written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +22,16 @@ using Subset = unsigned __int128;
 void append_decimal(std::string& out, Subset value);
 void append_decimal(std::string& out, std::int64_t value);
 
-// A byte stream with a large buffer, written to a file descriptor or, for
-// tests, kept in memory. The first failure is remembered; later writes are
-// dropped, so a report stops at the first byte that could not be written.
+// A byte stream with a large buffer, written to a file descriptor in chunks
+// of about kFlushAt bytes or, for tests, kept in memory. The first failure is
+// remembered; later writes are dropped, so a report stops at the first byte
+// that could not be written.
 class Output {
  public:
+  static constexpr std::size_t kFlushAt = 1 << 18;
+  // The most a single reserve() may ask for without growing the buffer.
+  static constexpr std::size_t kMaxReserve = 1 << 16;
+
   // Writes to fd, which the Output does not own.
   explicit Output(int fd);
   // Keeps everything in memory (see text()).
@@ -32,14 +39,17 @@ class Output {
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
-  void write(std::string_view bytes) {
-    buffer_.append(bytes);
-    if (buffer_.size() >= kFlushAt) flush();
+  void write(std::string_view bytes);
+
+  // The fast way to append: reserve(n) returns room for n bytes; write up to
+  // n bytes there and hand the end of what was written to commit().
+  char* reserve(std::size_t n) {
+    if (capacity_ - size_ < n) make_room(n);
+    return data_.get() + size_;
   }
-  // Gives direct access to the buffer; call done_appending() afterwards.
-  std::string& buffer() { return buffer_; }
-  void done_appending() {
-    if (buffer_.size() >= kFlushAt) flush();
+  void commit(char* end) {
+    size_ = static_cast<std::size_t>(end - data_.get());
+    if (size_ >= kFlushAt && fd_ >= 0) flush();
   }
 
   // Hands the buffer to the file descriptor. Returns false once any write
@@ -48,13 +58,17 @@ class Output {
   bool failed() const { return error_ != 0; }
   int error() const { return error_; }  // the errno of the first failure
   // Everything written so far, for an in-memory Output.
-  const std::string& text() const { return buffer_; }
+  std::string text() const { return std::string(data_.get(), size_); }
 
  private:
-  static constexpr std::size_t kFlushAt = 1 << 18;
+  void make_room(std::size_t n);
+  bool write_all(const char* bytes, std::size_t n);
+
   int fd_;
   int error_ = 0;
-  std::string buffer_;
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // Writes the report texts for one run. The console and the report may be
@@ -78,12 +92,18 @@ class ReportWriter {
   void write_combination(Subset x, const int* tape, int z, TimeValue RunTime, std::int64_t combo);
 
  private:
+  std::string_view song_text(int k) const {
+    return std::string_view(song_bytes_.data() + song_start_[k], song_start_[k + 1] - song_start_[k]);
+  }
+
   const SongList& list_;
   bool short_format_;
   Output& console_;
   Output& report_;
-  // The text each song adds to a block, built once per run.
-  std::vector<std::string> song_text_;
+  // The text each song adds to a block ("Song (k) Title" or "k "), built
+  // once per run: song k is song_bytes_[song_start_[k], song_start_[k + 1]).
+  std::string song_bytes_;
+  std::vector<std::size_t> song_start_;
 };
 
 }  // namespace reelcalc

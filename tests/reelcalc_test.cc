@@ -170,10 +170,20 @@ TEST(WholeRun, WalksSubsetsFromTheHighestNumberDown) {
 TEST(WholeRun, SummaryCountsEverySubset) {
   std::string ten = "0\n1:00\n0:30\n";  // a window nothing fits
   for (int k = 1; k <= 10; ++k) ten += "Song\n1:00\n";
+  std::string forty = "0\n1:00\n0:30\n";
+  for (int k = 1; k <= 40; ++k) forty += "Song\n1:00\n";
+  std::string most = "0\n1:00\n0:30\n";
+  for (int k = 1; k <= 99; ++k) most += "Song\n1:00\n";
   const std::string limits = "\nMinimum time: 1:00\nMaximum time: 0:30\n";
   const RunCase cases[] = {
       {"ten songs", ten, {"songs.txt"}, 0,
        "\nThere are 1023 possible permutations of the 10 songs within 'SONGS.TXT'.\n" + limits},
+      {"forty songs", forty, {"songs.txt"}, 0,
+       "\nThere are 1099511627775 possible permutations of the 40 songs within 'SONGS.TXT'.\n" +
+           limits},
+      {"the most songs", most, {"songs.txt"}, 0,
+       "\nThere are 633825300114114700748351602687 possible permutations of the 99 songs within "
+       "'SONGS.TXT'.\n" + limits},
   };
   for (const RunCase& c : cases) check(c);
 }
