@@ -61,7 +61,7 @@ TEST(Examples, ReportsMatchTheCommittedOnes) {
 
 // Forty songs have 2^40 - 1 subsets: the plain walk over all of them takes
 // hours, so this report is only practical with the fast search.
-TEST(Examples, DISABLED_FortySongs) {
+TEST(Examples, FortySongs) {
   check({"forty-songs.txt", {}, "forty-songs.out"});
 }
 
