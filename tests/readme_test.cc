@@ -14,6 +14,11 @@
 //     after the last of them on the line (`&& ./build/reelcalc ...`) are
 //     run here. Lines that start with sudo change the machine and are
 //     neither run nor checked.
+//   - Lines that run a benchmark (a program in build/bench/ or a script in
+//     bench/) take minutes and measure speed, which is no test's business.
+//     They are not run: each must be one that bench/README.md gives, and
+//     the program must be a target of bench/CMakeLists.txt or the script a
+//     file in bench/.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -111,15 +116,33 @@ std::vector<std::string> steps_of(const std::string& line) {
   }
 }
 
+// The benchmark a line runs ("build/bench/search_bench", "bench/run_bench.py"),
+// or "" for any other line.
+std::string benchmark_of(const std::string& line) {
+  std::istringstream words(line);
+  std::string word;
+  words >> word;
+  if (word == "python3") words >> word;
+  if (word.rfind("./", 0) == 0) word = word.substr(2);
+  if (word.rfind("bench/", 0) == 0 || word.rfind("build/bench/", 0) == 0) return word;
+  return "";
+}
+
 struct Script {
-  std::string text;                      // what sh runs
-  std::vector<std::string> build_lines;  // lines left to CI
+  std::string text;                          // what sh runs
+  std::vector<std::string> build_lines;      // lines left to CI
+  std::vector<std::string> benchmark_lines;  // lines left to the benchmarks
 };
 
 Script script_of(const Block& block) {
-  Script script{"set -e\n", {}};
+  Script script{"set -e\n", {}, {}};
   for (const std::string& line : block.lines) {
     if (first_word(line) == "sudo") {
+      script.text += ":\n";
+      continue;
+    }
+    if (!benchmark_of(line).empty()) {
+      script.benchmark_lines.push_back(line);
       script.text += ":\n";
       continue;
     }
@@ -150,6 +173,24 @@ bool ci_runs(const std::string& text) {
 
 std::string shell_quote(const std::string& text) { return "'" + text + "'"; }
 
+// Checks a benchmark line against bench/README.md and bench/CMakeLists.txt.
+void check_benchmark_line(const std::string& line) {
+  const std::string guide = read_file(kSource + "/bench/README.md");
+  bool given = false;
+  for (const std::string& bench_line : split_lines(guide))
+    given = given || bench_line.find(line) != std::string::npos;
+  EXPECT_TRUE(given) << "bench/README.md does not give: " << line;
+  const std::string program = benchmark_of(line);
+  if (program.rfind("build/bench/", 0) == 0) {
+    const std::string target = program.substr(12);
+    EXPECT_NE(read_file(kSource + "/bench/CMakeLists.txt").find("add_executable(" + target + " "),
+              std::string::npos)
+        << "bench/CMakeLists.txt builds no " << target;
+  } else {
+    EXPECT_TRUE(file_exists(kSource + "/" + program)) << program;
+  }
+}
+
 std::vector<Block> readme_blocks() { return fenced_blocks(read_file(kSource + "/README.md")); }
 
 TEST(Readme, EveryCommandRuns) {
@@ -169,6 +210,7 @@ TEST(Readme, EveryCommandRuns) {
     Script script = script_of(block);
     for (const std::string& line : script.build_lines)
       EXPECT_TRUE(ci_runs(line)) << "neither .ci/run nor .ci/package runs: " << line;
+    for (const std::string& line : script.benchmark_lines) check_benchmark_line(line);
     auto result = run_shell(dir.path(), script.text, bin);
     ++run;
     EXPECT_EQ(result.status, 0) << script.text << result.err;
