@@ -57,15 +57,24 @@ class FastSearch {
         MaxTime_(list.MaxTime),
         duration_(n_ + 1),
         starred_(n_ + 1),
+        stars_(n_ + 1),
+        shortest_(n_ + 1),
         tape_(n_ + 1) {
     bool non_negative = true;
     unsigned __int128 magnitudes = 0;
     for (int y = 1; y <= n_; ++y) {
       duration_[y] = list.All_Songs[y].SecondsDuration;
       starred_[y] = list.All_Songs[y].starred();
+      stars_[y] = stars_[y - 1] + (starred_[y] ? 1 : 0);
+      shortest_[y] = y == 1 ? duration_[1] : std::min(shortest_[y - 1], duration_[y]);
       non_negative = non_negative && duration_[y] >= 0;
       magnitudes += duration_[y] < 0 ? -static_cast<__int128>(duration_[y]) : duration_[y];
     }
+    // all_of_[j]: the total of songs 1..j, exact in 128 bits. It only shows
+    // that every choice fits when no time is negative.
+    all_of_.assign(n_ + 1, 0);
+    for (int j = 1; j <= n_; ++j) all_of_[j] = all_of_[j - 1] + duration_[j];
+    non_negative_ = non_negative;
     if (non_negative && MaxTime_ >= 0 &&
         MaxTime_ / 64 < static_cast<TimeValue>(kReachableBudgetBytes / 8 / (n_ + 1))) {
       bounds_ = Bounds::kReachable;
@@ -81,43 +90,85 @@ class FastSearch {
 
   void run() {
     if (n_ == 0 || MinTime_ > MaxTime_) return;
-    if (can_finish(n_, 0)) visit(n_, 0, 0);
+    switch (bounds_) {
+      case Bounds::kReachable:
+        start<Bounds::kReachable>();
+        break;
+      case Bounds::kSums:
+        start<Bounds::kSums>();
+        break;
+      case Bounds::kSaturating:
+        start<Bounds::kSaturating>();
+        break;
+    }
   }
 
  private:
   enum class Bounds { kReachable, kSums, kSaturating };
   static constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
 
+  // The walk is compiled once for each kind of bounds, to keep the choice
+  // out of its inner steps.
+  template <Bounds kBounds>
+  void start() {
+    if (!can_finish<kBounds>(n_, 0)) return;
+    // Subset numbers of up to 64 songs fit a single register.
+    if (n_ <= 64) {
+      visit<kBounds, std::uint64_t>(n_, 0, 0);
+    } else {
+      visit<kBounds, Subset>(n_, 0, 0);
+    }
+  }
+
   // Songs y..1 are still to be decided; the songs taken so far are
   // tape_[0..z_-1] with the running total RunTime and the subset x. Returns
   // false once the sink has ended the search.
-  bool visit(int y, TimeValue RunTime, Subset x) {
-    if (y == 0) {
-      // Leaving out every song is no subset at all.
-      if (x == 0 || RunTime < MinTime_ || RunTime > MaxTime_) return true;
+  template <Bounds kBounds, typename Bits>
+  bool visit(int y, TimeValue RunTime, Bits x) {
+    if (y == 0 || add_saturated(RunTime, shortest_[y]) > MaxTime_) {
+      // No song left can be taken without going past MaxTime, so only
+      // leaving them all out remains. Leaving out every song of the list is
+      // no subset at all.
+      if (x == 0 || stars_[y] != 0 || RunTime < MinTime_ || RunTime > MaxTime_) return true;
       return sink_.take(x, tape_.data(), z_, RunTime);
     }
+    if (non_negative_ && stars_[y] == 0 && RunTime >= MinTime_ &&
+        RunTime + all_of_[y] <= MaxTime_) {
+      return visit_all<Bits>(y, RunTime, x);
+    }
     TimeValue with = add_saturated(RunTime, duration_[y]);
-    if (with <= MaxTime_ && can_finish(y - 1, with)) {
+    if (with <= MaxTime_ && can_finish<kBounds>(y - 1, with)) {
       tape_[z_++] = y;
-      if (!visit(y - 1, with, x | (Subset{1} << (y - 1)))) return false;
+      if (!visit<kBounds, Bits>(y - 1, with, x | (Bits{1} << (y - 1)))) return false;
       --z_;
     }
-    if (!starred_[y] && can_finish(y - 1, RunTime)) return visit(y - 1, RunTime, x);
+    if (!starred_[y] && can_finish<kBounds>(y - 1, RunTime)) {
+      return visit<kBounds, Bits>(y - 1, RunTime, x);
+    }
     return true;
   }
 
+  // Every choice among songs y..1 qualifies: the times are not negative,
+  // RunTime is in the window and even all of them together stay in it.
+  template <typename Bits>
+  bool visit_all(int y, TimeValue RunTime, Bits x) {
+    if (y == 0) return x == 0 || sink_.take(x, tape_.data(), z_, RunTime);
+    tape_[z_++] = y;
+    if (!visit_all<Bits>(y - 1, RunTime + duration_[y], x | (Bits{1} << (y - 1)))) return false;
+    --z_;
+    return visit_all<Bits>(y - 1, RunTime, x);
+  }
+
   // Whether songs j..1 may still bring RunTime into the window.
+  template <Bounds kBounds>
   bool can_finish(int j, TimeValue RunTime) const {
-    switch (bounds_) {
-      case Bounds::kReachable:
-        return any_reachable(j, MinTime_ > RunTime ? MinTime_ - RunTime : 0, MaxTime_ - RunTime);
-      case Bounds::kSums:
-        return RunTime + high_[j] >= MinTime_ && RunTime + low_[j] <= MaxTime_;
-      case Bounds::kSaturating:
-        return saturating_high(j, RunTime) >= MinTime_ && saturating_low(j, RunTime) <= MaxTime_;
+    if (kBounds == Bounds::kReachable) {
+      return any_reachable(j, MinTime_ > RunTime ? MinTime_ - RunTime : 0, MaxTime_ - RunTime);
     }
-    return true;
+    if (kBounds == Bounds::kSums) {
+      return RunTime + high_[j] >= MinTime_ && RunTime + low_[j] <= MaxTime_;
+    }
+    return saturating_high(j, RunTime) >= MinTime_ && saturating_low(j, RunTime) <= MaxTime_;
   }
 
   // reachable_ row j: bit s is set when songs j..1, with every star among
@@ -198,19 +249,21 @@ class FastSearch {
   const TimeValue MaxTime_;
   std::vector<TimeValue> duration_;
   std::vector<bool> starred_;
+  std::vector<int> stars_;           // stars_[j]: how many of songs 1..j are starred
+  std::vector<TimeValue> shortest_;  // shortest_[j]: the least time among songs 1..j
   std::vector<int> tape_;
   int z_ = 0;
   Bounds bounds_;
   std::size_t words_ = 0;
   std::vector<std::uint64_t> reachable_;
   std::vector<__int128> low_, high_;
+  std::vector<__int128> all_of_;  // see the constructor
+  bool non_negative_ = true;
 };
 
 }  // namespace
 
-Subset all_songs_subset(int number_of_songs) {
-  return (Subset{1} << number_of_songs) - 1;
-}
+Subset all_songs_subset(int number_of_songs) { return (Subset{1} << number_of_songs) - 1; }
 
 void walk_all_subsets(const SongList& list, CombinationSink& sink) {
   const int n = list.number_of_songs;
@@ -238,9 +291,7 @@ void walk_all_subsets(const SongList& list, CombinationSink& sink) {
   }
 }
 
-void search_subsets(const SongList& list, CombinationSink& sink) {
-  FastSearch(list, sink).run();
-}
+void search_subsets(const SongList& list, CombinationSink& sink) { FastSearch(list, sink).run(); }
 
 void find_combinations(const SongList& list, bool short_format, std::string_view input_file,
                        std::string_view output_file, Output& console, Output& report,

@@ -31,9 +31,11 @@ Subset all_songs_subset(int number_of_songs);
 void walk_all_subsets(const SongList& list, CombinationSink& sink);
 
 // The fast search: reports exactly the subsets walk_all_subsets reports,
-// with the same totals, in the same order, and stops where it stops. Every
-// branch that cannot hold a qualifying subset is skipped whole, so for lists
-// of playing times its cost follows the number of subsets it reports.
+// with the same totals, in the same order, and stops where it stops. It
+// skips every branch that cannot hold a qualifying subset; with
+// non-negative times (and a MaxTime below about 90 hours) every branch it
+// enters holds one, so its cost follows the size of the report rather than
+// 2^number_of_songs.
 void search_subsets(const SongList& list, CombinationSink& sink);
 
 enum class SearchMethod {

@@ -105,13 +105,15 @@ bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 }  // namespace
 
 int run_reelcalc(int argc, char** argv, SearchMethod method) {
-  // A closed standard output would let the report file take its descriptor,
-  // and the console texts would land in the report. Hold the slot with a
-  // descriptor that fails every write, so the failure is reported instead.
-  bool stdout_closed = ::fcntl(STDOUT_FILENO, F_GETFD) < 0 && errno == EBADF;
-  if (stdout_closed) {
-    int held = ::open("/dev/null", O_RDONLY);
-    if (held >= 0 && held != STDOUT_FILENO) ::close(held);
+  // A closed standard stream would let a file opened later take its
+  // descriptor: console texts or error messages would land in the report.
+  // Hold each closed slot with a descriptor that fails every transfer in
+  // that stream's direction, so that the failure is reported instead.
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+      if (held >= 0 && held != fd) ::close(held);
+    }
   }
 
   Output console(STDOUT_FILENO);
@@ -133,11 +135,13 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     return finish_console(0);
   }
 
-  // "-" reads the list from standard input, which is then named "-".
+  // "-" reads the list from standard input, which is then named "-". A
+  // closed standard input is held write-only (above): it has no list.
   bool from_stdin = first == "-";
   int input_fd = from_stdin ? STDIN_FILENO : ::open(first.c_str(), O_RDONLY);
   struct stat input_stat;
-  if (input_fd >= 0 && (::fstat(input_fd, &input_stat) != 0 || S_ISDIR(input_stat.st_mode))) {
+  if (input_fd >= 0 && (::fstat(input_fd, &input_stat) != 0 || S_ISDIR(input_stat.st_mode) ||
+                        (::fcntl(input_fd, F_GETFL) & O_ACCMODE) == O_WRONLY)) {
     if (!from_stdin) ::close(input_fd);
     input_fd = -1;
   }
@@ -145,21 +149,39 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     console.write("Could not find the input file: " + first + "\n");
     return finish_console(1);
   }
-  // A terminal or /dev/null on standard input is no file that a report
-  // could overwrite; a regular file or a named pipe is.
-  bool guard_input = !from_stdin || !S_ISCHR(input_stat.st_mode);
   std::string input_file = first;
 
   Options options = parse_options(argc, argv);
-  // Opening the song list for writing would empty it before it is read.
+  // A report written over the song list would destroy it (or, for a named
+  // pipe, wait for a reader forever). A terminal or /dev/null loses nothing.
   for (const ReportOption& option : options.reports) {
-    if (guard_input && is_same_file(option.name, input_stat)) {
+    if (!S_ISCHR(input_stat.st_mode) && is_same_file(option.name, input_stat)) {
       print_error("refusing to overwrite the input file: " + option.name);
       if (!from_stdin) ::close(input_fd);
       return finish_console(1);
     }
   }
 
+  // Escape codes would only garble a redirected report.
+  if (is_terminal(STDOUT_FILENO)) console.write("\x1b[H\x1b[2J");
+
+  SongList list;
+  FdInput input_buffer(input_fd);
+  std::istream input(&input_buffer);
+  ReadStatus read_status = read_song_list(input, list);
+  ::close(input_fd);
+  if (read_status == ReadStatus::kTooManySongs) {
+    print_error("too many songs in the list (at most 99)");
+    return finish_console(1);
+  }
+  if (read_status == ReadStatus::kReadError) {
+    print_error("cannot read the input file " + input_file + ": " +
+                std::strerror(input_buffer.error()));
+    return finish_console(1);
+  }
+
+  // The report files are created only once the list has been read, so that
+  // a run that cannot read its list leaves an old report as it was.
   int status = 0;
   std::vector<std::string> open_failures;
   int report_fd = -1;
@@ -173,30 +195,10 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     }
     output_file = option.upper_name;
   }
-
-  // Escape codes would only garble a redirected report.
-  if (is_terminal(STDOUT_FILENO)) console.write("\x1b[H\x1b[2J");
   if (!open_failures.empty()) {
     console.flush();  // keep the messages below the cleared screen
     for (const std::string& message : open_failures) print_error(message);
     status = 1;
-  }
-
-  SongList list;
-  FdInput input_buffer(input_fd);
-  std::istream input(&input_buffer);
-  ReadStatus read_status = read_song_list(input, list);
-  ::close(input_fd);
-  if (read_status == ReadStatus::kTooManySongs) {
-    print_error("too many songs in the list (at most 99)");
-    if (report_fd >= 0) ::close(report_fd);
-    return finish_console(1);
-  }
-  if (read_status == ReadStatus::kReadError) {
-    print_error("cannot read the input file " + input_file + ": " +
-                std::strerror(input_buffer.error()));
-    if (report_fd >= 0) ::close(report_fd);
-    return finish_console(1);
   }
 
   input_file = upper_case(input_file);

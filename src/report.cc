@@ -15,44 +15,73 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-int digit_count(std::uint64_t v) {
-  int count = 1;
-  for (;;) {
-    if (v < 10) return count;
-    if (v < 100) return count + 1;
-    if (v < 1000) return count + 2;
-    if (v < 10000) return count + 3;
-    v /= 10000;
-    count += 4;
-  }
+[[gnu::always_inline]] inline char* put_pair(char* p, std::uint32_t two_digits) {
+  std::memcpy(p, kDigitPairs + two_digits * 2, 2);
+  return p + 2;
 }
 
-// Writes the digits of v at p, exactly `count` of them (leading zeros when v
-// has fewer); returns the end.
-char* put_digits(char* p, std::uint64_t v, int count) {
-  char* end = p + count;
-  char* q = end;
-  while (q - p >= 2) {
-    q -= 2;
-    std::memcpy(q, kDigitPairs + (v % 100) * 2, 2);
-    v /= 100;
-  }
-  if (q != p) *p = static_cast<char>('0' + v % 10);
-  return end;
+// Exactly four digits, with leading zeros.
+[[gnu::always_inline]] inline char* put_four(char* p, std::uint32_t v) {
+  return put_pair(put_pair(p, v / 100), v % 100);
 }
 
-char* put_decimal(char* p, std::uint64_t v) { return put_digits(p, v, digit_count(v)); }
+// Below 10000, without leading zeros.
+[[gnu::always_inline]] inline char* put_small(char* p, std::uint32_t v) {
+  if (v < 10) {
+    *p = static_cast<char>('0' + v);
+    return p + 1;
+  }
+  if (v < 100) return put_pair(p, v);
+  if (v < 1000) {
+    *p = static_cast<char>('0' + v / 100);
+    return put_pair(p + 1, v % 100);
+  }
+  return put_four(p, v);
+}
+
+// Exactly eight digits; the halves are independent, so their divisions
+// overlap.
+[[gnu::always_inline]] inline char* put_eight(char* p, std::uint32_t v) {
+  return put_four(put_four(p, v / 10000), v % 10000);
+}
+
+// Below 10^8, without leading zeros.
+[[gnu::always_inline]] inline char* put_medium(char* p, std::uint32_t v) {
+  if (v < 10000) return put_small(p, v);
+  return put_four(put_small(p, v / 10000), v % 10000);
+}
+
+// Writes v at p without leading zeros; returns the end.
+[[gnu::always_inline]] inline char* put_decimal(char* p, std::uint64_t v) {
+  constexpr std::uint64_t kTen8 = 100000000;
+  if (v < kTen8) return put_medium(p, static_cast<std::uint32_t>(v));
+  if (v < kTen8 * kTen8) {
+    p = put_medium(p, static_cast<std::uint32_t>(v / kTen8));
+  } else {
+    p = put_small(p, static_cast<std::uint32_t>(v / (kTen8 * kTen8)));
+    p = put_eight(p, static_cast<std::uint32_t>(v / kTen8 % kTen8));
+  }
+  return put_eight(p, static_cast<std::uint32_t>(v % kTen8));
+}
+
+// Subset numbers beyond 64 bits, in pieces of 16 digits.
+char* put_wide_decimal(char* p, Subset v) {
+  constexpr std::uint64_t kTen16 = 10000000000000000ull;
+  if ((v >> 64) == 0) return put_decimal(p, static_cast<std::uint64_t>(v));
+  p = put_wide_decimal(p, v / kTen16);
+  std::uint64_t low = static_cast<std::uint64_t>(v % kTen16);
+  p = put_eight(p, static_cast<std::uint32_t>(low / 100000000));
+  return put_eight(p, static_cast<std::uint32_t>(low % 100000000));
+}
 
 // Up to 39 digits.
-char* put_decimal(char* p, Subset v) {
+[[gnu::always_inline]] inline char* put_decimal(char* p, Subset v) {
   if ((v >> 64) == 0) return put_decimal(p, static_cast<std::uint64_t>(v));
-  constexpr std::uint64_t kTen19 = 10000000000000000000ull;
-  p = put_decimal(p, v / kTen19);
-  return put_digits(p, static_cast<std::uint64_t>(v % kTen19), 19);
+  return put_wide_decimal(p, v);
 }
 
 // Up to 20 characters.
-char* put_decimal(char* p, std::int64_t v) {
+[[gnu::always_inline]] inline char* put_decimal(char* p, std::int64_t v) {
   std::uint64_t magnitude = static_cast<std::uint64_t>(v);
   if (v < 0) {
     *p++ = '-';
@@ -62,7 +91,7 @@ char* put_decimal(char* p, std::int64_t v) {
 }
 
 // The total as format_total_time gives it, up to 24 characters.
-char* put_total_time(char* p, TimeValue total) {
+[[gnu::always_inline]] inline char* put_total_time(char* p, TimeValue total) {
   std::uint64_t magnitude = static_cast<std::uint64_t>(total);
   if (total < 0) {
     *p++ = '-';
@@ -70,13 +99,26 @@ char* put_total_time(char* p, TimeValue total) {
   }
   p = put_decimal(p, magnitude / 60);
   *p++ = ':';
-  std::memcpy(p, kDigitPairs + (magnitude % 60) * 2, 2);
-  return p + 2;
+  return put_pair(p, static_cast<std::uint32_t>(magnitude % 60));
 }
 
-char* put_text(char* p, std::string_view text) {
+[[gnu::always_inline]] inline char* put_text(char* p, std::string_view text) {
   std::memcpy(p, text.data(), text.size());
   return p + text.size();
+}
+
+// Song texts go into the tape text from its end backwards, in pieces of a
+// fixed size that compile to single vector moves. copy_back writes the
+// `size` bytes before `from` to the bytes before `to`, and may also write up
+// to kPiece - 1 bytes further back: there the texts of lower songs follow,
+// or nothing that is shown. Both buffers keep kPiece bytes before their
+// first text for it.
+constexpr std::size_t kPiece = 16;
+
+[[gnu::always_inline]] inline void copy_back(char* to, const char* from, std::size_t size) {
+  for (std::size_t done = 0; done < size; done += kPiece) {
+    std::memcpy(to - done - kPiece, from - done - kPiece, kPiece);
+  }
 }
 
 constexpr std::string_view kBlockStart = "\n------------------------------\nTotal time of ";
@@ -148,10 +190,10 @@ bool Output::flush() {
   return error_ == 0;
 }
 
-ReportWriter::ReportWriter(const SongList& list, bool short_format, Output& console,
-                           Output& report)
+ReportWriter::ReportWriter(const SongList& list, bool short_format, Output& console, Output& report)
     : list_(list), short_format_(short_format), console_(console), report_(report) {
   song_start_.assign(list.number_of_songs + 2, 0);
+  song_bytes_.assign(kPiece, '\0');  // for copy_back's reach before the first text
   for (int k = 1; k <= list.number_of_songs; ++k) {
     song_start_[k] = song_bytes_.size();
     if (short_format_) {
@@ -165,6 +207,10 @@ ReportWriter::ReportWriter(const SongList& list, bool short_format, Output& cons
     }
   }
   song_start_[list.number_of_songs + 1] = song_bytes_.size();
+  // A block can hold every song at most once.
+  tape_text_.resize(song_bytes_.size());  // kPiece to spare before the tape
+  tape_.resize(list.number_of_songs);
+  tape_start_.resize(list.number_of_songs);
 }
 
 void ReportWriter::write_star_list() {
@@ -198,35 +244,50 @@ void ReportWriter::write_limits() {
 
 void ReportWriter::write_combination(Subset x, const int* tape, int z, TimeValue RunTime,
                                      std::int64_t combo) {
-  if (to_file()) {
-    char* p = console_.reserve(24);
-    *p++ = ' ';
-    console_.commit(put_decimal(p, combo));
+  // The songs appear lowest number first, and tape[] holds them highest
+  // first. Successive combinations mostly differ only in their lowest songs,
+  // so the text of the tape is kept from block to block, built from its end:
+  // the text of tape[i..0] is tape_text_[tape_start_[i], end). Only the
+  // records that changed since the last block are copied again.
+  int same = 0;
+  while (same < z && same < tape_size_ && tape_[same] == tape[same]) ++same;
+  std::size_t start = same == 0 ? tape_text_.size() : tape_start_[same - 1];
+  for (int record = same; record < z; ++record) {
+    std::string_view text = song_text(tape[record]);
+    copy_back(&tape_text_[start], text.data() + text.size(), text.size());
+    start -= text.size();
+    tape_[record] = tape[record];
+    tape_start_[record] = start;
   }
+  tape_size_ = z;
+  const std::string_view songs(tape_text_.data() + start, tape_text_.size() - start);
 
-  std::size_t songs = 0;
-  for (int record = 0; record < z; ++record) {
-    songs += song_start_[tape[record] + 1] - song_start_[tape[record]];
-  }
   // A block of ordinary titles is assembled in place; one with very long
-  // titles has them written piece by piece, so no block needs a buffer of
-  // its own size.
-  bool in_place = songs <= Output::kMaxReserve - kBlockHeadMax;
-  char* p = report_.reserve(kBlockHeadMax + (in_place ? songs : 0));
+  // titles has them written apart, so no block needs a buffer of its size.
+  const bool in_place = songs.size() <= Output::kMaxReserve - kBlockHeadMax;
+  char* p = report_.reserve(kBlockHeadMax + (in_place ? songs.size() : 0));
   p = put_text(p, kBlockStart);
   p = put_total_time(p, RunTime);
   p = put_text(p, kPermutation);
   p = put_decimal(p, x);
   p = put_text(p, kCombination);
+  char* count = p;
   p = put_decimal(p, combo);
+  if (to_file()) {
+    // The progress number is the count just written; the copy may take
+    // some bytes after it, which the next write covers.
+    char* progress = console_.reserve(24);
+    *progress = ' ';
+    std::memcpy(progress + 1, count, 20);
+    console_.commit(progress + 1 + (p - count));
+  }
   *p++ = '\n';
   if (short_format_) p = put_text(p, kSongSequence);
   if (in_place) {
-    for (int record = z - 1; record >= 0; --record) p = put_text(p, song_text(tape[record]));
-    report_.commit(p);
+    report_.commit(put_text(p, songs));
   } else {
     report_.commit(p);
-    for (int record = z - 1; record >= 0; --record) report_.write(song_text(tape[record]));
+    report_.write(songs);
   }
 }
 

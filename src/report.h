@@ -28,7 +28,7 @@ void append_decimal(std::string& out, std::int64_t value);
 // that could not be written.
 class Output {
  public:
-  static constexpr std::size_t kFlushAt = 1 << 18;
+  static constexpr std::size_t kFlushAt = 1 << 20;
   // The most a single reserve() may ask for without growing the buffer.
   static constexpr std::size_t kMaxReserve = 1 << 16;
 
@@ -93,7 +93,8 @@ class ReportWriter {
 
  private:
   std::string_view song_text(int k) const {
-    return std::string_view(song_bytes_.data() + song_start_[k], song_start_[k + 1] - song_start_[k]);
+    return std::string_view(song_bytes_.data() + song_start_[k],
+                            song_start_[k + 1] - song_start_[k]);
   }
 
   const SongList& list_;
@@ -104,6 +105,11 @@ class ReportWriter {
   // once per run: song k is song_bytes_[song_start_[k], song_start_[k + 1]).
   std::string song_bytes_;
   std::vector<std::size_t> song_start_;
+  // The song lines of the last block, from its highest song down.
+  std::string tape_text_;
+  std::vector<int> tape_;
+  std::vector<std::size_t> tape_start_;
+  int tape_size_ = 0;
 };
 
 }  // namespace reelcalc

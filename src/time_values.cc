@@ -14,14 +14,27 @@ bool is_space(char c) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads digits from text[i] on into a magnitude clamped at kMax.
-std::int64_t read_digits(std::string_view text, std::size_t& i) {
-  std::int64_t value = 0;
+// The largest magnitude a value of either sign may have: one more than kMax
+// for negative values, so that the most negative total reads back as itself.
+std::uint64_t magnitude_limit(bool negative) {
+  return negative ? std::uint64_t{kMax} + 1 : std::uint64_t{kMax};
+}
+
+// Reads digits from text[i] on into a magnitude clamped at magnitude_limit.
+std::uint64_t read_digits(std::string_view text, std::size_t& i, bool negative) {
+  const std::uint64_t limit = magnitude_limit(negative);
+  std::uint64_t value = 0;
   for (; i < text.size() && is_digit(text[i]); ++i) {
-    int digit = text[i] - '0';
-    value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+    unsigned digit = text[i] - '0';
+    value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
   }
   return value;
+}
+
+// The signed value of a magnitude within magnitude_limit(negative).
+std::int64_t with_sign(std::uint64_t magnitude, bool negative) {
+  return negative ? static_cast<std::int64_t>(std::uint64_t{0} - magnitude)
+                  : static_cast<std::int64_t>(magnitude);
 }
 
 // Skips leading white space and reads an optional sign; returns true for '-'.
@@ -37,12 +50,12 @@ TimeValue time_to_seconds(std::string_view text) {
   std::size_t i = 0;
   bool negative = read_sign(text, i);
   std::size_t whole_start = i;
-  std::int64_t minutes = read_digits(text, i);
+  std::uint64_t minutes = read_digits(text, i, negative);
   bool has_whole = i > whole_start;
 
   // Seconds are the first two fraction digits; the decimal value is exact,
   // so "2.35" is 155 and never 154.
-  std::int64_t seconds = 0;
+  std::uint64_t seconds = 0;
   bool has_fraction = false;
   if (i < text.size() && text[i] == '.') {
     std::size_t j = i + 1;
@@ -53,17 +66,19 @@ TimeValue time_to_seconds(std::string_view text) {
   }
   if (!has_whole && !has_fraction) return 0;
 
-  std::int64_t magnitude;
-  if (__builtin_mul_overflow(minutes, std::int64_t{60}, &magnitude)) magnitude = kMax;
-  magnitude = add_saturated(magnitude, seconds);
-  return negative ? -magnitude : magnitude;
+  const std::uint64_t limit = magnitude_limit(negative);
+  std::uint64_t magnitude;
+  if (__builtin_mul_overflow(minutes, std::uint64_t{60}, &magnitude) ||
+      __builtin_add_overflow(magnitude, seconds, &magnitude) || magnitude > limit) {
+    magnitude = limit;
+  }
+  return with_sign(magnitude, negative);
 }
 
 std::int64_t leading_whole_number(std::string_view text) {
   std::size_t i = 0;
   bool negative = read_sign(text, i);
-  std::int64_t magnitude = read_digits(text, i);
-  return negative ? -magnitude : magnitude;
+  return with_sign(read_digits(text, i, negative), negative);
 }
 
 std::string_view cut_limit_line(std::string_view line) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,6 +156,35 @@ inline RunResult run_shell(const std::string& dir, const std::string& script,
   ::remove(out_path.c_str());
   ::remove(err_path.c_str());
   return result;
+}
+
+}  // namespace reelcalc_test
+
+namespace reelcalc_test {
+
+// Runs the program as run_program does and returns the peak resident memory
+// of that run alone, in kilobytes (-1 when it cannot be measured). The run
+// happens in a child of its own, whose usage counts start from zero.
+inline long peak_memory_kb(const std::string& dir, const std::vector<std::string>& args,
+                           const RunOptions& options = {}) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    RunResult result = run_program(dir, args, options);
+    struct rusage usage;
+    long peak = result.status == 0 && ::getrusage(RUSAGE_CHILDREN, &usage) == 0 ? usage.ru_maxrss
+                                                                               : -1;
+    [[maybe_unused]] ssize_t written = ::write(pipe_fds[1], &peak, sizeof peak);
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  long peak = -1;
+  if (::read(pipe_fds[0], &peak, sizeof peak) != sizeof peak) peak = -1;
+  ::close(pipe_fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return peak;
 }
 
 }  // namespace reelcalc_test

@@ -27,12 +27,12 @@ constexpr TimeValue kTimeMin = std::numeric_limits<TimeValue>::min();
 // The kinds of playing times a list is drawn from; each stresses another
 // shortcut of the fast search.
 enum class Durations {
-  kTape,         // 2:00 to 6:30, like real songs
-  kSmall,        // 0 to 9 seconds: many equal totals, many zeros
-  kSigned,       // -9 to 9 seconds: totals go down as well as up
-  kWideWindow,   // small times under a MaxTime too large for the reachable tables
-  kHuge,         // near the ends of the time range: sums saturate
-  kMixed,        // a few of each
+  kTape,        // 2:00 to 6:30, like real songs
+  kSmall,       // 0 to 9 seconds: many equal totals, many zeros
+  kSigned,      // -9 to 9 seconds: totals go down as well as up
+  kWideWindow,  // small times under a MaxTime too large for the reachable tables
+  kHuge,        // near the ends of the time range: sums saturate
+  kMixed,       // a few of each
 };
 
 struct Generated {
@@ -68,12 +68,24 @@ class ListGenerator {
     // Stop counts: none, the first combination only, somewhere in the middle,
     // past the end, and values that never match a count.
     switch (pick(0, 5)) {
-      case 0: list.stop_after_combo = 0; break;
-      case 1: list.stop_after_combo = 1; break;
-      case 2: list.stop_after_combo = pick(2, 40); break;
-      case 3: list.stop_after_combo = 1 << 20; break;
-      case 4: list.stop_after_combo = -1; break;
-      default: list.stop_after_combo = pick(1, 6); break;
+      case 0:
+        list.stop_after_combo = 0;
+        break;
+      case 1:
+        list.stop_after_combo = 1;
+        break;
+      case 2:
+        list.stop_after_combo = pick(2, 40);
+        break;
+      case 3:
+        list.stop_after_combo = 1 << 20;
+        break;
+      case 4:
+        list.stop_after_combo = -1;
+        break;
+      default:
+        list.stop_after_combo = pick(1, 6);
+        break;
     }
     g.short_format = chance(0.5);
     g.to_file = chance(0.5);
@@ -90,24 +102,37 @@ class ListGenerator {
 
   TimeValue duration(Durations kind) {
     switch (kind) {
-      case Durations::kTape: return pick(120, 390);
-      case Durations::kSmall: return pick(0, 9);
-      case Durations::kSigned: return pick(-9, 9);
-      case Durations::kWideWindow: return pick(0, 5) * 1000000007;
+      case Durations::kTape:
+        return pick(120, 390);
+      case Durations::kSmall:
+        return pick(0, 9);
+      case Durations::kSigned:
+        return pick(-9, 9);
+      case Durations::kWideWindow:
+        return pick(0, 5) * 1000000007;
       case Durations::kHuge:
         switch (pick(0, 3)) {
-          case 0: return kTimeMax - pick(0, 3);
-          case 1: return kTimeMin + pick(0, 3);
-          case 2: return pick(-3, 3) * (kTimeMax / 4);
-          default: return pick(-5, 5);
+          case 0:
+            return kTimeMax - pick(0, 3);
+          case 1:
+            return kTimeMin + pick(0, 3);
+          case 2:
+            return pick(-3, 3) * (kTimeMax / 4);
+          default:
+            return pick(-5, 5);
         }
       case Durations::kMixed:
         switch (pick(0, 4)) {
-          case 0: return pick(120, 390);
-          case 1: return pick(-400, 0);
-          case 2: return 0;
-          case 3: return kTimeMax - pick(0, 1);
-          default: return kTimeMin + pick(0, 1);
+          case 0:
+            return pick(120, 390);
+          case 1:
+            return pick(-400, 0);
+          case 2:
+            return 0;
+          case 3:
+            return kTimeMax - pick(0, 1);
+          default:
+            return kTimeMin + pick(0, 1);
         }
     }
     return 0;
@@ -164,10 +189,10 @@ class ListGenerator {
 
   static std::string describe(const Generated& g) {
     const SongList& list = g.list;
-    std::string text = "window " + std::to_string(list.MinTime) + ".." +
-                       std::to_string(list.MaxTime) + ", stop " +
-                       std::to_string(list.stop_after_combo) + (g.short_format ? ", short" : ", long") +
-                       (g.to_file ? ", file" : ", console") + ", songs";
+    std::string text =
+        "window " + std::to_string(list.MinTime) + ".." + std::to_string(list.MaxTime) + ", stop " +
+        std::to_string(list.stop_after_combo) + (g.short_format ? ", short" : ", long") +
+        (g.to_file ? ", file" : ", console") + ", songs";
     for (int k = 1; k <= list.number_of_songs; ++k) {
       text += ' ';
       if (list.All_Songs[k].starred()) text += '*';

@@ -104,7 +104,9 @@ TEST(StandardInput, ClosedOrAFolder) {
   ScratchDir dir;
   ::mkdir(dir.file("folder").c_str(), 0755);
   const std::string bin = sh_quote(REELCALC_BINARY);
-  for (const std::string& script : {bin + " - /o=out.txt <&-", bin + " - /o=out.txt < folder"}) {
+  // Closed, a folder, or open for writing only.
+  for (const std::string& script : {bin + " - /o=out.txt <&-", bin + " - /o=out.txt < folder",
+                                    bin + " - /o=out.txt 0>write-only.txt"}) {
     SCOPED_TRACE(script);
     auto result = run_shell(dir.path(), script);
     EXPECT_EQ(result.status, 1);

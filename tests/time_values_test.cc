@@ -42,7 +42,8 @@ TEST(TimeToSeconds, HugeValuesSaturate) {
   const TimeValue kMax = std::numeric_limits<TimeValue>::max();
   EXPECT_EQ(time_to_seconds("99999999999999999999999.59"), kMax);
   EXPECT_EQ(time_to_seconds("153722867280912930.59"), kMax);  // minutes fit, seconds do not
-  EXPECT_EQ(time_to_seconds("-99999999999999999999999"), -kMax);
+  // Negative values saturate at the most negative value, which a total can reach.
+  EXPECT_EQ(time_to_seconds("-99999999999999999999999"), std::numeric_limits<TimeValue>::min());
 }
 
 TEST(LeadingWholeNumber, ReadsTheStopCount) {

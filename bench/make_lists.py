@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Writes the benchmark song lists into bench/lists/.
+
+Every list comes from its own fixed seed, so the files are the same on every
+machine; they are committed, and `make_lists.py --check` tells whether they
+still match this generator.
+"""
+import argparse
+import os
+import random
+import sys
+
+WORDS = ("Blue Moon Night Train Morning River Song Summer Rain Highway Heart Stone "
+         "Silver Dream Golden Road Electric Shadow Midnight City Ocean Fire Winter "
+         "Garden Paper Radio Velvet Thunder Lonely Street Dancing Wild Horses Echo "
+         "Crystal Harbor Falling Star Northern Lights Desert Wind Broken Mirror").split()
+
+
+def song_title(rng):
+    return " ".join(rng.choice(WORDS) for _ in range(rng.randint(1, 4)))
+
+
+def tape_time(rng):
+    seconds = rng.randint(120, 390)  # 2:00 to 6:30
+    return f"{seconds // 60}:{seconds % 60:02d}"
+
+
+def song_list(seed, songs, stop, lower, upper, stars=0):
+    rng = random.Random(seed)
+    starred = set(rng.sample(range(songs), stars))
+    lines = [str(stop), lower, upper]
+    for k in range(songs):
+        lines.append(("*" if k in starred else "") + song_title(rng))
+        lines.append(tape_time(rng))
+    return "\n".join(lines) + "\n"
+
+
+# name: (seed, songs, stop count, lower limit, upper limit, starred songs)
+LISTS = {
+    # One side of a C90: 45:00 to 46:30.
+    "tape20": (20, 20, 0, "45:00", "46:30", 0),
+    "tape24": (24, 24, 0, "45:00", "46:30", 0),
+    "tape28": (28, 28, 0, "45:00", "46:30", 0),
+    # The same kind of list with about ten million combinations: its seed is
+    # the first from 1000 up that gives between 10 and 11 million.
+    "tape28b": (1012, 28, 0, "45:00", "46:30", 0),
+    # A window so wide that nearly every subset qualifies.
+    "dense18": (18, 18, 0, "10:00", "999:00", 0),
+    "dense20": (20, 20, 0, "10:00", "999:00", 0),
+    # Long lists, a five-second window, stop after 1000 combinations.
+    "deep32": (32, 32, 1000, "45:00", "45:05", 0),
+    "deep40": (40, 40, 1000, "45:00", "45:05", 0),
+    "deep60": (60, 60, 1000, "45:00", "45:05", 0),
+    "deep99": (99, 99, 1000, "45:00", "45:05", 0),
+    # The 32-song deep list without a stop count.
+    "deep32all": (32, 32, 0, "45:00", "45:05", 0),
+    # Three required songs.
+    "stars28": (2803, 28, 0, "45:00", "46:30", 3),
+    # A window that no combination reaches.
+    "empty28": (2800, 28, 0, "150:00", "151:00", 0),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--check", action="store_true",
+                        help="only compare the committed lists with what would be written")
+    args = parser.parse_args()
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lists")
+    os.makedirs(folder, exist_ok=True)
+    stale = []
+    for name, (seed, songs, stop, lower, upper, stars) in LISTS.items():
+        text = song_list(seed, songs, stop, lower, upper, stars)
+        path = os.path.join(folder, name + ".txt")
+        if args.check:
+            try:
+                with open(path) as f:
+                    if f.read() != text:
+                        stale.append(name)
+            except FileNotFoundError:
+                stale.append(name)
+        else:
+            with open(path, "w") as f:
+                f.write(text)
+    if stale:
+        print("out of date: " + " ".join(stale), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,112 @@
+// The combination search and the report writer alone, on the benchmark
+// lists: no process start, no file system, no report text unless asked.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "combinations.h"
+#include "report.h"
+#include "song_list.h"
+
+namespace {
+
+using reelcalc::CombinationSink;
+using reelcalc::SongList;
+using reelcalc::Subset;
+using reelcalc::TimeValue;
+
+SongList load(const std::string& name) {
+  std::ifstream in(std::string(REELCALC_BENCH_LISTS) + "/" + name + ".txt", std::ios::binary);
+  SongList list;
+  if (!in || reelcalc::read_song_list(in, list) != reelcalc::ReadStatus::kOk) {
+    list.number_of_songs = -1;
+  }
+  return list;
+}
+
+// Counts the qualifying subsets and applies the stop count, as the report
+// would, without writing anything.
+class CountingSink : public CombinationSink {
+ public:
+  explicit CountingSink(std::int64_t stop) : stop_(stop) {}
+  bool take(Subset x, const int*, int z, TimeValue RunTime) override {
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(z);
+    benchmark::DoNotOptimize(RunTime);
+    return ++count_ != stop_;
+  }
+  std::int64_t count() const { return count_; }
+
+ private:
+  std::int64_t stop_;
+  std::int64_t count_ = 0;
+};
+
+template <bool kFast>
+void BM_Search(benchmark::State& state, const std::string& name) {
+  SongList list = load(name);
+  if (list.number_of_songs < 0) {
+    state.SkipWithError(("cannot read bench/lists/" + name + ".txt").c_str());
+    return;
+  }
+  std::int64_t found = 0;
+  for (auto _ : state) {
+    CountingSink sink(list.stop_after_combo);
+    if (kFast) {
+      reelcalc::search_subsets(list, sink);
+    } else {
+      reelcalc::walk_all_subsets(list, sink);
+    }
+    found = sink.count();
+  }
+  state.counters["combinations"] = static_cast<double>(found);
+  state.counters["per_second"] =
+      benchmark::Counter(static_cast<double>(found), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The whole combination stage with its report written to /dev/null: the
+// search together with the writer.
+void BM_Report(benchmark::State& state, const std::string& name, bool short_format) {
+  SongList list = load(name);
+  int fd = ::open("/dev/null", O_WRONLY);
+  for (auto _ : state) {
+    reelcalc::Output console(fd), report(fd);
+    reelcalc::find_combinations(list, short_format, "SONGS.TXT", "OUT.TXT", console, report);
+    report.flush();
+    console.flush();
+  }
+  ::close(fd);
+}
+
+void register_all() {
+  // The plain walk only where it takes seconds, not minutes.
+  for (const char* name : {"tape20", "tape24", "dense18", "dense20"}) {
+    benchmark::RegisterBenchmark((std::string("PlainWalk/") + name).c_str(), BM_Search<false>,
+                                 std::string(name))
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const char* name : {"tape20", "tape24", "tape28", "tape28b", "dense18", "dense20", "deep32",
+                           "deep40", "deep60", "deep99", "deep32all", "stars28", "empty28"}) {
+    benchmark::RegisterBenchmark((std::string("FastSearch/") + name).c_str(), BM_Search<true>,
+                                 std::string(name))
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("Report/tape28/short", BM_Report, std::string("tape28"), true)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Report/dense20/long", BM_Report, std::string("dense20"), false)
+      ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
