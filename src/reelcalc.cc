@@ -135,10 +135,14 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     return finish_console(0);
   }
 
-  int input_fd = ::open(first.c_str(), O_RDONLY);
+  // "-" reads the list from standard input, which is then named "-". A
+  // closed standard input is held write-only (above): it has no list.
+  bool from_stdin = first == "-";
+  int input_fd = from_stdin ? STDIN_FILENO : ::open(first.c_str(), O_RDONLY);
   struct stat input_stat;
-  if (input_fd >= 0 && (::fstat(input_fd, &input_stat) != 0 || S_ISDIR(input_stat.st_mode))) {
-    ::close(input_fd);
+  if (input_fd >= 0 && (::fstat(input_fd, &input_stat) != 0 || S_ISDIR(input_stat.st_mode) ||
+                        (::fcntl(input_fd, F_GETFL) & O_ACCMODE) == O_WRONLY)) {
+    if (!from_stdin) ::close(input_fd);
     input_fd = -1;
   }
   if (input_fd < 0) {
@@ -153,7 +157,7 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   for (const ReportOption& option : options.reports) {
     if (!S_ISCHR(input_stat.st_mode) && is_same_file(option.name, input_stat)) {
       print_error("refusing to overwrite the input file: " + option.name);
-      ::close(input_fd);
+      if (!from_stdin) ::close(input_fd);
       return finish_console(1);
     }
   }

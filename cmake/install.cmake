@@ -1,0 +1,58 @@
+# Installation and the Debian package.
+#
+#   cmake --install build [--prefix DIR]   the program, its manual page and
+#                                          the example lists
+#   (cd build && cpack -G DEB)             reelcalc_<version>_<arch>.deb
+#
+# The version is the one of project() in the top-level CMakeLists.txt; the
+# program prints it with --version and the package carries it.
+
+include(GNUInstallDirs)
+
+install(TARGETS reelcalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages are installed compressed, as man expects them on Debian.
+set(REELCALC_MANPAGE ${PROJECT_SOURCE_DIR}/doc/reelcalc.1)
+find_program(GZIP_PROGRAM gzip)
+if(GZIP_PROGRAM)
+  set(REELCALC_MANPAGE_GZ ${PROJECT_BINARY_DIR}/reelcalc.1.gz)
+  add_custom_command(
+    OUTPUT ${REELCALC_MANPAGE_GZ}
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${REELCALC_MANPAGE} > ${REELCALC_MANPAGE_GZ}
+    DEPENDS ${REELCALC_MANPAGE}
+    COMMENT "Compressing the manual page"
+    VERBATIM)
+  add_custom_target(manpage ALL DEPENDS ${REELCALC_MANPAGE_GZ})
+  install(FILES ${REELCALC_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  install(FILES ${REELCALC_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES
+    examples/c60-side.txt
+    examples/c90-side.txt
+    examples/forty-songs.txt
+    examples/windows-crlf.txt
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+set(CPACK_PACKAGE_NAME reelcalc)
+set(CPACK_PACKAGE_VENDOR "reelcalc")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "plan one side of a tape: every set of songs that fits the time")
+set(CPACK_PACKAGE_DESCRIPTION
+  "reelcalc reads a song list (a stop count, the shortest and the longest\n\
+total time, and the songs with their playing times) and reports every\n\
+combination of songs whose total lies in that window. Songs marked with\n\
+a star must be in every combination. The report goes to the console or\n\
+to a file, with song titles or song numbers only.")
+set(CPACK_PACKAGE_CONTACT "reelcalc maintainers <reelcalc@localhost>")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The C and C++ run-time libraries the program links, found by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)

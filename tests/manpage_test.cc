@@ -1,0 +1,97 @@
+// The manual page, doc/reelcalc.1: it renders without a warning, and what
+// it shows of the program (version, usage, samples) is what the program does.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_program.h"
+
+namespace {
+
+using reelcalc_test::read_file;
+using reelcalc_test::run_program;
+using reelcalc_test::run_shell;
+using reelcalc_test::ScratchDir;
+
+const std::string kSource = REELCALC_SOURCE_DIR;
+const std::string kPage = kSource + "/doc/reelcalc.1";
+
+std::string page() { return read_file(kPage); }
+
+// The text of the first no-fill block (.nf to .fi) after the section head,
+// with the roff escapes it uses turned back into plain characters.
+std::string sample_after(const std::string& roff, const std::string& section) {
+  size_t at = roff.find("\n.SH " + section + "\n");
+  if (at == std::string::npos) return "";
+  size_t begin = roff.find("\n.nf\n", at);
+  size_t end = roff.find("\n.fi\n", begin);
+  if (begin == std::string::npos || end == std::string::npos) return "";
+  std::string raw = roff.substr(begin + 5, end - begin - 5 + 1);
+  std::string text;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == '-') {
+      text += '-';
+      ++i;
+    } else if (raw.compare(i, 2, "\\&") == 0) {
+      ++i;
+    } else {
+      text += raw[i];
+    }
+  }
+  return text;
+}
+
+std::string shell_quote(const std::string& text) { return "'" + text + "'"; }
+
+TEST(ManualPage, RendersWithoutWarnings) {
+  ScratchDir dir;
+  auto result = run_shell(dir.path(), "groff -man -Tutf8 -ww -z " + shell_quote(kPage));
+  ASSERT_NE(result.status, 127) << "groff is not installed";
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "") << "groff warnings";
+
+  // The usage line the program prints is the first line of the synopsis.
+  auto text = run_shell(dir.path(), "groff -man -Tascii -P-cbou " + shell_quote(kPage));
+  EXPECT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("reelcalc input_filename [/s] [/o=output_filename]\n"),
+            std::string::npos)
+      << text.out;
+}
+
+TEST(ManualPage, ShowsTheProgramVersion) {
+  ScratchDir dir;
+  auto version = run_program(dir.path(), {"--version"});
+  ASSERT_EQ(version.out.rfind("reelcalc ", 0), 0u) << version.out;
+  std::string number = version.out.substr(9, version.out.find('\n') - 9);
+  const std::string roff = page();
+  size_t th = roff.find("\n.TH REELCALC 1 ");
+  ASSERT_NE(th, std::string::npos);
+  std::string line = roff.substr(th + 1, roff.find('\n', th + 1) - th - 1);
+  EXPECT_NE(line.find("\"reelcalc " + number + "\""), std::string::npos)
+      << line << "\nthe program is version " << number;
+}
+
+// The sample report is the report file the program writes for the list
+// the page describes.
+TEST(ManualPage, SampleReportIsTheProgramsOwn) {
+  ScratchDir dir;
+  dir.write("songs.txt", "0\n6:00\n7:00\nMorning\n2:40\nNight Train\n3:15\n*Blue Moon\n3:30\n");
+  auto result = run_program(dir.path(), {"songs.txt", "/o=out.txt"});
+  ASSERT_EQ(result.status, 0);
+  std::string sample = sample_after(page(), "REPORT");
+  ASSERT_FALSE(sample.empty());
+  EXPECT_EQ(sample, dir.read("out.txt"));
+}
+
+// The sample list is the start of the bundled C90 example.
+TEST(ManualPage, SampleListIsTheC90Example) {
+  std::string sample = sample_after(page(), "\"SONG LIST FORMAT\"");
+  const std::string dots = "...\n";
+  ASSERT_GE(sample.size(), dots.size());
+  ASSERT_EQ(sample.substr(sample.size() - dots.size()), dots) << sample;
+  sample.resize(sample.size() - dots.size());
+  EXPECT_GT(sample.size(), 20u);
+  EXPECT_EQ(read_file(kSource + "/examples/c90-side.txt").rfind(sample, 0), 0u) << sample;
+}
+
+}  // namespace
