@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace reelcalc {
@@ -34,6 +35,71 @@ class ReportingSink : public CombinationSink {
 // The memory for these tables is kept far below what the whole run may use.
 constexpr std::size_t kReachableBudgetBytes = std::size_t{4} << 20;
 
+// Remembers, for lists the bit-set tables cannot cover, whether songs j..1
+// can still bring a running total into the window. The table grows as states
+// come in, up to a fixed size; once that is half full it takes no more
+// entries, and the search falls back to bounds for the states it has not
+// seen.
+class FinishMemo {
+ public:
+  enum Answer { kUnknown, kNo, kYes };
+
+  // max_slots: a power of two.
+  explicit FinishMemo(std::size_t max_slots)
+      : max_slots_(max_slots), slots_(std::min<std::size_t>(max_slots, 1024)) {}
+
+  Answer find(int j, TimeValue RunTime) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = slot_of(j, RunTime, mask);; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.answer == kUnknown) return kUnknown;
+      if (slot.j == j && slot.RunTime == RunTime) return slot.answer;
+    }
+  }
+
+  bool full() const { return used_ >= max_slots_ / 2; }
+
+  // Records an answer for a state find() did not know; ignored when full.
+  void insert(int j, TimeValue RunTime, bool can_finish) {
+    if (full()) return;
+    if (used_ >= slots_.size() / 2) grow();
+    place({RunTime, j, can_finish ? kYes : kNo});
+    ++used_;
+  }
+
+ private:
+  struct Slot {
+    TimeValue RunTime = 0;
+    int j = 0;
+    Answer answer = kUnknown;
+  };
+
+  static std::size_t slot_of(int j, TimeValue RunTime, std::size_t mask) {
+    std::uint64_t h = (static_cast<std::uint64_t>(RunTime) ^ (static_cast<std::uint64_t>(j) << 56)) *
+                      0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 32) & mask;
+  }
+
+  void place(const Slot& slot) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = slot_of(slot.j, slot.RunTime, mask);
+    while (slots_[i].answer != kUnknown) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.answer != kUnknown) place(slot);
+    }
+  }
+
+  std::size_t max_slots_;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
 // A depth-first walk over the songs from the highest number down, taking a
 // song before leaving it out: that visits the subsets in descending subset
 // number, and it adds the playing times in the same order as the plain
@@ -46,11 +112,14 @@ constexpr std::size_t kReachableBudgetBytes = std::size_t{4} << 20;
 //    bring the total into the window. With non-negative times this is
 //    decided exactly from the tables of reachable totals, so every branch
 //    entered holds a reported combination. Otherwise (negative times, or a
-//    MaxTime too large for the tables) only the least and the greatest
-//    total the lower songs can give are compared with the window.
+//    MaxTime too large for the tables) the answer for each state (songs
+//    left, running total) is worked out once by the same rules the walk
+//    applies and remembered, with the least and the greatest total the
+//    lower songs can give as a quick test first; only when the memo is full
+//    do unseen states rest on those bounds alone.
 class FastSearch {
  public:
-  FastSearch(const SongList& list, CombinationSink& sink)
+  FastSearch(const SongList& list, CombinationSink& sink, std::size_t memo_slots)
       : sink_(sink),
         n_(list.number_of_songs),
         MinTime_(list.MinTime),
@@ -86,6 +155,7 @@ class FastSearch {
     } else {
       bounds_ = Bounds::kSaturating;
     }
+    if (bounds_ != Bounds::kReachable) memo_ = std::make_unique<FinishMemo>(memo_slots);
   }
 
   void run() {
@@ -165,6 +235,25 @@ class FastSearch {
     if (kBounds == Bounds::kReachable) {
       return any_reachable(j, MinTime_ > RunTime ? MinTime_ - RunTime : 0, MaxTime_ - RunTime);
     }
+    if (!within_bounds<kBounds>(j, RunTime)) return false;
+    if (j == 0) return true;
+    FinishMemo& memo = *memo_;
+    FinishMemo::Answer known = memo.find(j, RunTime);
+    if (known != FinishMemo::kUnknown) return known == FinishMemo::kYes;
+    if (memo.full()) return true;
+    // The same choice the walk makes: take song j unless that passes
+    // MaxTime, or leave it out unless it is starred.
+    TimeValue with = add_saturated(RunTime, duration_[j]);
+    bool can = (with <= MaxTime_ && can_finish<kBounds>(j - 1, with)) ||
+               (!starred_[j] && can_finish<kBounds>(j - 1, RunTime));
+    memo.insert(j, RunTime, can);
+    return can;
+  }
+
+  // Whether the least and the greatest total songs j..1 can add leave
+  // RunTime a way into the window.
+  template <Bounds kBounds>
+  bool within_bounds(int j, TimeValue RunTime) const {
     if (kBounds == Bounds::kSums) {
       return RunTime + high_[j] >= MinTime_ && RunTime + low_[j] <= MaxTime_;
     }
@@ -259,6 +348,7 @@ class FastSearch {
   std::vector<__int128> low_, high_;
   std::vector<__int128> all_of_;  // see the constructor
   bool non_negative_ = true;
+  std::unique_ptr<FinishMemo> memo_;  // for every kind of bounds but kReachable
 };
 
 }  // namespace
@@ -291,7 +381,9 @@ void walk_all_subsets(const SongList& list, CombinationSink& sink) {
   }
 }
 
-void search_subsets(const SongList& list, CombinationSink& sink) { FastSearch(list, sink).run(); }
+void search_subsets(const SongList& list, CombinationSink& sink, std::size_t memo_slots) {
+  FastSearch(list, sink, memo_slots).run();
+}
 
 void find_combinations(const SongList& list, bool short_format, std::string_view input_file,
                        std::string_view output_file, Output& console, Output& report,

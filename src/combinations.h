@@ -2,6 +2,7 @@
 // hold every required song, in the order they are reported.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -35,8 +36,12 @@ void walk_all_subsets(const SongList& list, CombinationSink& sink);
 // skips every branch that cannot hold a qualifying subset; with
 // non-negative times (and a MaxTime below about 90 hours) every branch it
 // enters holds one, so its cost follows the size of the report rather than
-// 2^number_of_songs.
-void search_subsets(const SongList& list, CombinationSink& sink);
+// 2^number_of_songs. Other lists rest on a table of remembered states of
+// memo_slots entries (a power of two; 2^18 take 4 MiB), which tests shrink
+// to try the fallback for states it has no room for.
+constexpr std::size_t kDefaultMemoSlots = std::size_t{1} << 18;
+void search_subsets(const SongList& list, CombinationSink& sink,
+                    std::size_t memo_slots = kDefaultMemoSlots);
 
 enum class SearchMethod {
   kFast,       // search_subsets

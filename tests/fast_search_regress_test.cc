@@ -48,20 +48,19 @@ TEST(FastSearchRegress, ZeroLengthSongsWithNothingToReport) {
   EXPECT_TRUE(search_ends(list_with_silences("Big\n56:00\n"), SearchMethod::kFast, 60));
 }
 
-// A negative duration makes the fast search visit every one of those
-// subsets. Disabled until the search prunes such branches; run it with
-// --gtest_also_run_disabled_tests.
-TEST(FastSearchRegress, DISABLED_NegativeDurationWithNothingToReport) {
+// A negative duration rules out the tables of reachable totals, and bounds
+// alone would leave every one of those subsets to visit.
+TEST(FastSearchRegress, NegativeDurationWithNothingToReport) {
   EXPECT_TRUE(
       search_ends(list_with_silences("Negative\n-3:00\nBig\n56:00\n"), SearchMethod::kFast, 60));
 }
 
 // Required songs that add up to 10:23 and one song of 99999 minutes with a
 // window of 60 to 99999 minutes: the long song fits alone but not with the
-// required ones, so nothing qualifies, and the fast search visits every
-// subset of the zero-length songs. With 999 minutes in place of 99999 it
-// ends at once. Disabled as above.
-TEST(FastSearchRegress, DISABLED_HugeDurationWithRequiredSongs) {
+// required ones, so nothing qualifies. The window is too wide for the tables
+// of reachable totals, and bounds alone would leave every subset of the
+// zero-length songs to visit.
+TEST(FastSearchRegress, HugeDurationWithRequiredSongs) {
   const std::string long_song = "99999";
   std::string list =
       "0\n60\n" + long_song + "\n*A\n0:00\n*B\n9:00\n*C\n1:00\nLong\n" + long_song + "\n";

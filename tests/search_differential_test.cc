@@ -254,4 +254,38 @@ TEST(SearchDifferential, FastSearchWritesThePlainWalksReport) {
   EXPECT_GT(with_stars, kCases / 20);
 }
 
+// What a search hands its sink, as text, with the stop count applied the
+// way the combination stage applies it.
+class RecordingSink : public reelcalc::CombinationSink {
+ public:
+  explicit RecordingSink(std::int64_t stop_after_combo) : stop_(stop_after_combo) {}
+  bool take(reelcalc::Subset x, const int* tape, int z, TimeValue RunTime) override {
+    reelcalc::append_decimal(seen, x);
+    seen += ':';
+    for (int record = 0; record < z; ++record) seen += ' ' + std::to_string(tape[record]);
+    seen += " = " + std::to_string(RunTime) + '\n';
+    return ++combo_ != stop_;
+  }
+  std::string seen;
+
+ private:
+  std::int64_t stop_;
+  std::int64_t combo_ = 0;
+};
+
+// Lists that the bit-set tables cannot cover rest on a table of remembered
+// states; when it has no room left the search must stay exact on bounds.
+TEST(SearchDifferential, ExactWhenTheMemoOfStatesIsFull) {
+  ListGenerator generator(7);
+  for (int i = 0; i < 1500; ++i) {
+    Generated g = generator.next(i);
+    for (std::size_t slots : {std::size_t{2}, std::size_t{8}, std::size_t{64}}) {
+      RecordingSink plain(g.list.stop_after_combo), fast(g.list.stop_after_combo);
+      reelcalc::walk_all_subsets(g.list, plain);
+      reelcalc::search_subsets(g.list, fast, slots);
+      ASSERT_EQ(fast.seen, plain.seen) << g.description << ", memo of " << slots;
+    }
+  }
+}
+
 }  // namespace
