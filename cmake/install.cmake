@@ -46,7 +46,9 @@ total time, and the songs with their playing times) and reports every\n\
 combination of songs whose total lies in that window. Songs marked with\n\
 a star must be in every combination. The report goes to the console or\n\
 to a file, with song titles or song numbers only.")
-set(CPACK_PACKAGE_CONTACT "reelcalc maintainers <reelcalc@localhost>")
+set(REELCALC_MAINTAINER "reelcalc maintainers <reelcalc@localhost>" CACHE STRING
+  "Maintainer field of the Debian package: name <address>")
+set(CPACK_PACKAGE_CONTACT "${REELCALC_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

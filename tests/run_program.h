@@ -79,9 +79,11 @@ struct RunOptions {
   bool close_stdout = false;               // start with standard output closed
 };
 
-// Runs the program with args (argv[1] onwards) in folder dir.
-inline RunResult run_program(const std::string& dir, const std::vector<std::string>& args,
-                             const RunOptions& options = {}) {
+// Runs exec_child (which must replace or end the process) in a child
+// process in folder dir, with its standard streams as options say, and
+// waits for it.
+template <typename ExecChild>
+RunResult run_child(const std::string& dir, const RunOptions& options, ExecChild exec_child) {
   std::string in_path = dir + "/.stdin", out_path = dir + "/.stdout", err_path = dir + "/.stderr";
   write_file(in_path, options.stdin_bytes);
   pid_t pid = ::fork();
@@ -98,13 +100,7 @@ inline RunResult run_program(const std::string& dir, const std::vector<std::stri
     ::close(out);
     ::close(err);
     if (options.close_stdout) ::close(1);
-    std::vector<char*> argv;
-    std::string binary = REELCALC_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copies(args);
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
+    exec_child();
     ::_exit(127);
   }
   RunResult result;
@@ -119,43 +115,32 @@ inline RunResult run_program(const std::string& dir, const std::vector<std::stri
   return result;
 }
 
+// Runs the program with args (argv[1] onwards) in folder dir.
+inline RunResult run_program(const std::string& dir, const std::vector<std::string>& args,
+                             const RunOptions& options = {}) {
+  return run_child(dir, options, [&] {
+    std::string binary = REELCALC_BINARY;
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv{binary.data()};
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+  });
+}
+
 // Runs a shell script with /bin/sh in folder dir, standard input empty, and
 // the folder bin_dir (when given) first on PATH. The shell's own exit status
 // is returned.
 inline RunResult run_shell(const std::string& dir, const std::string& script,
                            const std::string& bin_dir = "") {
-  std::string in_path = dir + "/.stdin", out_path = dir + "/.stdout", err_path = dir + "/.stderr";
-  write_file(in_path, "");
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+  return run_child(dir, RunOptions{}, [&] {
     if (!bin_dir.empty()) {
       const char* path = std::getenv("PATH");
       std::string value = bin_dir + ":" + (path && *path ? path : "/usr/bin:/bin");
       ::setenv("PATH", value.c_str(), 1);
     }
-    int in = ::open(in_path.c_str(), O_RDONLY);
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::close(in);
-    ::close(out);
-    ::close(err);
     ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  RunResult result;
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  result.out = read_file(out_path);
-  result.err = read_file(err_path);
-  ::remove(in_path.c_str());
-  ::remove(out_path.c_str());
-  ::remove(err_path.c_str());
-  return result;
+  });
 }
 
 }  // namespace reelcalc_test
