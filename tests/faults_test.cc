@@ -158,36 +158,19 @@ TEST(WriteFailures, EndTheSearchWhenTheReportCannotBeWritten) {
   }
 }
 
-// Runs the program in dir with the standard streams of `closed` closed
-// and the others captured, as run_program does.
+// Runs the program in dir as run_program does, but with the standard
+// streams of `closed` closed.
 RunResult run_with_closed_streams(const std::string& dir, const std::vector<std::string>& args,
                                   const std::vector<int>& closed) {
-  const std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    ::dup2(::open("/dev/null", O_RDONLY), 0);
-    ::dup2(::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 1);
-    ::dup2(::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 2);
-    for (int fd = 3; fd < 16; ++fd) ::close(fd);
+  return reelcalc_test::run_child(dir, RunOptions{}, [&] {
     for (int fd : closed) ::close(fd);
     std::string binary = REELCALC_BINARY;
     std::vector<std::string> copies(args);
-    std::vector<char*> argv = {binary.data()};
+    std::vector<char*> argv{binary.data()};
     for (std::string& arg : copies) argv.push_back(arg.data());
     argv.push_back(nullptr);
     ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  RunResult result;
-  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  result.out = reelcalc_test::read_file(out_path);
-  result.err = reelcalc_test::read_file(err_path);
-  ::remove(out_path.c_str());
-  ::remove(err_path.c_str());
-  return result;
+  });
 }
 
 TEST(WriteFailures, ClosedStandardStreamsNeverLendTheirSlotToTheReportFile) {
