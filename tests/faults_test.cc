@@ -164,12 +164,7 @@ RunResult run_with_closed_streams(const std::string& dir, const std::vector<std:
                                   const std::vector<int>& closed) {
   return reelcalc_test::run_child(dir, RunOptions{}, [&] {
     for (int fd : closed) ::close(fd);
-    std::string binary = REELCALC_BINARY;
-    std::vector<std::string> copies(args);
-    std::vector<char*> argv{binary.data()};
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
+    reelcalc_test::exec_program(args);
   });
 }
 

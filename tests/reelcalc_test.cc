@@ -195,12 +195,7 @@ std::string run_on_terminal(const std::string& dir, const std::vector<std::strin
   pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    std::string binary = REELCALC_BINARY;
-    std::vector<std::string> copies(args);
-    std::vector<char*> argv{binary.data()};
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
+    reelcalc_test::exec_program(args);
     ::_exit(127);
   }
   std::string seen;

@@ -115,17 +115,21 @@ RunResult run_child(const std::string& dir, const RunOptions& options, ExecChild
   return result;
 }
 
-// Runs the program with args (argv[1] onwards) in folder dir.
-inline RunResult run_program(const std::string& dir, const std::vector<std::string>& args,
-                             const RunOptions& options = {}) {
-  return run_child(dir, options, [&] {
+// Replaces the calling process by the program with args (argv[1] onwards);
+// returns only if that fails.
+inline void exec_program(const std::vector<std::string>& args) {
     std::string binary = REELCALC_BINARY;
     std::vector<std::string> copies(args);
     std::vector<char*> argv{binary.data()};
     for (std::string& arg : copies) argv.push_back(arg.data());
     argv.push_back(nullptr);
     ::execv(binary.c_str(), argv.data());
-  });
+}
+
+// Runs the program with args (argv[1] onwards) in folder dir.
+inline RunResult run_program(const std::string& dir, const std::vector<std::string>& args,
+                             const RunOptions& options = {}) {
+  return run_child(dir, options, [&] { exec_program(args); });
 }
 
 // Runs a shell script with /bin/sh in folder dir, standard input empty, and
