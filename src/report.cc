@@ -90,18 +90,6 @@ char* put_wide_decimal(char* p, Subset v) {
   return put_decimal(p, magnitude);
 }
 
-// The total as format_total_time gives it, up to 24 characters.
-[[gnu::always_inline]] inline char* put_total_time(char* p, TimeValue total) {
-  std::uint64_t magnitude = static_cast<std::uint64_t>(total);
-  if (total < 0) {
-    *p++ = '-';
-    magnitude = std::uint64_t{0} - magnitude;
-  }
-  p = put_decimal(p, magnitude / 60);
-  *p++ = ':';
-  return put_pair(p, static_cast<std::uint32_t>(magnitude % 60));
-}
-
 [[gnu::always_inline]] inline char* put_text(char* p, std::string_view text) {
   std::memcpy(p, text.data(), text.size());
   return p + text.size();
@@ -126,7 +114,7 @@ constexpr std::string_view kPermutation = "\tPermutation: ";
 constexpr std::string_view kCombination = "\t  Combination: ";
 constexpr std::string_view kSongSequence = "Song sequence: ";
 // The longest head of a block, up to its first song.
-constexpr std::size_t kBlockHeadMax = kBlockStart.size() + 24 + kPermutation.size() + 39 +
+constexpr std::size_t kBlockHeadMax = kBlockStart.size() + kTotalTimeMax + kPermutation.size() + 39 +
                                       kCombination.size() + 20 + 1 + kSongSequence.size();
 
 }  // namespace

@@ -38,7 +38,7 @@ struct SongList {
 enum class ReadStatus {
   kOk,
   kTooManySongs,  // a title line beyond the kMaxSongs-th song
-  kReadError,     // the stream failed; errno tells why
+  kReadError,     // reading the stream failed; the stream buffer holds the reason
 };
 
 // Reads a song list from `in` into `list`.

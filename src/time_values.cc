@@ -92,16 +92,8 @@ std::string time_display_text(std::string_view line) {
 }
 
 void append_total_time(std::string& out, TimeValue total) {
-  std::uint64_t magnitude =
-      total < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(total) : total;
-  if (total < 0) out += '-';
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, magnitude / 60).ptr;
-  out.append(digits, end);
-  unsigned seconds = magnitude % 60;
-  out += ':';
-  out += static_cast<char>('0' + seconds / 10);
-  out += static_cast<char>('0' + seconds % 10);
+  char text[kTotalTimeMax];
+  out.append(text, put_total_time(text, total));
 }
 
 std::string format_total_time(TimeValue total) {

@@ -2,6 +2,8 @@
 // minutes and seconds and printed back as minutes and seconds.
 #pragma once
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -45,6 +47,25 @@ std::string time_display_text(std::string_view line);
 // minutes are never folded into hours. Negative totals print a minus sign
 // before the form of their absolute value: -90 is "-1:30".
 std::string format_total_time(TimeValue total);
+
+// The longest text format_total_time gives: a sign, 18 digits of minutes,
+// a colon and two digits of seconds.
+constexpr std::size_t kTotalTimeMax = 22;
+
+// Writes format_total_time(total) at p, which has room for kTotalTimeMax
+// characters, and returns the end. Inline: the report writer calls it once
+// for every block.
+inline char* put_total_time(char* p, TimeValue total) {
+  std::uint64_t magnitude =
+      total < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(total) : total;
+  if (total < 0) *p++ = '-';
+  p = std::to_chars(p, p + 20, magnitude / 60).ptr;
+  unsigned seconds = magnitude % 60;
+  *p++ = ':';
+  *p++ = static_cast<char>('0' + seconds / 10);
+  *p++ = static_cast<char>('0' + seconds % 10);
+  return p;
+}
 
 // Appends format_total_time(total) to out, without a temporary string.
 void append_total_time(std::string& out, TimeValue total);
