@@ -96,6 +96,8 @@ void register_all() {
   }
   benchmark::RegisterBenchmark("Report/tape28/short", BM_Report, std::string("tape28"), true)
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Report/tape28b/short", BM_Report, std::string("tape28b"), true)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Report/dense20/long", BM_Report, std::string("dense20"), false)
       ->Unit(benchmark::kMillisecond);
 }

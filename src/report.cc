@@ -3,7 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace reelcalc {
 namespace {
@@ -117,7 +121,78 @@ constexpr std::string_view kSongSequence = "Song sequence: ";
 constexpr std::size_t kBlockHeadMax = kBlockStart.size() + kTotalTimeMax + kPermutation.size() + 39 +
                                       kCombination.size() + 20 + 1 + kSongSequence.size();
 
+// Writes all n bytes to fd; returns 0 or the errno of the failure.
+int write_fully(int fd, const char* bytes, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t written = ::write(fd, bytes + done, n - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return written < 0 ? errno : EIO;
+    done += static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
 }  // namespace
+
+// One thread that writes one chunk at a time for an Output.
+class Output::Background {
+ public:
+  // Throws std::system_error when no thread can be started.
+  explicit Background(int fd) : fd_(fd), thread_([this] { serve(); }) {}
+
+  ~Background() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  // Starts writing bytes[0, n), which must stay untouched until wait().
+  void start(const char* bytes, std::size_t n) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      bytes_ = bytes;
+      size_ = n;
+      busy_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  // Waits until the last chunk is written; returns 0 or its errno.
+  int wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    return error_;
+  }
+
+ private:
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return busy_ || quit_; });
+      if (!busy_) return;
+      lock.unlock();
+      int error = write_fully(fd_, bytes_, size_);
+      lock.lock();
+      error_ = error;
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  const int fd_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  const char* bytes_ = nullptr;
+  std::size_t size_ = 0;
+  bool busy_ = false;
+  bool quit_ = false;
+  int error_ = 0;
+  std::thread thread_;  // last, so that it starts once the rest is ready
+};
 
 void append_decimal(std::string& out, Subset value) {
   char digits[40];
@@ -133,6 +208,8 @@ Output::Output(int fd)
     : fd_(fd), data_(new char[kFlushAt + kMaxReserve]), capacity_(kFlushAt + kMaxReserve) {}
 
 Output::Output() : fd_(-1), data_(new char[4096]), capacity_(4096) {}
+
+Output::~Output() { wait_for_background(); }
 
 void Output::make_room(std::size_t n) {
   if (fd_ >= 0) {
@@ -158,21 +235,39 @@ void Output::write(std::string_view bytes) {
 }
 
 bool Output::write_all(const char* bytes, std::size_t n) {
-  std::size_t done = 0;
-  while (done < n) {
-    ssize_t written = ::write(fd_, bytes + done, n - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      error_ = written < 0 ? errno : EIO;
-      return false;
+  error_ = write_fully(fd_, bytes, n);
+  return error_ == 0;
+}
+
+void Output::wait_for_background() {
+  if (!background_) return;
+  int error = background_->wait();
+  if (error_ == 0) error_ = error;
+}
+
+void Output::hand_off() {
+  wait_for_background();
+  if (error_ == 0 && !background_) {
+    try {
+      spare_.reset(new char[capacity_]);
+      background_ = std::make_unique<Background>(fd_);
+    } catch (const std::system_error&) {
+      // Without a thread the chunks are written in turn, as flush() does.
+      spare_.reset();
+      flush();
+      return;
     }
-    done += static_cast<std::size_t>(written);
   }
-  return true;
+  if (error_ == 0) {
+    data_.swap(spare_);
+    background_->start(spare_.get(), size_);
+  }
+  size_ = 0;
 }
 
 bool Output::flush() {
   if (fd_ < 0) return true;
+  wait_for_background();
   if (error_ == 0 && size_ != 0) write_all(data_.get(), size_);
   size_ = 0;
   return error_ == 0;
@@ -259,15 +354,11 @@ void ReportWriter::write_combination(Subset x, const int* tape, int z, TimeValue
   p = put_text(p, kPermutation);
   p = put_decimal(p, x);
   p = put_text(p, kCombination);
-  char* count = p;
   p = put_decimal(p, combo);
   if (to_file()) {
-    // The progress number is the count just written; the copy may take
-    // some bytes after it, which the next write covers.
     char* progress = console_.reserve(24);
     *progress = ' ';
-    std::memcpy(progress + 1, count, 20);
-    console_.commit(progress + 1 + (p - count));
+    console_.commit(put_decimal(progress + 1, combo));
   }
   *p++ = '\n';
   if (short_format_) p = put_text(p, kSongSequence);

@@ -26,6 +26,11 @@ void append_decimal(std::string& out, std::int64_t value);
 // of about kFlushAt bytes or, for tests, kept in memory. The first failure is
 // remembered; later writes are dropped, so a report stops at the first byte
 // that could not be written.
+//
+// Each full chunk is written by a thread of its own while the next one is
+// being filled, so that the kernel's copy of a long report overlaps the
+// search instead of adding to it. A failure of that write shows in failed()
+// from the next full chunk on, and always after flush().
 class Output {
  public:
   static constexpr std::size_t kFlushAt = 1 << 20;
@@ -38,6 +43,7 @@ class Output {
   Output();
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
+  ~Output();
 
   void write(std::string_view bytes);
 
@@ -49,11 +55,11 @@ class Output {
   }
   void commit(char* end) {
     size_ = static_cast<std::size_t>(end - data_.get());
-    if (size_ >= kFlushAt && fd_ >= 0) flush();
+    if (size_ >= kFlushAt && fd_ >= 0) hand_off();
   }
 
-  // Hands the buffer to the file descriptor. Returns false once any write
-  // has failed.
+  // Writes out everything so far and returns once it is written. Returns
+  // false once any write has failed.
   bool flush();
   bool failed() const { return error_ != 0; }
   int error() const { return error_; }  // the errno of the first failure
@@ -61,7 +67,13 @@ class Output {
   std::string text() const { return std::string(data_.get(), size_); }
 
  private:
+  class Background;
+
   void make_room(std::size_t n);
+  // Passes the full buffer to the background write and goes on in the other.
+  void hand_off();
+  // Waits for the background write and takes over its failure, if any.
+  void wait_for_background();
   bool write_all(const char* bytes, std::size_t n);
 
   int fd_;
@@ -69,6 +81,10 @@ class Output {
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  // The buffer being written in the background; both are made on the first
+  // full chunk, so short texts never start a thread.
+  std::unique_ptr<char[]> spare_;
+  std::unique_ptr<Background> background_;
 };
 
 // Writes the report texts for one run. The console and the report may be

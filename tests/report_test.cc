@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -276,6 +277,26 @@ TEST(ReportFile, AFailedWriteIsKeptAndLaterBytesDropped) {
   EXPECT_TRUE(out.failed());
   EXPECT_EQ(out.error(), ENOSPC);
   out.write(std::string(2 * Output::kFlushAt, 'z'));
+  EXPECT_FALSE(out.flush());
+  EXPECT_EQ(out.error(), ENOSPC);
+  ::close(fd);
+}
+
+// Full chunks are written while the next one fills: their failure must still
+// stop the stream, show before the end, and survive flush().
+TEST(ReportFile, AFailedChunkWriteShowsInTheStream) {
+  int fd = ::open("/dev/full", O_WRONLY);
+  if (fd < 0) GTEST_SKIP() << "no /dev/full";
+  Output out(fd);
+  int pieces = 0;
+  while (!out.failed() && pieces < 10000) {
+    char* p = out.reserve(1000);
+    std::memset(p, 'q', 1000);
+    out.commit(p + 1000);
+    ++pieces;
+  }
+  EXPECT_TRUE(out.failed());
+  EXPECT_LT(pieces, 4 * static_cast<int>(Output::kFlushAt / 1000));
   EXPECT_FALSE(out.flush());
   EXPECT_EQ(out.error(), ENOSPC);
   ::close(fd);
