@@ -32,7 +32,7 @@ SongList load(const std::string& name) {
 class CountingSink : public CombinationSink {
  public:
   explicit CountingSink(std::int64_t stop) : stop_(stop) {}
-  bool take(Subset x, const int*, int z, TimeValue RunTime) override {
+  bool take(Subset x, const int*, int z, int, TimeValue RunTime) override {
     benchmark::DoNotOptimize(x);
     benchmark::DoNotOptimize(z);
     benchmark::DoNotOptimize(RunTime);

@@ -4,9 +4,11 @@
 //
 // The first byte picks the run's options: bit 0 the short form, bit 1 a
 // report file apart from the console. The rest is the song list.
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "combinations.h"
 #include "fuzz_check.h"
@@ -121,8 +123,12 @@ class CheckingSink : public reelcalc::CombinationSink {
  public:
   explicit CheckingSink(const SongList& list) : list_(list) {}
 
-  bool take(reelcalc::Subset x, const int* tape, int z, reelcalc::TimeValue RunTime) override {
+  bool take(reelcalc::Subset x, const int* tape, int z, int kept,
+            reelcalc::TimeValue RunTime) override {
     FUZZ_CHECK(x >= 1 && x <= reelcalc::all_songs_subset(list_.number_of_songs));
+    FUZZ_CHECK(kept >= 0 && kept <= z && static_cast<std::size_t>(kept) <= last_tape_.size());
+    FUZZ_CHECK(std::equal(tape, tape + kept, last_tape_.begin()));
+    last_tape_.assign(tape, tape + z);
     FUZZ_CHECK(taken_ == 0 || x < last_);
     last_ = x;
     int record = 0;
@@ -145,6 +151,7 @@ class CheckingSink : public reelcalc::CombinationSink {
  private:
   const SongList& list_;
   reelcalc::Subset last_ = 0;
+  std::vector<int> last_tape_;
   std::int64_t taken_ = 0;
 };
 #endif

@@ -1,7 +1,9 @@
 #include "combinations.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -16,9 +18,9 @@ class ReportingSink : public CombinationSink {
   ReportingSink(ReportWriter& writer, std::int64_t stop_after_combo, const Output& report)
       : writer_(writer), stop_after_combo_(stop_after_combo), report_(report) {}
 
-  bool take(Subset x, const int* tape, int z, TimeValue RunTime) override {
+  bool take(Subset x, const int* tape, int z, int kept, TimeValue RunTime) override {
     ++combo_;
-    writer_.write_combination(x, tape, z, RunTime, combo_);
+    writer_.write_combination(x, tape, z, kept, RunTime, combo_);
     // A report that can no longer be written gains nothing from more search.
     return combo_ != stop_after_combo_ && !report_.failed();
   }
@@ -117,6 +119,9 @@ class FinishMemo {
 //    applies and remembered, with the least and the greatest total the
 //    lower songs can give as a quick test first; only when the memo is full
 //    do unseen states rest on those bounds alone.
+// With non-negative times the lowest songs are not walked one by one: their
+// choices are listed once, by total, and those that fit come from a range of
+// that list (see visit_leaves).
 class FastSearch {
  public:
   FastSearch(const SongList& list, CombinationSink& sink, std::size_t memo_slots)
@@ -128,7 +133,7 @@ class FastSearch {
         starred_(n_ + 1),
         stars_(n_ + 1),
         shortest_(n_ + 1),
-        tape_(n_ + 1) {
+        tape_(n_ + 1 + kLeafSongs) {
     bool non_negative = true;
     unsigned __int128 magnitudes = 0;
     for (int y = 1; y <= n_; ++y) {
@@ -148,6 +153,7 @@ class FastSearch {
         MaxTime_ / 64 < static_cast<TimeValue>(kReachableBudgetBytes / 8 / (n_ + 1))) {
       bounds_ = Bounds::kReachable;
       build_reachable();
+      build_leaves();
     } else if (magnitudes <= static_cast<unsigned __int128>(kTimeMax)) {
       // No running total can leave the range of a time value, so sums are exact.
       bounds_ = Bounds::kSums;
@@ -195,12 +201,13 @@ class FastSearch {
   // false once the sink has ended the search.
   template <Bounds kBounds, typename Bits>
   bool visit(int y, TimeValue RunTime, Bits x) {
+    if (kBounds == Bounds::kReachable && y == leaf_songs_) return visit_leaves(RunTime, x);
     if (y == 0 || add_saturated(RunTime, shortest_[y]) > MaxTime_) {
       // No song left can be taken without going past MaxTime, so only
       // leaving them all out remains. Leaving out every song of the list is
       // no subset at all.
       if (x == 0 || stars_[y] != 0 || RunTime < MinTime_ || RunTime > MaxTime_) return true;
-      return sink_.take(x, tape_.data(), z_, RunTime);
+      return report(x, RunTime);
     }
     if (non_negative_ && stars_[y] == 0 && RunTime >= MinTime_ &&
         RunTime + all_of_[y] <= MaxTime_) {
@@ -208,7 +215,7 @@ class FastSearch {
     }
     TimeValue with = add_saturated(RunTime, duration_[y]);
     if (with <= MaxTime_ && can_finish<kBounds>(y - 1, with)) {
-      tape_[z_++] = y;
+      push(y);
       if (!visit<kBounds, Bits>(y - 1, with, x | (Bits{1} << (y - 1)))) return false;
       --z_;
     }
@@ -222,11 +229,108 @@ class FastSearch {
   // RunTime is in the window and even all of them together stay in it.
   template <typename Bits>
   bool visit_all(int y, TimeValue RunTime, Bits x) {
-    if (y == 0) return x == 0 || sink_.take(x, tape_.data(), z_, RunTime);
-    tape_[z_++] = y;
+    if (y == 0) return x == 0 || report(x, RunTime);
+    push(y);
     if (!visit_all<Bits>(y - 1, RunTime + duration_[y], x | (Bits{1} << (y - 1)))) return false;
     --z_;
     return visit_all<Bits>(y - 1, RunTime, x);
+  }
+
+  void push(int y) {
+    kept_ = std::min(kept_, z_);
+    tape_[z_++] = y;
+  }
+
+  template <typename Bits>
+  bool report(Bits x, TimeValue RunTime) {
+    int kept = kept_;
+    kept_ = z_;
+    return sink_.take(x, tape_.data(), z_, std::min(kept, z_), RunTime);
+  }
+
+  // Songs leaf_songs_..1 are left, on a list of non-negative times: every
+  // choice among them whose total brings RunTime into the window qualifies,
+  // and those are a range of the choices sorted by total. They are reported
+  // in descending order of their bits, the walk's order.
+  template <typename Bits>
+  bool visit_leaves(TimeValue RunTime, Bits x) {
+    const TimeValue lo = MinTime_ > RunTime ? MinTime_ - RunTime : 0;
+    const TimeValue hi = MaxTime_ - RunTime;
+    std::uint64_t chosen[kLeafWords] = {};
+    const TimeValue* totals = leaf_sorted_total_.data();
+    const std::size_t first = first_at_least(totals, leaf_sorted_total_.size(), lo);
+    const std::size_t end = first_at_least(totals, leaf_sorted_total_.size(), hi + 1);
+    for (std::size_t i = first; i < end; ++i) {
+      const unsigned choice = leaf_sorted_choice_[i];
+      chosen[choice / 64] |= std::uint64_t{1} << (choice % 64);
+    }
+    unsigned last = 0;
+    bool any = false;
+    for (int word = kLeafWords - 1; word >= 0; --word) {
+      while (chosen[word] != 0) {
+        const int bit = 63 - __builtin_clzll(chosen[word]);
+        chosen[word] &= ~(std::uint64_t{1} << bit);
+        const unsigned choice = static_cast<unsigned>(word * 64 + bit);
+        if (choice == 0 && x == 0) return true;  // no song at all
+        std::memcpy(&tape_[z_], leaf_tape_[choice].data(), sizeof leaf_tape_[choice]);
+        const int z = z_ + leaf_count_[choice];
+        // The songs above the highest bit that differs from the last choice
+        // are where they were.
+        const int kept = any ? z_ + leaf_count_[last >> (32 - __builtin_clz(last ^ choice))]
+                             : std::min(kept_, z_);
+        kept_ = z;
+        last = choice;
+        any = true;
+        if (!sink_.take(x | static_cast<Bits>(choice), tape_.data(), z, kept,
+                        RunTime + leaf_total_[choice])) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // The first of the n ascending totals that is at least `least`.
+  static std::size_t first_at_least(const TimeValue* totals, std::size_t n, TimeValue least) {
+    const TimeValue* base = totals;
+    while (n > 1) {
+      const std::size_t half = n / 2;
+      base = base[half - 1] < least ? base + half : base;
+      n -= half;
+    }
+    return static_cast<std::size_t>(base - totals) + (n == 1 && *base < least ? 1 : 0);
+  }
+
+  // The tables of visit_leaves: every choice among the lowest songs that
+  // holds their stars, by total, and each choice's songs and total.
+  void build_leaves() {
+    leaf_songs_ = std::min(n_, kLeafSongs);
+    unsigned stars = 0;
+    for (int y = 1; y <= leaf_songs_; ++y) {
+      if (starred_[y]) stars |= 1u << (y - 1);
+    }
+    const unsigned choices = 1u << leaf_songs_;
+    leaf_total_.assign(choices, 0);
+    leaf_count_.assign(choices, 0);
+    leaf_tape_.assign(choices, {});
+    std::vector<unsigned> order;
+    for (unsigned choice = 0; choice < choices; ++choice) {
+      TimeValue total = 0;
+      int record = 0;
+      for (int y = leaf_songs_; y >= 1; --y) {
+        if ((choice >> (y - 1) & 1) == 0) continue;
+        leaf_tape_[choice][record++] = y;
+        // Past MaxTime the exact total no longer matters.
+        total = std::min(add_saturated(total, duration_[y]), MaxTime_ + 1);
+      }
+      leaf_total_[choice] = total;
+      leaf_count_[choice] = static_cast<std::uint8_t>(record);
+      if ((choice & stars) == stars) order.push_back(choice);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](unsigned a, unsigned b) { return leaf_total_[a] < leaf_total_[b]; });
+    leaf_sorted_choice_.assign(order.begin(), order.end());
+    for (unsigned choice : order) leaf_sorted_total_.push_back(leaf_total_[choice]);
   }
 
   // Whether songs j..1 may still bring RunTime into the window.
@@ -342,6 +446,16 @@ class FastSearch {
   std::vector<TimeValue> shortest_;  // shortest_[j]: the least time among songs 1..j
   std::vector<int> tape_;
   int z_ = 0;
+  int kept_ = 0;  // how many records of tape_ are as the sink last saw them
+  // See visit_leaves; leaf_songs_ stays -1 for lists it does not serve.
+  static constexpr int kLeafSongs = 10;
+  static constexpr int kLeafWords = (1 << kLeafSongs) / 64;
+  int leaf_songs_ = -1;
+  std::vector<TimeValue> leaf_total_;
+  std::vector<std::uint8_t> leaf_count_;  // how many songs each choice holds
+  std::vector<std::array<int, kLeafSongs>> leaf_tape_;
+  std::vector<unsigned> leaf_sorted_choice_;
+  std::vector<TimeValue> leaf_sorted_total_;
   Bounds bounds_;
   std::size_t words_ = 0;
   std::vector<std::uint64_t> reachable_;
@@ -377,7 +491,7 @@ void walk_all_subsets(const SongList& list, CombinationSink& sink) {
       if (list.All_Songs[Songs_On_Tape[record]].starred()) ++star_counter;
     }
     if (star_counter != list.number_of_stars) continue;
-    if (!sink.take(x, Songs_On_Tape.data(), z, RunTime)) return;
+    if (!sink.take(x, Songs_On_Tape.data(), z, 0, RunTime)) return;
   }
 }
 

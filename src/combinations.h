@@ -16,8 +16,10 @@ class CombinationSink {
  public:
   virtual ~CombinationSink() = default;
   // x is the subset; tape[0..z-1] holds its song numbers in descending order
-  // and RunTime their total. Returns false to end the search.
-  virtual bool take(Subset x, const int* tape, int z, TimeValue RunTime) = 0;
+  // and RunTime their total. The first `kept` records are known to be those
+  // of the last call (0 when nothing is known), so that a writer need not
+  // look at them again. Returns false to end the search.
+  virtual bool take(Subset x, const int* tape, int z, int kept, TimeValue RunTime) = 0;
 };
 
 // 2^number_of_songs - 1: the subset of all songs, and how many non-empty

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -96,6 +97,19 @@ char* put_wide_decimal(char* p, Subset v) {
 
 [[gnu::always_inline]] inline char* put_text(char* p, std::string_view text) {
   std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+// Like put_text, for texts of any length that are mostly short, in pieces
+// of a fixed size: it may read up to kTextSpare bytes past the end of the
+// text and write as many past its copy.
+constexpr std::size_t kTextSpare = 64;
+
+[[gnu::always_inline]] inline char* put_text_in_pieces(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), kTextSpare);
+  for (std::size_t done = kTextSpare; done < text.size(); done += kTextSpare / 2) {
+    std::memcpy(p + done, text.data() + done, kTextSpare / 2);
+  }
   return p + text.size();
 }
 
@@ -291,7 +305,8 @@ ReportWriter::ReportWriter(const SongList& list, bool short_format, Output& cons
   }
   song_start_[list.number_of_songs + 1] = song_bytes_.size();
   // A block can hold every song at most once.
-  tape_text_.resize(song_bytes_.size());  // kPiece to spare before the tape
+  tape_end_ = song_bytes_.size();  // kPiece to spare before the tape
+  tape_text_.resize(tape_end_ + kTextSpare);
   tape_.resize(list.number_of_songs);
   tape_start_.resize(list.number_of_songs);
 }
@@ -325,16 +340,16 @@ void ReportWriter::write_limits() {
   report_.write(out);
 }
 
-void ReportWriter::write_combination(Subset x, const int* tape, int z, TimeValue RunTime,
-                                     std::int64_t combo) {
+void ReportWriter::write_combination(Subset x, const int* tape, int z, int kept,
+                                     TimeValue RunTime, std::int64_t combo) {
   // The songs appear lowest number first, and tape[] holds them highest
   // first. Successive combinations mostly differ only in their lowest songs,
   // so the text of the tape is kept from block to block, built from its end:
   // the text of tape[i..0] is tape_text_[tape_start_[i], end). Only the
   // records that changed since the last block are copied again.
-  int same = 0;
+  int same = std::min(kept, tape_size_);
   while (same < z && same < tape_size_ && tape_[same] == tape[same]) ++same;
-  std::size_t start = same == 0 ? tape_text_.size() : tape_start_[same - 1];
+  std::size_t start = same == 0 ? tape_end_ : tape_start_[same - 1];
   for (int record = same; record < z; ++record) {
     std::string_view text = song_text(tape[record]);
     copy_back(&tape_text_[start], text.data() + text.size(), text.size());
@@ -343,12 +358,12 @@ void ReportWriter::write_combination(Subset x, const int* tape, int z, TimeValue
     tape_start_[record] = start;
   }
   tape_size_ = z;
-  const std::string_view songs(tape_text_.data() + start, tape_text_.size() - start);
+  const std::string_view songs(tape_text_.data() + start, tape_end_ - start);
 
   // A block of ordinary titles is assembled in place; one with very long
   // titles has them written apart, so no block needs a buffer of its size.
-  const bool in_place = songs.size() <= Output::kMaxReserve - kBlockHeadMax;
-  char* p = report_.reserve(kBlockHeadMax + (in_place ? songs.size() : 0));
+  const bool in_place = songs.size() <= Output::kMaxReserve - kBlockHeadMax - kTextSpare;
+  char* p = report_.reserve(kBlockHeadMax + (in_place ? songs.size() + kTextSpare : 0));
   p = put_text(p, kBlockStart);
   p = put_total_time(p, RunTime);
   p = put_text(p, kPermutation);
@@ -363,7 +378,7 @@ void ReportWriter::write_combination(Subset x, const int* tape, int z, TimeValue
   *p++ = '\n';
   if (short_format_) p = put_text(p, kSongSequence);
   if (in_place) {
-    report_.commit(put_text(p, songs));
+    report_.commit(put_text_in_pieces(p, songs));
   } else {
     report_.commit(p);
     report_.write(songs);

@@ -105,7 +105,9 @@ class ReportWriter {
   void write_limits();
   // One block: the total, the subset number x, the running count combo and
   // the songs of tape[0..z-1], which holds song numbers in descending order.
-  void write_combination(Subset x, const int* tape, int z, TimeValue RunTime, std::int64_t combo);
+  // tape[0..kept-1] must be the first records of the last block's tape.
+  void write_combination(Subset x, const int* tape, int z, int kept, TimeValue RunTime,
+                         std::int64_t combo);
 
  private:
   std::string_view song_text(int k) const {
@@ -121,8 +123,10 @@ class ReportWriter {
   // once per run: song k is song_bytes_[song_start_[k], song_start_[k + 1]).
   std::string song_bytes_;
   std::vector<std::size_t> song_start_;
-  // The song lines of the last block, from its highest song down.
+  // The song lines of the last block, from its highest song down, ending at
+  // tape_end_; some bytes to spare follow, for put_text_in_pieces.
   std::string tape_text_;
+  std::size_t tape_end_ = 0;
   std::vector<int> tape_;
   std::vector<std::size_t> tape_start_;
   int tape_size_ = 0;

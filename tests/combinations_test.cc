@@ -37,7 +37,7 @@ std::ostream& operator<<(std::ostream& out, const Found& found) {
 class RecordingSink : public CombinationSink {
  public:
   explicit RecordingSink(std::size_t stop = 0) : stop_(stop) {}
-  bool take(Subset x, const int* tape, int z, TimeValue RunTime) override {
+  bool take(Subset x, const int* tape, int z, int kept, TimeValue RunTime) override {
     found.push_back({x, RunTime});
     Subset from_tape = 0;
     for (int record = 0; record < z; ++record) {
@@ -46,12 +46,23 @@ class RecordingSink : public CombinationSink {
       from_tape |= Subset{1} << (tape[record] - 1);
     }
     EXPECT_TRUE(from_tape == x);
+    // The records it claims unchanged are those of the last subset.
+    EXPECT_GE(kept, 0);
+    EXPECT_LE(kept, z);
+    EXPECT_LE(static_cast<std::size_t>(kept), last_tape_.size());
+    for (int record = 0; record < kept && record < z; ++record) {
+      if (static_cast<std::size_t>(record) < last_tape_.size()) {
+        EXPECT_EQ(tape[record], last_tape_[record]);
+      }
+    }
+    last_tape_.assign(tape, tape + z);
     return found.size() != stop_;
   }
   std::vector<Found> found;
 
  private:
   std::size_t stop_;
+  std::vector<int> last_tape_;
 };
 
 // durations[k - 1] is song k; a song is starred when its index is in stars.

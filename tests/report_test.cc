@@ -155,7 +155,7 @@ TEST(ReportNumbers, MatchSlowFormatting) {
   for (Subset x : kSubsets) {
     for (std::int64_t combo : kCombos) {
       TimeValue total = kTotals[i++ % (sizeof kTotals / sizeof kTotals[0])];
-      writer.write_combination(x, tape, 1, total, combo);
+      writer.write_combination(x, tape, 1, 0, total, combo);
       expected += expected_block(list, true, x, {1}, total, combo);
       progress += " " + std::to_string(combo);
     }
@@ -202,7 +202,7 @@ TEST(ReportBlocks, AnySequenceOfTapes) {
       }
       Subset x = 0;
       for (int k : songs) x |= Subset{1} << (k - 1);
-      writer.write_combination(x, songs.data(), static_cast<int>(songs.size()), combo, combo);
+      writer.write_combination(x, songs.data(), static_cast<int>(songs.size()), 0, combo, combo);
       expected += expected_block(list, short_format, x, songs, combo, combo);
     }
     EXPECT_EQ(report.text(), expected) << (short_format ? "short form" : "long form");
@@ -258,8 +258,8 @@ TEST(ReportFile, LongTitlesAndManyFlushes) {
       const std::vector<int>& tape = tapes[combo % tapes.size()];
       Subset x = 0;
       for (int k : tape) x |= Subset{1} << (k - 1);
-      to_file.write_combination(x, tape.data(), static_cast<int>(tape.size()), 60, combo);
-      in_memory.write_combination(x, tape.data(), static_cast<int>(tape.size()), 60, combo);
+      to_file.write_combination(x, tape.data(), static_cast<int>(tape.size()), 0, 60, combo);
+      in_memory.write_combination(x, tape.data(), static_cast<int>(tape.size()), 0, 60, combo);
     }
     EXPECT_TRUE(report.flush());
   }

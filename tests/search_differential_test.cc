@@ -50,7 +50,7 @@ class ListGenerator {
     Generated g;
     SongList& list = g.list;
     const Durations kind = static_cast<Durations>(pick(0, 5));
-    list.number_of_songs = static_cast<int>(pick(0, 14));
+    list.number_of_songs = static_cast<int>(pick(0, 16));
     const double star_chance = std::vector<double>{0, 0, 0.1, 0.3, 1.0}[pick(0, 4)];
     for (int k = 1; k <= list.number_of_songs; ++k) {
       reelcalc::Song song;
@@ -259,7 +259,7 @@ TEST(SearchDifferential, FastSearchWritesThePlainWalksReport) {
 class RecordingSink : public reelcalc::CombinationSink {
  public:
   explicit RecordingSink(std::int64_t stop_after_combo) : stop_(stop_after_combo) {}
-  bool take(reelcalc::Subset x, const int* tape, int z, TimeValue RunTime) override {
+  bool take(reelcalc::Subset x, const int* tape, int z, int, TimeValue RunTime) override {
     reelcalc::append_decimal(seen, x);
     seen += ':';
     for (int record = 0; record < z; ++record) seen += ' ' + std::to_string(tape[record]);
