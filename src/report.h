@@ -27,8 +27,8 @@ void append_decimal(std::string& out, std::int64_t value);
 // remembered; later writes are dropped, so a report stops at the first byte
 // that could not be written.
 //
-// Each full chunk is written by a thread of its own while the next one is
-// being filled, so that the kernel's copy of a long report overlaps the
+// Full chunks are written by a thread of the Output's own while the next one
+// is being filled, so that the kernel's copy of a long report overlaps the
 // search instead of adding to it. A failure of that write shows in failed()
 // from the next full chunk on, and always after flush().
 class Output {
