@@ -223,7 +223,9 @@ Output::Output(int fd)
 
 Output::Output() : fd_(-1), data_(new char[4096]), capacity_(4096) {}
 
-Output::~Output() { wait_for_background(); }
+// Out of line, where Background is complete; its own destructor finishes the
+// chunk it is writing.
+Output::~Output() = default;
 
 void Output::make_room(std::size_t n) {
   if (fd_ >= 0) {
