@@ -501,7 +501,7 @@ void search_subsets(const SongList& list, CombinationSink& sink, std::size_t mem
 
 void find_combinations(const SongList& list, bool short_format, std::string_view input_file,
                        std::string_view output_file, Output& console, Output& report,
-                       SearchMethod method) {
+                       SearchMethod method, [[maybe_unused]] const SearchRequest& request) {
   ReportWriter writer(list, short_format, console, report);
   if (list.number_of_stars != 0) {
     std::string notice = "The inputfile '";

@@ -45,6 +45,24 @@ constexpr std::size_t kDefaultMemoSlots = std::size_t{1} << 18;
 void search_subsets(const SongList& list, CombinationSink& sink,
                     std::size_t memo_slots = kDefaultMemoSlots);
 
+// What a run asks of the search beyond listing every combination: the
+// options given after the song list.
+struct SearchRequest {
+  enum class Question {
+    kList,   // every qualifying combination, in descending subset number
+    kBest,   // the `best` combinations with the greatest totals first
+    kCount,  // only how many qualify
+  };
+  Question question = Question::kList;
+  std::int64_t best = 0;  // with kBest: how many at most (the stop count may cut it further)
+  // Seconds of pause between two songs that follow each other on a side: a
+  // combination of k songs lasts the sum of their times plus (k - 1) * gap.
+  TimeValue gap = 0;
+  bool gap_given = false;  // the report head names the gap only when it was asked for
+  // Plan both sides of the tape at once; the list holds no negative time.
+  bool sides = false;
+};
+
 enum class SearchMethod {
   kFast,       // search_subsets
   kPlainWalk,  // walk_all_subsets, the reference
@@ -55,6 +73,7 @@ enum class SearchMethod {
 // ends or the stop count is reached.
 void find_combinations(const SongList& list, bool short_format, std::string_view input_file,
                        std::string_view output_file, Output& console, Output& report,
-                       SearchMethod method = SearchMethod::kFast);
+                       SearchMethod method = SearchMethod::kFast,
+                       const SearchRequest& request = SearchRequest());
 
 }  // namespace reelcalc
