@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "combinations.h"
+#include "options.h"
 #include "report.h"
 #include "song_list.h"
 
@@ -68,31 +69,6 @@ void print_error(const std::string& message) {
   [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
-struct ReportOption {
-  std::string name;        // as typed after the first '='
-  std::string upper_name;  // as shown on the console
-};
-
-// The options after the song list, in the order they were given.
-struct Options {
-  bool short_format = false;
-  std::vector<ReportOption> reports;
-};
-
-Options parse_options(int argc, char** argv) {
-  Options options;
-  for (int i = 2; i < argc; ++i) {
-    std::string upper = upper_case(argv[i]);
-    if (upper == "/S") options.short_format = true;
-    if (upper.find("/O=") != std::string::npos) {
-      std::string typed = argv[i];
-      std::size_t eq = typed.find('=');
-      options.reports.push_back({typed.substr(eq + 1), upper.substr(eq + 1)});
-    }
-  }
-  return options;
-}
-
 // True when path names the file that input_stat describes.
 bool is_same_file(const std::string& path, const struct stat& input_stat) {
   struct stat st;
@@ -135,6 +111,15 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     return finish_console(0);
   }
 
+  Options options;
+  std::string option_error;
+  if (!parse_options(std::vector<std::string>(argv + 2, argv + argc), options, option_error)) {
+    print_error(option_error);
+    return finish_console(1);
+  }
+  for (const std::string& warning : options.warnings) print_error(warning);
+  const SearchRequest& request = options.request;
+
   // "-" reads the list from standard input, which is then named "-". A
   // closed standard input is held write-only (above): it has no list.
   bool from_stdin = first == "-";
@@ -151,12 +136,23 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   }
   std::string input_file = first;
 
-  Options options = parse_options(argc, argv);
   // A report written over the song list would destroy it (or, for a named
-  // pipe, wait for a reader forever). A terminal or /dev/null loses nothing.
+  // pipe, wait for a reader forever); one written into the file that takes
+  // the console would interleave the two. A terminal or /dev/null loses
+  // nothing.
+  struct stat console_stat;
+  const bool console_is_file =
+      ::fstat(STDOUT_FILENO, &console_stat) == 0 && !S_ISCHR(console_stat.st_mode);
   for (const ReportOption& option : options.reports) {
+    std::string refusal;
     if (!S_ISCHR(input_stat.st_mode) && is_same_file(option.name, input_stat)) {
-      print_error("refusing to overwrite the input file: " + option.name);
+      refusal = "refusing to overwrite the input file: " + option.name;
+    } else if (console_is_file && is_same_file(option.name, console_stat)) {
+      refusal = "refusing to write the report into the file that takes the console: " +
+                option.name;
+    }
+    if (!refusal.empty()) {
+      print_error(refusal);
       if (!from_stdin) ::close(input_fd);
       return finish_console(1);
     }
@@ -177,6 +173,14 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   if (read_status == ReadStatus::kReadError) {
     print_error("cannot read the input file " + input_file + ": " +
                 std::strerror(input_buffer.error()));
+    return finish_console(1);
+  }
+  if (read_status == ReadStatus::kTooLarge) {
+    print_error("refusing the input file " + input_file + ": a song list holds at most 64 MiB");
+    return finish_console(1);
+  }
+  if (request.sides && !all_times_non_negative(list)) {
+    print_error("--sides needs playing times of zero or more");
     return finish_console(1);
   }
 
@@ -214,11 +218,15 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     notice += " combinations are found.\n";
     console.write(notice);
   }
+  if (request.question == SearchRequest::Question::kBest) {
+    console.write("REELCALC will report the " + options.best_text +
+                  " combinations that fill the tape best.\n");
+  }
 
   if (report_fd >= 0) {
     Output report(report_fd);
     find_combinations(list, options.short_format, input_file, output_file, console, report,
-                      method);
+                      method, request);
     bool written = report.flush();
     int error = report.error();
     if (::close(report_fd) != 0 && written) {
@@ -232,7 +240,7 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     }
   } else {
     find_combinations(list, options.short_format, input_file, output_file, console, console,
-                      method);
+                      method, request);
   }
   return finish_console(status);
 }

@@ -1,5 +1,6 @@
 #include "song_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace reelcalc {
@@ -18,6 +19,9 @@ class LineReader {
 
   // Reads the next line into `line`. Returns false, with `line` untouched,
   // when the file ends before any character of a new line.
+  // Whether the stream went on past kMaxListBytes; reading stopped there.
+  bool too_large() const { return too_large_; }
+
   bool read_line(std::string& line) {
     next_.clear();
     bool got_any = false;
@@ -52,10 +56,18 @@ class LineReader {
     std::memmove(buffer_, buffer_ + pos_, len_ - pos_);
     len_ -= pos_;
     pos_ = 0;
-    if (!in_) return false;
-    in_.read(buffer_ + len_, static_cast<std::streamsize>(sizeof buffer_ - len_));
+    if (!in_ || too_large_) return false;
+    // One byte past the limit tells a list of exactly kMaxListBytes from a
+    // longer one.
+    std::size_t room = std::min(sizeof buffer_ - len_, kMaxListBytes + 1 - consumed_);
+    in_.read(buffer_ + len_, static_cast<std::streamsize>(room));
     std::size_t got = static_cast<std::size_t>(in_.gcount());
     len_ += got;
+    consumed_ += got;
+    if (consumed_ > kMaxListBytes) {
+      too_large_ = true;
+      return false;
+    }
     return got > 0;
   }
 
@@ -64,6 +76,8 @@ class LineReader {
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool ended_ = false;
+  std::size_t consumed_ = 0;  // bytes taken from the stream so far
+  bool too_large_ = false;
   std::string next_;
 };
 
@@ -94,6 +108,7 @@ ReadStatus read_song_list(std::istream& in, SongList& list) {
   list.number_of_stars = 0;
   list.All_Songs.assign(1, Song{});
   while (reader.read_line(temp_string) && temp_string.size() != 1) {
+    if (reader.too_large()) return ReadStatus::kTooLarge;
     if (list.number_of_songs == kMaxSongs) return ReadStatus::kTooManySongs;
     ++list.number_of_songs;
     Song& song = list.All_Songs.emplace_back();
@@ -103,7 +118,15 @@ ReadStatus read_song_list(std::istream& in, SongList& list) {
     replace_last(temp_string, ':', '.');
     song.SecondsDuration = time_to_seconds(temp_string);
   }
-  return in.bad() ? ReadStatus::kReadError : ReadStatus::kOk;
+  if (in.bad()) return ReadStatus::kReadError;
+  return reader.too_large() ? ReadStatus::kTooLarge : ReadStatus::kOk;
+}
+
+bool all_times_non_negative(const SongList& list) {
+  for (int k = 1; k <= list.number_of_songs; ++k) {
+    if (list.All_Songs[k].SecondsDuration < 0) return false;
+  }
+  return true;
 }
 
 }  // namespace reelcalc

@@ -2,6 +2,7 @@
 // and the songs, and the table read from it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -13,6 +14,9 @@ namespace reelcalc {
 
 // The most songs a list may hold.
 constexpr int kMaxSongs = 99;
+// The most bytes of a song list that are read: an endless or huge input
+// (a device, a pipe that never ends) is refused rather than held in memory.
+constexpr std::size_t kMaxListBytes = std::size_t{64} << 20;
 
 struct Song {
   std::string Title;  // the title line as read, with a leading '*' and its line end
@@ -39,7 +43,11 @@ enum class ReadStatus {
   kOk,
   kTooManySongs,  // a title line beyond the kMaxSongs-th song
   kReadError,     // reading the stream failed; the stream buffer holds the reason
+  kTooLarge,      // the list goes on past kMaxListBytes
 };
+
+// Whether no song of the list has a negative playing time.
+bool all_times_non_negative(const SongList& list);
 
 // Reads a song list from `in` into `list`.
 //
@@ -54,7 +62,8 @@ enum class ReadStatus {
 //
 // Lines are read as DOS text: carriage returns are dropped wherever they
 // stand, a Ctrl-Z byte ends the file, and a UTF-8 byte-order mark at the very
-// start is skipped. Lines are kept whole whatever their length. A limit or
+// start is skipped. Lines are kept whole whatever their length, up to
+// kMaxListBytes for the whole list. A limit or
 // duration line missing at the end of the file takes the text of the line
 // read before it, as it stands after that line's own edits.
 ReadStatus read_song_list(std::istream& in, SongList& list);
