@@ -289,8 +289,9 @@ bool Output::flush() {
   return error_ == 0;
 }
 
-ReportWriter::ReportWriter(const SongList& list, bool short_format, Output& console, Output& report)
-    : list_(list), short_format_(short_format), console_(console), report_(report) {
+ReportWriter::ReportWriter(const SongList& list, bool short_format, Output& console, Output& report,
+                           TimeValue gap)
+    : list_(list), short_format_(short_format), gap_(gap), console_(console), report_(report) {
   song_start_.assign(list.number_of_songs + 2, 0);
   song_bytes_.assign(kPiece, '\0');  // for copy_back's reach before the first text
   for (int k = 1; k <= list.number_of_songs; ++k) {
@@ -342,6 +343,20 @@ void ReportWriter::write_limits() {
   report_.write(out);
 }
 
+void ReportWriter::write_gap() {
+  std::string out = "Gap between songs: ";
+  append_total_time(out, gap_);
+  out += '\n';
+  report_.write(out);
+}
+
+void ReportWriter::write_count(std::string_view count) {
+  std::string out = "\nCombinations within the window: ";
+  out += count;
+  out += '\n';
+  report_.write(out);
+}
+
 void ReportWriter::write_combination(Subset x, const int* tape, int z, int kept,
                                      TimeValue RunTime, std::int64_t combo) {
   // The songs appear lowest number first, and tape[] holds them highest
@@ -367,7 +382,7 @@ void ReportWriter::write_combination(Subset x, const int* tape, int z, int kept,
   const bool in_place = songs.size() <= Output::kMaxReserve - kBlockHeadMax - kTextSpare;
   char* p = report_.reserve(kBlockHeadMax + (in_place ? songs.size() + kTextSpare : 0));
   p = put_text(p, kBlockStart);
-  p = put_total_time(p, RunTime);
+  p = put_total_time(p, RunTime - gap_);
   p = put_text(p, kPermutation);
   p = put_decimal(p, x);
   p = put_text(p, kCombination);

@@ -92,7 +92,10 @@ class Output {
 // numbers are shown.
 class ReportWriter {
  public:
-  ReportWriter(const SongList& list, bool short_format, Output& console, Output& report);
+  // Totals handed to the writer count `gap` once more than the songs have
+  // gaps between them (see with_gaps); it is taken off where they are shown.
+  ReportWriter(const SongList& list, bool short_format, Output& console, Output& report,
+               TimeValue gap = 0);
 
   bool to_file() const { return &console_ != &report_; }
 
@@ -103,6 +106,10 @@ class ReportWriter {
   void write_input_name(std::string_view input_file);
   // The display texts of both limits.
   void write_limits();
+  // The pause between two songs, shown after the limits.
+  void write_gap();
+  // How many combinations qualify, where the blocks would start.
+  void write_count(std::string_view count);
   // One block: the total, the subset number x, the running count combo and
   // the songs of tape[0..z-1], which holds song numbers in descending order.
   // tape[0..kept-1] must be the first records of the last block's tape.
@@ -117,6 +124,7 @@ class ReportWriter {
 
   const SongList& list_;
   bool short_format_;
+  TimeValue gap_;
   Output& console_;
   Output& report_;
   // The text each song adds to a block ("Song (k) Title" or "k "), built
