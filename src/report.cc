@@ -402,4 +402,36 @@ void ReportWriter::write_combination(Subset x, const int* tape, int z, int kept,
   }
 }
 
+void ReportWriter::append_songs(std::string& out, const int* tape, int z) const {
+  if (short_format_) out += kSongSequence;
+  for (int record = z - 1; record >= 0; --record) out += song_text(tape[record]);
+}
+
+void ReportWriter::write_plan(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b,
+                              const int* tape_b, int zb, TimeValue total_b, std::int64_t combo) {
+  std::string& out = plan_;
+  out.assign("\n------------------------------\nSide A, total time of ");
+  append_total_time(out, total_a - gap_);
+  out += kPermutation;
+  append_decimal(out, a);
+  out += kCombination;
+  append_decimal(out, combo);
+  out += '\n';
+  append_songs(out, tape_a, za);
+  // Side B starts a line of its own, even after a title without a line end.
+  if (out.back() != '\n') out += '\n';
+  out += "Side B, total time of ";
+  append_total_time(out, total_b - gap_);
+  out += kPermutation;
+  append_decimal(out, b);
+  out += '\n';
+  append_songs(out, tape_b, zb);
+  report_.write(out);
+  if (to_file()) {
+    std::string progress = " ";
+    append_decimal(progress, combo);
+    console_.write(progress);
+  }
+}
+
 }  // namespace reelcalc

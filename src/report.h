@@ -115,8 +115,14 @@ class ReportWriter {
   // tape[0..kept-1] must be the first records of the last block's tape.
   void write_combination(Subset x, const int* tape, int z, int kept, TimeValue RunTime,
                          std::int64_t combo);
+  // One two-sided plan: side A (subset a, its songs in tape_a[0..za-1] in
+  // descending order, its total) with the running count, then side B.
+  void write_plan(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b,
+                  const int* tape_b, int zb, TimeValue total_b, std::int64_t combo);
 
  private:
+  // Appends the songs of tape[0..z-1] as a block lists them, lowest first.
+  void append_songs(std::string& out, const int* tape, int z) const;
   std::string_view song_text(int k) const {
     return std::string_view(song_bytes_.data() + song_start_[k],
                             song_start_[k + 1] - song_start_[k]);
@@ -138,6 +144,7 @@ class ReportWriter {
   std::vector<int> tape_;
   std::vector<std::size_t> tape_start_;
   int tape_size_ = 0;
+  std::string plan_;  // the block write_plan is building
 };
 
 }  // namespace reelcalc
