@@ -1,7 +1,6 @@
 #include "plan_count.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -61,6 +60,11 @@ std::uint64_t PlanCount::divide(std::uint64_t divisor) {
   return static_cast<std::uint64_t>(rest);
 }
 
+bool PlanCount::operator<(const PlanCount& other) const {
+  return std::lexicographical_compare(limbs_.rbegin(), limbs_.rend(), other.limbs_.rbegin(),
+                                      other.limbs_.rend());
+}
+
 bool PlanCount::is_zero() const {
   return std::all_of(limbs_.begin(), limbs_.end(), [](std::uint64_t limb) { return limb == 0; });
 }
@@ -91,40 +95,53 @@ struct Prime {
 
 // The number of ordered pairs (A, B) of disjoint song sets, every star on
 // one of them, both totals in the window, both non-empty, modulo the
-// arithmetic's modulus. The table counts pairs by their totals (0..MaxTime
-// each) and cannot tell an empty side from a zero-length one, so the pairs
-// with an empty side are counted apart and taken off.
+// arithmetic's modulus.
+//
+// The table counts pairs by their totals (0..MaxTime each). Swapping the
+// sides of every song shows count(a, b) = count(b, a), so only b <= a is
+// kept, row a packed after rows 0..a-1. The table cannot tell an empty side
+// from one of zero-length songs, so the pairs with an empty side are
+// counted apart and taken off.
 template <typename Mod>
 std::uint64_t ordered_pairs(const SongList& list, const Mod& mod) {
   const int n = list.number_of_songs;
   const std::size_t dim = static_cast<std::size_t>(list.MaxTime) + 1;
-  std::vector<std::uint64_t> table(dim * dim, 0);
+  std::vector<std::uint64_t> table(dim * (dim + 1) / 2, 0);
+  auto row_of = [&](std::size_t a) { return &table[a * (a + 1) / 2]; };
   std::vector<std::uint64_t> alone(dim, 0);  // sets B alone, every star in it, by total
   std::vector<std::uint64_t> next(dim);
   table[0] = 1;
   alone[0] = 1;
+  bool any_star = false;
   // Pairs whose totals add up past the songs so far are still zero.
   std::size_t reach = 0;
   for (int j = 1; j <= n; ++j) {
     const TimeValue duration = list.All_Songs[j].SecondsDuration;
     const bool keep = !list.All_Songs[j].starred();  // song j may stay off
+    any_star = any_star || !keep;
     if (duration > list.MaxTime) {
       if (keep) continue;
       return 0;  // a required song that fits no side
     }
     const std::size_t d = static_cast<std::size_t>(duration);
     reach = std::min(2 * dim, reach + d);
-    // Row a needs rows a and a - d as they were: going down, both still are.
+    // count'(a, b) = count(a, b) if song j may stay off, + count(a - d, b)
+    // for song j on A, + count(a, b - d) for it on B. Going down the rows,
+    // every row below a is still as it was; row a is read whole before it
+    // is written.
     for (std::size_t a = std::min(dim - 1, reach) + 1; a-- > 0;) {
-      std::uint64_t* row = &table[a * dim];
-      const std::uint64_t* up = a >= d ? &table[(a - d) * dim] : nullptr;
-      const std::size_t width = std::min(dim - 1, reach - a) + 1;
-      for (std::size_t b = 0; b < width; ++b) {
-        std::uint64_t sum = keep ? row[b] : 0;
-        if (up != nullptr) sum = mod.add(sum, up[b]);
-        if (b >= d) sum = mod.add(sum, row[b - d]);
-        next[b] = sum;
+      std::uint64_t* row = row_of(a);
+      const std::size_t width = std::min(a, reach - a) + 1;
+      // Song j on A: from row a - d where it is kept (b <= a - d), from
+      // column a - d of the rows above that by symmetry.
+      const std::size_t own = a >= d ? std::min(width, a - d + 1) : 0;
+      const std::uint64_t* up = a >= d ? row_of(a - d) : nullptr;
+      for (std::size_t b = 0; b < own; ++b) next[b] = keep ? mod.add(row[b], up[b]) : up[b];
+      for (std::size_t b = own; b < width; ++b) {
+        const std::uint64_t on_a = a >= d ? row_of(b)[a - d] : 0;
+        next[b] = keep ? mod.add(row[b], on_a) : on_a;
       }
+      for (std::size_t b = d; b < width; ++b) next[b] = mod.add(next[b], row[b - d]);
       std::copy(next.begin(), next.begin() + width, row);
     }
     for (std::size_t t = std::min(dim - 1, reach) + 1; t-- > 0;) {
@@ -134,16 +151,20 @@ std::uint64_t ordered_pairs(const SongList& list, const Mod& mod) {
     }
   }
   const std::size_t lo = static_cast<std::size_t>(std::max<TimeValue>(list.MinTime, 0));
-  std::uint64_t pairs = 0, with_b = 0;
+  std::uint64_t below = 0, level = 0;  // pairs with b < a, and with b == a
   for (std::size_t a = lo; a < dim; ++a) {
-    for (std::size_t b = lo; b < dim; ++b) pairs = mod.add(pairs, table[a * dim + b]);
+    const std::uint64_t* row = row_of(a);
+    for (std::size_t b = lo; b < a; ++b) below = mod.add(below, row[b]);
+    level = mod.add(level, row[a]);
   }
+  std::uint64_t pairs = mod.add(mod.add(below, below), level);
   if (list.MinTime <= 0) {
     // A empty (a total of 0, in the window) with B in the window, and the
     // same with the sides swapped; both empty was taken off twice.
+    std::uint64_t with_b = 0;
     for (std::size_t b = lo; b < dim; ++b) with_b = mod.add(with_b, alone[b]);
     pairs = mod.sub(pairs, mod.add(with_b, with_b));
-    if (list.number_of_stars == 0) pairs = mod.add(pairs, 1);
+    if (!any_star) pairs = mod.add(pairs, 1);
   }
   return pairs;
 }
@@ -176,7 +197,7 @@ PlanCount count_plans(const SongList& list, const SidesLimits& limits) {
   const int n = list.number_of_songs;
   if (n < 2 || list.MinTime > list.MaxTime || list.MaxTime < 0) return PlanCount();
   const bool table_fits = list.MaxTime < (TimeValue{1} << 30) &&
-                          static_cast<double>(list.MaxTime + 1) * (list.MaxTime + 1) * 8 <=
+                          static_cast<double>(list.MaxTime + 1) * (list.MaxTime + 2) / 2 * 8 <=
                               static_cast<double>(limits.table_bytes);
   if (!table_fits) {
     CountingSink sink;
@@ -187,11 +208,12 @@ PlanCount count_plans(const SongList& list, const SidesLimits& limits) {
   PlanCount ordered(ordered_pairs(list, Wrap{}));
   PlanCount modulus(std::uint64_t{1} << 32);
   modulus.multiply_add(std::uint64_t{1} << 32, 0);  // 2^64
-  // 3^n bounds every count: log2(3) * n bits, and one to spare.
-  const double bits = std::log2(3.0) * n + 1;
-  double covered = 64;
+  // Every ordered pair is one of the 3^n assignments, so a modulus above
+  // 3^n gives the count itself.
+  PlanCount assignments(1);
+  for (int k = 0; k < n; ++k) assignments.multiply_add(3, 0);
   for (std::uint64_t p : kPrimes) {
-    if (covered >= bits) break;
+    if (assignments < modulus) break;
     const Prime mod{p};
     const std::uint64_t residue = ordered_pairs(list, mod);
     const std::uint64_t inverse = power_mod(modulus.remainder(p), p - 2, p);
@@ -201,7 +223,6 @@ PlanCount count_plans(const SongList& list, const SidesLimits& limits) {
     shift.multiply_add(step, 0);
     ordered.add(shift);
     modulus.multiply_add(p, 0);
-    covered += std::log2(static_cast<double>(p));
   }
   // Each plan is one ordered pair and its mirror.
   ordered.divide(2);

@@ -30,6 +30,7 @@ class PlanCount {
   bool is_zero() const;
   bool operator==(const PlanCount& other) const { return limbs_ == other.limbs_; }
   bool operator!=(const PlanCount& other) const { return !(*this == other); }
+  bool operator<(const PlanCount& other) const;
 
  private:
   static constexpr int kLimbs = 4;

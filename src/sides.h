@@ -34,13 +34,15 @@ class PlanSink {
 
 // How much memory the tables of pairs of side totals may take. They grow with
 // the square of MaxTime: listing and best need (n + 1) * (MaxTime + 2)^2 / 8
-// bytes (99 songs with MaxTime 60:00 take about 162 MiB), the count
-// (MaxTime + 1)^2 * 8 bytes (60:00: about 99 MiB). Past the limit each
+// bytes (99 songs with MaxTime 60:00 take about 157 MiB), the count
+// (MaxTime + 1)^2 * 4 bytes (60:00: about 50 MiB). With the default limit
+// the pair tables serve a MaxTime up to 68:14 on 99 songs (148:34 on 20),
+// the count's table one up to 120:39 on any list. Past the limit each
 // question stays exact by a slower method: the listing prunes with bounds
 // on the songs left and checks each plan at its end, so its cost may grow
 // with 3^n rather than with the report; best keeps the best plans of that
-// full listing; the count counts that listing one plan at a time (or, when
-// only its own table fits, uses it).
+// full listing; the count, when its own table does not fit, counts the
+// listing's plans one at a time (on the pair tables, if those fit).
 struct SidesLimits {
   std::size_t table_bytes = std::size_t{200} << 20;
 };

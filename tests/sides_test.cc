@@ -318,6 +318,27 @@ TEST(SidesDifferential, CountIsTheNumberOfPlainWalkPlans) {
   EXPECT_GT(with_plans, 500);
 }
 
+TEST(SidesDifferential, CountOnLongListsNeedsEveryModulus) {
+  // Past 40 songs 3^n passes 2^64 and the count is joined from several
+  // moduli. Songs longer than MaxTime fit no side, so padding a list with
+  // them changes nothing but the number of songs.
+  CaseGenerator generator(20261227);
+  int checked = 0;
+  for (int i = 0; checked < 300; ++i) {
+    Case c = generator.next(i);
+    if (c.list.MaxTime > 200 || c.list.MaxTime < 0) continue;
+    const std::size_t expected = reference(c.list).size();
+    const int pad = 31 + i % 59;
+    for (int k = 0; k < pad && c.list.number_of_songs < reelcalc::kMaxSongs; ++k) {
+      c.list.All_Songs.push_back({"Long\n", c.list.MaxTime + 1 + k});
+      ++c.list.number_of_songs;
+    }
+    EXPECT_EQ(count_plans(c.list, c.limits).decimal(), std::to_string(expected))
+        << c.description << ", and " << pad << " songs too long";
+    ++checked;
+  }
+}
+
 // Decimal text arithmetic for the closed forms, kept apart from PlanCount.
 std::string times_small(const std::string& number, int factor) {
   std::string out;
