@@ -2,8 +2,6 @@
 // best fits, the count, a gap between songs, two sides) against the plain
 // model of tests/reference_run.h: many generated lists, and the whole
 // console and report of both compared byte for byte.
-#include "reference_run.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +12,10 @@
 #include <vector>
 
 #include "combinations.h"
+#include "reference_run.h"
 #include "report.h"
 #include "song_list.h"
+#include "text_diff.h"
 
 namespace {
 
@@ -96,8 +96,9 @@ class CaseGenerator {
     choose_window(list, kind, request);
     list.Min_Time = std::to_string(list.MinTime);
     list.Max_Time = std::to_string(list.MaxTime);
-    const std::int64_t stops[] = {0, 1, pick(2, 40), pick(1, 6), 1 << 20, -1, kCountMax,
-                                  std::numeric_limits<std::int64_t>::min()};
+    const std::int64_t stops[] = {
+        0,       1,  pick(2, 40), pick(1, 6),
+        1 << 20, -1, kCountMax,   std::numeric_limits<std::int64_t>::min()};
     list.stop_after_combo = stops[pick(0, 7)];
     if (request.question == Question::kBest) {
       const std::int64_t bests[] = {1, pick(2, 5), pick(6, 60), 1 << 20, kCountMax};
@@ -251,8 +252,8 @@ class CaseGenerator {
 ReferenceRun run_stage(const Generated& g) {
   Output console;
   if (!g.to_file) {
-    find_combinations(g.list, g.short_format, kInputName, "", console, console,
-                      SearchMethod::kFast, g.request);
+    find_combinations(g.list, g.short_format, kInputName, "", console, console, SearchMethod::kFast,
+                      g.request);
     return {console.text(), ""};
   }
   Output report;
@@ -296,8 +297,8 @@ GroupResult run_group(const Shape& shape, std::uint64_t seed, int cases) {
     ++result.cases;
     const std::string& report = g.to_file ? expected.report : expected.console;
     int blocks = count_of(report, "\n------------------------------\n");
-    if (blocks > 0 || (shape.question == Question::kCount &&
-                       report.find("window: 0\n") == std::string::npos)) {
+    if (blocks > 0 ||
+        (shape.question == Question::kCount && report.find("window: 0\n") == std::string::npos)) {
       ++result.with_blocks;
     }
     if (blocks > 0 && (blocks == g.list.stop_after_combo || blocks == g.request.best)) {
@@ -307,9 +308,15 @@ GroupResult run_group(const Shape& shape, std::uint64_t seed, int cases) {
     ++result.failures;
     if (g.list.number_of_songs < result.smallest_songs) {
       result.smallest_songs = g.list.number_of_songs;
-      result.smallest = g.description + "\n--- expected console:\n" + expected.console +
-                        "\n--- got console:\n" + got.console + "\n--- expected report:\n" +
-                        expected.report + "\n--- got report:\n" + got.report;
+      result.smallest =
+          g.description + "\nconsole: " +
+          std::string(reelcalc_test::same_text(expected.console, got.console)
+                          ? "same"
+                          : reelcalc_test::same_text(expected.console, got.console).message()) +
+          "\nreport: " +
+          (reelcalc_test::same_text(expected.report, got.report)
+               ? "same"
+               : reelcalc_test::same_text(expected.report, got.report).message());
     }
   }
   return result;
@@ -435,8 +442,7 @@ SearchRequest ask(Question question, std::int64_t best = 0, bool sides = false,
 TEST(ModesReference, WorkedExamples) {
   // Songs of 1:00, 2:00 and 3:00 in a window of 3:00 to 4:00: subsets 5
   // (4:00), 4 (3:00) and 3 (3:00) qualify.
-  const SongList three =
-      hand_list(0, 180, 240, {{"One", 60}, {"Two", 120}, {"Three", 180}});
+  const SongList three = hand_list(0, 180, 240, {{"One", 60}, {"Two", 120}, {"Three", 180}});
   const std::string head = "\nMinimum time: 3:00\nMaximum time: 4:00\n";
   // With a gap of 0:30, 5 lasts 4:30 and fails, 6 lasts 5:30, 3 lasts 3:30.
   const std::string gap_head = head + "Gap between songs: 0:30\n";
@@ -452,17 +458,20 @@ TEST(ModesReference, WorkedExamples) {
     std::string report;
   } cases[] = {
       {"listing", three, ask(Question::kList),
-       head + block("4:00", 5, 1, "1 3 ") + block("3:00", 4, 2, "3 ") + block("3:00", 3, 3, "1 2 ")},
+       head + block("4:00", 5, 1, "1 3 ") + block("3:00", 4, 2, "3 ") +
+           block("3:00", 3, 3, "1 2 ")},
       {"best, ties in the listing's order", three, ask(Question::kBest, 5),
-       head + block("4:00", 5, 1, "1 3 ") + block("3:00", 4, 2, "3 ") + block("3:00", 3, 3, "1 2 ")},
+       head + block("4:00", 5, 1, "1 3 ") + block("3:00", 4, 2, "3 ") +
+           block("3:00", 3, 3, "1 2 ")},
       {"best 2", three, ask(Question::kBest, 2),
        head + block("4:00", 5, 1, "1 3 ") + block("3:00", 4, 2, "3 ")},
-      {"best, cut by the stop count", hand_list(1, 180, 240, {{"One", 60}, {"Two", 120}, {"Three", 180}}),
-       ask(Question::kBest, 2),
+      {"best, cut by the stop count",
+       hand_list(1, 180, 240, {{"One", 60}, {"Two", 120}, {"Three", 180}}), ask(Question::kBest, 2),
        head + block("4:00", 5, 1, "1 3 ")},
       {"count", three, ask(Question::kCount), head + "\nCombinations within the window: 3\n"},
-      {"count ignores the stop count", hand_list(1, 180, 240, {{"One", 60}, {"Two", 120}, {"Three", 180}}),
-       ask(Question::kCount), head + "\nCombinations within the window: 3\n"},
+      {"count ignores the stop count",
+       hand_list(1, 180, 240, {{"One", 60}, {"Two", 120}, {"Three", 180}}), ask(Question::kCount),
+       head + "\nCombinations within the window: 3\n"},
       {"listing with a gap", three, ask(Question::kList, 0, false, 30),
        gap_head + block("3:00", 4, 1, "3 ") + block("3:30", 3, 2, "1 2 ")},
       {"best with a gap", three, ask(Question::kBest, 9, false, 30),
@@ -496,8 +505,7 @@ TEST(ModesReference, WorkedExamples) {
 // Two plans of equal combined total: the one with the closer sides first,
 // whatever the listing's order; the long form and a report file.
 TEST(ModesReference, TwoSidesBestPrefersEvenSides) {
-  const SongList list =
-      hand_list(0, 60, 300, {{"A", 60}, {"B", 120}, {"C", 180}, {"*D", 240}});
+  const SongList list = hand_list(0, 60, 300, {{"A", 60}, {"B", 120}, {"C", 180}, {"*D", 240}});
   ReferenceRun run =
       reference_run(list, false, true, kInputName, kOutputName, ask(Question::kBest, 3, true));
   // Song 4 is starred and the highest, so it is on side A, alone (4:00) or

@@ -82,8 +82,8 @@ inline TimeValue side_total(const SongList& list, std::uint64_t side, TimeValue 
 // Tries song y on side A, then on side B, then on neither, and so on down
 // to song 1; each finished assignment that makes a plan is kept, in the
 // order the walk meets it.
-inline void walk_sides(const SongList& list, TimeValue gap, int y, std::uint64_t a,
-                       std::uint64_t b, std::vector<Found>& plans) {
+inline void walk_sides(const SongList& list, TimeValue gap, int y, std::uint64_t a, std::uint64_t b,
+                       std::vector<Found>& plans) {
   if (y == 0) {
     if (a == 0 || b == 0) return;
     // Side A holds the highest song of the plan: its mirror is the same plan.
@@ -144,7 +144,8 @@ inline ReferenceRun reference_run(const SongList& list, bool short_format, bool 
     report += "Only those combinations with the following songs will be reported:\n";
     for (int k = 1; k <= n; ++k) {
       const std::string& title = list.All_Songs[k].Title;
-      if (list.All_Songs[k].starred()) report += "\t(" + std::to_string(k) + ")\t" + title.substr(1);
+      if (list.All_Songs[k].starred())
+        report += "\t(" + std::to_string(k) + ")\t" + title.substr(1);
     }
   }
   if (to_file) {
@@ -164,7 +165,8 @@ inline ReferenceRun reference_run(const SongList& list, bool short_format, bool 
   } else {
     for (std::uint64_t x = (std::uint64_t{1} << n) - 1; x >= 1; --x) {
       TimeValue total = 0;
-      if (reference_detail::one_side_qualifies(list, x, gap, total)) found.push_back({x, 0, total, 0});
+      if (reference_detail::one_side_qualifies(list, x, gap, total))
+        found.push_back({x, 0, total, 0});
     }
   }
 
