@@ -58,6 +58,9 @@ LISTS = {
     "stars28": (2803, 28, 0, "45:00", "46:30", 3),
     # A window that no combination reaches.
     "empty28": (2800, 28, 0, "150:00", "151:00", 0),
+    # Both sides of a C90 planned at once (45:00 to 46:30 each).
+    "tape40": (4000, 40, 0, "45:00", "46:30", 0),
+    "tape99": (9900, 99, 0, "45:00", "46:30", 0),
 }
 
 

@@ -43,6 +43,35 @@ RUNS = [
     ("empty28", ["/o=out.txt"]),
 ]
 
+# The targets of the options after the list: name, list, options, the run it
+# is measured against (None: an absolute limit in seconds), and the limit: a
+# factor ("faster", the baseline over this run, at least it; "within", this
+# run over the baseline, at most it) or seconds.
+TARGETS = [
+    ("tape28b listing", "tape28b", ["/s", "/o=out.txt"], None, None),
+    ("tape28b --best=10", "tape28b", ["/s", "/o=out.txt", "--best=10"],
+     "tape28b listing", ("faster", 100)),
+    ("tape28b --count", "tape28b", ["/o=out.txt", "--count"], "tape28b listing", ("faster", 1000)),
+    ("deep99 listing", "deep99", ["/o=out.txt"], None, None),
+    ("deep99 --best=1000", "deep99", ["/o=out.txt", "--best=1000"], "deep99 listing",
+     ("within", 3)),
+    ("empty28 listing", "empty28", ["/o=out.txt"], None, None),
+    ("tape99 --count", "tape99", ["/o=out.txt", "--count"], "empty28 listing", ("within", 3)),
+    ("tape28 listing", "tape28", ["/s", "/o=out.txt"], None, None),
+    ("tape28 --gap=4", "tape28", ["/s", "/o=out.txt", "--gap=4"], "tape28 listing",
+     ("within", 1.2)),
+    ("deep60 listing", "deep60", ["/o=out.txt"], None, None),
+    ("deep60 --gap=4", "deep60", ["/o=out.txt", "--gap=4"], "deep60 listing", ("within", 1.2)),
+    ("dense20 listing", "dense20", ["/o=out.txt"], None, None),
+    ("dense20 --gap=4", "dense20", ["/o=out.txt", "--gap=4"], "dense20 listing", ("within", 1.2)),
+    ("deep40 --sides", "deep40", ["/o=out.txt", "--sides"], None, None),
+    ("deep99 --sides", "deep99", ["/o=out.txt", "--sides"], "deep40 --sides", ("within", 3)),
+    ("tape40 --sides --count", "tape40", ["/o=out.txt", "--sides", "--count"], None,
+     ("seconds", 1)),
+    ("tape40 --sides --best=10", "tape40", ["/o=out.txt", "--sides", "--best=10"], None,
+     ("seconds", 1)),
+]
+
 REPORT = "out.txt"
 CONSOLE = "console.txt"
 
@@ -155,6 +184,40 @@ def ms(seconds):
     return f"{seconds * 1000:.1f} ms" if seconds < 10 else f"{seconds:.2f} s"
 
 
+def run_targets(fast, folder, repeat):
+    """Times every run of TARGETS and says whether each meets its limit."""
+    header = (f"{'run':<26} {'time':>10} {'peak':>9} {'against':<18} {'ratio':>9} "
+              f"{'target':>14} {'met':>4}  result")
+    print(header)
+    print("-" * len(header))
+    times = {}
+    for name, list_name, options, against, limit in TARGETS:
+        argv = [os.path.join(HERE, "lists", list_name + ".txt")] + options
+        elapsed, peak = best_of(fast, argv, folder, repeat, 600, memory_run=True)
+        times[name] = elapsed
+        report = os.path.join(folder, REPORT)
+        with open(report, "rb") as f:
+            f.seek(max(0, os.path.getsize(report) - 200))
+            tail = f.read().decode(errors="replace")
+        at = tail.rfind("Combinations within the window: ")
+        result = (tail[at:].strip().rsplit(" ", 1)[-1] + " counted" if at >= 0
+                  else f"{last_combination(report)} blocks")
+        ratio, target, met = "", "", ""
+        if limit is not None:
+            kind, value = limit
+            if kind == "seconds":
+                target, ok = f"<= {value} s", elapsed <= value
+            elif kind == "faster":
+                r = times[against] / elapsed
+                ratio, target, ok = f"{r:.0f}x", f">= {value}x faster", r >= value
+            else:
+                r = elapsed / times[against]
+                ratio, target, ok = f"{r:.2f}x", f"<= {value}x", r <= value
+            met = "yes" if ok else "NO"
+        print(f"{name:<26} {ms(elapsed):>10} {mb(peak):>9} {against or '':<18} {ratio:>9} "
+              f"{target:>14} {met:>4}  {result}", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -164,6 +227,8 @@ def main():
     parser.add_argument("--walk-timeout", type=float, default=60,
                         help="seconds after which the plain walk is stopped")
     parser.add_argument("--only", default="", help="comma-separated list names to run")
+    parser.add_argument("--targets", action="store_true",
+                        help="time the runs with options against their targets instead")
     args = parser.parse_args()
 
     global HAVE_TIME
@@ -180,6 +245,11 @@ def main():
     folders = {name: os.path.join(work, name) for name in ("fast", "walk")}
     for folder in folders.values():
         os.makedirs(folder, exist_ok=True)
+
+    if args.targets:
+        run_targets(fast, folders["fast"], args.repeat)
+        shutil.rmtree(work, ignore_errors=True)
+        return
 
     only = set(filter(None, args.only.split(",")))
     header = (f"{'list':<10} {'songs':>5} {'combinations':>12} {'report':>10} "

@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "best_fit.h"
+#include "combination_count.h"
+#include "reachable.h"
+
 namespace reelcalc {
 namespace {
 
@@ -31,11 +35,6 @@ class ReportingSink : public CombinationSink {
   const Output& report_;
   std::int64_t combo_ = 0;
 };
-
-// The totals that songs 1..j can still add, one bit set per total, for
-// lists of non-negative playing times; only totals up to MaxTime matter.
-// The memory for these tables is kept far below what the whole run may use.
-constexpr std::size_t kReachableBudgetBytes = std::size_t{4} << 20;
 
 // Remembers, for lists the bit-set tables cannot cover, whether songs j..1
 // can still bring a running total into the window. The table grows as states
@@ -149,10 +148,9 @@ class FastSearch {
     all_of_.assign(n_ + 1, 0);
     for (int j = 1; j <= n_; ++j) all_of_[j] = all_of_[j - 1] + duration_[j];
     non_negative_ = non_negative;
-    if (non_negative && MaxTime_ >= 0 &&
-        MaxTime_ / 64 < static_cast<TimeValue>(kReachableBudgetBytes / 8 / (n_ + 1))) {
+    if (ReachableTotals::serves(list)) {
       bounds_ = Bounds::kReachable;
-      build_reachable();
+      reachable_ = std::make_unique<ReachableTotals>(list);
       build_leaves();
     } else if (magnitudes <= static_cast<unsigned __int128>(kTimeMax)) {
       // No running total can leave the range of a time value, so sums are exact.
@@ -337,7 +335,7 @@ class FastSearch {
   template <Bounds kBounds>
   bool can_finish(int j, TimeValue RunTime) const {
     if (kBounds == Bounds::kReachable) {
-      return any_reachable(j, MinTime_ > RunTime ? MinTime_ - RunTime : 0, MaxTime_ - RunTime);
+      return reachable_->any(j, MinTime_ > RunTime ? MinTime_ - RunTime : 0, MaxTime_ - RunTime);
     }
     if (!within_bounds<kBounds>(j, RunTime)) return false;
     if (j == 0) return true;
@@ -362,47 +360,6 @@ class FastSearch {
       return RunTime + high_[j] >= MinTime_ && RunTime + low_[j] <= MaxTime_;
     }
     return saturating_high(j, RunTime) >= MinTime_ && saturating_low(j, RunTime) <= MaxTime_;
-  }
-
-  // reachable_ row j: bit s is set when songs j..1, with every star among
-  // them, can add exactly s seconds (s <= MaxTime).
-  void build_reachable() {
-    words_ = static_cast<std::size_t>(MaxTime_ / 64) + 1;
-    reachable_.assign(words_ * (n_ + 1), 0);
-    reachable_[0] = 1;  // nothing taken adds nothing
-    const std::uint64_t last_mask = ~std::uint64_t{0} >> (63 - MaxTime_ % 64);
-    for (int j = 1; j <= n_; ++j) {
-      const std::uint64_t* below = &reachable_[(j - 1) * words_];
-      std::uint64_t* row = &reachable_[j * words_];
-      if (!starred_[j]) std::copy(below, below + words_, row);
-      if (duration_[j] <= MaxTime_) {
-        std::size_t shift_words = static_cast<std::size_t>(duration_[j] / 64);
-        unsigned shift_bits = static_cast<unsigned>(duration_[j] % 64);
-        for (std::size_t w = shift_words; w < words_; ++w) {
-          std::uint64_t shifted = below[w - shift_words] << shift_bits;
-          if (shift_bits != 0 && w > shift_words) {
-            shifted |= below[w - shift_words - 1] >> (64 - shift_bits);
-          }
-          row[w] |= shifted;
-        }
-      }
-      row[words_ - 1] &= last_mask;
-    }
-  }
-
-  // Whether row j has a bit set in [lo, hi]; 0 <= lo, hi <= MaxTime.
-  bool any_reachable(int j, TimeValue lo, TimeValue hi) const {
-    if (lo > hi) return false;
-    const std::uint64_t* row = &reachable_[j * words_];
-    std::size_t first = static_cast<std::size_t>(lo / 64), last = static_cast<std::size_t>(hi / 64);
-    std::uint64_t from_lo = ~std::uint64_t{0} << (lo % 64);
-    std::uint64_t to_hi = ~std::uint64_t{0} >> (63 - hi % 64);
-    if (first == last) return (row[first] & from_lo & to_hi) != 0;
-    if ((row[last] & to_hi) != 0 || (row[first] & from_lo) != 0) return true;
-    for (std::size_t w = last - 1; w > first; --w) {
-      if (row[w] != 0) return true;
-    }
-    return false;
   }
 
   // low_[j] and high_[j]: the least and the greatest total songs j..1 can
@@ -457,8 +414,7 @@ class FastSearch {
   std::vector<unsigned> leaf_sorted_choice_;
   std::vector<TimeValue> leaf_sorted_total_;
   Bounds bounds_;
-  std::size_t words_ = 0;
-  std::vector<std::uint64_t> reachable_;
+  std::unique_ptr<ReachableTotals> reachable_;  // for kReachable
   std::vector<__int128> low_, high_;
   std::vector<__int128> all_of_;  // see the constructor
   bool non_negative_ = true;
@@ -499,10 +455,26 @@ void search_subsets(const SongList& list, CombinationSink& sink, std::size_t mem
   FastSearch(list, sink, memo_slots).run();
 }
 
+SongList with_gaps(const SongList& list, TimeValue gap) {
+  SongList gapped = list;
+  for (int k = 1; k <= gapped.number_of_songs; ++k) {
+    TimeValue& d = gapped.All_Songs[k].SecondsDuration;
+    d = add_saturated(d, gap);
+  }
+  gapped.MinTime = add_saturated(gapped.MinTime, gap);
+  gapped.MaxTime = add_saturated(gapped.MaxTime, gap);
+  return gapped;
+}
+
 void find_combinations(const SongList& list, bool short_format, std::string_view input_file,
                        std::string_view output_file, Output& console, Output& report,
-                       SearchMethod method, [[maybe_unused]] const SearchRequest& request) {
-  ReportWriter writer(list, short_format, console, report);
+                       SearchMethod method, const SearchRequest& request) {
+  using Question = SearchRequest::Question;
+  // The titles and the limits' texts come from the list as read; the search
+  // sees the gaps folded into the times.
+  const SongList gapped = request.gap != 0 ? with_gaps(list, request.gap) : SongList();
+  const SongList& searched = request.gap != 0 ? gapped : list;
+  ReportWriter writer(list, short_format, console, report, request.gap);
   if (list.number_of_stars != 0) {
     std::string notice = "The inputfile '";
     notice += input_file;
@@ -516,17 +488,34 @@ void find_combinations(const SongList& list, bool short_format, std::string_view
     notice += '\n';
     console.write(notice);
     writer.write_input_name(input_file);
-    console.write("\nWriting combination:");
+    // A count has no blocks to show progress for.
+    if (request.question != Question::kCount) console.write("\nWriting combination:");
   }
   writer.write_limits();
+  if (request.gap_given) writer.write_gap();
 
+  if (request.question == Question::kCount) {
+    std::string count;
+    append_decimal(count, count_subsets(searched, method));
+    writer.write_count(count);
+    return;
+  }
+  if (request.question == Question::kBest) {
+    // A positive stop count cuts the best fit too; others never match a count.
+    const std::int64_t limit = list.stop_after_combo > 0
+                                   ? std::min(request.best, list.stop_after_combo)
+                                   : request.best;
+    ReportingSink sink(writer, limit, report);
+    best_subsets(searched, limit, sink, method);
+    return;
+  }
   ReportingSink sink(writer, list.stop_after_combo, report);
   switch (method) {
     case SearchMethod::kFast:
-      search_subsets(list, sink);
+      search_subsets(searched, sink);
       break;
     case SearchMethod::kPlainWalk:
-      walk_all_subsets(list, sink);
+      walk_all_subsets(searched, sink);
       break;
   }
 }

@@ -289,8 +289,9 @@ bool Output::flush() {
   return error_ == 0;
 }
 
-ReportWriter::ReportWriter(const SongList& list, bool short_format, Output& console, Output& report)
-    : list_(list), short_format_(short_format), console_(console), report_(report) {
+ReportWriter::ReportWriter(const SongList& list, bool short_format, Output& console, Output& report,
+                           TimeValue gap)
+    : list_(list), short_format_(short_format), gap_(gap), console_(console), report_(report) {
   song_start_.assign(list.number_of_songs + 2, 0);
   song_bytes_.assign(kPiece, '\0');  // for copy_back's reach before the first text
   for (int k = 1; k <= list.number_of_songs; ++k) {
@@ -342,6 +343,20 @@ void ReportWriter::write_limits() {
   report_.write(out);
 }
 
+void ReportWriter::write_gap() {
+  std::string out = "Gap between songs: ";
+  append_total_time(out, gap_);
+  out += '\n';
+  report_.write(out);
+}
+
+void ReportWriter::write_count(std::string_view count) {
+  std::string out = "\nCombinations within the window: ";
+  out += count;
+  out += '\n';
+  report_.write(out);
+}
+
 void ReportWriter::write_combination(Subset x, const int* tape, int z, int kept,
                                      TimeValue RunTime, std::int64_t combo) {
   // The songs appear lowest number first, and tape[] holds them highest
@@ -367,7 +382,7 @@ void ReportWriter::write_combination(Subset x, const int* tape, int z, int kept,
   const bool in_place = songs.size() <= Output::kMaxReserve - kBlockHeadMax - kTextSpare;
   char* p = report_.reserve(kBlockHeadMax + (in_place ? songs.size() + kTextSpare : 0));
   p = put_text(p, kBlockStart);
-  p = put_total_time(p, RunTime);
+  p = put_total_time(p, RunTime - gap_);
   p = put_text(p, kPermutation);
   p = put_decimal(p, x);
   p = put_text(p, kCombination);
@@ -384,6 +399,38 @@ void ReportWriter::write_combination(Subset x, const int* tape, int z, int kept,
   } else {
     report_.commit(p);
     report_.write(songs);
+  }
+}
+
+void ReportWriter::append_songs(std::string& out, const int* tape, int z) const {
+  if (short_format_) out += kSongSequence;
+  for (int record = z - 1; record >= 0; --record) out += song_text(tape[record]);
+}
+
+void ReportWriter::write_plan(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b,
+                              const int* tape_b, int zb, TimeValue total_b, std::int64_t combo) {
+  std::string& out = plan_;
+  out.assign("\n------------------------------\nSide A, total time of ");
+  append_total_time(out, total_a - gap_);
+  out += kPermutation;
+  append_decimal(out, a);
+  out += kCombination;
+  append_decimal(out, combo);
+  out += '\n';
+  append_songs(out, tape_a, za);
+  // Side B starts a line of its own, even after a title without a line end.
+  if (out.back() != '\n') out += '\n';
+  out += "Side B, total time of ";
+  append_total_time(out, total_b - gap_);
+  out += kPermutation;
+  append_decimal(out, b);
+  out += '\n';
+  append_songs(out, tape_b, zb);
+  report_.write(out);
+  if (to_file()) {
+    std::string progress = " ";
+    append_decimal(progress, combo);
+    console_.write(progress);
   }
 }
 

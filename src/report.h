@@ -92,7 +92,10 @@ class Output {
 // numbers are shown.
 class ReportWriter {
  public:
-  ReportWriter(const SongList& list, bool short_format, Output& console, Output& report);
+  // Totals handed to the writer count `gap` once more than the songs have
+  // gaps between them (see with_gaps); it is taken off where they are shown.
+  ReportWriter(const SongList& list, bool short_format, Output& console, Output& report,
+               TimeValue gap = 0);
 
   bool to_file() const { return &console_ != &report_; }
 
@@ -103,13 +106,23 @@ class ReportWriter {
   void write_input_name(std::string_view input_file);
   // The display texts of both limits.
   void write_limits();
+  // The pause between two songs, shown after the limits.
+  void write_gap();
+  // How many combinations qualify, where the blocks would start.
+  void write_count(std::string_view count);
   // One block: the total, the subset number x, the running count combo and
   // the songs of tape[0..z-1], which holds song numbers in descending order.
   // tape[0..kept-1] must be the first records of the last block's tape.
   void write_combination(Subset x, const int* tape, int z, int kept, TimeValue RunTime,
                          std::int64_t combo);
+  // One two-sided plan: side A (subset a, its songs in tape_a[0..za-1] in
+  // descending order, its total) with the running count, then side B.
+  void write_plan(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b,
+                  const int* tape_b, int zb, TimeValue total_b, std::int64_t combo);
 
  private:
+  // Appends the songs of tape[0..z-1] as a block lists them, lowest first.
+  void append_songs(std::string& out, const int* tape, int z) const;
   std::string_view song_text(int k) const {
     return std::string_view(song_bytes_.data() + song_start_[k],
                             song_start_[k + 1] - song_start_[k]);
@@ -117,6 +130,7 @@ class ReportWriter {
 
   const SongList& list_;
   bool short_format_;
+  TimeValue gap_;
   Output& console_;
   Output& report_;
   // The text each song adds to a block ("Song (k) Title" or "k "), built
@@ -130,6 +144,7 @@ class ReportWriter {
   std::vector<int> tape_;
   std::vector<std::size_t> tape_start_;
   int tape_size_ = 0;
+  std::string plan_;  // the block write_plan is building
 };
 
 }  // namespace reelcalc

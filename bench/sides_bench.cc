@@ -1,0 +1,112 @@
+// Planning both sides of a tape on the benchmark lists: the listing up to
+// a stop count, the best plans and the exact count, with nothing written.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "sides.h"
+#include "song_list.h"
+
+namespace {
+
+using reelcalc::PlanSink;
+using reelcalc::SongList;
+using reelcalc::Subset;
+using reelcalc::TimeValue;
+
+SongList load(const std::string& name) {
+  std::ifstream in(std::string(REELCALC_BENCH_LISTS) + "/" + name + ".txt", std::ios::binary);
+  SongList list;
+  if (!in || reelcalc::read_song_list(in, list) != reelcalc::ReadStatus::kOk) {
+    list.number_of_songs = -1;
+  }
+  return list;
+}
+
+// Counts the plans and ends the search after `stop` of them, as the
+// report's stop count would.
+class CountingSink : public PlanSink {
+ public:
+  explicit CountingSink(std::int64_t stop) : stop_(stop) {}
+  bool take(Subset a, const int*, int za, TimeValue total_a, Subset b, const int*, int zb,
+            TimeValue total_b) override {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    benchmark::DoNotOptimize(za + zb);
+    benchmark::DoNotOptimize(total_a + total_b);
+    return ++count_ != stop_;
+  }
+  std::int64_t count() const { return count_; }
+
+ private:
+  std::int64_t stop_;
+  std::int64_t count_ = 0;
+};
+
+enum class Question { kList, kBest, kCount };
+
+// stop: the listing's stop count (0: the list's own); best: N for kBest.
+void BM_Sides(benchmark::State& state, const std::string& name, Question question,
+              std::int64_t stop, std::int64_t best) {
+  SongList list = load(name);
+  if (list.number_of_songs < 0) {
+    state.SkipWithError(("cannot read bench/lists/" + name + ".txt").c_str());
+    return;
+  }
+  if (stop == 0) stop = list.stop_after_combo;
+  std::int64_t found = 0;
+  std::string count;
+  for (auto _ : state) {
+    CountingSink sink(stop);
+    switch (question) {
+      case Question::kList:
+        reelcalc::search_plans(list, sink);
+        break;
+      case Question::kBest:
+        reelcalc::best_plans(list, best, sink);
+        break;
+      case Question::kCount:
+        count = reelcalc::count_plans(list).decimal();
+        break;
+    }
+    found = sink.count();
+  }
+  if (question == Question::kCount) {
+    state.SetLabel(count + " plans");
+  } else {
+    state.counters["plans"] = static_cast<double>(found);
+  }
+}
+
+void add(const std::string& title, const std::string& name, Question question,
+         std::int64_t stop = 0, std::int64_t best = 0) {
+  benchmark::RegisterBenchmark(("Sides/" + title + "/" + name).c_str(), BM_Sides, name, question,
+                               stop, best)
+      ->Unit(benchmark::kMillisecond);
+}
+
+void register_all() {
+  // The deep lists carry a stop count of 1000.
+  for (const char* name : {"deep32", "deep40", "deep60", "deep99"}) add("List", name, Question::kList);
+  for (const char* name : {"tape40", "tape99"}) {
+    add("List1000", name, Question::kList, 1000);
+    add("Best10", name, Question::kBest, 0, 10);
+    add("Best1000", name, Question::kBest, 0, 1000);
+    add("Count", name, Question::kCount);
+  }
+  add("Count", "deep40", Question::kCount);
+  add("Count", "tape28", Question::kCount);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,75 @@
+// The tables both-sides planning rests on: which pairs of side totals the
+// lowest songs can still add, one 2-D bit set per count of songs left.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "song_list.h"
+#include "time_values.h"
+
+namespace reelcalc {
+
+// A side as a table index: 0 while nothing is on it, t + 1 once it holds
+// songs of total t. A total alone cannot tell an empty side from one with
+// only zero-length songs, and a plan needs both sides non-empty.
+using SideIndex = std::int64_t;
+
+// The index of a side after a song of `duration` seconds is put on it.
+inline SideIndex place_song(SideIndex side, TimeValue duration) {
+  return side == 0 ? duration + 1 : side + duration;
+}
+
+// A range of indices, both ends included; empty when lo > hi.
+struct IndexRange {
+  SideIndex lo = 0;
+  SideIndex hi = -1;
+  bool empty() const { return lo > hi; }
+};
+
+// The additions (as indices: 0 for none, t + 1 for songs of total t) that
+// bring a side now at `side` to a final total in [lo, hi], 0 <= lo. A side
+// that is still empty must gain songs; one already in [lo, hi] may stay.
+inline IndexRange additions_into(SideIndex side, TimeValue lo, TimeValue hi) {
+  if (side == 0) return {lo + 1, hi + 1};
+  const TimeValue total = side - 1;
+  if (total > hi) return {};
+  if (total >= lo) return {0, hi - total + 1};
+  return {lo - total + 1, hi - total + 1};
+}
+
+// Row j (0 <= j <= number_of_songs) holds the pairs of additions (a, b) that
+// songs j..1 can make to sides A and B with every starred song among them
+// placed, for totals up to MaxTime. Each row is symmetric: swapping the
+// sides of every song swaps a and b.
+class PairTables {
+ public:
+  // What the tables of a list with n songs and this MaxTime take, or
+  // SIZE_MAX when that does not even fit a size_t. MaxTime >= 0.
+  static std::size_t bytes_needed(int n, TimeValue MaxTime);
+
+  // Builds every row. Requires no negative time and 0 <= MaxTime, with
+  // bytes_needed within reach of memory.
+  explicit PairTables(const SongList& list);
+
+  // Whether row j holds a pair in a x b (ranges are clipped to the table).
+  bool any(int j, IndexRange a, IndexRange b) const;
+
+  // The largest index a side may reach: MaxTime + 1.
+  SideIndex last_index() const { return dim_ - 1; }
+
+ private:
+  const std::uint64_t* row(int j, SideIndex a) const {
+    return &bits_[(static_cast<std::size_t>(j) * dim_ + a) * words_];
+  }
+  std::uint64_t* row(int j, SideIndex a) {
+    return &bits_[(static_cast<std::size_t>(j) * dim_ + a) * words_];
+  }
+
+  SideIndex dim_;      // indices 0..MaxTime + 1 on either side
+  std::size_t words_;  // 64-bit words in one row of B indices
+  std::vector<std::uint64_t> bits_;
+};
+
+}  // namespace reelcalc

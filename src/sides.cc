@@ -1,0 +1,372 @@
+#include "sides.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <queue>
+#include <vector>
+
+#include "side_pairs.h"
+
+namespace reelcalc {
+namespace {
+
+constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
+
+// A side's total as the rules add it: saturating, which for non-negative
+// times is the exact sum capped at the largest time value.
+TimeValue capped(__int128 sum) { return sum > kTimeMax ? kTimeMax : static_cast<TimeValue>(sum); }
+
+// Whether nothing can pass the window at all, whatever the songs.
+bool window_shut(const SongList& list) {
+  return list.number_of_songs < 2 || list.MinTime > list.MaxTime || list.MaxTime < 0;
+}
+
+// The songs as the walks read them.
+struct Songs {
+  explicit Songs(const SongList& list)
+      : n(list.number_of_songs), duration(n + 1), starred(n + 1) {
+    for (int y = 1; y <= n; ++y) {
+      duration[y] = list.All_Songs[y].SecondsDuration;
+      starred[y] = list.All_Songs[y].starred();
+    }
+  }
+  int n;
+  std::vector<TimeValue> duration;
+  std::vector<bool> starred;
+};
+
+// The walk over songs n..1 in the listing order: each song on A, on B, or
+// off the tape, entering a branch only when `Test` says songs y-1..1 may
+// still finish a plan from there. Test::place(side, d, out) sets out to the
+// side's index with a song of d seconds added, or returns false when that
+// side can no longer end in the window. Test::can_finish(0, a, b) must be exact,
+// so every plan handed on follows the rules; with an exact test at every
+// j, every branch entered ends in one. Side B takes a song only once A has
+// one, which keeps the highest song of a plan on A.
+template <typename Test>
+class PlanWalk {
+ public:
+  PlanWalk(const Songs& songs, const Test& test, PlanSink& sink)
+      : songs_(songs), test_(test), sink_(sink), tape_a_(songs.n), tape_b_(songs.n) {}
+
+  // Returns false once the sink has ended the search.
+  bool run() {
+    if (!test_.can_finish(songs_.n, 0, 0)) return true;
+    return visit(songs_.n, 0, 0, 0, 0);
+  }
+
+ private:
+  using Index = typename Test::Index;
+
+  bool visit(int y, Index a, Index b, Subset xa, Subset xb) {
+    if (y == 0) {
+      return sink_.take(xa, tape_a_.data(), za_, total(a), xb, tape_b_.data(), zb_, total(b));
+    }
+    const TimeValue d = songs_.duration[y];
+    const Subset bit = Subset{1} << (y - 1);
+    Index on_a, on_b;
+    if (test_.place(a, d, on_a) && test_.can_finish(y - 1, on_a, b)) {
+      tape_a_[za_++] = y;
+      if (!visit(y - 1, on_a, b, xa | bit, xb)) return false;
+      --za_;
+    }
+    if (a != 0) {
+      if (test_.place(b, d, on_b) && test_.can_finish(y - 1, a, on_b)) {
+        tape_b_[zb_++] = y;
+        if (!visit(y - 1, a, on_b, xa, xb | bit)) return false;
+        --zb_;
+      }
+    }
+    if (!songs_.starred[y] && test_.can_finish(y - 1, a, b)) return visit(y - 1, a, b, xa, xb);
+    return true;
+  }
+
+  static TimeValue total(Index side) { return capped(side - 1); }
+
+  const Songs& songs_;
+  const Test& test_;
+  PlanSink& sink_;
+  std::vector<int> tape_a_, tape_b_;
+  int za_ = 0, zb_ = 0;
+};
+
+// Final totals a plan may end with: side A in [a_lo, a_hi] and B in
+// [b_lo, b_hi], or the mirror of that.
+struct Targets {
+  TimeValue a_lo, a_hi, b_lo, b_hi;
+};
+
+// The exact test from the tables of pairs: some addition the songs left can
+// make lands both sides on the targets.
+class TableTest {
+ public:
+  using Index = SideIndex;
+
+  TableTest(const PairTables& pairs, const Targets& targets) : pairs_(pairs), targets_(targets) {}
+
+  bool place(Index side, TimeValue d, Index& out) const {
+    if (d >= pairs_.last_index()) return false;  // keeps the sum below from wrapping
+    out = place_song(side, d);
+    return out <= pairs_.last_index();
+  }
+
+  bool can_finish(int j, Index a, Index b) const {
+    const Targets& t = targets_;
+    if (pairs_.any(j, additions_into(a, t.a_lo, t.a_hi), additions_into(b, t.b_lo, t.b_hi))) {
+      return true;
+    }
+    // Targets that are their own mirror need no second look.
+    if (t.a_lo == t.b_lo && t.a_hi == t.b_hi) return false;
+    return pairs_.any(j, additions_into(a, t.b_lo, t.b_hi), additions_into(b, t.a_lo, t.a_hi));
+  }
+
+ private:
+  const PairTables& pairs_;
+  Targets targets_;
+};
+
+// The test when the tables would not fit: only conditions every plan below
+// must meet, from sums of the songs left, and the exact rules once no song
+// is left. Sides are indexed as in the tables, with exact 128-bit sums.
+class BoundsTest {
+ public:
+  using Index = __int128;
+
+  BoundsTest(const SongList& list, const Songs& songs)
+      : MinTime_(list.MinTime), MaxTime_(list.MaxTime), all_(songs.n + 1), stars_(songs.n + 1) {
+    for (int j = 1; j <= songs.n; ++j) {
+      all_[j] = all_[j - 1] + songs.duration[j];
+      stars_[j] = stars_[j - 1] + (songs.starred[j] ? songs.duration[j] : 0);
+    }
+  }
+
+  // Times only add up, so a side past MaxTime stays past it. Sums of 99
+  // time values stay far inside 128 bits.
+  bool place(Index side, TimeValue d, Index& out) const {
+    out = side == 0 ? static_cast<Index>(d) + 1 : side + d;
+    return capped(out - 1) <= MaxTime_;
+  }
+
+  bool can_finish(int j, Index a, Index b) const {
+    const __int128 ta = a == 0 ? 0 : a - 1, tb = b == 0 ? 0 : b - 1;
+    if (j == 0) return a != 0 && b != 0 && in_window(ta) && in_window(tb);
+    if ((a == 0) + (b == 0) > j) return false;  // each empty side needs a song
+    // Both sides must still be able to reach MinTime...
+    if (capped(ta + all_[j]) < MinTime_ || capped(tb + all_[j]) < MinTime_) return false;
+    if (MinTime_ > 0 && ta + tb + all_[j] < 2 * static_cast<__int128>(MinTime_)) return false;
+    // ... and the stars left must find room under MaxTime. Below the largest
+    // time value a capped total is the exact one.
+    if (MaxTime_ < kTimeMax && ta + tb + stars_[j] > 2 * static_cast<__int128>(MaxTime_)) {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  bool in_window(__int128 sum) const {
+    const TimeValue total = capped(sum);
+    return MinTime_ <= total && total <= MaxTime_;
+  }
+
+  TimeValue MinTime_, MaxTime_;
+  std::vector<__int128> all_;    // all_[j]: the sum of songs 1..j
+  std::vector<__int128> stars_;  // stars_[j]: the sum of the starred songs among 1..j
+};
+
+bool tables_fit(const SongList& list, const SidesLimits& limits) {
+  return PairTables::bytes_needed(list.number_of_songs, list.MaxTime) <= limits.table_bytes;
+}
+
+// The whole window as targets: only totals from 0 up can occur.
+Targets window_targets(const SongList& list) {
+  const TimeValue lo = std::max<TimeValue>(list.MinTime, 0);
+  return {lo, list.MaxTime, lo, list.MaxTime};
+}
+
+// A plan as kept by best_plans without the tables: enough to hand it on.
+struct KeptPlan {
+  Subset a, b;
+  TimeValue total_a, total_b;
+  std::int64_t seq;  // its place in the listing order
+};
+
+// Whether p comes before q in the best order.
+bool better(const KeptPlan& p, const KeptPlan& q) {
+  const __int128 sp = static_cast<__int128>(p.total_a) + p.total_b;
+  const __int128 sq = static_cast<__int128>(q.total_a) + q.total_b;
+  if (sp != sq) return sp > sq;
+  const __int128 dp = p.total_a > p.total_b ? static_cast<__int128>(p.total_a) - p.total_b
+                                            : static_cast<__int128>(p.total_b) - p.total_a;
+  const __int128 dq = q.total_a > q.total_b ? static_cast<__int128>(q.total_a) - q.total_b
+                                            : static_cast<__int128>(q.total_b) - q.total_a;
+  if (dp != dq) return dp < dq;
+  return p.seq < q.seq;
+}
+
+// Keeps the `best` best plans of a full listing, the worst of them on top.
+class KeepBest : public PlanSink {
+ public:
+  explicit KeepBest(std::int64_t best) : best_(best) {}
+
+  bool take(Subset a, const int*, int, TimeValue total_a, Subset b, const int*, int,
+            TimeValue total_b) override {
+    KeptPlan plan{a, b, total_a, total_b, seq_++};
+    if (static_cast<std::int64_t>(kept_.size()) < best_) {
+      kept_.push(plan);
+    } else if (better(plan, kept_.top())) {
+      kept_.pop();
+      kept_.push(plan);
+    }
+    return true;
+  }
+
+  // The kept plans, best first.
+  std::vector<KeptPlan> in_order() {
+    std::vector<KeptPlan> plans;
+    while (!kept_.empty()) {
+      plans.push_back(kept_.top());
+      kept_.pop();
+    }
+    std::reverse(plans.begin(), plans.end());
+    return plans;
+  }
+
+ private:
+  std::int64_t best_;
+  std::int64_t seq_ = 0;
+  std::priority_queue<KeptPlan, std::vector<KeptPlan>, decltype(&better)> kept_{&better};
+};
+
+// Hands a kept plan to the sink, with its tapes rebuilt from its subsets.
+bool hand_on(const KeptPlan& plan, int n, PlanSink& sink) {
+  std::vector<int> tape_a, tape_b;
+  for (int y = n; y >= 1; --y) {
+    if ((plan.a >> (y - 1) & 1) != 0) tape_a.push_back(y);
+    if ((plan.b >> (y - 1) & 1) != 0) tape_b.push_back(y);
+  }
+  return sink.take(plan.a, tape_a.data(), static_cast<int>(tape_a.size()), plan.total_a, plan.b,
+                   tape_b.data(), static_cast<int>(tape_b.size()), plan.total_b);
+}
+
+// Stops the walk of one class of targets once `left` plans have gone on.
+class Rationed : public PlanSink {
+ public:
+  Rationed(PlanSink& sink, std::int64_t left) : sink_(sink), left_(left) {}
+  bool take(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b, const int* tape_b,
+            int zb, TimeValue total_b) override {
+    --left_;
+    sink_stopped_ = !sink_.take(a, tape_a, za, total_a, b, tape_b, zb, total_b);
+    return !sink_stopped_ && left_ > 0;
+  }
+  bool done() const { return sink_stopped_ || left_ <= 0; }
+  std::int64_t left() const { return left_; }
+
+ private:
+  PlanSink& sink_;
+  std::int64_t left_;
+  bool sink_stopped_ = false;
+};
+
+// The best order from the tables: the pairs of final totals {p, q}, p <= q,
+// by combined total from high to low and difference from small to large;
+// for each pair some plan reaches, the walk aimed at exactly those totals.
+void best_from_tables(const SongList& list, const Songs& songs, std::int64_t best,
+                      PlanSink& sink) {
+  const PairTables pairs(list);
+  const TimeValue lo = std::max<TimeValue>(list.MinTime, 0), hi = list.MaxTime;
+  Rationed rationed(sink, best);
+  for (TimeValue sum = 2 * hi; sum >= 2 * lo; --sum) {
+    // p + q = sum with lo <= p <= q <= hi, q - p growing.
+    for (TimeValue p = sum / 2; p >= lo && sum - p <= hi; --p) {
+      const TimeValue q = sum - p;
+      if (!pairs.any(songs.n, {p + 1, p + 1}, {q + 1, q + 1})) continue;
+      const TableTest test(pairs, {p, p, q, q});
+      PlanWalk<TableTest>(songs, test, rationed).run();
+      if (rationed.done()) return;
+    }
+  }
+}
+
+}  // namespace
+
+void search_plans(const SongList& list, PlanSink& sink, const SidesLimits& limits) {
+  if (window_shut(list)) return;
+  const Songs songs(list);
+  if (tables_fit(list, limits)) {
+    const PairTables pairs(list);
+    const TableTest test(pairs, window_targets(list));
+    PlanWalk<TableTest>(songs, test, sink).run();
+  } else {
+    const BoundsTest test(list, songs);
+    PlanWalk<BoundsTest>(songs, test, sink).run();
+  }
+}
+
+void best_plans(const SongList& list, std::int64_t best, PlanSink& sink,
+                const SidesLimits& limits) {
+  if (best <= 0 || window_shut(list)) return;
+  const Songs songs(list);
+  if (tables_fit(list, limits)) {
+    best_from_tables(list, songs, best, sink);
+    return;
+  }
+  KeepBest keep(best);
+  const BoundsTest test(list, songs);
+  PlanWalk<BoundsTest>(songs, test, keep).run();
+  for (const KeptPlan& plan : keep.in_order()) {
+    if (!hand_on(plan, songs.n, sink)) return;
+  }
+}
+
+namespace {
+
+// The reference walk: every song on A, on B and off, in the listing order,
+// and the rules checked on each whole assignment.
+class PlainWalk {
+ public:
+  PlainWalk(const SongList& list, PlanSink& sink)
+      : list_(list), sink_(sink), side_(list.number_of_songs + 1, 0) {}
+
+  bool visit(int y) {
+    if (y == 0) return check();
+    for (int side : {1, 2, 0}) {
+      side_[y] = side;
+      if (!visit(y - 1)) return false;
+    }
+    return true;
+  }
+
+ private:
+  bool check() {
+    Subset x[3] = {0, 0, 0};
+    TimeValue total[3] = {0, 0, 0};
+    int z[3] = {0, 0, 0};
+    for (int y = list_.number_of_songs; y >= 1; --y) {
+      const int s = side_[y];
+      if (s == 0 && list_.All_Songs[y].starred()) return true;
+      x[s] |= Subset{1} << (y - 1);
+      total[s] = add_saturated(total[s], list_.All_Songs[y].SecondsDuration);
+      tape_[s][z[s]++] = y;
+    }
+    if (z[1] == 0 || z[2] == 0) return true;
+    if (tape_[1][0] < tape_[2][0]) return true;  // the mirror of a plan
+    for (int s : {1, 2}) {
+      if (total[s] < list_.MinTime || total[s] > list_.MaxTime) return true;
+    }
+    return sink_.take(x[1], tape_[1], z[1], total[1], x[2], tape_[2], z[2], total[2]);
+  }
+
+  const SongList& list_;
+  PlanSink& sink_;
+  std::vector<int> side_;  // side_[y]: 1 for A, 2 for B, 0 for off
+  int tape_[3][kMaxSongs];
+};
+
+}  // namespace
+
+void walk_all_plans(const SongList& list, PlanSink& sink) {
+  PlainWalk(list, sink).visit(list.number_of_songs);
+}
+
+}  // namespace reelcalc

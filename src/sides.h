@@ -1,0 +1,69 @@
+// Planning both sides of a tape at once: every pair of disjoint song sets
+// (side A, side B) whose totals both lie in the window, with every starred
+// song on one of them and neither empty. A plan and its mirror are the same
+// plan: side A holds the plan's highest-numbered song.
+//
+// The lists given here hold no negative time (the caller checks), and any
+// pause between songs is already folded into the times and the window.
+//
+// Listing order: songs are decided from the highest number down, each tried
+// on side A, then on side B, then off the tape.
+// Best order: the greatest combined total (A + B) first; among equal ones
+// the smallest difference |A - B|; among those, the listing order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "plan_count.h"
+#include "report.h"
+#include "song_list.h"
+#include "time_values.h"
+
+namespace reelcalc {
+
+// Receives two-sided plans. Each side: its subset (bit k-1 = song k), its
+// songs in descending song number in tape[0..z-1], and its total. Returns
+// false to end the search (the caller's stop count, or a failed report).
+class PlanSink {
+ public:
+  virtual ~PlanSink() = default;
+  virtual bool take(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b,
+                    const int* tape_b, int zb, TimeValue total_b) = 0;
+};
+
+// How much memory the tables of pairs of side totals may take. They grow with
+// the square of MaxTime: listing and best need (n + 1) * (MaxTime + 2)^2 / 8
+// bytes (99 songs with MaxTime 60:00 take about 157 MiB), the count
+// (MaxTime + 1)^2 * 4 bytes (60:00: about 50 MiB). With the default limit
+// the pair tables serve a MaxTime up to 68:14 on 99 songs (148:34 on 20),
+// the count's table one up to 120:39 on any list. Past the limit each
+// question stays exact by a slower method: the listing prunes with bounds
+// on the songs left and checks each plan at its end, so its cost may grow
+// with 3^n rather than with the report; best keeps the best plans of that
+// full listing; the count, when its own table does not fit, counts the
+// listing's plans one at a time (on the pair tables, if those fit).
+struct SidesLimits {
+  std::size_t table_bytes = std::size_t{200} << 20;
+};
+
+// Every plan, in the listing order, until the sink says stop. Each branch of
+// the walk is entered only when it leads to a plan, so with the tables the
+// cost follows the number of plans reported.
+void search_plans(const SongList& list, PlanSink& sink, const SidesLimits& limits = {});
+
+// At most `best` plans (none when best <= 0), in the best order, until the
+// sink says stop. With the tables the cost follows `best`, not the number
+// of plans.
+void best_plans(const SongList& list, std::int64_t best, PlanSink& sink,
+                const SidesLimits& limits = {});
+
+// The exact number of plans.
+PlanCount count_plans(const SongList& list, const SidesLimits& limits = {});
+
+// The reference: every assignment of every song to A, B or off (3^n, in the
+// listing order), each kept when it follows the rules. For tests and
+// comparisons only (n up to about 13).
+void walk_all_plans(const SongList& list, PlanSink& sink);
+
+}  // namespace reelcalc

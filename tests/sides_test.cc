@@ -1,0 +1,482 @@
+// Planning both sides: the listing, the best order and the count against
+// the plain walk over every assignment, on many generated lists, and a few
+// cases worked out by hand.
+#include "sides.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "song_list.h"
+
+namespace {
+
+using reelcalc::best_plans;
+using reelcalc::count_plans;
+using reelcalc::PlanSink;
+using reelcalc::search_plans;
+using reelcalc::SidesLimits;
+using reelcalc::SongList;
+using reelcalc::Subset;
+using reelcalc::TimeValue;
+using reelcalc::walk_all_plans;
+
+constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
+
+struct Plan {
+  Subset a, b;
+  std::vector<int> tape_a, tape_b;
+  TimeValue total_a, total_b;
+  bool operator==(const Plan& other) const {
+    return a == other.a && b == other.b && tape_a == other.tape_a && tape_b == other.tape_b &&
+           total_a == other.total_a && total_b == other.total_b;
+  }
+};
+
+std::string songs_text(const std::vector<int>& tape) {
+  std::string text;
+  for (int song : tape) text += (text.empty() ? "" : ",") + std::to_string(song);
+  return text;
+}
+
+// "A 3,1 (5) | B 2 (4)", for failure messages and hand-made cases.
+std::string text_of(const Plan& plan) {
+  return "A " + songs_text(plan.tape_a) + " (" + std::to_string(plan.total_a) + ") | B " +
+         songs_text(plan.tape_b) + " (" + std::to_string(plan.total_b) + ")";
+}
+
+std::vector<std::string> texts_of(const std::vector<Plan>& plans) {
+  std::vector<std::string> texts;
+  for (const Plan& plan : plans) texts.push_back(text_of(plan));
+  return texts;
+}
+
+// Keeps every plan, and ends the search after `stop` of them (0: never).
+class Recorder : public PlanSink {
+ public:
+  explicit Recorder(std::int64_t stop = 0) : stop_(stop) {}
+  bool take(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b, const int* tape_b,
+            int zb, TimeValue total_b) override {
+    plans.push_back({a, b, std::vector<int>(tape_a, tape_a + za),
+                     std::vector<int>(tape_b, tape_b + zb), total_a, total_b});
+    return static_cast<std::int64_t>(plans.size()) != stop_;
+  }
+  std::vector<Plan> plans;
+
+ private:
+  std::int64_t stop_;
+};
+
+SongList make_list(TimeValue MinTime, TimeValue MaxTime, const std::vector<TimeValue>& times,
+                   const std::vector<bool>& stars = {}) {
+  SongList list;
+  list.MinTime = MinTime;
+  list.MaxTime = MaxTime;
+  list.number_of_songs = static_cast<int>(times.size());
+  for (std::size_t k = 0; k < times.size(); ++k) {
+    reelcalc::Song song;
+    const bool starred = k < stars.size() && stars[k];
+    song.Title = (starred ? "*Song " : "Song ") + std::to_string(k + 1) + "\n";
+    song.SecondsDuration = times[k];
+    list.number_of_stars += starred ? 1 : 0;
+    list.All_Songs.push_back(song);
+  }
+  return list;
+}
+
+// The plain walk's plans, all of them.
+std::vector<Plan> reference(const SongList& list) {
+  Recorder all;
+  walk_all_plans(list, all);
+  return all.plans;
+}
+
+// The reference plans in the best order, at most `best` of them.
+std::vector<Plan> best_of(std::vector<Plan> plans, std::int64_t best) {
+  auto sum = [](const Plan& p) { return static_cast<__int128>(p.total_a) + p.total_b; };
+  auto gap = [](const Plan& p) {
+    const __int128 d = static_cast<__int128>(p.total_a) - p.total_b;
+    return d < 0 ? -d : d;
+  };
+  std::stable_sort(plans.begin(), plans.end(), [&](const Plan& p, const Plan& q) {
+    if (sum(p) != sum(q)) return sum(p) > sum(q);
+    return gap(p) < gap(q);
+  });
+  if (best < 0) best = 0;
+  if (static_cast<std::int64_t>(plans.size()) > best) plans.resize(best);
+  return plans;
+}
+
+// The kinds of playing times a generated list is drawn from.
+enum class Durations {
+  kTape,   // 2:00 to 6:30, like real songs
+  kSmall,  // 0 to 9 seconds: many equal totals
+  kZeros,  // mostly zero-length songs
+};
+
+struct Case {
+  SongList list;
+  SidesLimits limits;
+  std::int64_t stop = 0;  // the sink ends the listing after this many plans
+  std::int64_t best = 0;
+  std::string description;
+};
+
+class CaseGenerator {
+ public:
+  explicit CaseGenerator(std::uint64_t seed) : random_(seed) {}
+
+  Case next(int case_number) {
+    Case c;
+    // Real tape times make large tables: fewer of those, and on fewer songs.
+    const Durations kind = static_cast<Durations>(chance(0.15) ? 0 : pick(1, 2));
+    const int n = static_cast<int>(kind == Durations::kTape ? pick(0, 8) : pick(0, 10));
+    const double star_chance = std::vector<double>{0, 0, 0.15, 0.4, 1.0}[pick(0, 4)];
+    std::vector<TimeValue> times;
+    std::vector<bool> stars;
+    for (int k = 0; k < n; ++k) {
+      times.push_back(duration(kind));
+      stars.push_back(chance(star_chance));
+    }
+    TimeValue lo = 0, hi = 0;
+    choose_window(times, kind, lo, hi);
+    c.list = make_list(lo, hi, times, stars);
+    // The tables as they are, none at all, or room for a count table only.
+    switch (pick(0, 3)) {
+      case 0:
+        c.limits.table_bytes = 0;
+        break;
+      case 1:
+        c.limits.table_bytes = 4096;
+        break;
+      default:
+        break;
+    }
+    c.stop = std::vector<std::int64_t>{0, 0, 1, pick(2, 30)}[pick(0, 3)];
+    c.best = std::vector<std::int64_t>{1, pick(2, 20), 1000000, 0}[pick(0, 3)];
+    c.description = "case " + std::to_string(case_number) + ": window " + std::to_string(lo) +
+                    ".." + std::to_string(hi) + ", table bytes " +
+                    std::to_string(c.limits.table_bytes) + ", songs";
+    for (int k = 0; k < n; ++k) {
+      c.description += std::string(" ") + (stars[k] ? "*" : "") + std::to_string(times[k]);
+    }
+    return c;
+  }
+
+ private:
+  std::int64_t pick(std::int64_t lo, std::int64_t hi) {
+    return std::uniform_int_distribution<std::int64_t>(lo, hi)(random_);
+  }
+  bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
+
+  TimeValue duration(Durations kind) {
+    switch (kind) {
+      case Durations::kTape:
+        return pick(120, 390);
+      case Durations::kSmall:
+        return pick(0, 9);
+      case Durations::kZeros:
+        return chance(0.7) ? 0 : pick(1, 3);
+    }
+    return 0;
+  }
+
+  // The total of a random subset: a value some side really reaches.
+  TimeValue some_total(const std::vector<TimeValue>& times) {
+    TimeValue total = 0;
+    for (TimeValue t : times) {
+      if (chance(0.4)) total += t;
+    }
+    return total;
+  }
+
+  void choose_window(const std::vector<TimeValue>& times, Durations kind, TimeValue& lo,
+                     TimeValue& hi) {
+    const TimeValue step = kind == Durations::kTape ? 60 : 2;
+    const TimeValue a = some_total(times) + pick(-step, step);
+    const TimeValue b = some_total(times) + pick(-step, step);
+    switch (pick(0, 7)) {
+      case 0:  // around two reachable totals
+      case 1:
+        lo = std::min(a, b);
+        hi = std::max(a, b);
+        break;
+      case 2:  // a single second
+        lo = hi = some_total(times);
+        break;
+      case 3:  // upside down: nothing passes
+        lo = std::max(a, b) + 1;
+        hi = std::min(a, b);
+        break;
+      case 4:  // from zero, or from below it
+        lo = -pick(0, 1) * pick(1, 1000);
+        hi = std::max<TimeValue>(a, 0);
+        break;
+      case 5:  // a top far past any table
+        lo = a;
+        hi = kTimeMax - pick(0, 1) * pick(0, 1000000);
+        break;
+      case 6:  // everything
+        lo = std::numeric_limits<TimeValue>::min();
+        hi = kTimeMax;
+        break;
+      default:  // a narrow window
+        lo = a;
+        hi = a + pick(0, 3);
+        break;
+    }
+  }
+
+  std::mt19937_64 random_;
+};
+
+// Checks each plan against the rules directly.
+void expect_plans_follow_rules(const SongList& list, const std::vector<Plan>& plans,
+                               const std::string& description) {
+  for (const Plan& plan : plans) {
+    SCOPED_TRACE(description + ": " + text_of(plan));
+    EXPECT_EQ(plan.a & plan.b, Subset{0});
+    ASSERT_FALSE(plan.tape_a.empty());
+    ASSERT_FALSE(plan.tape_b.empty());
+    EXPECT_GT(plan.tape_a[0], plan.tape_b[0]);  // A holds the highest song
+    for (int s = 0; s < 2; ++s) {
+      const std::vector<int>& tape = s == 0 ? plan.tape_a : plan.tape_b;
+      const Subset x = s == 0 ? plan.a : plan.b;
+      const TimeValue total = s == 0 ? plan.total_a : plan.total_b;
+      EXPECT_TRUE(std::is_sorted(tape.rbegin(), tape.rend()));
+      TimeValue sum = 0;
+      Subset bits = 0;
+      for (int song : tape) {
+        sum = reelcalc::add_saturated(sum, list.All_Songs[song].SecondsDuration);
+        bits |= Subset{1} << (song - 1);
+      }
+      EXPECT_EQ(bits, x);
+      EXPECT_EQ(sum, total);
+      EXPECT_LE(list.MinTime, total);
+      EXPECT_LE(total, list.MaxTime);
+    }
+    for (int k = 1; k <= list.number_of_songs; ++k) {
+      if (list.All_Songs[k].starred()) EXPECT_NE((plan.a | plan.b) >> (k - 1) & 1, Subset{0});
+    }
+  }
+}
+
+TEST(SidesDifferential, ListingIsThePlainWalksPlansInItsOrder) {
+  CaseGenerator generator(20261224);
+  int with_plans = 0, stopped = 0;
+  for (int i = 0; i < 1500; ++i) {
+    const Case c = generator.next(i);
+    std::vector<Plan> expected = reference(c.list);
+    const std::size_t all = expected.size();
+    if (c.stop > 0 && static_cast<std::int64_t>(all) > c.stop) expected.resize(c.stop);
+    Recorder fast(c.stop);
+    search_plans(c.list, fast, c.limits);
+    ASSERT_EQ(texts_of(fast.plans), texts_of(expected)) << c.description;
+    ASSERT_TRUE(fast.plans == expected) << c.description;
+    expect_plans_follow_rules(c.list, expected, c.description);
+    with_plans += all > 0;
+    stopped += expected.size() < all;
+  }
+  // The generator must reach the cases that matter.
+  EXPECT_GT(with_plans, 500);
+  EXPECT_GT(stopped, 100);
+}
+
+TEST(SidesDifferential, BestIsThePlainWalksPlansSorted) {
+  CaseGenerator generator(20261225);
+  int with_plans = 0, cut = 0;
+  for (int i = 0; i < 1500; ++i) {
+    const Case c = generator.next(i);
+    const std::vector<Plan> all = reference(c.list);
+    std::vector<Plan> expected = best_of(all, c.best);
+    if (c.stop > 0 && static_cast<std::int64_t>(expected.size()) > c.stop) expected.resize(c.stop);
+    Recorder fast(c.stop);
+    best_plans(c.list, c.best, fast, c.limits);
+    ASSERT_EQ(texts_of(fast.plans), texts_of(expected)) << c.description << ", best " << c.best;
+    ASSERT_TRUE(fast.plans == expected) << c.description;
+    with_plans += !all.empty();
+    cut += expected.size() < all.size() && !expected.empty();
+  }
+  EXPECT_GT(with_plans, 500);
+  EXPECT_GT(cut, 200);
+}
+
+TEST(SidesDifferential, CountIsTheNumberOfPlainWalkPlans) {
+  CaseGenerator generator(20261226);
+  int with_plans = 0;
+  for (int i = 0; i < 1500; ++i) {
+    const Case c = generator.next(i);
+    const std::size_t expected = reference(c.list).size();
+    EXPECT_EQ(count_plans(c.list, c.limits).decimal(), std::to_string(expected)) << c.description;
+    with_plans += expected > 0;
+  }
+  EXPECT_GT(with_plans, 500);
+}
+
+TEST(SidesDifferential, CountOnLongListsNeedsEveryModulus) {
+  // Past 40 songs 3^n passes 2^64 and the count is joined from several
+  // moduli. Songs longer than MaxTime fit no side, so padding a list with
+  // them changes nothing but the number of songs.
+  CaseGenerator generator(20261227);
+  int checked = 0;
+  for (int i = 0; checked < 300; ++i) {
+    Case c = generator.next(i);
+    if (c.list.MaxTime > 200 || c.list.MaxTime < 0) continue;
+    const std::size_t expected = reference(c.list).size();
+    const int pad = 31 + i % 59;
+    for (int k = 0; k < pad && c.list.number_of_songs < reelcalc::kMaxSongs; ++k) {
+      c.list.All_Songs.push_back({"Long\n", c.list.MaxTime + 1 + k});
+      ++c.list.number_of_songs;
+    }
+    EXPECT_EQ(count_plans(c.list, c.limits).decimal(), std::to_string(expected))
+        << c.description << ", and " << pad << " songs too long";
+    ++checked;
+  }
+}
+
+// Decimal text arithmetic for the closed forms, kept apart from PlanCount.
+std::string times_small(const std::string& number, int factor) {
+  std::string out;
+  int carry = 0;
+  for (auto it = number.rbegin(); it != number.rend(); ++it) {
+    const int v = (*it - '0') * factor + carry;
+    out += static_cast<char>('0' + v % 10);
+    carry = v / 10;
+  }
+  for (; carry != 0; carry /= 10) out += static_cast<char>('0' + carry % 10);
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+std::string power(int base, int exponent) {
+  std::string value = "1";
+  for (int i = 0; i < exponent; ++i) value = times_small(value, base);
+  return value;
+}
+
+// a - b for a >= b.
+std::string minus(const std::string& a, const std::string& b) {
+  std::string out;
+  int borrow = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    int v = (a[a.size() - 1 - i] - '0') - borrow - (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
+    borrow = v < 0;
+    out += static_cast<char>('0' + (v + 10) % 10);
+  }
+  while (out.size() > 1 && out.back() == '0') out.pop_back();
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+std::string plus_one(std::string number) {
+  int i = static_cast<int>(number.size()) - 1;
+  while (i >= 0 && number[i] == '9') number[i--] = '0';
+  if (i < 0) {
+    number.insert(number.begin(), '1');
+  } else {
+    ++number[i];
+  }
+  return number;
+}
+
+std::string half(const std::string& number) {
+  std::string out;
+  int rest = 0;
+  for (char digit : number) {
+    const int v = rest * 10 + (digit - '0');
+    out += static_cast<char>('0' + v / 2);
+    rest = v % 2;
+  }
+  const std::size_t first = out.find_first_not_of('0');
+  return first == std::string::npos ? "0" : out.substr(first);
+}
+
+TEST(SidesCount, ZeroLengthSongsFarPastTwoTo128) {
+  // n zero-length songs, s of them starred, window 0..0: stars on A or B,
+  // the others on A, B or off; then take off an empty A (every song on B or
+  // off, the stars on B), the same for B, and add back both empty (no stars).
+  // Each plan is two of these ordered pairs.
+  for (int n : {2, 40, 41, 64, 81, 99}) {
+    for (int s : {0, 1, 5}) {
+      if (s > n) continue;
+      std::vector<TimeValue> times(n, 0);
+      std::vector<bool> stars(n, false);
+      for (int k = 0; k < s; ++k) stars[n - 1 - 3 * k] = true;
+      const SongList list = make_list(0, 0, times, stars);
+      std::string ordered = power(3, n - s);
+      for (int k = 0; k < s; ++k) ordered = times_small(ordered, 2);
+      ordered = minus(ordered, times_small(power(2, n - s), 2));
+      if (s == 0) ordered = plus_one(ordered);
+      EXPECT_EQ(count_plans(list).decimal(), half(ordered)) << n << " songs, " << s << " stars";
+    }
+  }
+  // 3^99 / 2 is past 2^128 (about 3.4e38): the count needs every modulus.
+  EXPECT_GT(count_plans(make_list(0, 0, std::vector<TimeValue>(99, 0))).decimal().size(), 39u);
+}
+
+TEST(SidesCount, NoPlanWithoutTwoSongsOrAnOpenWindow) {
+  struct {
+    SongList list;
+    const char* what;
+  } cases[] = {
+      {make_list(0, 100, {}), "no song"},
+      {make_list(0, 100, {5}), "one song"},
+      {make_list(10, 9, {5, 5, 5}), "MinTime > MaxTime"},
+      {make_list(-10, -1, {0, 0}), "MaxTime below zero"},
+      {make_list(0, 100, {5, 5, 200}, {false, false, true}), "a star too long for any side"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(count_plans(c.list).decimal(), "0") << c.what;
+    Recorder listing, best;
+    search_plans(c.list, listing);
+    best_plans(c.list, 10, best);
+    EXPECT_TRUE(listing.plans.empty()) << c.what;
+    EXPECT_TRUE(best.plans.empty()) << c.what;
+  }
+}
+
+struct HandCase {
+  const char* what;
+  SongList list;
+  std::int64_t best;
+  std::vector<std::string> listing;
+  std::vector<std::string> best_order;
+};
+
+TEST(SidesHandMade, PlansAsWorkedOut) {
+  const HandCase cases[] = {
+      {"three one-second songs, each side one of them", make_list(1, 1, {1, 1, 1}), 10,
+       {"A 3 (1) | B 2 (1)", "A 3 (1) | B 1 (1)", "A 2 (1) | B 1 (1)"},
+       {"A 3 (1) | B 2 (1)", "A 3 (1) | B 1 (1)", "A 2 (1) | B 1 (1)"}},
+      {"best moves the fullest plan up, ties in listing order", make_list(1, 5, {5, 1, 1}), 3,
+       {"A 3,2 (2) | B 1 (5)", "A 3 (1) | B 2 (1)", "A 3 (1) | B 1 (5)", "A 2 (1) | B 1 (5)"},
+       {"A 3,2 (2) | B 1 (5)", "A 3 (1) | B 1 (5)", "A 2 (1) | B 1 (5)"}},
+      {"a zero-length song goes either way, the star must be placed",
+       make_list(3, 3, {0, 3, 3}, {false, true, false}), 2,
+       {"A 3,1 (3) | B 2 (3)", "A 3 (3) | B 2,1 (3)", "A 3 (3) | B 2 (3)"},
+       {"A 3,1 (3) | B 2 (3)", "A 3 (3) | B 2,1 (3)"}},
+      {"a zero-length song alone is a side when the window starts at 0",
+       make_list(-5, 0, {0, 0}), 5, {"A 2 (0) | B 1 (0)"}, {"A 2 (0) | B 1 (0)"}},
+      {"a plan and a mirrored one of the same totals keep the listing order",
+       make_list(1, 2, {1, 2, 1}), 10,
+       {"A 3,1 (2) | B 2 (2)", "A 3 (1) | B 2 (2)", "A 3 (1) | B 1 (1)", "A 2 (2) | B 1 (1)"},
+       {"A 3,1 (2) | B 2 (2)", "A 3 (1) | B 2 (2)", "A 2 (2) | B 1 (1)", "A 3 (1) | B 1 (1)"}},
+  };
+  for (const HandCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recorder listing, best;
+    search_plans(c.list, listing);
+    best_plans(c.list, c.best, best);
+    EXPECT_EQ(texts_of(listing.plans), c.listing);
+    EXPECT_EQ(texts_of(best.plans), c.best_order);
+    // The plain walk agrees with the cases worked out by hand.
+    EXPECT_EQ(texts_of(reference(c.list)), texts_of(listing.plans));
+  }
+}
+
+}  // namespace
