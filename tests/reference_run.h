@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "combinations.h"
+#include "report.h"
 #include "song_list.h"
 #include "time_values.h"
 
@@ -29,8 +30,8 @@ namespace reference_detail {
 
 // One reported block. For one side only `a` and `total_a` are used.
 struct Found {
-  std::uint64_t a = 0;  // the subset (one side) or side A's subset
-  std::uint64_t b = 0;  // side B's subset
+  Subset a = 0;  // the subset (one side) or side A's subset
+  Subset b = 0;  // side B's subset
   TimeValue total_a = 0;
   TimeValue total_b = 0;
 };
@@ -46,13 +47,21 @@ inline std::string minutes_and_seconds(TimeValue total) {
   return text;
 }
 
-inline bool has(std::uint64_t subset, int song) { return (subset >> (song - 1) & 1) != 0; }
+inline bool has(Subset subset, int song) { return (subset >> (song - 1) & 1) != 0; }
+
+inline std::string decimal(Subset value) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+    value /= 10;
+  } while (value != 0);
+  return digits;
+}
 
 // One side: decoded from the highest song down, each song after the first
 // preceded by the gap; the subset fails as soon as the running total passes
 // MaxTime. It qualifies in the window and with every starred song in.
-inline bool one_side_qualifies(const SongList& list, std::uint64_t x, TimeValue gap,
-                               TimeValue& total) {
+inline bool one_side_qualifies(const SongList& list, Subset x, TimeValue gap, TimeValue& total) {
   total = 0;
   int songs = 0;
   int stars = 0;
@@ -68,7 +77,7 @@ inline bool one_side_qualifies(const SongList& list, std::uint64_t x, TimeValue 
 }
 
 // A side's songs and the gaps between them.
-inline TimeValue side_total(const SongList& list, std::uint64_t side, TimeValue gap) {
+inline TimeValue side_total(const SongList& list, Subset side, TimeValue gap) {
   TimeValue total = 0;
   int songs = 0;
   for (int y = list.number_of_songs; y >= 1; --y) {
@@ -82,7 +91,7 @@ inline TimeValue side_total(const SongList& list, std::uint64_t side, TimeValue 
 // Tries song y on side A, then on side B, then on neither, and so on down
 // to song 1; each finished assignment that makes a plan is kept, in the
 // order the walk meets it.
-inline void walk_sides(const SongList& list, TimeValue gap, int y, std::uint64_t a, std::uint64_t b,
+inline void walk_sides(const SongList& list, TimeValue gap, int y, Subset a, Subset b,
                        std::vector<Found>& plans) {
   if (y == 0) {
     if (a == 0 || b == 0) return;
@@ -99,14 +108,14 @@ inline void walk_sides(const SongList& list, TimeValue gap, int y, std::uint64_t
     if (in_window(total_a) && in_window(total_b)) plans.push_back({a, b, total_a, total_b});
     return;
   }
-  std::uint64_t bit = std::uint64_t{1} << (y - 1);
+  Subset bit = Subset{1} << (y - 1);
   walk_sides(list, gap, y - 1, a | bit, b, plans);
   walk_sides(list, gap, y - 1, a, b | bit, plans);
   walk_sides(list, gap, y - 1, a, b, plans);
 }
 
 // The songs of a block, in ascending song number.
-inline void write_songs(const SongList& list, bool short_format, std::uint64_t subset,
+inline void write_songs(const SongList& list, bool short_format, Subset subset,
                         std::string& report) {
   if (short_format) report += "Song sequence: ";
   for (int k = 1; k <= list.number_of_songs; ++k) {
@@ -119,12 +128,33 @@ inline void write_songs(const SongList& list, bool short_format, std::uint64_t s
   }
 }
 
+// One block: the combination (or the plan) with its running count.
+inline void write_block(const SongList& list, bool short_format, bool sides, const Found& block,
+                        std::int64_t combo, std::string& report) {
+  report += "\n------------------------------\n";
+  if (!sides) {
+    report += "Total time of " + minutes_and_seconds(block.total_a) +
+              "\tPermutation: " + decimal(block.a) + "\t  Combination: " + std::to_string(combo) +
+              "\n";
+    write_songs(list, short_format, block.a, report);
+    return;
+  }
+  report += "Side A, total time of " + minutes_and_seconds(block.total_a) +
+            "\tPermutation: " + decimal(block.a) + "\t  Combination: " + std::to_string(combo) +
+            "\n";
+  write_songs(list, short_format, block.a, report);
+  if (report.back() != '\n') report += '\n';
+  report += "Side B, total time of " + minutes_and_seconds(block.total_b) +
+            "\tPermutation: " + decimal(block.b) + "\n";
+  write_songs(list, short_format, block.b, report);
+}
+
 }  // namespace reference_detail
 
 // The console and report bytes of find_combinations(list, short_format,
 // input_file, output_file, console, report, ..., request), the report going
-// to a file when to_file. Lists of up to 63 songs for one side; the walk
-// over two sides takes 3^n steps, so keep those lists short. Totals
+// to a file when to_file. The walk takes 2^n steps for one side and 3^n
+// for two, so keep the lists short. Totals
 // saturate as add_saturated does, which is exact for the small times that
 // tests use with a gap or with two sides.
 inline ReferenceRun reference_run(const SongList& list, bool short_format, bool to_file,
@@ -163,7 +193,7 @@ inline ReferenceRun reference_run(const SongList& list, bool short_format, bool 
   if (request.sides) {
     reference_detail::walk_sides(list, gap, n, 0, 0, found);
   } else {
-    for (std::uint64_t x = (std::uint64_t{1} << n) - 1; x >= 1; --x) {
+    for (Subset x = (Subset{1} << n) - 1; x >= 1; --x) {
       TimeValue total = 0;
       if (reference_detail::one_side_qualifies(list, x, gap, total))
         found.push_back({x, 0, total, 0});
@@ -196,22 +226,7 @@ inline ReferenceRun reference_run(const SongList& list, bool short_format, bool 
   for (const Found& block : found) {
     ++combo;
     if (to_file) console += " " + std::to_string(combo);
-    report += "\n------------------------------\n";
-    if (!request.sides) {
-      report += "Total time of " + reference_detail::minutes_and_seconds(block.total_a) +
-                "\tPermutation: " + std::to_string(block.a) +
-                "\t  Combination: " + std::to_string(combo) + "\n";
-      reference_detail::write_songs(list, short_format, block.a, report);
-      continue;
-    }
-    report += "Side A, total time of " + reference_detail::minutes_and_seconds(block.total_a) +
-              "\tPermutation: " + std::to_string(block.a) +
-              "\t  Combination: " + std::to_string(combo) + "\n";
-    reference_detail::write_songs(list, short_format, block.a, report);
-    if (report.back() != '\n') report += '\n';
-    report += "Side B, total time of " + reference_detail::minutes_and_seconds(block.total_b) +
-              "\tPermutation: " + std::to_string(block.b) + "\n";
-    reference_detail::write_songs(list, short_format, block.b, report);
+    reference_detail::write_block(list, short_format, request.sides, block, combo, report);
   }
   return run;
 }
