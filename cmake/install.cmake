@@ -32,6 +32,7 @@ install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES
     examples/c60-side.txt
     examples/c90-side.txt
+    examples/c46-both-sides.txt
     examples/forty-songs.txt
     examples/windows-crlf.txt
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

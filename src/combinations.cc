@@ -11,6 +11,7 @@
 #include "best_fit.h"
 #include "combination_count.h"
 #include "reachable.h"
+#include "sides.h"
 
 namespace reelcalc {
 namespace {
@@ -421,6 +422,59 @@ class FastSearch {
   std::unique_ptr<FinishMemo> memo_;  // for every kind of bounds but kReachable
 };
 
+// The two-sided form of ReportingSink: counts the plans, writes each block
+// and applies the stop count.
+class ReportingPlanSink : public PlanSink {
+ public:
+  ReportingPlanSink(ReportWriter& writer, std::int64_t stop_after_combo, const Output& report)
+      : writer_(writer), stop_after_combo_(stop_after_combo), report_(report) {}
+
+  bool take(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b, const int* tape_b,
+            int zb, TimeValue total_b) override {
+    ++combo_;
+    writer_.write_plan(a, tape_a, za, total_a, b, tape_b, zb, total_b, combo_);
+    return combo_ != stop_after_combo_ && !report_.failed();
+  }
+
+ private:
+  ReportWriter& writer_;
+  std::int64_t stop_after_combo_;
+  const Output& report_;
+  std::int64_t combo_ = 0;
+};
+
+// How many blocks a best fit may write: a positive stop count cuts it too;
+// other stop counts never match a count.
+std::int64_t best_limit(const SongList& list, const SearchRequest& request) {
+  return list.stop_after_combo > 0 ? std::min(request.best, list.stop_after_combo)
+                                   : request.best;
+}
+
+// Both sides of the tape, for a list without negative times.
+void plan_both_sides(const SongList& searched, const SearchRequest& request, SearchMethod method,
+                     ReportWriter& writer, const Output& report) {
+  switch (request.question) {
+    case SearchRequest::Question::kCount:
+      writer.write_count(count_plans(searched).decimal());
+      return;
+    case SearchRequest::Question::kBest: {
+      const std::int64_t limit = best_limit(searched, request);
+      ReportingPlanSink sink(writer, limit, report);
+      best_plans(searched, limit, sink);
+      return;
+    }
+    case SearchRequest::Question::kList: {
+      ReportingPlanSink sink(writer, searched.stop_after_combo, report);
+      if (method == SearchMethod::kFast) {
+        search_plans(searched, sink);
+      } else {
+        walk_all_plans(searched, sink);
+      }
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 Subset all_songs_subset(int number_of_songs) { return (Subset{1} << number_of_songs) - 1; }
@@ -494,6 +548,10 @@ void find_combinations(const SongList& list, bool short_format, std::string_view
   writer.write_limits();
   if (request.gap_given) writer.write_gap();
 
+  if (request.sides) {
+    plan_both_sides(searched, request, method, writer, report);
+    return;
+  }
   if (request.question == Question::kCount) {
     std::string count;
     append_decimal(count, count_subsets(searched, method));
@@ -501,10 +559,7 @@ void find_combinations(const SongList& list, bool short_format, std::string_view
     return;
   }
   if (request.question == Question::kBest) {
-    // A positive stop count cuts the best fit too; others never match a count.
-    const std::int64_t limit = list.stop_after_combo > 0
-                                   ? std::min(request.best, list.stop_after_combo)
-                                   : request.best;
+    const std::int64_t limit = best_limit(list, request);
     ReportingSink sink(writer, limit, report);
     best_subsets(searched, limit, sink, method);
     return;

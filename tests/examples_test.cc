@@ -53,6 +53,8 @@ const ExampleRun kRuns[] = {
     {"c90-side.txt", {"/s", "/o=side-a.txt"}, "c90-side-short.out", "side-a.txt",
      "c90-side-short.report"},
     {"windows-crlf.txt", {}, "windows-crlf.out"},
+    {"c46-both-sides.txt", {"--sides", "--best=2"}, "c46-both-sides.out"},
+    {"c46-both-sides.txt", {"--sides", "--count"}, "c46-both-sides-count.out"},
 };
 
 TEST(Examples, ReportsMatchTheCommittedOnes) {

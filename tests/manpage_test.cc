@@ -83,6 +83,19 @@ TEST(ManualPage, SampleReportIsTheProgramsOwn) {
   EXPECT_EQ(sample, dir.read("out.txt"));
 }
 
+// The sample plan is the block the program writes for the bundled C46 list.
+TEST(ManualPage, SamplePlanIsTheProgramsOwn) {
+  ScratchDir dir;
+  dir.write("c46-both-sides.txt", read_file(kSource + "/examples/c46-both-sides.txt"));
+  auto result = run_program(dir.path(), {"c46-both-sides.txt", "--sides", "--best=1", "/o=out.txt"});
+  ASSERT_EQ(result.status, 0);
+  std::string sample = sample_after(page(), "\"BOTH SIDES\"");
+  ASSERT_FALSE(sample.empty());
+  const std::string report = dir.read("out.txt");
+  const std::string block = report.substr(report.find("\n-----") + 1);
+  EXPECT_EQ(sample, block);
+}
+
 // The sample list is the start of the bundled C90 example.
 TEST(ManualPage, SampleListIsTheC90Example) {
   std::string sample = sample_after(page(), "\"SONG LIST FORMAT\"");
