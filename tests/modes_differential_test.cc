@@ -78,7 +78,9 @@ class CaseGenerator {
     if (shape.gaps && chance(0.85)) {
       request.gap_given = true;
       const TimeValue gaps[] = {0, pick(1, 5), pick(6, 120), 3600};
-      request.gap = gaps[pick(0, 3)];
+      // The longest gap makes the tables of two sides large and slow to
+      // build; a few such cases are enough.
+      request.gap = gaps[shape.sides && chance(0.6) ? pick(0, 2) : pick(0, 3)];
     }
     const Durations kind = pick_kind(shape, request.gap_given);
     list.number_of_songs = static_cast<int>(pick_songs(shape.max_songs));
