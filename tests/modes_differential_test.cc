@@ -1,0 +1,543 @@
+// The combination stage for every question beyond the plain listing (the
+// best fits, the count, a gap between songs, two sides) against the plain
+// model of tests/reference_run.h: many generated lists, and the whole
+// console and report of both compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "combinations.h"
+#include "reference_run.h"
+#include "report.h"
+#include "song_list.h"
+#include "text_diff.h"
+
+namespace {
+
+using reelcalc::add_saturated;
+using reelcalc::find_combinations;
+using reelcalc::Output;
+using reelcalc::reference_run;
+using reelcalc::ReferenceRun;
+using reelcalc::SearchMethod;
+using reelcalc::SearchRequest;
+using reelcalc::SongList;
+using reelcalc::TimeValue;
+using Question = SearchRequest::Question;
+
+constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
+constexpr TimeValue kTimeMin = std::numeric_limits<TimeValue>::min();
+constexpr std::int64_t kCountMax = std::numeric_limits<std::int64_t>::max();
+
+constexpr char kInputName[] = "SONGS.TXT";
+constexpr char kOutputName[] = "OUT.TXT";
+
+// The kinds of playing times a list is drawn from.
+enum class Durations {
+  kTape,        // 2:00 to 6:30, like real songs
+  kSmall,       // 0 to 9 seconds: many equal totals, many zeros
+  kSigned,      // -9 to 9 seconds: totals go down as well as up
+  kModest,      // tape times, zeros, negatives and a few long pieces up to 10^6 seconds
+  kWideWindow,  // multiples of 10^9: a window far wider than any table of totals
+  kHuge,        // near the ends of the time range: sums saturate
+};
+
+// What a group of generated cases may hold.
+struct Shape {
+  int max_songs = 16;
+  Question question = Question::kList;
+  bool sides = false;  // two sides: no negative time, times up to 10^6
+  bool gaps = false;   // a gap is given in most cases (kinds with small times only)
+};
+
+struct Generated {
+  SongList list;
+  SearchRequest request;
+  bool short_format = false;
+  bool to_file = false;
+  std::string description;
+};
+
+class CaseGenerator {
+ public:
+  // Two sides take no negative time: negative_times says whether a list may.
+  CaseGenerator(std::uint64_t seed, bool negative_times)
+      : random_(seed), negative_times_(negative_times) {}
+
+  Generated next(const Shape& shape, int case_number) {
+    Generated g;
+    SongList& list = g.list;
+    SearchRequest& request = g.request;
+    request.question = shape.question;
+    request.sides = shape.sides;
+    if (shape.gaps && chance(0.85)) {
+      request.gap_given = true;
+      const TimeValue gaps[] = {0, pick(1, 5), pick(6, 120), 3600};
+      // The longest gap makes the tables of two sides large and slow to
+      // build; a few such cases are enough.
+      request.gap = gaps[shape.sides && chance(0.6) ? pick(0, 2) : pick(0, 3)];
+    }
+    const Durations kind = pick_kind(shape, request.gap_given);
+    list.number_of_songs = static_cast<int>(pick_songs(shape.max_songs));
+    const double star_chance = std::vector<double>{0, 0, 0.1, 0.3, 1.0}[pick(0, 4)];
+    for (int k = 1; k <= list.number_of_songs; ++k) {
+      reelcalc::Song song;
+      bool starred = chance(star_chance);
+      song.Title = (starred ? "*Song " : "Song ") + std::to_string(k);
+      // The last title may lack its line end, as when a file ends early.
+      if (k != list.number_of_songs || chance(0.8)) song.Title += '\n';
+      song.SecondsDuration = duration(kind);
+      list.number_of_stars += starred ? 1 : 0;
+      list.All_Songs.push_back(song);
+    }
+    choose_window(list, kind, request);
+    list.Min_Time = std::to_string(list.MinTime);
+    list.Max_Time = std::to_string(list.MaxTime);
+    const std::int64_t stops[] = {
+        0,       1,  pick(2, 40), pick(1, 6),
+        1 << 20, -1, kCountMax,   std::numeric_limits<std::int64_t>::min()};
+    list.stop_after_combo = stops[pick(0, 7)];
+    if (request.question == Question::kBest) {
+      const std::int64_t bests[] = {1, pick(2, 5), pick(6, 60), 1 << 20, kCountMax};
+      request.best = bests[pick(0, 4)];
+    }
+    g.short_format = chance(0.5);
+    g.to_file = chance(0.5);
+    g.description = "case " + std::to_string(case_number) + ": " + describe(g);
+    return g;
+  }
+
+ private:
+  std::int64_t pick(std::int64_t lo, std::int64_t hi) {
+    return std::uniform_int_distribution<std::int64_t>(lo, hi)(random_);
+  }
+  bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
+
+  // Short lists often, so that edge cases come up, long ones for the
+  // pruning of the search.
+  std::int64_t pick_songs(int max_songs) {
+    return chance(0.3) ? pick(0, std::min(max_songs, 5)) : pick(0, max_songs);
+  }
+
+  Durations pick_kind(const Shape& shape, bool gap_given) {
+    if (shape.sides) {
+      const Durations kinds[] = {Durations::kTape, Durations::kSmall, Durations::kModest};
+      return kinds[pick(0, 2)];
+    }
+    if (gap_given) {
+      const Durations kinds[] = {Durations::kTape, Durations::kSmall, Durations::kSigned,
+                                 Durations::kModest};
+      return kinds[pick(0, 3)];
+    }
+    return static_cast<Durations>(pick(0, 5));
+  }
+
+  TimeValue duration(Durations kind) {
+    switch (kind) {
+      case Durations::kTape:
+        return pick(120, 390);
+      case Durations::kSmall:
+        return pick(0, 9);
+      case Durations::kSigned:
+        return pick(-9, 9);
+      case Durations::kModest:
+        switch (pick(0, 4)) {
+          case 0:
+          case 1:
+            return pick(120, 390);
+          case 2:
+            return 0;
+          case 3:
+            return negative_times_ ? pick(-400, 0) : pick(0, 60);
+          default:
+            return pick(0, 1000000);
+        }
+      case Durations::kWideWindow:
+        return pick(0, 5) * 1000000007;
+      case Durations::kHuge:
+        switch (pick(0, 3)) {
+          case 0:
+            return kTimeMax - pick(0, 3);
+          case 1:
+            return kTimeMin + pick(0, 3);
+          case 2:
+            return pick(-3, 3) * (kTimeMax / 4);
+          default:
+            return pick(-5, 5);
+        }
+    }
+    return 0;
+  }
+
+  // The total of a random subset with its gaps: a value some subset (or
+  // some side) really reaches.
+  TimeValue some_total(const SongList& list, TimeValue gap) {
+    TimeValue total = 0;
+    int songs = 0;
+    for (int y = list.number_of_songs; y >= 1; --y) {
+      if (!chance(0.5)) continue;
+      if (songs++ > 0) total = add_saturated(total, gap);
+      total = add_saturated(total, list.All_Songs[y].SecondsDuration);
+    }
+    return total;
+  }
+
+  TimeValue nudge(TimeValue value, Durations kind) {
+    std::int64_t step = kind == Durations::kTape || kind == Durations::kModest ? 60 : 3;
+    if (kind == Durations::kWideWindow) step = 2000000000;
+    return add_saturated(value, pick(-step, step));
+  }
+
+  void choose_window(SongList& list, Durations kind, const SearchRequest& request) {
+    TimeValue a = nudge(some_total(list, request.gap), kind);
+    TimeValue b = nudge(some_total(list, request.gap), kind);
+    switch (pick(0, 7)) {
+      case 0:  // a window that straddles many totals, or misses them all
+      case 1:
+      case 2:
+        list.MinTime = std::min(a, b);
+        list.MaxTime = std::max(a, b);
+        break;
+      case 3:  // a single second
+        list.MinTime = list.MaxTime = some_total(list, request.gap);
+        break;
+      case 4:  // upside down: nothing may pass
+        list.MinTime = std::max(a, b);
+        list.MaxTime = std::min(a, b);
+        if (list.MinTime == list.MaxTime) list.MinTime = add_saturated(list.MinTime, 1);
+        break;
+      case 5:  // open at the bottom
+        list.MinTime = kTimeMin;
+        list.MaxTime = a;
+        break;
+      case 6:  // open at the top: decoding never stops early
+        list.MinTime = a;
+        list.MaxTime = kTimeMax;
+        break;
+      default:  // everything
+        list.MinTime = kTimeMin;
+        list.MaxTime = kTimeMax;
+        break;
+    }
+  }
+
+  static std::string describe(const Generated& g) {
+    const SongList& list = g.list;
+    const SearchRequest& r = g.request;
+    std::string text = r.question == Question::kList   ? "list"
+                       : r.question == Question::kBest ? "best " + std::to_string(r.best)
+                                                       : "count";
+    if (r.sides) text += ", sides";
+    if (r.gap_given) text += ", gap " + std::to_string(r.gap);
+    text += ", window " + std::to_string(list.MinTime) + ".." + std::to_string(list.MaxTime) +
+            ", stop " + std::to_string(list.stop_after_combo) +
+            (g.short_format ? ", short" : ", long") + (g.to_file ? ", file" : ", console") +
+            ", songs";
+    for (int k = 1; k <= list.number_of_songs; ++k) {
+      text += ' ';
+      if (list.All_Songs[k].starred()) text += '*';
+      text += std::to_string(list.All_Songs[k].SecondsDuration);
+      if (list.All_Songs[k].Title.back() != '\n') text += "(no line end)";
+    }
+    return text;
+  }
+
+  std::mt19937_64 random_;
+  bool negative_times_;
+};
+
+ReferenceRun run_stage(const Generated& g) {
+  Output console;
+  if (!g.to_file) {
+    find_combinations(g.list, g.short_format, kInputName, "", console, console, SearchMethod::kFast,
+                      g.request);
+    return {console.text(), ""};
+  }
+  Output report;
+  find_combinations(g.list, g.short_format, kInputName, kOutputName, console, report,
+                    SearchMethod::kFast, g.request);
+  return {console.text(), report.text()};
+}
+
+ReferenceRun reference(const Generated& g) {
+  return reference_run(g.list, g.short_format, g.to_file, kInputName, g.to_file ? kOutputName : "",
+                       g.request);
+}
+
+int count_of(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// Runs a group of generated cases against the reference. Every case runs;
+// the failure shown is the one with the fewest songs, so that it is the
+// easiest to follow by hand.
+struct GroupResult {
+  int cases = 0;
+  int failures = 0;
+  int with_blocks = 0;   // the reference wrote at least one block (or a count above 0)
+  int cut_by_stop = 0;   // the stop count or N cut the report
+  std::string smallest;  // the description and both texts of the smallest failure
+  int smallest_songs = 1 << 30;
+};
+
+GroupResult run_group(const Shape& shape, std::uint64_t seed, int cases) {
+  CaseGenerator generator(seed, !shape.sides);
+  GroupResult result;
+  for (int i = 0; i < cases; ++i) {
+    Generated g = generator.next(shape, i);
+    ReferenceRun expected = reference(g);
+    ReferenceRun got = run_stage(g);
+    ++result.cases;
+    const std::string& report = g.to_file ? expected.report : expected.console;
+    int blocks = count_of(report, "\n------------------------------\n");
+    if (blocks > 0 ||
+        (shape.question == Question::kCount && report.find("window: 0\n") == std::string::npos)) {
+      ++result.with_blocks;
+    }
+    if (blocks > 0 && (blocks == g.list.stop_after_combo || blocks == g.request.best)) {
+      ++result.cut_by_stop;
+    }
+    if (got.console == expected.console && got.report == expected.report) continue;
+    ++result.failures;
+    if (g.list.number_of_songs < result.smallest_songs) {
+      result.smallest_songs = g.list.number_of_songs;
+      result.smallest =
+          g.description + "\nconsole: " +
+          std::string(reelcalc_test::same_text(expected.console, got.console)
+                          ? "same"
+                          : reelcalc_test::same_text(expected.console, got.console).message()) +
+          "\nreport: " +
+          (reelcalc_test::same_text(expected.report, got.report)
+               ? "same"
+               : reelcalc_test::same_text(expected.report, got.report).message());
+    }
+  }
+  return result;
+}
+
+void expect_group_passes(const GroupResult& result) {
+  EXPECT_EQ(result.failures, 0) << result.failures << " of " << result.cases
+                                << " cases differ; the smallest:\n"
+                                << result.smallest;
+  // The comparison proves little unless many cases report something.
+  EXPECT_GT(result.with_blocks, result.cases / 4);
+}
+
+// Without options the model is the plain listing the search already
+// writes: this keeps the model honest where the program is known good.
+TEST(ModesDifferential, ListingWithoutOptions) {
+  expect_group_passes(run_group(Shape(), 6060, 600));
+}
+
+// The listing with a gap between songs: the gaps count in the running total
+// that ends a subset's decoding, in the window test and in the block total.
+TEST(ModesDifferential, ListingWithAGap) {
+  Shape shape;
+  shape.gaps = true;
+  GroupResult result = run_group(shape, 20261224, 1200);
+  expect_group_passes(result);
+  EXPECT_GT(result.cut_by_stop, result.cases / 20);
+}
+
+TEST(ModesDifferential, BestFitsOfOneSide) {
+  Shape shape;
+  shape.question = Question::kBest;
+  shape.gaps = true;
+  GroupResult result = run_group(shape, 1224, 1200);
+  expect_group_passes(result);
+  EXPECT_GT(result.cut_by_stop, result.cases / 10);
+}
+
+TEST(ModesDifferential, CountOfOneSide) {
+  Shape shape;
+  shape.question = Question::kCount;
+  shape.gaps = true;
+  expect_group_passes(run_group(shape, 5150, 1000));
+}
+
+TEST(ModesDifferential, ListingOfTwoSides) {
+  Shape shape;
+  shape.max_songs = 11;
+  shape.sides = true;
+  shape.gaps = true;
+  GroupResult result = run_group(shape, 4242, 500);
+  expect_group_passes(result);
+  EXPECT_GT(result.cut_by_stop, result.cases / 20);
+}
+
+TEST(ModesDifferential, BestFitsOfTwoSides) {
+  Shape shape;
+  shape.max_songs = 11;
+  shape.sides = true;
+  shape.question = Question::kBest;
+  shape.gaps = true;
+  GroupResult result = run_group(shape, 777, 500);
+  expect_group_passes(result);
+  EXPECT_GT(result.cut_by_stop, result.cases / 20);
+}
+
+TEST(ModesDifferential, CountOfTwoSides) {
+  Shape shape;
+  shape.max_songs = 12;
+  shape.sides = true;
+  shape.question = Question::kCount;
+  shape.gaps = true;
+  expect_group_passes(run_group(shape, 31337, 400));
+}
+
+// The model itself, on lists small enough to work out by hand.
+SongList hand_list(int stop, TimeValue min_time, TimeValue max_time,
+                   const std::vector<std::pair<std::string, TimeValue>>& songs) {
+  SongList list;
+  list.stop_after_combo = stop;
+  list.MinTime = min_time;
+  list.MaxTime = max_time;
+  list.Min_Time = reelcalc::reference_detail::minutes_and_seconds(min_time);
+  list.Max_Time = reelcalc::reference_detail::minutes_and_seconds(max_time);
+  for (const auto& [title, seconds] : songs) {
+    reelcalc::Song song;
+    song.Title = title + "\n";
+    song.SecondsDuration = seconds;
+    list.All_Songs.push_back(song);
+    ++list.number_of_songs;
+    list.number_of_stars += song.starred() ? 1 : 0;
+  }
+  return list;
+}
+
+std::string block(const std::string& total, int x, int combo, const std::string& songs) {
+  return "\n------------------------------\nTotal time of " + total +
+         "\tPermutation: " + std::to_string(x) + "\t  Combination: " + std::to_string(combo) +
+         "\nSong sequence: " + songs;
+}
+
+std::string plan(const std::string& total_a, int a, int combo, const std::string& songs_a,
+                 const std::string& total_b, int b, const std::string& songs_b) {
+  return "\n------------------------------\nSide A, total time of " + total_a +
+         "\tPermutation: " + std::to_string(a) + "\t  Combination: " + std::to_string(combo) +
+         "\nSong sequence: " + songs_a + "\nSide B, total time of " + total_b +
+         "\tPermutation: " + std::to_string(b) + "\nSong sequence: " + songs_b;
+}
+
+SearchRequest ask(Question question, std::int64_t best = 0, bool sides = false,
+                  TimeValue gap = -1) {
+  SearchRequest request;
+  request.question = question;
+  request.best = best;
+  request.sides = sides;
+  if (gap >= 0) {
+    request.gap = gap;
+    request.gap_given = true;
+  }
+  return request;
+}
+
+TEST(ModesReference, WorkedExamples) {
+  // Songs of 1:00, 2:00 and 3:00 in a window of 3:00 to 4:00: subsets 5
+  // (4:00), 4 (3:00) and 3 (3:00) qualify.
+  const SongList three = hand_list(0, 180, 240, {{"One", 60}, {"Two", 120}, {"Three", 180}});
+  const std::string head = "\nMinimum time: 3:00\nMaximum time: 4:00\n";
+  // With a gap of 0:30, 5 lasts 4:30 and fails, 6 lasts 5:30, 3 lasts 3:30.
+  const std::string gap_head = head + "Gap between songs: 0:30\n";
+  // Two sides, window 1:00 to 3:00: every plan puts song 3 alone on side A
+  // (songs 2 and 3 together are too long, and side A must hold the highest
+  // song), or songs 2 and 1 apart.
+  const SongList sides = hand_list(0, 60, 180, {{"One", 60}, {"Two", 120}, {"Three", 180}});
+  const std::string sides_head = "\nMinimum time: 1:00\nMaximum time: 3:00\n";
+  struct Case {
+    const char* name;
+    SongList list;
+    SearchRequest request;
+    std::string report;
+  } cases[] = {
+      {"listing", three, ask(Question::kList),
+       head + block("4:00", 5, 1, "1 3 ") + block("3:00", 4, 2, "3 ") +
+           block("3:00", 3, 3, "1 2 ")},
+      {"best, ties in the listing's order", three, ask(Question::kBest, 5),
+       head + block("4:00", 5, 1, "1 3 ") + block("3:00", 4, 2, "3 ") +
+           block("3:00", 3, 3, "1 2 ")},
+      {"best 2", three, ask(Question::kBest, 2),
+       head + block("4:00", 5, 1, "1 3 ") + block("3:00", 4, 2, "3 ")},
+      {"best, cut by the stop count",
+       hand_list(1, 180, 240, {{"One", 60}, {"Two", 120}, {"Three", 180}}), ask(Question::kBest, 2),
+       head + block("4:00", 5, 1, "1 3 ")},
+      {"count", three, ask(Question::kCount), head + "\nCombinations within the window: 3\n"},
+      {"count ignores the stop count",
+       hand_list(1, 180, 240, {{"One", 60}, {"Two", 120}, {"Three", 180}}), ask(Question::kCount),
+       head + "\nCombinations within the window: 3\n"},
+      {"listing with a gap", three, ask(Question::kList, 0, false, 30),
+       gap_head + block("3:00", 4, 1, "3 ") + block("3:30", 3, 2, "1 2 ")},
+      {"best with a gap", three, ask(Question::kBest, 9, false, 30),
+       gap_head + block("3:30", 3, 1, "1 2 ") + block("3:00", 4, 2, "3 ")},
+      {"gap of zero still named", three, ask(Question::kCount, 0, false, 0),
+       head + "Gap between songs: 0:00\n\nCombinations within the window: 3\n"},
+      // The walk: 3 on A, 2 on B, 1 on B; 3 on A, 2 on B; 3 on A, 1 on B;
+      // then 3 off, 2 on A, 1 on B.
+      {"two sides", sides, ask(Question::kList, 0, true),
+       sides_head + plan("3:00", 4, 1, "3 ", "3:00", 3, "1 2 ") +
+           plan("3:00", 4, 2, "3 ", "2:00", 2, "2 ") + plan("3:00", 4, 3, "3 ", "1:00", 1, "1 ") +
+           plan("2:00", 2, 4, "2 ", "1:00", 1, "1 ")},
+      {"two sides, count", sides, ask(Question::kCount, 0, true),
+       sides_head + "\nCombinations within the window: 4\n"},
+      // The combined totals are 6:00, 5:00, 4:00 and 3:00: the listing's order.
+      {"two sides, best", sides, ask(Question::kBest, 2, true),
+       sides_head + plan("3:00", 4, 1, "3 ", "3:00", 3, "1 2 ") +
+           plan("3:00", 4, 2, "3 ", "2:00", 2, "2 ")},
+      // A gap of 0:30: side B of songs 1 and 2 lasts 3:30 and fails.
+      {"two sides with a gap", sides, ask(Question::kList, 0, true, 30),
+       sides_head + "Gap between songs: 0:30\n" + plan("3:00", 4, 1, "3 ", "2:00", 2, "2 ") +
+           plan("3:00", 4, 2, "3 ", "1:00", 1, "1 ") + plan("2:00", 2, 3, "2 ", "1:00", 1, "1 ")},
+  };
+  for (const Case& c : cases) {
+    ReferenceRun run = reference_run(c.list, true, false, kInputName, "", c.request);
+    EXPECT_EQ(run.console, c.report) << c.name;
+    EXPECT_EQ(run.report, "") << c.name;
+  }
+}
+
+// Two plans of equal combined total: the one with the closer sides first,
+// whatever the listing's order; the long form and a report file.
+TEST(ModesReference, TwoSidesBestPrefersEvenSides) {
+  const SongList list = hand_list(0, 60, 300, {{"A", 60}, {"B", 120}, {"C", 180}, {"*D", 240}});
+  ReferenceRun run =
+      reference_run(list, false, true, kInputName, kOutputName, ask(Question::kBest, 3, true));
+  // Song 4 is starred and the highest, so it is on side A, alone (4:00) or
+  // with song 1 (5:00). The walk meets {4,1}|{3,2} (10:00), {4}|{3,2}
+  // (9:00), {4,1}|{3} (8:00, 2:00 apart), {4}|{3,1} (8:00, even), then the
+  // shorter plans; the even 8:00 plan goes before the uneven one.
+  EXPECT_EQ(run.console,
+            "The inputfile 'SONGS.TXT' has at least one song marked with a '*'.\n"
+            "\nWriting valid combinations to the file: OUT.TXT\n"
+            "\nWriting combination: 1 2 3");
+  EXPECT_EQ(run.report,
+            "Only those combinations with the following songs will be reported:\n"
+            "\t(4)\tD\n"
+            "\nInput filename: SONGS.TXT\n"
+            "\nMinimum time: 1:00\nMaximum time: 5:00\n"
+            "\n------------------------------\n"
+            "Side A, total time of 5:00\tPermutation: 9\t  Combination: 1\n"
+            "Song (1) A\nSong (4) *D\n"
+            "Side B, total time of 5:00\tPermutation: 6\n"
+            "Song (2) B\nSong (3) C\n"
+            "\n------------------------------\n"
+            "Side A, total time of 4:00\tPermutation: 8\t  Combination: 2\n"
+            "Song (4) *D\n"
+            "Side B, total time of 5:00\tPermutation: 6\n"
+            "Song (2) B\nSong (3) C\n"
+            "\n------------------------------\n"
+            "Side A, total time of 4:00\tPermutation: 8\t  Combination: 3\n"
+            "Song (4) *D\n"
+            "Side B, total time of 4:00\tPermutation: 5\n"
+            "Song (1) A\nSong (3) C\n");
+}
+
+}  // namespace
