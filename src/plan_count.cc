@@ -106,11 +106,11 @@ template <typename Mod>
 std::uint64_t ordered_pairs(const SongList& list, const Mod& mod) {
   const int n = list.number_of_songs;
   const std::size_t dim = static_cast<std::size_t>(list.MaxTime) + 1;
-  std::vector<std::uint64_t> table(dim * (dim + 1) / 2, 0);
-  auto row_of = [&](std::size_t a) { return &table[a * (a + 1) / 2]; };
+  ZeroedWords table(dim * (dim + 1) / 2);
+  auto row_of = [&](std::size_t a) { return table.data() + a * (a + 1) / 2; };
   std::vector<std::uint64_t> alone(dim, 0);  // sets B alone, every star in it, by total
   std::vector<std::uint64_t> next(dim);
-  table[0] = 1;
+  table.data()[0] = 1;
   alone[0] = 1;
   bool any_star = false;
   // Pairs whose totals add up past the songs so far are still zero.
