@@ -55,8 +55,8 @@ struct Source {
 };
 
 // stop: the listing's stop count (0: the list's own); best: N for kBest.
-void BM_Sides(benchmark::State& state, const Source& source, Question question,
-              std::int64_t stop, std::int64_t best) {
+void BM_Sides(benchmark::State& state, const Source& source, Question question, std::int64_t stop,
+              std::int64_t best) {
   SongList list = load(source.name);
   if (list.number_of_songs < 0) {
     state.SkipWithError(("cannot read bench/lists/" + source.name + ".txt").c_str());
@@ -91,14 +91,14 @@ void BM_Sides(benchmark::State& state, const Source& source, Question question,
   }
 }
 
-void add(const std::string& title, const Source& source, Question question,
-         std::int64_t stop = 0, std::int64_t best = 0) {
+void add(const std::string& title, const Source& source, Question question, std::int64_t stop = 0,
+         std::int64_t best = 0) {
   std::string name = source.name;
   if (source.max_time > 0) {
     name += "@" + std::to_string(source.min_time) + ".." + std::to_string(source.max_time);
   }
-  benchmark::RegisterBenchmark(("Sides/" + title + "/" + name).c_str(), BM_Sides, source,
-                               question, stop, best)
+  benchmark::RegisterBenchmark(("Sides/" + title + "/" + name).c_str(), BM_Sides, source, question,
+                               stop, best)
       ->Unit(benchmark::kMillisecond);
 }
 

@@ -1,11 +1,11 @@
 #include "side_pairs.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
-
-#include <sys/mman.h>
 
 namespace reelcalc {
 namespace {
@@ -28,16 +28,20 @@ void or_shifted_past_none(std::uint64_t* dst, const std::uint64_t* src, std::siz
     dst[shift_words + 1] |= (src[1] << shift_bits) | (first >> (64 - shift_bits));
   }
   for (std::size_t w = shift_words + 2; w < words; ++w) {
-    dst[w] |= (src[w - shift_words] << shift_bits) | (src[w - shift_words - 1] >> (64 - shift_bits));
+    dst[w] |=
+        (src[w - shift_words] << shift_bits) | (src[w - shift_words - 1] >> (64 - shift_bits));
   }
 }
 
-void set_bit(std::uint64_t* row, std::size_t bit) { row[bit / 64] |= std::uint64_t{1} << (bit % 64); }
+void set_bit(std::uint64_t* row, std::size_t bit) {
+  row[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
 
 }  // namespace
 
 ZeroedWords::ZeroedWords(std::size_t words) : bytes_(std::max<std::size_t>(words, 1) * 8) {
-  void* memory = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* memory =
+      ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
   ::madvise(memory, bytes_, MADV_HUGEPAGE);

@@ -87,7 +87,7 @@ class PairTables {
 
   SideIndex dim_;      // indices 0..MaxTime + 1 on either side
   std::size_t words_;  // 64-bit words in one row of B indices
-  ZeroedWords bits_;  // row j, index a at (j * dim_ + a) * words_
+  ZeroedWords bits_;   // row j, index a at (j * dim_ + a) * words_
 };
 
 }  // namespace reelcalc
