@@ -123,7 +123,7 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
         *error = "not a time of minutes and seconds: " + arg + " (such as 45:30)";
         return false;
       }
-      (arg[4] == 'i' ? options->min_seconds : options->max_seconds) = seconds;
+      (arg[3] == 'i' ? options->min_seconds : options->max_seconds) = seconds;
     } else if (has_prefix(arg, "--require=", &value)) {
       if (value.empty()) {
         *error = "--require needs a text to look for";
