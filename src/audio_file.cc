@@ -1,16 +1,15 @@
 #include "audio_file.h"
 
 #include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-#include <set>
-
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/tstringlist.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
 
 namespace reelcalc {
 

@@ -8,8 +8,8 @@
 namespace reelcalc {
 
 struct AudioFile {
-  std::string title;   // the title tag, UTF-8, as the file holds it ("" when absent)
-  std::string artist;  // the artist tag, likewise
+  std::string title;           // the title tag, UTF-8, as the file holds it ("" when absent)
+  std::string artist;          // the artist tag, likewise
   std::int64_t length_ms = 0;  // the playing time; 0 when the file tells none
 };
 

@@ -87,8 +87,7 @@ void set_location(std::string_view written, PlaylistEntry* entry) {
     std::string_view host = rest.substr(0, slash);
     entry->location = percent_decoded(slash == std::string_view::npos ? "" : rest.substr(slash));
     // Only this machine's files can be read; a NUL ends every path early.
-    entry->local = (host.empty() || equal_nocase(host, "localhost")) &&
-                   !entry->location.empty() &&
+    entry->local = (host.empty() || equal_nocase(host, "localhost")) && !entry->location.empty() &&
                    entry->location.find('\0') == std::string::npos;
     if (!entry->local) entry->location = std::string(written);
     return;
@@ -103,7 +102,8 @@ void read_extinf(std::string_view text, PlaylistEntry* entry) {
   entry->has_extinf = true;
   size_t comma = text.find(',');
   std::string_view number = trim(text.substr(0, comma));
-  if (comma != std::string_view::npos) entry->extinf_title = std::string(trim(text.substr(comma + 1)));
+  if (comma != std::string_view::npos)
+    entry->extinf_title = std::string(trim(text.substr(comma + 1)));
   // Players may put attributes after the number: key="value" ...
   size_t blank = number.find_first_of(" \t");
   number = number.substr(0, blank);
@@ -135,8 +135,8 @@ std::string next_word(std::string_view& line) {
   if (line.empty()) return "";
   if (line[0] == '"') {
     size_t close = line.find('"', 1);
-    std::string word(line.substr(1, close == std::string_view::npos ? std::string_view::npos
-                                                                     : close - 1));
+    std::string word(
+        line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
     line = close == std::string_view::npos ? std::string_view() : line.substr(close + 1);
     return word;
   }
@@ -164,8 +164,7 @@ bool read_cue_time(std::string_view text, std::int64_t* frames) {
   std::int64_t minutes, seconds, rest;
   if (!small_number(text.substr(0, first), 6, &minutes) ||
       !small_number(text.substr(first + 1, second - first - 1), 2, &seconds) ||
-      !small_number(text.substr(second + 1), 2, &rest) || seconds >= 60 ||
-      rest >= kFramesPerSecond)
+      !small_number(text.substr(second + 1), 2, &rest) || seconds >= 60 || rest >= kFramesPerSecond)
     return false;
   *frames = (minutes * 60 + seconds) * kFramesPerSecond + rest;
   return true;

@@ -16,8 +16,8 @@ struct PlaylistEntry {
   // The file as written (a path, absolute or relative to the playlist's
   // folder), or the path of a file:// URL with its %XX escapes decoded.
   std::string location;
-  bool local = true;        // false for a URL that names no local file
-  bool has_extinf = false;  // an #EXTINF line came right before it
+  bool local = true;           // false for a URL that names no local file
+  bool has_extinf = false;     // an #EXTINF line came right before it
   std::int64_t extinf_ms = 0;  // its length; 0 when it gives none (such as -1)
   std::string extinf_title;    // its text after the first comma
 };
@@ -30,10 +30,10 @@ std::vector<PlaylistEntry> read_m3u(std::string_view bytes);
 
 // One TRACK of a CUE sheet.
 struct CueTrack {
-  int number = 0;     // as the TRACK line gives it (its position when it gives none)
-  std::string file;   // the FILE it belongs to, as written ("" before any FILE)
-  std::string title;  // its TITLE
-  std::string performer;  // its PERFORMER, else the sheet's
+  int number = 0;                 // as the TRACK line gives it (its position when it gives none)
+  std::string file;               // the FILE it belongs to, as written ("" before any FILE)
+  std::string title;              // its TITLE
+  std::string performer;          // its PERFORMER, else the sheet's
   bool has_start = false;         // it has an INDEX 01
   std::int64_t start_frames = 0;  // that mark, in frames of 1/75 s from the start of its file
 };
@@ -51,8 +51,8 @@ struct CueSpan {
 
 // Tells the length in milliseconds of the audio file a sheet names (as
 // written in the sheet), or false with the reason.
-using AudioLength = std::function<bool(const std::string& file, std::int64_t* length_ms,
-                                       std::string* error)>;
+using AudioLength =
+    std::function<bool(const std::string& file, std::int64_t* length_ms, std::string* error)>;
 
 // The playing time of each track: from its INDEX 01 to the next track's,
 // or, when the next track with one lies in another file or there is none,

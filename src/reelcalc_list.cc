@@ -130,7 +130,8 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
         return false;
       }
       options->requires_text.push_back(value);
-    } else if (has_prefix(arg, "--output=", &value) || (arg.size() > 2 && has_prefix(arg, "-o", &value))) {
+    } else if (has_prefix(arg, "--output=", &value) ||
+               (arg.size() > 2 && has_prefix(arg, "-o", &value))) {
       if (value.empty()) {
         *error = "the output file needs a name: " + arg;
         return false;
@@ -190,7 +191,7 @@ class Collector {
   const std::vector<FoundSong>& songs() const { return songs_; }
   bool failed() const { return failed_; }
 
-  // True when path names a file that was read as an input.
+  // True when st is that of a file given or read as an input.
   bool was_read(const struct stat& st) const {
     return read_files_.count({st.st_dev, st.st_ino}) > 0;
   }
@@ -198,6 +199,8 @@ class Collector {
   void add_input(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return fail(path, std::strerror(errno));
+    // Even an input that turns out unreadable is one the list must not replace.
+    read_files_.insert({st.st_dev, st.st_ino});
     if (S_ISDIR(st.st_mode)) {
       std::set<std::pair<dev_t, ino_t>> open_folders;
       size_t before = songs_.size();
@@ -228,11 +231,9 @@ class Collector {
     songs_.push_back({std::move(title), seconds, std::move(path)});
   }
 
-  // Reads one audio file; `where` names it in a message.
   bool read_audio(const std::string& path, AudioFile* file, std::string* error) {
-    if (!read_audio_file(path, file, error)) return false;
     remember(path);
-    return true;
+    return read_audio_file(path, file, error);
   }
 
   void add_audio_file(const std::string& path, const std::string& where) {
@@ -279,6 +280,7 @@ class Collector {
   }
 
   bool read_bytes(const std::string& path, std::string* bytes) {
+    remember(path);
     int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) {
       fail(path, std::strerror(errno));
@@ -298,7 +300,6 @@ class Collector {
       bytes->append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
-    remember(path);
     return true;
   }
 
@@ -308,13 +309,14 @@ class Collector {
     std::string bytes;
     if (!read_bytes(path, &bytes)) return;
     for (const PlaylistEntry& entry : read_m3u(bytes)) {
-      std::string where = path + ": line " + std::to_string(entry.line) + " (" +
-                          entry.location + ")";
+      std::string where =
+          path + ": line " + std::to_string(entry.line) + " (" + entry.location + ")";
       std::string file_path = entry.local ? beside(path, entry.location) : entry.location;
       AudioFile file;
       std::string error = "not a file on this machine";
       if (entry.local && read_audio(file_path, &file, &error)) {
-        std::string fallback = entry.extinf_title.empty() ? file_stem(file_path) : entry.extinf_title;
+        std::string fallback =
+            entry.extinf_title.empty() ? file_stem(file_path) : entry.extinf_title;
         add(song_title(file.artist, file.title, fallback), seconds_rounded_up(file.length_ms),
             file_path);
       } else if (entry.extinf_ms > 0) {
@@ -353,12 +355,11 @@ class Collector {
         continue;
       }
       // A track without a TITLE is named by its number, not by the sheet's file.
-      std::string fallback = "Track " + std::string(track.number < 10 ? "0" : "") +
-                             std::to_string(track.number);
+      std::string fallback =
+          "Track " + std::string(track.number < 10 ? "0" : "") + std::to_string(track.number);
       std::string title = track.title;
       if (title.find_first_not_of(" \t") == std::string::npos) title = fallback;
-      add(song_title(track.performer, title, fallback), spans[i].seconds,
-          beside(path, track.file));
+      add(song_title(track.performer, title, fallback), spans[i].seconds, beside(path, track.file));
     }
   }
 
@@ -384,12 +385,14 @@ int run_reelcalc_list(int argc, char** argv) {
   if (!parse_options(argc, argv, &options, &error)) return usage_error(error);
   if (options.help) {
     int failure = write_text(STDOUT_FILENO, std::string(kUsageLine) + kHelp);
-    if (failure) print_error(std::string("cannot write to standard output: ") + std::strerror(failure));
+    if (failure)
+      print_error(std::string("cannot write to standard output: ") + std::strerror(failure));
     return failure ? 1 : 0;
   }
   if (options.version) {
     int failure = write_text(STDOUT_FILENO, "reelcalc-list " REELCALC_VERSION "\n");
-    if (failure) print_error(std::string("cannot write to standard output: ") + std::strerror(failure));
+    if (failure)
+      print_error(std::string("cannot write to standard output: ") + std::strerror(failure));
     return failure ? 1 : 0;
   }
   if (options.inputs.empty()) return usage_error("no input given");

@@ -51,8 +51,7 @@ std::string file_stem(std::string_view path) {
   return std::string(base);
 }
 
-std::string song_title(std::string_view artist, std::string_view title,
-                       std::string_view fallback) {
+std::string song_title(std::string_view artist, std::string_view title, std::string_view fallback) {
   std::string clean_artist = trimmed(without_controls(artist));
   std::string clean_title = trimmed(without_controls(title));
   std::string line;

@@ -26,8 +26,7 @@ std::string file_stem(std::string_view path);
 // Tags count as absent when they hold only blanks. Control bytes (below
 // 0x20, and DEL) become blanks; a title that would start with '*' gets one
 // leading blank, so that it marks nothing; the result is never empty.
-std::string song_title(std::string_view artist, std::string_view title,
-                       std::string_view fallback);
+std::string song_title(std::string_view artist, std::string_view title, std::string_view fallback);
 
 // The time window of the list's lines 2 and 3, with the note that follows
 // the upper limit ("side of a C90", or "" for none).

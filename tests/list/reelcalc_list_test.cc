@@ -1,12 +1,11 @@
 // Whole runs of the built reelcalc-list: what it writes to standard output,
 // standard error and its list file, and its exit status, byte for byte.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -43,9 +42,7 @@ const std::string kMixSongs =
 // messages are short and the same on every machine.
 class ListRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(::symlink(kAudio.c_str(), dir_.file("audio").c_str()), 0);
-  }
+  void SetUp() override { ASSERT_EQ(::symlink(kAudio.c_str(), dir_.file("audio").c_str()), 0); }
   RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
     return run_list(dir_.path(), args, options);
   }
@@ -106,8 +103,9 @@ TEST_F(ListRun, Options) {
   // Options may follow the inputs, and "--" ends them.
   RunResult result = run({"audio/odd/star.flac", "--tape=C60", "--", "audio/mix/bonus"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "0\n29:00\n30:00 side of a C60\n *Starlight\n0:01\nHidden Track\n0:02\n"
-                        "08-untagged\n0:01\n");
+  EXPECT_EQ(result.out,
+            "0\n29:00\n30:00 side of a C60\n *Starlight\n0:01\nHidden Track\n0:02\n"
+            "08-untagged\n0:01\n");
 }
 
 TEST_F(ListRun, UsageErrorsWriteNothing) {
@@ -127,7 +125,8 @@ TEST_F(ListRun, UsageErrorsWriteNothing) {
        "not a tape: --tape=C1 (C46, C60, C90, C100, C110, C120, or C and its minutes)"},
       {{"--min=4:5", "audio/mix"}, "not a time of minutes and seconds: --min=4:5 (such as 45:30)"},
       {{"--max=45", "audio/mix"}, "not a time of minutes and seconds: --max=45 (such as 45:30)"},
-      {{"--max=1:60", "audio/mix"}, "not a time of minutes and seconds: --max=1:60 (such as 45:30)"},
+      {{"--max=1:60", "audio/mix"},
+       "not a time of minutes and seconds: --max=1:60 (such as 45:30)"},
       {{"--min=46:00", "audio/mix"}, "the shortest total 46:00 is longer than the longest 45:00"},
       {{"--require=", "audio/mix"}, "--require needs a text to look for"},
       {{"audio/mix", "-o"}, "-o needs a file name"},
@@ -268,8 +267,8 @@ TEST_F(ListRun, RequireMarksByTitleOrPath) {
   };
   const Case cases[] = {
       {{"--require=ashes"}, "00100000"},
-      {{"--require=LOW TIDE"}, "01001000"},            // the artist is part of the title
-      {{"--require=bonus/"}, "00000011"},              // the path
+      {{"--require=LOW TIDE"}, "01001000"},  // the artist is part of the title
+      {{"--require=bonus/"}, "00000011"},    // the path
       {{"--require=.wav"}, "00000101"},
       {{"--require=night", "--require=Open"}, "10010000"},
       {{"--require=a"}, "11111111"},
@@ -294,8 +293,8 @@ TEST_F(ListRun, RequireMarksByTitleOrPath) {
 }
 
 TEST_F(ListRun, RequireThatMatchesNothingWritesNothing) {
-  RunResult result = run({"--require=Ashs", "--require=moon", "--require=zzz", "audio/mix",
-                          "-o", "list.txt"});
+  RunResult result =
+      run({"--require=Ashs", "--require=moon", "--require=zzz", "audio/mix", "-o", "list.txt"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
@@ -327,7 +326,8 @@ TEST_F(ListRun, AtMost99Songs) {
   RunResult over = run({"many", "audio/odd/star.flac", "-o", "over.txt"});
   EXPECT_EQ(over.status, 1);
   EXPECT_EQ(over.out, "");
-  EXPECT_EQ(over.err, "reelcalc-list: 100 songs in all, but a list holds at most 99; nothing written\n");
+  EXPECT_EQ(over.err,
+            "reelcalc-list: 100 songs in all, but a list holds at most 99; nothing written\n");
   EXPECT_FALSE(reelcalc_test::file_exists(dir_.file("over.txt")));
 }
 
@@ -357,21 +357,27 @@ TEST_F(ListRun, NeverOverwritesAnInput) {
   dir_.write("own/list.m3u", "a.flac\n");
   dir_.write("own/side.cue", "FILE \"a.flac\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
   ASSERT_EQ(::symlink("a.flac", dir_.file("own/link.flac").c_str()), 0);
+  dir_.write("own/bad.mp3", "not audio\n");
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"own/a.flac", "-o", "own/a.flac"}, "own/a.flac"},
-      {{"own", "-o", "./own/a.flac"}, "./own/a.flac"},               // read inside a folder
-      {{"own/list.m3u", "-o", "own/link.flac"}, "own/link.flac"},    // an entry, through a link
-      {{"own/list.m3u", "-o", "own/list.m3u"}, "own/list.m3u"},      // the playlist itself
-      {{"own/side.cue", "--output=own/a.flac"}, "own/a.flac"},       // a sheet's audio file
+      {{"own", "-o", "./own/a.flac"}, "./own/a.flac"},             // read inside a folder
+      {{"own/list.m3u", "-o", "own/link.flac"}, "own/link.flac"},  // an entry, through a link
+      {{"own/list.m3u", "-o", "own/list.m3u"}, "own/list.m3u"},    // the playlist itself
+      {{"own/side.cue", "--output=own/a.flac"}, "own/a.flac"},     // a sheet's audio file
+      {{"own/bad.mp3", "-o", "own/bad.mp3"}, "own/bad.mp3"},  // even one that gave no song
   };
   for (const auto& [args, name] : cases) {
     std::string shown = ::testing::PrintToString(args);
     RunResult result = run(args);
     EXPECT_EQ(result.status, 1) << shown;
-    EXPECT_EQ(result.err, "reelcalc-list: refusing to overwrite the input file: " + name + "\n")
-        << shown;
+    // The last message; a song that could not be had is named before it.
+    const std::string refusal = "reelcalc-list: refusing to overwrite the input file: " + name + "\n";
+    ASSERT_GE(result.err.size(), refusal.size()) << shown;
+    EXPECT_EQ(result.err.substr(result.err.size() - refusal.size()), refusal) << shown;
+    EXPECT_EQ(result.out, "") << shown;
     EXPECT_EQ(dir_.read("own/a.flac"), flac) << shown;
     EXPECT_EQ(dir_.read("own/list.m3u"), "a.flac\n") << shown;
+    EXPECT_EQ(dir_.read("own/bad.mp3"), "not audio\n") << shown;
   }
 }
 
@@ -380,7 +386,8 @@ TEST_F(ListRun, WriteErrors) {
   full.stdout_path = "/dev/full";
   RunResult console = run({"audio/mix"}, full);
   EXPECT_EQ(console.status, 1);
-  EXPECT_EQ(console.err, "reelcalc-list: cannot write to standard output: No space left on device\n");
+  EXPECT_EQ(console.err,
+            "reelcalc-list: cannot write to standard output: No space left on device\n");
 
   RunResult file = run({"audio/mix", "-o", "/dev/full"});
   EXPECT_EQ(file.status, 1);

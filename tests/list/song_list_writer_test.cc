@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,7 +34,10 @@ TEST(SongTitle, PicksTagsThenFallback) {
       // Control bytes become blanks, so that a title stays one line.
       {"", "Two\nLines", "x", "Two Lines"},
       {"", "Tab\there\r", "x", "Tab here"},
-      {"", "a\x01\x1a\x1f\x7f" "b", "x", "a    b"},
+      {"",
+       "a\x01\x1a\x1f\x7f"
+       "b",
+       "x", "a    b"},
       {"Ar\ttist", "Ti\x1btle", "x", "Ar tist - Ti tle"},
       {"", "Caf\xc3\xa9 \xe2\x99\xab", "x", "Caf\xc3\xa9 \xe2\x99\xab"},  // UTF-8 stays as it is
       // A leading star would mark the song required.
@@ -54,9 +58,12 @@ TEST(SongTitle, PicksTagsThenFallback) {
 
 TEST(FileStem, DropsFolderAndExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"mix/01-open-road.flac", "01-open-road"}, {"/a/b.c/song", "song"},
-      {"song.tar.gz", "song.tar"},               {".flac", ".flac"},
-      {"dir/.hidden.mp3", ".hidden"},            {"plain", "plain"},
+      {"mix/01-open-road.flac", "01-open-road"},
+      {"/a/b.c/song", "song"},
+      {"song.tar.gz", "song.tar"},
+      {".flac", ".flac"},
+      {"dir/.hidden.mp3", ".hidden"},
+      {"plain", "plain"},
   };
   for (const auto& [path, stem] : cases) EXPECT_EQ(file_stem(path), stem) << path;
 }
@@ -70,9 +77,9 @@ TimeValue read_back(const std::string& text) {
 
 TEST(SongTime, RoundsUpAndReadsBack) {
   const std::pair<std::int64_t, const char*> cases[] = {
-      {1, "0:01"},       {999, "0:01"},       {1000, "0:01"},      {1001, "0:02"},
-      {2100, "0:03"},    {59000, "0:59"},     {59001, "1:00"},     {187000, "3:07"},
-      {186001, "3:07"},  {600000, "10:00"},   {4500000, "75:00"},  {36000000, "600:00"},
+      {1, "0:01"},      {999, "0:01"},     {1000, "0:01"},     {1001, "0:02"},
+      {2100, "0:03"},   {59000, "0:59"},   {59001, "1:00"},    {187000, "3:07"},
+      {186001, "3:07"}, {600000, "10:00"}, {4500000, "75:00"}, {36000000, "600:00"},
   };
   for (const auto& [ms, text] : cases) {
     std::int64_t seconds = seconds_rounded_up(ms);
@@ -95,12 +102,18 @@ TEST(TapeWindow, HalfTheTapeAndAMinuteLess) {
     const char* note;
   };
   const Case cases[] = {
-      {"C46", "22:00", "23:00", "side of a C46"},   {"C60", "29:00", "30:00", "side of a C60"},
-      {"C90", "44:00", "45:00", "side of a C90"},   {"c90", "44:00", "45:00", "side of a C90"},
-      {"C100", "49:00", "50:00", "side of a C100"}, {"C110", "54:00", "55:00", "side of a C110"},
-      {"C120", "59:00", "60:00", "side of a C120"}, {"C74", "36:00", "37:00", "side of a C74"},
-      {"C45", "21:30", "22:30", "side of a C45"},   {"C090", "44:00", "45:00", "side of a C90"},
-      {"C2", "0:00", "1:00", "side of a C2"},       {"C9999", "4998:30", "4999:30", "side of a C9999"},
+      {"C46", "22:00", "23:00", "side of a C46"},
+      {"C60", "29:00", "30:00", "side of a C60"},
+      {"C90", "44:00", "45:00", "side of a C90"},
+      {"c90", "44:00", "45:00", "side of a C90"},
+      {"C100", "49:00", "50:00", "side of a C100"},
+      {"C110", "54:00", "55:00", "side of a C110"},
+      {"C120", "59:00", "60:00", "side of a C120"},
+      {"C74", "36:00", "37:00", "side of a C74"},
+      {"C45", "21:30", "22:30", "side of a C45"},
+      {"C090", "44:00", "45:00", "side of a C90"},
+      {"C2", "0:00", "1:00", "side of a C2"},
+      {"C9999", "4998:30", "4999:30", "side of a C9999"},
   };
   for (const Case& c : cases) {
     Window window;
@@ -125,8 +138,8 @@ TEST(LimitTime, MinutesAndTwoDigitsOfSeconds) {
     EXPECT_TRUE(read_limit_time(text, &value)) << text;
     EXPECT_EQ(value, seconds) << text;
   }
-  for (const char* bad : {"", "45", "4:5", "4:050", "4:60", ":30", "4:", "-1:00", "+1:00",
-                          " 1:00", "1:00 ", "1:0a", "1::00", "1:00:00", "1,30", "1234567890:00"}) {
+  for (const char* bad : {"", "45", "4:5", "4:050", "4:60", ":30", "4:", "-1:00", "+1:00", " 1:00",
+                          "1:00 ", "1:0a", "1::00", "1:00:00", "1,30", "1234567890:00"}) {
     std::int64_t value = -1;
     EXPECT_FALSE(read_limit_time(bad, &value)) << "'" << bad << "'";
   }
@@ -165,6 +178,57 @@ TEST(SongListText, ReadsBackThroughTheListReader) {
 TEST(SongListText, NoNoteWhenTheWindowHasNone) {
   Window window{90, 150, ""};
   EXPECT_EQ(song_list_text(0, window, {}), "0\n1:30\n2:30\n");
+}
+
+}  // namespace
+}  // namespace reelcalc
+
+namespace reelcalc {
+namespace {
+
+// Generated songs, written as a list and read back by reelcalc's own list
+// reader: every title and time arrives as the rules say, whatever bytes the
+// tags hold.
+TEST(SongListText, GeneratedListsReadBack) {
+  std::mt19937 random(20261224);
+  const std::string alphabet =
+      std::string("ab *-:.\t\r\n\x1a\x7f\x01") + std::string(1, '\0') + "\xc3\xa9";
+  auto text = [&](int max_length) {
+    std::string out;
+    int length = std::uniform_int_distribution<int>(0, max_length)(random);
+    for (int i = 0; i < length; ++i)
+      out += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+    return out;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    int count = std::uniform_int_distribution<int>(0, kMaxSongs)(random);
+    std::vector<ListSong> songs;
+    std::vector<std::int64_t> lengths;
+    int required = 0;
+    for (int i = 0; i < count; ++i) {
+      std::int64_t ms = std::uniform_int_distribution<std::int64_t>(1, 4 * 3600 * 1000)(random);
+      bool marked = random() % 4 == 0;
+      required += marked;
+      songs.push_back({song_title(text(6), text(12), text(8)), seconds_rounded_up(ms), marked});
+      lengths.push_back(ms);
+    }
+    Window window;
+    ASSERT_TRUE(tape_window("C" + std::to_string(2 + random() % 200), &window));
+    std::istringstream in(song_list_text(random() % 100, window, songs));
+    SongList list;
+    ASSERT_EQ(read_song_list(in, list), ReadStatus::kOk);
+    ASSERT_EQ(list.number_of_songs, count) << "round " << round;
+    EXPECT_EQ(list.number_of_stars, required);
+    EXPECT_EQ(list.MinTime, window.min_seconds);
+    EXPECT_EQ(list.MaxTime, window.max_seconds);
+    for (int i = 0; i < count; ++i) {
+      const Song& song = list.All_Songs[i + 1];
+      EXPECT_EQ(song.Title, (songs[i].required ? "*" : "") + songs[i].title + "\n");
+      // The plain rule: the fewest whole seconds that hold the whole song.
+      EXPECT_GE(song.SecondsDuration * 1000, lengths[i]);
+      EXPECT_LT((song.SecondsDuration - 1) * 1000, lengths[i]);
+    }
+  }
 }
 
 }  // namespace
