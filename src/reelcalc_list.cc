@@ -55,21 +55,6 @@ struct Options {
   bool version = false;
 };
 
-void write_all(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
-
-void print_error(const std::string& message) {
-  // Best effort: there is nowhere left to report a failure of stderr.
-  write_all(STDERR_FILENO, "reelcalc-list: " + message + "\n");
-}
-
 // Writes text to fd; returns 0 or the errno of the failure.
 int write_text(int fd, const std::string& text) {
   size_t done = 0;
@@ -81,6 +66,11 @@ int write_text(int fd, const std::string& text) {
     done += static_cast<size_t>(n);
   }
   return 0;
+}
+
+void print_error(const std::string& message) {
+  // Best effort: there is nowhere left to report a failure of stderr.
+  write_text(STDERR_FILENO, "reelcalc-list: " + message + "\n");
 }
 
 bool has_prefix(const std::string& text, const char* prefix, std::string* value) {
@@ -118,12 +108,13 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
       }
       options->tape = value;
     } else if (has_prefix(arg, "--min=", &value) || has_prefix(arg, "--max=", &value)) {
+      bool is_min = arg.compare(0, 6, "--min=") == 0;
       std::int64_t seconds;
       if (!read_limit_time(value, &seconds)) {
         *error = "not a time of minutes and seconds: " + arg + " (such as 45:30)";
         return false;
       }
-      (arg[3] == 'i' ? options->min_seconds : options->max_seconds) = seconds;
+      (is_min ? options->min_seconds : options->max_seconds) = seconds;
     } else if (has_prefix(arg, "--require=", &value)) {
       if (value.empty()) {
         *error = "--require needs a text to look for";
@@ -370,7 +361,7 @@ class Collector {
 
 int usage_error(const std::string& reason) {
   print_error(reason);
-  write_all(STDERR_FILENO, std::string(kUsageLine) + "Try 'reelcalc-list --help' for more.\n");
+  write_text(STDERR_FILENO, std::string(kUsageLine) + "Try 'reelcalc-list --help' for more.\n");
   return 1;
 }
 
