@@ -60,9 +60,9 @@ Subset count_subsets(const SongList& list, SearchMethod method, std::size_t coun
     // Taking it moves each total t to t + d, unless that passes MaxTime,
     // where the walk gives up on the subset.
     const __int128 fits_to = static_cast<__int128>(list.MaxTime) - d;  // t + d <= MaxTime
-    const TimeValue last =
-        fits_to >= live_hi ? live_hi
-                           : static_cast<TimeValue>(std::max<__int128>(fits_to, live_lo - 1));
+    const TimeValue last = fits_to >= live_hi
+                               ? live_hi
+                               : static_cast<TimeValue>(std::max<__int128>(fits_to, live_lo - 1));
     if (d > 0) {
       for (TimeValue t = last; t >= live_lo; --t) at(t + d) = keep ? at(t + d) + at(t) : at(t);
     } else if (d < 0) {
