@@ -50,10 +50,30 @@ class ListRun : public ::testing::Test {
 };
 
 TEST_F(ListRun, FolderOfEveryFormat) {
-  RunResult result = run({"audio/mix"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, kC90 + kMixSongs);
+  for (const char* folder : {"audio/mix", "audio/mix/", "./audio//mix"}) {
+    RunResult result = run({folder});
+    EXPECT_EQ(result.status, 0) << folder;
+    EXPECT_EQ(result.err, "") << folder;
+    EXPECT_EQ(result.out, kC90 + kMixSongs) << folder;
+  }
+}
+
+// A song needs all of its tape: a millisecond past a whole second is one
+// more second. The WAV files have exact lengths, as the test writes them.
+TEST_F(ListRun, TimesRoundUp) {
+  const std::pair<std::uint32_t, const char*> cases[] = {
+      {16000, "0:02"},   // 2.000 s at 8 kHz
+      {16008, "0:03"},   // 2.001 s
+      {20000, "0:03"},   // 2.5 s
+      {480000, "1:00"},  // 60 s
+      {480008, "1:01"},
+  };
+  for (const auto& [samples, time] : cases) {
+    dir_.write("exact.wav", silent_wav(8000, samples));
+    RunResult result = run({"exact.wav"});
+    EXPECT_EQ(result.status, 0) << samples;
+    EXPECT_EQ(result.out, kC90 + "exact\n" + time + "\n") << samples << " samples";
+  }
 }
 
 TEST_F(ListRun, FolderOrderFilesThenSubfoldersByName) {
