@@ -64,6 +64,7 @@ TEST_F(ListRun, TimesRoundUp) {
   const std::pair<std::uint32_t, const char*> cases[] = {
       {16000, "0:02"},   // 2.000 s at 8 kHz
       {16008, "0:03"},   // 2.001 s
+      {16001, "0:03"},   // 2.000125 s, which is 2000 ms to the millisecond
       {20000, "0:03"},   // 2.5 s
       {480000, "1:00"},  // 60 s
       {480008, "1:01"},
@@ -384,14 +385,15 @@ TEST_F(ListRun, NeverOverwritesAnInput) {
       {{"own/list.m3u", "-o", "own/link.flac"}, "own/link.flac"},  // an entry, through a link
       {{"own/list.m3u", "-o", "own/list.m3u"}, "own/list.m3u"},    // the playlist itself
       {{"own/side.cue", "--output=own/a.flac"}, "own/a.flac"},     // a sheet's audio file
-      {{"own/bad.mp3", "-o", "own/bad.mp3"}, "own/bad.mp3"},  // even one that gave no song
+      {{"own/bad.mp3", "-o", "own/bad.mp3"}, "own/bad.mp3"},       // even one that gave no song
   };
   for (const auto& [args, name] : cases) {
     std::string shown = ::testing::PrintToString(args);
     RunResult result = run(args);
     EXPECT_EQ(result.status, 1) << shown;
     // The last message; a song that could not be had is named before it.
-    const std::string refusal = "reelcalc-list: refusing to overwrite the input file: " + name + "\n";
+    const std::string refusal =
+        "reelcalc-list: refusing to overwrite the input file: " + name + "\n";
     ASSERT_GE(result.err.size(), refusal.size()) << shown;
     EXPECT_EQ(result.err.substr(result.err.size() - refusal.size()), refusal) << shown;
     EXPECT_EQ(result.out, "") << shown;
