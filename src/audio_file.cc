@@ -85,6 +85,11 @@ bool read_audio_file(const std::string& path, AudioFile* file, std::string* erro
     *error = std::strerror(EISDIR);
     return false;
   }
+  // A pipe or a device would keep the library waiting, or reading forever.
+  if (!S_ISREG(st.st_mode)) {
+    *error = "not a regular file";
+    return false;
+  }
   if (!has_audio_extension(path)) {
     *error = "not a kind of audio file this program reads";
     return false;

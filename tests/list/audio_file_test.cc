@@ -81,6 +81,7 @@ TEST(ReadAudioFile, Failures) {
       {kAudio + "/odd/empty.wav", "the file gives no playing time"},
       {dir.file("short.wav"), "the file gives no playing time"},
       {dir.file("text.flac"), "cannot be read as audio"},
+      {"/dev/null", "not a regular file"},
   };
   for (const auto& [path, reason] : cases) {
     AudioFile file;

@@ -86,11 +86,16 @@ TEST_F(ListRun, FolderOrderFilesThenSubfoldersByName) {
                            "f/sub1/y.wav", "f/sub1/z/w.wav"})
     dir_.write(name, wav);
   dir_.write("f/c.txt", "a note\n");
+  // A link back up the tree is followed no further than the folder it names.
+  ASSERT_EQ(::symlink("..", dir_.file("f/sub1/z/up").c_str()), 0);
+  ASSERT_EQ(::symlink("../sub2", dir_.file("f/sub1/side").c_str()), 0);
   dir_.write("f/sub1/cover.jpg", "not audio");
   RunResult result = run({"f"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, kC90 + "Z\n0:01\na\n0:01\nb\n0:01\ny\n0:01\nw\n0:01\nx\n0:01\n");
+  // sub1/side is sub2 by another name, so x comes twice.
+  EXPECT_EQ(result.out,
+            kC90 + "Z\n0:01\na\n0:01\nb\n0:01\ny\n0:01\nx\n0:01\nw\n0:01\nx\n0:01\n");
 }
 
 TEST_F(ListRun, Options) {
