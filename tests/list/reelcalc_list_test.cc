@@ -94,8 +94,7 @@ TEST_F(ListRun, FolderOrderFilesThenSubfoldersByName) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   // sub1/side is sub2 by another name, so x comes twice.
-  EXPECT_EQ(result.out,
-            kC90 + "Z\n0:01\na\n0:01\nb\n0:01\ny\n0:01\nx\n0:01\nw\n0:01\nx\n0:01\n");
+  EXPECT_EQ(result.out, kC90 + "Z\n0:01\na\n0:01\nb\n0:01\ny\n0:01\nx\n0:01\nw\n0:01\nx\n0:01\n");
 }
 
 TEST_F(ListRun, Options) {
