@@ -339,6 +339,37 @@ TEST(SidesDifferential, CountOnLongListsNeedsEveryModulus) {
   }
 }
 
+TEST(SidesDifferential, MethodsAgreeOnListsTooLongForThePlainWalk) {
+  // 15 to 17 songs of real length: the count's table, the listing walk on
+  // the pair tables, and the best order against the sorted listing, each
+  // worked out another way.
+  std::mt19937_64 random(20261228);
+  for (int i = 0; i < 6; ++i) {
+    const int n = 15 + i % 3;
+    std::vector<TimeValue> times;
+    std::vector<bool> stars;
+    TimeValue sum = 0;
+    for (int k = 0; k < n; ++k) {
+      times.push_back(std::uniform_int_distribution<TimeValue>(120, 390)(random));
+      stars.push_back(i % 2 == 1 && k % 7 == 3);
+      sum += times.back();
+    }
+    // Two sides that hold about a third of the songs each.
+    const TimeValue hi = sum / 3, lo = hi - 20 * (1 + i % 3);
+    const SongList list = make_list(lo, hi, times, stars);
+    const std::string what =
+        "list " + std::to_string(i) + ", window " + std::to_string(lo) + ".." + std::to_string(hi);
+    Recorder listing;
+    search_plans(list, listing);
+    ASSERT_GT(listing.plans.size(), 1000u) << what;
+    expect_plans_follow_rules(list, listing.plans, what);
+    EXPECT_EQ(count_plans(list).decimal(), std::to_string(listing.plans.size())) << what;
+    Recorder best;
+    best_plans(list, 500, best);
+    ASSERT_EQ(texts_of(best.plans), texts_of(best_of(listing.plans, 500))) << what;
+  }
+}
+
 // Decimal text arithmetic for the closed forms, kept apart from PlanCount.
 std::string times_small(const std::string& number, int factor) {
   std::string out;
