@@ -52,7 +52,7 @@ enum class Question { kList, kBest, kCount };
 struct Source {
   std::string name;
   TimeValue min_time = 0, max_time = 0;
-  bool no_tables = false;  // measure the slower exact methods
+  bool no_tables = false;  // without the tables of pairs: the slower exact methods
 };
 
 // stop: the listing's stop count (0: the list's own); best: N for kBest.
@@ -69,7 +69,8 @@ void BM_Sides(benchmark::State& state, const Source& source, Question question, 
   }
   if (stop == 0) stop = list.stop_after_combo;
   reelcalc::SidesLimits limits;
-  if (source.no_tables) limits.table_bytes = 0;
+  // Room for the tables of single totals the slower methods use, not for pairs.
+  if (source.no_tables) limits.table_bytes = std::size_t{1} << 20;
   std::int64_t found = 0;
   std::string count;
   for (auto _ : state) {
@@ -121,7 +122,11 @@ void register_all() {
   add("Count", {"deep40"}, Question::kCount);
   add("Count", {"tape24"}, Question::kCount);
   add("Count", {"tape28"}, Question::kCount);
-  // The slower exact methods, for comparison.
+  // The slower exact methods, for comparison, and where they serve: sides of
+  // 85:00 to 90:00 on 99 songs need more memory for the pairs than allowed.
+  add("List1000", {"tape99", 5100, 5400}, Question::kList, 1000);
+  add("Best10", {"tape99", 5100, 5400}, Question::kBest, 0, 10);
+  add("Count", {"tape99", 5100, 5400}, Question::kCount);
   for (const char* name : {"deep40", "tape40"}) {
     add("List1000", {name, 0, 0, true}, Question::kList, 1000);
   }

@@ -7,16 +7,14 @@
 #include <queue>
 #include <vector>
 
+#include "side_bounds.h"
 #include "side_pairs.h"
 
 namespace reelcalc {
 namespace {
 
-constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
-
-// A side's total as the rules add it: saturating, which for non-negative
-// times is the exact sum capped at the largest time value.
-TimeValue capped(__int128 sum) { return sum > kTimeMax ? kTimeMax : static_cast<TimeValue>(sum); }
+// A side's total as the rules add it.
+TimeValue capped(__int128 sum) { return SideBounds::capped(sum); }
 
 // Whether nothing can pass the window at all, whatever the songs.
 bool window_shut(const SongList& list) {
@@ -124,54 +122,6 @@ class TableTest {
  private:
   const PairTables& pairs_;
   Targets targets_;
-};
-
-// The test when the tables would not fit: only conditions every plan below
-// must meet, from sums of the songs left, and the exact rules once no song
-// is left. Sides are indexed as in the tables, with exact 128-bit sums.
-class BoundsTest {
- public:
-  using Index = __int128;
-
-  BoundsTest(const SongList& list, const Songs& songs)
-      : MinTime_(list.MinTime), MaxTime_(list.MaxTime), all_(songs.n + 1), stars_(songs.n + 1) {
-    for (int j = 1; j <= songs.n; ++j) {
-      all_[j] = all_[j - 1] + songs.duration[j];
-      stars_[j] = stars_[j - 1] + (songs.starred[j] ? songs.duration[j] : 0);
-    }
-  }
-
-  // Times only add up, so a side past MaxTime stays past it. Sums of 99
-  // time values stay far inside 128 bits.
-  bool place(Index side, TimeValue d, Index& out) const {
-    out = side == 0 ? static_cast<Index>(d) + 1 : side + d;
-    return capped(out - 1) <= MaxTime_;
-  }
-
-  bool can_finish(int j, Index a, Index b) const {
-    const __int128 ta = a == 0 ? 0 : a - 1, tb = b == 0 ? 0 : b - 1;
-    if (j == 0) return a != 0 && b != 0 && in_window(ta) && in_window(tb);
-    if ((a == 0) + (b == 0) > j) return false;  // each empty side needs a song
-    // Both sides must still be able to reach MinTime...
-    if (capped(ta + all_[j]) < MinTime_ || capped(tb + all_[j]) < MinTime_) return false;
-    if (MinTime_ > 0 && ta + tb + all_[j] < 2 * static_cast<__int128>(MinTime_)) return false;
-    // ... and the stars left must find room under MaxTime. Below the largest
-    // time value a capped total is the exact one.
-    if (MaxTime_ < kTimeMax && ta + tb + stars_[j] > 2 * static_cast<__int128>(MaxTime_)) {
-      return false;
-    }
-    return true;
-  }
-
- private:
-  bool in_window(__int128 sum) const {
-    const TimeValue total = capped(sum);
-    return MinTime_ <= total && total <= MaxTime_;
-  }
-
-  TimeValue MinTime_, MaxTime_;
-  std::vector<__int128> all_;    // all_[j]: the sum of songs 1..j
-  std::vector<__int128> stars_;  // stars_[j]: the sum of the starred songs among 1..j
 };
 
 // The pair tables of the list, or none when they would pass the limit or
@@ -304,8 +254,8 @@ void search_plans(const SongList& list, PlanSink& sink, const SidesLimits& limit
     const TableTest test(*pairs, window_targets(list));
     PlanWalk<TableTest>(songs, test, sink).run();
   } else {
-    const BoundsTest test(list, songs);
-    PlanWalk<BoundsTest>(songs, test, sink).run();
+    const SideBounds test(list, limits.table_bytes);
+    PlanWalk<SideBounds>(songs, test, sink).run();
   }
 }
 
@@ -318,8 +268,8 @@ void best_plans(const SongList& list, std::int64_t best, PlanSink& sink,
     return;
   }
   KeepBest keep(best);
-  const BoundsTest test(list, songs);
-  PlanWalk<BoundsTest>(songs, test, keep).run();
+  const SideBounds test(list, limits.table_bytes);
+  PlanWalk<SideBounds>(songs, test, keep).run();
   for (const KeptPlan& plan : keep.in_order()) {
     if (!hand_on(plan, songs.n, sink)) return;
   }
