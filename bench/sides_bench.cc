@@ -69,8 +69,9 @@ void BM_Sides(benchmark::State& state, const Source& source, Question question, 
   }
   if (stop == 0) stop = list.stop_after_combo;
   reelcalc::SidesLimits limits;
-  // Room for the tables of single totals the slower methods use, not for pairs.
-  if (source.no_tables) limits.table_bytes = std::size_t{1} << 20;
+  // Room for the last row of pairs and the tables of single totals that the
+  // slower methods use, not for every row of pairs nor the count's table.
+  if (source.no_tables) limits.table_bytes = std::size_t{4} << 20;
   std::int64_t found = 0;
   std::string count;
   for (auto _ : state) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "side_pairs.h"
-
 namespace reelcalc {
 namespace {
 
@@ -31,10 +29,7 @@ TimeValue SideBounds::capped(__int128 sum) {
 }
 
 SideBounds::SideBounds(const SongList& list, std::size_t table_bytes)
-    : MinTime_(list.MinTime),
-      MaxTime_(list.MaxTime),
-      all_(list.number_of_songs + 1),
-      stars_(list.number_of_songs + 1) {
+    : MaxTime_(list.MaxTime), all_(list.number_of_songs + 1), stars_(list.number_of_songs + 1) {
   const int n = list.number_of_songs;
   for (int j = 1; j <= n; ++j) {
     const TimeValue d = list.All_Songs[j].SecondsDuration;
@@ -96,26 +91,28 @@ bool SideBounds::any(const std::vector<std::uint64_t>& table, std::size_t words,
   return false;
 }
 
-bool SideBounds::can_finish(int j, Index a, Index b) const {
+bool SideBounds::can_finish(int j, Index a, Index b, const Targets& t) const {
   const __int128 ta = a == 0 ? 0 : a - 1, tb = b == 0 ? 0 : b - 1;
   if (j == 0) {
-    return a != 0 && b != 0 && MinTime_ <= capped(ta) && capped(ta) <= MaxTime_ &&
-           MinTime_ <= capped(tb) && capped(tb) <= MaxTime_;
+    return a != 0 && b != 0 && t.a_lo <= capped(ta) && capped(ta) <= t.a_hi &&
+           t.b_lo <= capped(tb) && capped(tb) <= t.b_hi;
   }
   if ((a == 0) + (b == 0) > j) return false;  // each empty side needs a song
-  // Both sides must still be able to reach MinTime...
-  if (capped(ta + all_[j]) < MinTime_ || capped(tb + all_[j]) < MinTime_) return false;
-  if (MinTime_ > 0 && ta + tb + all_[j] < 2 * static_cast<__int128>(MinTime_)) return false;
-  // ... and the stars left must find room under MaxTime. Below the largest
-  // time value a capped total is the exact one.
-  if (MaxTime_ < kTimeMax && ta + tb + stars_[j] > 2 * static_cast<__int128>(MaxTime_)) {
+  // Both sides must still be able to reach their least totals...
+  if (capped(ta + all_[j]) < t.a_lo || capped(tb + all_[j]) < t.b_lo) return false;
+  if (ta + tb + all_[j] < static_cast<__int128>(t.a_lo) + t.b_lo) return false;
+  // ... and the stars left must find room under the greatest. Below the
+  // largest time value a capped total is the exact one.
+  if (t.a_hi < kTimeMax && t.b_hi < kTimeMax &&
+      ta + tb + stars_[j] > static_cast<__int128>(t.a_hi) + t.b_hi) {
     return false;
   }
   if (!tables_) return true;
   // With the tables MaxTime is small, so every total here is exact.
-  const TimeValue lo = std::max<TimeValue>(MinTime_, 0);
-  const IndexRange on_a = additions_into(static_cast<SideIndex>(a), lo, MaxTime_);
-  const IndexRange on_b = additions_into(static_cast<SideIndex>(b), lo, MaxTime_);
+  const IndexRange on_a =
+      additions_into(static_cast<SideIndex>(a), std::max<TimeValue>(t.a_lo, 0), t.a_hi);
+  const IndexRange on_b =
+      additions_into(static_cast<SideIndex>(b), std::max<TimeValue>(t.b_lo, 0), t.b_hi);
   if (!any(alone_, alone_words_, j, on_a.lo, on_a.hi)) return false;
   if (!any(alone_, alone_words_, j, on_b.lo, on_b.hi)) return false;
   // The totals the two additions may make together.

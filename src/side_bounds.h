@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "side_pairs.h"
 #include "song_list.h"
 #include "time_values.h"
 
@@ -31,9 +32,11 @@ class SideBounds {
   }
 
   // With j > 0, false only when songs j..1 cannot finish a plan from sides
-  // a and b. With j == 0, whether a and b end a plan: both non-empty, both
-  // totals in the window.
-  bool can_finish(int j, Index a, Index b) const;
+  // a and b with A's total in [t.a_lo, t.a_hi] and B's in [t.b_lo, t.b_hi]
+  // (the mirror is not tried). With j == 0, whether a and b end such a
+  // plan: both non-empty, both totals on target. The targets lie in the
+  // window.
+  bool can_finish(int j, Index a, Index b, const Targets& t) const;
 
   // A side's total as the rules add it: saturating, which for non-negative
   // times is the exact sum capped at the largest time value.
@@ -44,7 +47,7 @@ class SideBounds {
   static bool any(const std::vector<std::uint64_t>& table, std::size_t words, int j, __int128 lo,
                   __int128 hi);
 
-  TimeValue MinTime_, MaxTime_;
+  TimeValue MaxTime_;
   std::vector<__int128> all_;    // all_[j]: the sum of songs 1..j
   std::vector<__int128> stars_;  // stars_[j]: the sum of the starred songs among 1..j
   // With the tables: alone_ row j has bit s when some of songs j..1 can

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "side_pairs.h"
 #include "song_list.h"
 
 namespace {
@@ -146,13 +147,23 @@ class CaseGenerator {
     TimeValue lo = 0, hi = 0;
     choose_window(times, kind, lo, hi);
     c.list = make_list(lo, hi, times, stars);
-    // The tables as they are, none at all, or room for a count table only.
-    switch (pick(0, 3)) {
+    // The tables as they are, none at all, room for small ones only, or
+    // for the last row of pairs and the tables of single totals but not
+    // for every row of pairs.
+    switch (pick(0, 4)) {
       case 0:
         c.limits.table_bytes = 0;
         break;
       case 1:
         c.limits.table_bytes = 4096;
+        break;
+      case 2:
+        if (hi >= 0 && hi < 100000) {
+          const std::size_t single = (n + 1) * ((hi + 1) / 64 + 1 + (2 * hi) / 64 + 1) * 8;
+          c.limits.table_bytes =
+              reelcalc::PairTables::bytes_needed(n, hi, reelcalc::PairTables::Keep::kLastRow) +
+              single;
+        }
         break;
       default:
         break;
