@@ -1,5 +1,7 @@
-// The tables both-sides planning rests on: which pairs of side totals the
-// lowest songs can still add, one 2-D bit set per count of songs left.
+// What the ways of planning both sides share: a side as a table index, the
+// totals a walk aims at, and the tables it rests on, which pairs of side
+// totals the lowest songs can still add, one 2-D bit set per count of songs
+// left.
 #pragma once
 
 #include <cstddef>

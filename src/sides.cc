@@ -1,7 +1,6 @@
 #include "sides.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <new>
 #include <queue>

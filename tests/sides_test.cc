@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "side_pairs.h"
@@ -277,6 +278,40 @@ void expect_plans_follow_rules(const SongList& list, const std::vector<Plan>& pl
   }
 }
 
+// Where a plan comes in the listing order: song by song from the highest,
+// 0 on A, 1 on B, 2 off the tape.
+std::vector<int> walk_key(const Plan& plan, int n) {
+  std::vector<int> key;
+  for (int y = n; y >= 1; --y) {
+    const Subset bit = Subset{1} << (y - 1);
+    key.push_back((plan.a & bit) != 0 ? 0 : (plan.b & bit) != 0 ? 1 : 2);
+  }
+  return key;
+}
+
+void expect_listing_order(const SongList& list, const std::vector<Plan>& plans,
+                          const std::string& description) {
+  for (std::size_t i = 1; i < plans.size(); ++i) {
+    EXPECT_LT(walk_key(plans[i - 1], list.number_of_songs),
+              walk_key(plans[i], list.number_of_songs))
+        << description << ": " << text_of(plans[i - 1]) << " before " << text_of(plans[i]);
+  }
+}
+
+void expect_best_order(const SongList& list, const std::vector<Plan>& plans,
+                       const std::string& description) {
+  auto key = [&](const Plan& p) {
+    const __int128 sum = static_cast<__int128>(p.total_a) + p.total_b;
+    const __int128 gap = p.total_a > p.total_b ? static_cast<__int128>(p.total_a) - p.total_b
+                                               : static_cast<__int128>(p.total_b) - p.total_a;
+    return std::make_tuple(-sum, gap, walk_key(p, list.number_of_songs));
+  };
+  for (std::size_t i = 1; i < plans.size(); ++i) {
+    EXPECT_LT(key(plans[i - 1]), key(plans[i]))
+        << description << ": " << text_of(plans[i - 1]) << " before " << text_of(plans[i]);
+  }
+}
+
 TEST(SidesDifferential, ListingIsThePlainWalksPlansInItsOrder) {
   CaseGenerator generator(20261224);
   int with_plans = 0, stopped = 0;
@@ -289,7 +324,8 @@ TEST(SidesDifferential, ListingIsThePlainWalksPlansInItsOrder) {
     search_plans(c.list, fast, c.limits);
     ASSERT_EQ(texts_of(fast.plans), texts_of(expected)) << c.description;
     ASSERT_TRUE(fast.plans == expected) << c.description;
-    expect_plans_follow_rules(c.list, expected, c.description);
+    expect_plans_follow_rules(c.list, fast.plans, c.description);
+    expect_listing_order(c.list, fast.plans, c.description);
     with_plans += all > 0;
     stopped += expected.size() < all;
   }
@@ -310,6 +346,7 @@ TEST(SidesDifferential, BestIsThePlainWalksPlansSorted) {
     best_plans(c.list, c.best, fast, c.limits);
     ASSERT_EQ(texts_of(fast.plans), texts_of(expected)) << c.description << ", best " << c.best;
     ASSERT_TRUE(fast.plans == expected) << c.description;
+    expect_best_order(c.list, fast.plans, c.description);
     with_plans += !all.empty();
     cut += expected.size() < all.size() && !expected.empty();
   }
@@ -374,10 +411,12 @@ TEST(SidesDifferential, MethodsAgreeOnListsTooLongForThePlainWalk) {
     search_plans(list, listing);
     ASSERT_GT(listing.plans.size(), 1000u) << what;
     expect_plans_follow_rules(list, listing.plans, what);
+    expect_listing_order(list, listing.plans, what);
     EXPECT_EQ(count_plans(list).decimal(), std::to_string(listing.plans.size())) << what;
     Recorder best;
     best_plans(list, 500, best);
     ASSERT_EQ(texts_of(best.plans), texts_of(best_of(listing.plans, 500))) << what;
+    expect_best_order(list, best.plans, what);
   }
 }
 
