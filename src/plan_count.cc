@@ -222,7 +222,8 @@ PlanCount joined_count(const SongList& list) {
 
 }  // namespace
 
-PlanCount count_plans(const SongList& list, const SidesLimits& limits) {
+PlanCount count_plans(const SongList& given, const SidesLimits& limits) {
+  const SongList list = within_reach(given);
   const int n = list.number_of_songs;
   if (n < 2 || list.MinTime > list.MaxTime || list.MaxTime < 0) return PlanCount();
   const bool table_fits = list.MaxTime < (TimeValue{1} << 30) &&

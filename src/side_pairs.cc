@@ -55,6 +55,17 @@ ZeroedWords::ZeroedWords(std::size_t words) : bytes_(std::max<std::size_t>(words
 
 ZeroedWords::~ZeroedWords() { ::munmap(words_, bytes_); }
 
+SongList within_reach(const SongList& list) {
+  SongList tight = list;
+  __int128 total = 0;
+  for (int k = 1; k <= list.number_of_songs; ++k) {
+    const TimeValue d = list.All_Songs[k].SecondsDuration;
+    if (d <= list.MaxTime) total += d;
+  }
+  if (total < list.MaxTime) tight.MaxTime = static_cast<TimeValue>(total);
+  return tight;
+}
+
 std::size_t PairTables::bytes_needed(int n, TimeValue MaxTime, Keep keep) {
   constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
   // Far past any memory: keeps the products below from wrapping.

@@ -40,6 +40,11 @@ inline IndexRange additions_into(SideIndex side, TimeValue lo, TimeValue hi) {
   return {lo - total + 1, hi - total + 1};
 }
 
+// The list with MaxTime lowered to the total of all the songs that fit
+// under it, when that is less: no side can pass that total, so the plans
+// stay the same, and the tables need room only for totals that can occur.
+SongList within_reach(const SongList& list);
+
 // The final totals a walk aims a plan at: side A in [a_lo, a_hi] and side
 // B in [b_lo, b_hi], or the mirror of that.
 struct Targets {

@@ -294,8 +294,9 @@ std::unique_ptr<const PairTables> final_pairs(const SongList& list, const SidesL
 
 }  // namespace
 
-void search_plans(const SongList& list, PlanSink& sink, const SidesLimits& limits) {
-  if (window_shut(list)) return;
+void search_plans(const SongList& given, PlanSink& sink, const SidesLimits& limits) {
+  if (window_shut(given)) return;
+  const SongList list = within_reach(given);
   const Songs songs(list);
   if (const auto pairs = pair_tables(list, limits)) {
     const TableTest test(*pairs, window_targets(list));
@@ -307,9 +308,10 @@ void search_plans(const SongList& list, PlanSink& sink, const SidesLimits& limit
   }
 }
 
-void best_plans(const SongList& list, std::int64_t best, PlanSink& sink,
+void best_plans(const SongList& given, std::int64_t best, PlanSink& sink,
                 const SidesLimits& limits) {
-  if (best <= 0 || window_shut(list)) return;
+  if (best <= 0 || window_shut(given)) return;
+  const SongList list = within_reach(given);
   const Songs songs(list);
   if (const auto pairs = pair_tables(list, limits)) {
     best_in_order<TableTest>(list, songs, *pairs, best, sink,

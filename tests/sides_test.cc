@@ -119,6 +119,7 @@ enum class Durations {
   kTape,   // 2:00 to 6:30, like real songs
   kSmall,  // 0 to 9 seconds: many equal totals
   kZeros,  // mostly zero-length songs
+  kHuge,   // near the top of the time range: side totals saturate
 };
 
 struct Case {
@@ -136,7 +137,9 @@ class CaseGenerator {
   Case next(int case_number) {
     Case c;
     // Real tape times make large tables: fewer of those, and on fewer songs.
-    const Durations kind = static_cast<Durations>(chance(0.15) ? 0 : pick(1, 2));
+    const Durations kind = chance(0.15)   ? Durations::kTape
+                           : chance(0.12) ? Durations::kHuge
+                                          : static_cast<Durations>(pick(1, 2));
     const int n = static_cast<int>(kind == Durations::kTape ? pick(0, 8) : pick(0, 10));
     const double star_chance = std::vector<double>{0, 0, 0.15, 0.4, 1.0}[pick(0, 4)];
     std::vector<TimeValue> times;
@@ -194,6 +197,17 @@ class CaseGenerator {
         return pick(0, 9);
       case Durations::kZeros:
         return chance(0.7) ? 0 : pick(1, 3);
+      case Durations::kHuge:
+        switch (pick(0, 3)) {
+          case 0:
+            return kTimeMax - pick(0, 2);
+          case 1:
+            return kTimeMax / 2 + pick(-2, 2);
+          case 2:
+            return kTimeMax / 3 + pick(-2, 2);
+          default:
+            return pick(0, 5);
+        }
     }
     return 0;
   }
@@ -202,7 +216,7 @@ class CaseGenerator {
   TimeValue some_total(const std::vector<TimeValue>& times) {
     TimeValue total = 0;
     for (TimeValue t : times) {
-      if (chance(0.4)) total += t;
+      if (chance(0.4)) total = reelcalc::add_saturated(total, t);
     }
     return total;
   }
@@ -210,8 +224,8 @@ class CaseGenerator {
   void choose_window(const std::vector<TimeValue>& times, Durations kind, TimeValue& lo,
                      TimeValue& hi) {
     const TimeValue step = kind == Durations::kTape ? 60 : 2;
-    const TimeValue a = some_total(times) + pick(-step, step);
-    const TimeValue b = some_total(times) + pick(-step, step);
+    const TimeValue a = reelcalc::add_saturated(some_total(times), pick(-step, step));
+    const TimeValue b = reelcalc::add_saturated(some_total(times), pick(-step, step));
     switch (pick(0, 7)) {
       case 0:  // around two reachable totals
       case 1:
@@ -222,7 +236,7 @@ class CaseGenerator {
         lo = hi = some_total(times);
         break;
       case 3:  // upside down: nothing passes
-        lo = std::max(a, b) + 1;
+        lo = reelcalc::add_saturated(std::max(a, b), 1);
         hi = std::min(a, b);
         break;
       case 4:  // from zero, or from below it
@@ -239,7 +253,7 @@ class CaseGenerator {
         break;
       default:  // a narrow window
         lo = a;
-        hi = a + pick(0, 3);
+        hi = reelcalc::add_saturated(a, pick(0, 3));
         break;
     }
   }
