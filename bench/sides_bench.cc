@@ -123,6 +123,7 @@ void register_all() {
   // A window of 10:00 to 999:00: the tables need only the totals the songs can make.
   add("Best10", {"dense20"}, Question::kBest, 0, 10);
   add("Count", {"dense20"}, Question::kCount);
+  add("Count", {"tape99", 600, 59940}, Question::kCount);
   add("Count", {"deep40"}, Question::kCount);
   add("Count", {"tape24"}, Question::kCount);
   add("Count", {"tape28"}, Question::kCount);

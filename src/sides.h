@@ -33,11 +33,13 @@ class PlanSink {
 };
 
 // How much memory the tables of pairs of side totals may take. They grow with
-// the square of MaxTime (or of the total of all the songs, when that is
-// less; "MaxTime" below stands for the smaller): listing and best need (n + 1) * (MaxTime + 2)^2 /
-// 8 bytes (99 songs with MaxTime 60:00 take about 157 MiB), the count (MaxTime + 1)^2 * 4 bytes
-// (60:00: about 50 MiB). With the default limit the pair tables serve a MaxTime up to 68:14 on 99
-// songs (148:34 on 20), the count's table one up to 120:39 on any list.
+// the square of MaxTime, or of the total of all the songs that fit under
+// it when that is less ("MaxTime" below stands for the smaller). Listing
+// and best need (n + 1) * (MaxTime + 2)^2 / 8 bytes (99 songs with MaxTime
+// 60:00 take about 157 MiB), the count (MaxTime + 1)^2 * 4 bytes (60:00:
+// about 50 MiB), or only MinTime^2 * 4 when all the songs together stay
+// under MaxTime. With the default limit the pair tables serve a MaxTime up
+// to 68:14 on 99 songs (148:34 on 20), the count's table one up to 120:39.
 //
 // Past the limit each question stays exact by a slower method. The listing
 // walks with conditions every plan must meet instead: each side must find

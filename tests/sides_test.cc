@@ -510,6 +510,18 @@ TEST(SidesCount, ZeroLengthSongsFarPastTwoTo128) {
       EXPECT_EQ(count_plans(list).decimal(), half(ordered)) << n << " songs, " << s << " stars";
     }
   }
+  // Two one-second songs that never share a side under a window of 0..1,
+  // and 97 zero-length songs: (s1, s2) take 7 of their 9 places; A empty
+  // leaves 3 of them (neither on A, not both on B) and 2 places for each
+  // zero-length song.
+  {
+    std::vector<TimeValue> times(97, 0);
+    times.push_back(1);
+    times.push_back(1);
+    const std::string ordered =
+        plus_one(minus(times_small(power(3, 97), 7), times_small(times_small(power(2, 97), 3), 2)));
+    EXPECT_EQ(count_plans(make_list(0, 1, times)).decimal(), half(ordered));
+  }
   // 3^99 / 2 is past 2^128 (about 3.4e38): the count needs every modulus.
   EXPECT_GT(count_plans(make_list(0, 0, std::vector<TimeValue>(99, 0))).decimal().size(), 39u);
 }
