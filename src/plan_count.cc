@@ -212,7 +212,9 @@ bool open_top(const SongList& list) {
 // The totals the count's table must hold: up to MaxTime, or, when MaxTime
 // bounds nothing, only those below MinTime (see ordered_pairs).
 TimeValue table_totals(const SongList& list) {
-  return open_top(list) ? std::max<TimeValue>(list.MinTime, 0) : list.MaxTime + 1;
+  if (open_top(list)) return std::max<TimeValue>(list.MinTime, 0);
+  // A MaxTime that large needs a table past any memory anyway.
+  return list.MaxTime < (TimeValue{1} << 40) ? list.MaxTime + 1 : list.MaxTime;
 }
 
 // The number of ordered pairs (A, B) of disjoint song sets, every star on

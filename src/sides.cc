@@ -240,12 +240,14 @@ class Rationed : public PlanSink {
   bool sink_stopped_ = false;
 };
 
-// The pairs of final totals {p, q}, p <= q, within [lo, hi], in the best
+// The pairs of final totals {p, q}, p <= q, within [lo, hi] (0 <= lo,
+// hi small enough to double), in the best
 // order: combined total from high to low, then difference from small to
 // large. Calls aim(p, q) for each pair reached(p, q) allows, until aim
 // returns false.
 template <typename Reached, typename Aim>
 void in_best_order(TimeValue lo, TimeValue hi, Reached reached, Aim aim) {
+  if (lo > hi) return;
   for (TimeValue sum = 2 * hi; sum >= 2 * lo; --sum) {
     // p + q = sum with lo <= p <= q <= hi, q - p growing.
     for (TimeValue p = sum / 2; p >= lo && sum - p <= hi; --p) {
@@ -295,8 +297,8 @@ std::unique_ptr<const PairTables> final_pairs(const SongList& list, const SidesL
 }  // namespace
 
 void search_plans(const SongList& given, PlanSink& sink, const SidesLimits& limits) {
-  if (window_shut(given)) return;
   const SongList list = within_reach(given);
+  if (window_shut(list)) return;
   const Songs songs(list);
   if (const auto pairs = pair_tables(list, limits)) {
     const TableTest test(*pairs, window_targets(list));
@@ -310,8 +312,8 @@ void search_plans(const SongList& given, PlanSink& sink, const SidesLimits& limi
 
 void best_plans(const SongList& given, std::int64_t best, PlanSink& sink,
                 const SidesLimits& limits) {
-  if (best <= 0 || window_shut(given)) return;
   const SongList list = within_reach(given);
+  if (best <= 0 || window_shut(list)) return;
   const Songs songs(list);
   if (const auto pairs = pair_tables(list, limits)) {
     best_in_order<TableTest>(list, songs, *pairs, best, sink,
