@@ -70,18 +70,21 @@ Subset count_subsets(const SongList& list, SearchMethod method, std::size_t coun
     } else if (keep) {
       for (TimeValue t = live_lo; t <= last; ++t) at(t) *= 2;
     }
+    if (last < live_lo) {
+      if (!keep) return 0;  // the starred song fits no choice so far
+      continue;
+    }
+    // The totals some choice moved to; d may be far beyond the table only
+    // when no choice can take the song, which ended above.
+    const TimeValue moved_lo = live_lo + d, moved_hi = last + d;
     if (!keep) {
       // Only moved totals remain: clear those no choice moved to.
       for (TimeValue t = live_lo; t <= live_hi; ++t) {
-        if (t - d < live_lo || t - d > last) at(t) = 0;
+        if (t < moved_lo || t > moved_hi) at(t) = 0;
       }
     }
-    if (last >= live_lo) {
-      live_lo = keep ? std::min(live_lo, live_lo + d) : live_lo + d;
-      live_hi = keep ? std::max(live_hi, last + d) : last + d;
-    } else if (!keep) {
-      return 0;  // the starred song fits no choice so far
-    }
+    live_lo = keep ? std::min(live_lo, moved_lo) : moved_lo;
+    live_hi = keep ? std::max(live_hi, moved_hi) : moved_hi;
   }
   Subset count = 0;
   for (TimeValue t = std::max<TimeValue>(list.MinTime, base); t <= list.MaxTime; ++t) {
