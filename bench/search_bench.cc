@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "best_fit.h"
+#include "combination_count.h"
 #include "combinations.h"
 #include "report.h"
 #include "song_list.h"
@@ -46,8 +48,9 @@ class CountingSink : public CombinationSink {
 };
 
 template <bool kFast>
-void BM_Search(benchmark::State& state, const std::string& name) {
+void BM_Search(benchmark::State& state, const std::string& name, TimeValue gap) {
   SongList list = load(name);
+  if (gap != 0) list = reelcalc::with_gaps(list, gap);
   if (list.number_of_songs < 0) {
     state.SkipWithError(("cannot read bench/lists/" + name + ".txt").c_str());
     return;
@@ -81,16 +84,47 @@ void BM_Report(benchmark::State& state, const std::string& name, bool short_form
   ::close(fd);
 }
 
+// The best fit alone, into a sink that only counts.
+void BM_Best(benchmark::State& state, const std::string& name, std::int64_t best) {
+  SongList list = load(name);
+  for (auto _ : state) {
+    CountingSink sink(0);
+    reelcalc::best_subsets(list, best, sink);
+    benchmark::DoNotOptimize(sink.count());
+  }
+}
+
+// The exact count alone.
+void BM_Count(benchmark::State& state, const std::string& name) {
+  SongList list = load(name);
+  for (auto _ : state) benchmark::DoNotOptimize(reelcalc::count_subsets(list));
+}
+
 void register_all() {
   // The plain walk only where it takes seconds, not minutes.
   for (const char* name : {"tape20", "tape24", "dense18", "dense20"}) {
     benchmark::RegisterBenchmark((std::string("PlainWalk/") + name).c_str(), BM_Search<false>,
-                                 std::string(name))
+                                 std::string(name), TimeValue{0})
         ->Unit(benchmark::kMillisecond);
   }
   for (const char* name : {"tape20", "tape24", "tape28", "tape28b", "dense18", "dense20", "deep32",
                            "deep40", "deep60", "deep99", "deep32all", "stars28", "empty28"}) {
     benchmark::RegisterBenchmark((std::string("FastSearch/") + name).c_str(), BM_Search<true>,
+                                 std::string(name), TimeValue{0})
+        ->Unit(benchmark::kMillisecond);
+  }
+  // Four seconds between songs, against FastSearch on the same lists.
+  for (const char* name : {"tape28", "tape28b", "dense20", "deep60", "deep99"}) {
+    benchmark::RegisterBenchmark((std::string("FastSearch/gap4/") + name).c_str(),
+                                 BM_Search<true>, std::string(name), TimeValue{4})
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("Best/tape28b/10", BM_Best, std::string("tape28b"), 10)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Best/deep99/1000", BM_Best, std::string("deep99"), 1000)
+      ->Unit(benchmark::kMillisecond);
+  for (const char* name : {"tape28b", "tape99", "empty28"}) {
+    benchmark::RegisterBenchmark((std::string("Count/") + name).c_str(), BM_Count,
                                  std::string(name))
         ->Unit(benchmark::kMillisecond);
   }

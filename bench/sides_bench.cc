@@ -47,13 +47,24 @@ class CountingSink : public PlanSink {
 
 enum class Question { kList, kBest, kCount };
 
+// A list to measure: a file of bench/lists, with its window replaced when
+// max_time > 0.
+struct Source {
+  std::string name;
+  TimeValue min_time = 0, max_time = 0;
+};
+
 // stop: the listing's stop count (0: the list's own); best: N for kBest.
-void BM_Sides(benchmark::State& state, const std::string& name, Question question,
-              std::int64_t stop, std::int64_t best) {
-  SongList list = load(name);
+void BM_Sides(benchmark::State& state, const Source& source, Question question, std::int64_t stop,
+              std::int64_t best) {
+  SongList list = load(source.name);
   if (list.number_of_songs < 0) {
-    state.SkipWithError(("cannot read bench/lists/" + name + ".txt").c_str());
+    state.SkipWithError(("cannot read bench/lists/" + source.name + ".txt").c_str());
     return;
+  }
+  if (source.max_time > 0) {
+    list.MinTime = source.min_time;
+    list.MaxTime = source.max_time;
   }
   if (stop == 0) stop = list.stop_after_combo;
   std::int64_t found = 0;
@@ -80,24 +91,31 @@ void BM_Sides(benchmark::State& state, const std::string& name, Question questio
   }
 }
 
-void add(const std::string& title, const std::string& name, Question question,
-         std::int64_t stop = 0, std::int64_t best = 0) {
-  benchmark::RegisterBenchmark(("Sides/" + title + "/" + name).c_str(), BM_Sides, name, question,
+void add(const std::string& title, const Source& source, Question question, std::int64_t stop = 0,
+         std::int64_t best = 0) {
+  std::string name = source.name;
+  if (source.max_time > 0) {
+    name += "@" + std::to_string(source.min_time) + ".." + std::to_string(source.max_time);
+  }
+  benchmark::RegisterBenchmark(("Sides/" + title + "/" + name).c_str(), BM_Sides, source, question,
                                stop, best)
       ->Unit(benchmark::kMillisecond);
 }
 
 void register_all() {
   // The deep lists carry a stop count of 1000.
-  for (const char* name : {"deep32", "deep40", "deep60", "deep99"}) add("List", name, Question::kList);
-  for (const char* name : {"tape40", "tape99"}) {
-    add("List1000", name, Question::kList, 1000);
-    add("Best10", name, Question::kBest, 0, 10);
-    add("Best1000", name, Question::kBest, 0, 1000);
-    add("Count", name, Question::kCount);
+  for (const char* name : {"deep32", "deep40", "deep60", "deep99"}) {
+    add("List", {name}, Question::kList);
   }
-  add("Count", "deep40", Question::kCount);
-  add("Count", "tape28", Question::kCount);
+  // tape99 under a window that ends at 60:00: the largest tables meant to fit.
+  for (const Source& source : {Source{"tape40"}, Source{"tape99"}, Source{"tape99", 3300, 3600}}) {
+    add("List1000", source, Question::kList, 1000);
+    add("Best10", source, Question::kBest, 0, 10);
+    add("Best1000", source, Question::kBest, 0, 1000);
+    add("Count", source, Question::kCount);
+  }
+  add("Count", {"deep40"}, Question::kCount);
+  add("Count", {"tape28"}, Question::kCount);
 }
 
 }  // namespace

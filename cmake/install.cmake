@@ -1,7 +1,8 @@
 # Installation and the Debian package.
 #
-#   cmake --install build [--prefix DIR]   the program, its manual page and
-#                                          the example lists
+#   cmake --install build [--prefix DIR]   the programs (reelcalc and
+#                                          reelcalc-list), their manual pages
+#                                          and the example lists
 #   (cd build && cpack -G DEB)             reelcalc_<version>_<arch>.deb
 #
 # The version is the one of project() in the top-level CMakeLists.txt; the
@@ -9,23 +10,28 @@
 
 include(GNUInstallDirs)
 
-install(TARGETS reelcalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS reelcalc reelcalc-list RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages are installed compressed, as man expects them on Debian.
-set(REELCALC_MANPAGE ${PROJECT_SOURCE_DIR}/doc/reelcalc.1)
 find_program(GZIP_PROGRAM gzip)
+foreach(page reelcalc reelcalc-list)
+  set(page_source ${PROJECT_SOURCE_DIR}/doc/${page}.1)
+  if(GZIP_PROGRAM)
+    set(page_gz ${PROJECT_BINARY_DIR}/${page}.1.gz)
+    add_custom_command(
+      OUTPUT ${page_gz}
+      COMMAND ${GZIP_PROGRAM} -9 -n -c ${page_source} > ${page_gz}
+      DEPENDS ${page_source}
+      COMMENT "Compressing the manual page ${page}.1"
+      VERBATIM)
+    list(APPEND REELCALC_MANPAGES_GZ ${page_gz})
+    install(FILES ${page_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES ${page_source} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
 if(GZIP_PROGRAM)
-  set(REELCALC_MANPAGE_GZ ${PROJECT_BINARY_DIR}/reelcalc.1.gz)
-  add_custom_command(
-    OUTPUT ${REELCALC_MANPAGE_GZ}
-    COMMAND ${GZIP_PROGRAM} -9 -n -c ${REELCALC_MANPAGE} > ${REELCALC_MANPAGE_GZ}
-    DEPENDS ${REELCALC_MANPAGE}
-    COMMENT "Compressing the manual page"
-    VERBATIM)
-  add_custom_target(manpage ALL DEPENDS ${REELCALC_MANPAGE_GZ})
-  install(FILES ${REELCALC_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-else()
-  install(FILES ${REELCALC_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  add_custom_target(manpage ALL DEPENDS ${REELCALC_MANPAGES_GZ})
 endif()
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -46,7 +52,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 total time, and the songs with their playing times) and reports every\n\
 combination of songs whose total lies in that window. Songs marked with\n\
 a star must be in every combination. The report goes to the console or\n\
-to a file, with song titles or song numbers only.")
+to a file, with song titles or song numbers only.\n\
+.\n\
+reelcalc-list writes such a song list from audio files, folders, M3U\n\
+playlists and CUE sheets, with titles and playing times from the tags.")
 set(REELCALC_MAINTAINER "reelcalc maintainers <reelcalc@localhost>" CACHE STRING
   "Maintainer field of the Debian package: name <address>")
 set(CPACK_PACKAGE_CONTACT "${REELCALC_MAINTAINER}")
@@ -56,6 +65,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The C and C++ run-time libraries the program links, found by dpkg-shlibdeps.
+# The run-time libraries the programs link (the C and C++ ones, and TagLib's
+# for reelcalc-list), found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

@@ -43,29 +43,45 @@ Subset count_subsets(const SongList& list, SearchMethod method, std::size_t coun
   }
 
   // ways[t - lowest]: how many choices among the songs decided so far reach
-  // the running total t. The empty choice starts at 0 and is taken out at
-  // the end.
+  // the running total t; only [live_lo, live_hi] can be other than 0. The
+  // empty choice starts at 0 and is taken out at the end. Each song is
+  // folded in place, from the end the moved totals go to, so that every
+  // total it reads is still the one from before the song.
   const TimeValue base = static_cast<TimeValue>(lowest);
-  const std::size_t cells = static_cast<std::size_t>(highest - lowest + 1);
-  std::vector<Subset> ways(cells, 0), next(cells, 0);
-  ways[static_cast<std::size_t>(-base)] = 1;
+  const TimeValue top = static_cast<TimeValue>(highest);
+  std::vector<Subset> ways(static_cast<std::size_t>(top - base + 1), 0);
+  auto at = [&](TimeValue t) -> Subset& { return ways[static_cast<std::size_t>(t - base)]; };
+  at(0) = 1;
+  TimeValue live_lo = 0, live_hi = 0;
   for (int y = n; y >= 1; --y) {
     const Song& song = list.All_Songs[y];
     const TimeValue d = song.SecondsDuration;
-    if (song.starred()) {
-      std::fill(next.begin(), next.end(), 0);
-    } else {
-      next = ways;  // leaving the song out keeps every total
-    }
+    const bool keep = !song.starred();  // leaving the song out keeps every total
     // Taking it moves each total t to t + d, unless that passes MaxTime,
     // where the walk gives up on the subset.
-    for (std::size_t i = 0; i < cells; ++i) {
-      if (ways[i] == 0) continue;
-      const TimeValue with = add_saturated(base + static_cast<TimeValue>(i), d);
-      if (with > list.MaxTime) continue;
-      next[static_cast<std::size_t>(with - base)] += ways[i];
+    const __int128 fits_to = static_cast<__int128>(list.MaxTime) - d;  // t + d <= MaxTime
+    const TimeValue last = fits_to >= live_hi
+                               ? live_hi
+                               : static_cast<TimeValue>(std::max<__int128>(fits_to, live_lo - 1));
+    if (d > 0) {
+      for (TimeValue t = last; t >= live_lo; --t) at(t + d) = keep ? at(t + d) + at(t) : at(t);
+    } else if (d < 0) {
+      for (TimeValue t = live_lo; t <= last; ++t) at(t + d) = keep ? at(t + d) + at(t) : at(t);
+    } else if (keep) {
+      for (TimeValue t = live_lo; t <= last; ++t) at(t) *= 2;
     }
-    ways.swap(next);
+    if (!keep) {
+      // Only moved totals remain: clear those no choice moved to.
+      for (TimeValue t = live_lo; t <= live_hi; ++t) {
+        if (t - d < live_lo || t - d > last) at(t) = 0;
+      }
+    }
+    if (last >= live_lo) {
+      live_lo = keep ? std::min(live_lo, live_lo + d) : live_lo + d;
+      live_hi = keep ? std::max(live_hi, last + d) : last + d;
+    } else if (!keep) {
+      return 0;  // the starred song fits no choice so far
+    }
   }
   Subset count = 0;
   for (TimeValue t = std::max<TimeValue>(list.MinTime, base); t <= list.MaxTime; ++t) {

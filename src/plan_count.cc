@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "side_pairs.h"
@@ -106,11 +107,11 @@ template <typename Mod>
 std::uint64_t ordered_pairs(const SongList& list, const Mod& mod) {
   const int n = list.number_of_songs;
   const std::size_t dim = static_cast<std::size_t>(list.MaxTime) + 1;
-  std::vector<std::uint64_t> table(dim * (dim + 1) / 2, 0);
-  auto row_of = [&](std::size_t a) { return &table[a * (a + 1) / 2]; };
+  ZeroedWords table(dim * (dim + 1) / 2);
+  auto row_of = [&](std::size_t a) { return table.data() + a * (a + 1) / 2; };
   std::vector<std::uint64_t> alone(dim, 0);  // sets B alone, every star in it, by total
   std::vector<std::uint64_t> next(dim);
-  table[0] = 1;
+  table.data()[0] = 1;
   alone[0] = 1;
   bool any_star = false;
   // Pairs whose totals add up past the songs so far are still zero.
@@ -178,7 +179,7 @@ std::uint64_t power_mod(std::uint64_t base, std::uint64_t exponent, std::uint64_
   return static_cast<std::uint64_t>(result);
 }
 
-// Counts plans as the listing finds them, for lists the table does not fit.
+// Counts plans as the listing finds them, for lists whose table does not fit.
 class CountingSink : public PlanSink {
  public:
   bool take(Subset, const int*, int, TimeValue, Subset, const int*, int, TimeValue) override {
@@ -191,20 +192,10 @@ class CountingSink : public PlanSink {
   PlanCount count_;
 };
 
-}  // namespace
-
-PlanCount count_plans(const SongList& list, const SidesLimits& limits) {
+// The count from the tables, joined in Garner's form
+// x = r0 + 2^64 (t1 + p1 t2), one modulus at a time.
+PlanCount joined_count(const SongList& list) {
   const int n = list.number_of_songs;
-  if (n < 2 || list.MinTime > list.MaxTime || list.MaxTime < 0) return PlanCount();
-  const bool table_fits = list.MaxTime < (TimeValue{1} << 30) &&
-                          static_cast<double>(list.MaxTime + 1) * (list.MaxTime + 2) / 2 * 8 <=
-                              static_cast<double>(limits.table_bytes);
-  if (!table_fits) {
-    CountingSink sink;
-    search_plans(list, sink, limits);
-    return sink.count();
-  }
-  // Garner's form: x = r0 + 2^64 (t1 + p1 t2), one modulus at a time.
   PlanCount ordered(ordered_pairs(list, Wrap{}));
   PlanCount modulus(std::uint64_t{1} << 32);
   modulus.multiply_add(std::uint64_t{1} << 32, 0);  // 2^64
@@ -227,6 +218,26 @@ PlanCount count_plans(const SongList& list, const SidesLimits& limits) {
   // Each plan is one ordered pair and its mirror.
   ordered.divide(2);
   return ordered;
+}
+
+}  // namespace
+
+PlanCount count_plans(const SongList& list, const SidesLimits& limits) {
+  const int n = list.number_of_songs;
+  if (n < 2 || list.MinTime > list.MaxTime || list.MaxTime < 0) return PlanCount();
+  const bool table_fits = list.MaxTime < (TimeValue{1} << 30) &&
+                          static_cast<double>(list.MaxTime + 1) * (list.MaxTime + 2) / 2 * 8 <=
+                              static_cast<double>(limits.table_bytes);
+  if (table_fits) {
+    try {
+      return joined_count(list);
+    } catch (const std::bad_alloc&) {
+      // No room for the table after all: the listing can still be counted.
+    }
+  }
+  CountingSink sink;
+  search_plans(list, sink, limits);
+  return sink.count();
 }
 
 }  // namespace reelcalc

@@ -6,8 +6,7 @@ namespace reelcalc {
 
 bool ReachableTotals::serves(const SongList& list) {
   return all_times_non_negative(list) && list.MaxTime >= 0 &&
-         list.MaxTime / 64 <
-             static_cast<TimeValue>(kBudgetBytes / 8 / (list.number_of_songs + 1));
+         list.MaxTime / 64 < static_cast<TimeValue>(kBudgetBytes / 8 / (list.number_of_songs + 1));
 }
 
 ReachableTotals::ReachableTotals(const SongList& list)

@@ -1,8 +1,11 @@
 #include "side_pairs.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace reelcalc {
 namespace {
@@ -12,20 +15,41 @@ namespace {
 void or_shifted_past_none(std::uint64_t* dst, const std::uint64_t* src, std::size_t words,
                           std::size_t shift) {
   const std::size_t shift_words = shift / 64;
+  if (shift_words >= words) return;
   const unsigned shift_bits = static_cast<unsigned>(shift % 64);
-  auto source = [&](std::size_t w) { return w == 0 ? src[0] & ~std::uint64_t{1} : src[w]; };
-  for (std::size_t w = shift_words; w < words; ++w) {
-    std::uint64_t shifted = source(w - shift_words) << shift_bits;
-    if (shift_bits != 0 && w > shift_words) {
-      shifted |= source(w - shift_words - 1) >> (64 - shift_bits);
-    }
-    dst[w] |= shifted;
+  const std::uint64_t first = src[0] & ~std::uint64_t{1};
+  if (shift_bits == 0) {
+    dst[shift_words] |= first;
+    for (std::size_t w = shift_words + 1; w < words; ++w) dst[w] |= src[w - shift_words];
+    return;
+  }
+  dst[shift_words] |= first << shift_bits;
+  if (shift_words + 1 < words) {
+    dst[shift_words + 1] |= (src[1] << shift_bits) | (first >> (64 - shift_bits));
+  }
+  for (std::size_t w = shift_words + 2; w < words; ++w) {
+    dst[w] |=
+        (src[w - shift_words] << shift_bits) | (src[w - shift_words - 1] >> (64 - shift_bits));
   }
 }
 
-void set_bit(std::uint64_t* row, std::size_t bit) { row[bit / 64] |= std::uint64_t{1} << (bit % 64); }
+void set_bit(std::uint64_t* row, std::size_t bit) {
+  row[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
 
 }  // namespace
+
+ZeroedWords::ZeroedWords(std::size_t words) : bytes_(std::max<std::size_t>(words, 1) * 8) {
+  void* memory =
+      ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  ::madvise(memory, bytes_, MADV_HUGEPAGE);
+#endif
+  words_ = static_cast<std::uint64_t*>(memory);
+}
+
+ZeroedWords::~ZeroedWords() { ::munmap(words_, bytes_); }
 
 std::size_t PairTables::bytes_needed(int n, TimeValue MaxTime) {
   constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
@@ -37,33 +61,44 @@ std::size_t PairTables::bytes_needed(int n, TimeValue MaxTime) {
 }
 
 PairTables::PairTables(const SongList& list)
-    : dim_(list.MaxTime + 2), words_(static_cast<std::size_t>(dim_ + 63) / 64) {
+    : dim_(list.MaxTime + 2),
+      words_(static_cast<std::size_t>(dim_ + 63) / 64),
+      bits_((list.number_of_songs + 1) * static_cast<std::size_t>(dim_) * words_) {
   const int n = list.number_of_songs;
-  bits_.assign(static_cast<std::size_t>(n + 1) * dim_ * words_, 0);
-  const std::uint64_t last_mask = ~std::uint64_t{0} >> (63 - (dim_ - 1) % 64);
   row(0, 0)[0] = 1;  // no song left adds nothing to either side
+  const std::uint64_t last_mask = ~std::uint64_t{0} >> (63 - (dim_ - 1) % 64);
+  // Indices past the songs so far stay empty: reach is the highest index
+  // any side can have.
+  SideIndex reach = 0;
   for (int j = 1; j <= n; ++j) {
     const TimeValue d = list.All_Songs[j].SecondsDuration;
     const bool starred = list.All_Songs[j].starred();
+    const bool fits = d <= list.MaxTime;
+    if (fits) reach = std::min(dim_ - 1, std::max<SideIndex>(reach, 1) + d);
+    const std::size_t used = static_cast<std::size_t>(reach / 64) + 1;  // words in use
     for (SideIndex a = 0; a < dim_; ++a) {
       std::uint64_t* out = row(j, a);
       const std::uint64_t* same = row(j - 1, a);
       // Song j left off the tape.
-      if (!starred) std::copy(same, same + words_, out);
-      if (d > list.MaxTime) continue;
+      if (starred) {
+        std::fill(out, out + words_, 0);
+      } else {
+        std::copy(same, same + words_, out);
+      }
+      if (!fits || a > reach) continue;
       // Song j on side A: index 0 and index 1 both move to d + 1, index
       // s > 1 to s + d.
       if (a >= d + 1) {
         const std::uint64_t* from = row(j - 1, a - d);
-        for (std::size_t w = 0; w < words_; ++w) out[w] |= from[w];
+        for (std::size_t w = 0; w < used; ++w) out[w] |= from[w];
         if (a == d + 1) {
           const std::uint64_t* none = row(j - 1, 0);
-          for (std::size_t w = 0; w < words_; ++w) out[w] |= none[w];
+          for (std::size_t w = 0; w < used; ++w) out[w] |= none[w];
         }
       }
       // Song j on side B: the same move along the row.
-      or_shifted_past_none(out, same, words_, static_cast<std::size_t>(d));
-      if ((same[0] & 1) != 0 && d + 1 < dim_) set_bit(out, static_cast<std::size_t>(d + 1));
+      or_shifted_past_none(out, same, used, static_cast<std::size_t>(d));
+      if ((same[0] & 1) != 0) set_bit(out, static_cast<std::size_t>(d + 1));
       out[words_ - 1] &= last_mask;
     }
   }
@@ -75,6 +110,8 @@ bool PairTables::any(int j, IndexRange a, IndexRange b) const {
   a.hi = std::min(a.hi, dim_ - 1);
   b.hi = std::min(b.hi, dim_ - 1);
   if (a.empty() || b.empty()) return false;
+  // The rows are symmetric, so the narrower range may as well pick the rows.
+  if (a.hi - a.lo > b.hi - b.lo) std::swap(a, b);
   const std::size_t first = static_cast<std::size_t>(b.lo / 64);
   const std::size_t last = static_cast<std::size_t>(b.hi / 64);
   const std::uint64_t from_lo = ~std::uint64_t{0} << (b.lo % 64);

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "song_list.h"
 #include "time_values.h"
@@ -39,6 +38,25 @@ inline IndexRange additions_into(SideIndex side, TimeValue lo, TimeValue hi) {
   return {lo - total + 1, hi - total + 1};
 }
 
+// Zeroed memory for a large table, straight from the system and in huge
+// pages where it can: such tables are tens of megabytes touched once each,
+// and small pages would spend much of the time on page faults. Throws
+// std::bad_alloc when the system has no room.
+class ZeroedWords {
+ public:
+  explicit ZeroedWords(std::size_t words);
+  ZeroedWords(const ZeroedWords&) = delete;
+  ZeroedWords& operator=(const ZeroedWords&) = delete;
+  ~ZeroedWords();
+
+  std::uint64_t* data() { return words_; }
+  const std::uint64_t* data() const { return words_; }
+
+ private:
+  std::uint64_t* words_;
+  std::size_t bytes_;
+};
+
 // Row j (0 <= j <= number_of_songs) holds the pairs of additions (a, b) that
 // songs j..1 can make to sides A and B with every starred song among them
 // placed, for totals up to MaxTime. Each row is symmetric: swapping the
@@ -61,15 +79,15 @@ class PairTables {
 
  private:
   const std::uint64_t* row(int j, SideIndex a) const {
-    return &bits_[(static_cast<std::size_t>(j) * dim_ + a) * words_];
+    return bits_.data() + (static_cast<std::size_t>(j) * dim_ + a) * words_;
   }
   std::uint64_t* row(int j, SideIndex a) {
-    return &bits_[(static_cast<std::size_t>(j) * dim_ + a) * words_];
+    return bits_.data() + (static_cast<std::size_t>(j) * dim_ + a) * words_;
   }
 
   SideIndex dim_;      // indices 0..MaxTime + 1 on either side
   std::size_t words_;  // 64-bit words in one row of B indices
-  std::vector<std::uint64_t> bits_;
+  ZeroedWords bits_;   // row j, index a at (j * dim_ + a) * words_
 };
 
 }  // namespace reelcalc

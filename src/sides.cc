@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <new>
 #include <queue>
 #include <vector>
 
@@ -24,8 +25,7 @@ bool window_shut(const SongList& list) {
 
 // The songs as the walks read them.
 struct Songs {
-  explicit Songs(const SongList& list)
-      : n(list.number_of_songs), duration(n + 1), starred(n + 1) {
+  explicit Songs(const SongList& list) : n(list.number_of_songs), duration(n + 1), starred(n + 1) {
     for (int y = 1; y <= n; ++y) {
       duration[y] = list.All_Songs[y].SecondsDuration;
       starred[y] = list.All_Songs[y].starred();
@@ -40,10 +40,10 @@ struct Songs {
 // off the tape, entering a branch only when `Test` says songs y-1..1 may
 // still finish a plan from there. Test::place(side, d, out) sets out to the
 // side's index with a song of d seconds added, or returns false when that
-// side can no longer end in the window. Test::can_finish(0, a, b) must be exact,
-// so every plan handed on follows the rules; with an exact test at every
-// j, every branch entered ends in one. Side B takes a song only once A has
-// one, which keeps the highest song of a plan on A.
+// side can no longer end in the window. Test::can_finish(0, a, b) must be
+// exact, so every plan handed on follows the rules; with an exact test at
+// every j, every branch entered ends in one. Side B takes a song only once
+// A has one, which keeps the highest song of a plan on A.
 template <typename Test>
 class PlanWalk {
  public:
@@ -174,8 +174,17 @@ class BoundsTest {
   std::vector<__int128> stars_;  // stars_[j]: the sum of the starred songs among 1..j
 };
 
-bool tables_fit(const SongList& list, const SidesLimits& limits) {
-  return PairTables::bytes_needed(list.number_of_songs, list.MaxTime) <= limits.table_bytes;
+// The pair tables of the list, or none when they would pass the limit or
+// the system has no room for them.
+std::unique_ptr<const PairTables> pair_tables(const SongList& list, const SidesLimits& limits) {
+  if (PairTables::bytes_needed(list.number_of_songs, list.MaxTime) > limits.table_bytes) {
+    return nullptr;
+  }
+  try {
+    return std::make_unique<const PairTables>(list);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 // The whole window as targets: only totals from 0 up can occur.
@@ -260,7 +269,6 @@ class Rationed : public PlanSink {
     return !sink_stopped_ && left_ > 0;
   }
   bool done() const { return sink_stopped_ || left_ <= 0; }
-  std::int64_t left() const { return left_; }
 
  private:
   PlanSink& sink_;
@@ -271,9 +279,8 @@ class Rationed : public PlanSink {
 // The best order from the tables: the pairs of final totals {p, q}, p <= q,
 // by combined total from high to low and difference from small to large;
 // for each pair some plan reaches, the walk aimed at exactly those totals.
-void best_from_tables(const SongList& list, const Songs& songs, std::int64_t best,
-                      PlanSink& sink) {
-  const PairTables pairs(list);
+void best_from_tables(const SongList& list, const Songs& songs, const PairTables& pairs,
+                      std::int64_t best, PlanSink& sink) {
   const TimeValue lo = std::max<TimeValue>(list.MinTime, 0), hi = list.MaxTime;
   Rationed rationed(sink, best);
   for (TimeValue sum = 2 * hi; sum >= 2 * lo; --sum) {
@@ -293,9 +300,8 @@ void best_from_tables(const SongList& list, const Songs& songs, std::int64_t bes
 void search_plans(const SongList& list, PlanSink& sink, const SidesLimits& limits) {
   if (window_shut(list)) return;
   const Songs songs(list);
-  if (tables_fit(list, limits)) {
-    const PairTables pairs(list);
-    const TableTest test(pairs, window_targets(list));
+  if (const auto pairs = pair_tables(list, limits)) {
+    const TableTest test(*pairs, window_targets(list));
     PlanWalk<TableTest>(songs, test, sink).run();
   } else {
     const BoundsTest test(list, songs);
@@ -307,8 +313,8 @@ void best_plans(const SongList& list, std::int64_t best, PlanSink& sink,
                 const SidesLimits& limits) {
   if (best <= 0 || window_shut(list)) return;
   const Songs songs(list);
-  if (tables_fit(list, limits)) {
-    best_from_tables(list, songs, best, sink);
+  if (const auto pairs = pair_tables(list, limits)) {
+    best_from_tables(list, songs, *pairs, best, sink);
     return;
   }
   KeepBest keep(best);

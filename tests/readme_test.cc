@@ -1,9 +1,10 @@
 // README.md is run as a script, so that its commands cannot rot.
 //
 //   - Every ```sh block is run, in the order of the README, by `sh -e` in
-//     one scratch folder that holds copies of examples/ and doc/ and the
-//     built program as build/reelcalc; build/ comes first on PATH, so
-//     `reelcalc` is the built program too. Files a block makes stay for the
+//     one scratch folder that holds copies of examples/, doc/ and
+//     tests/fixtures/audio/ and the built programs as build/reelcalc and
+//     build/reelcalc-list; build/ comes first on PATH, so `reelcalc` and
+//     `reelcalc-list` are the built programs too. Files a block makes stay for the
 //     blocks after it.
 //   - A ```text block right after a ```sh block (only blank lines between)
 //     is what that block prints on standard output. Lines are compared
@@ -198,7 +199,11 @@ TEST(Readme, EveryCommandRuns) {
   ScratchDir dir;
   auto setup = run_shell(dir.path(), "cp -R " + shell_quote(kSource + "/examples") + " " +
                                          shell_quote(kSource + "/doc") + " . && mkdir build && ln -s " +
-                                         shell_quote(REELCALC_BINARY) + " build/reelcalc");
+                                         shell_quote(REELCALC_BINARY) + " build/reelcalc && ln -s " +
+                                         shell_quote(REELCALC_LIST_BINARY) +
+                                         " build/reelcalc-list && mkdir -p tests/fixtures && cp -R " +
+                                         shell_quote(kSource + "/tests/fixtures/audio") +
+                                         " tests/fixtures/");
   ASSERT_EQ(setup.status, 0) << setup.err;
   const std::string bin = dir.file("build");
 
@@ -223,8 +228,9 @@ TEST(Readme, EveryCommandRuns) {
   EXPECT_GE(run, 5) << "the README's sh blocks were not found";
 }
 
-// Exactly two command lines: one runs the program on a bundled example,
-// the other is the test command that .ci/run runs.
+// Exactly two command lines, each installing what is missing first: one
+// runs the program on a bundled example, the other is the test command that
+// .ci/run runs.
 TEST(Readme, QuickStartIsTwoCommandLines) {
   std::vector<std::string> commands;
   for (const Block& block : readme_blocks()) {
@@ -233,7 +239,9 @@ TEST(Readme, QuickStartIsTwoCommandLines) {
       if (!line.empty()) commands.push_back(line);
   }
   ASSERT_EQ(commands.size(), 2u);
-  const std::string build = "cmake -S . -B build && cmake --build build -j && ";
+  const std::string build =
+      "scripts/install-deps && cmake -S . -B build && cmake --build build -j && ";
+  EXPECT_TRUE(file_exists(kSource + "/scripts/install-deps"));
   const std::string run = "./build/reelcalc examples/";
   ASSERT_EQ(commands[0].rfind(build + run, 0), 0u) << commands[0];
   EXPECT_TRUE(file_exists(kSource + "/examples/" + commands[0].substr(build.size() + run.size())))

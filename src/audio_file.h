@@ -1,0 +1,26 @@
+// The one door to the audio library: a path in, its tags and length out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace reelcalc {
+
+struct AudioFile {
+  std::string title;           // the title tag, UTF-8, as the file holds it ("" when absent)
+  std::string artist;          // the artist tag, likewise
+  std::int64_t length_ms = 0;  // the playing time; 0 when the file tells none
+};
+
+// Reads the tags and the playing time of the audio file at path, from its
+// headers only (no decoding). Returns false with the reason in *error when
+// the file cannot be read as audio.
+bool read_audio_file(const std::string& path, AudioFile* file, std::string* error);
+
+// True when the name ends in an extension of a format the audio library
+// reads (".flac", ".MP3", ...): how a folder's audio files are told from
+// its other files.
+bool has_audio_extension(std::string_view name);
+
+}  // namespace reelcalc

@@ -1,0 +1,16 @@
+// reelcalc-list: the command line and the run sequence of the program that
+// writes a song list from audio files, folders, playlists and CUE sheets.
+#pragma once
+
+namespace reelcalc {
+
+// Runs reelcalc-list on its argument vector, writing the list to standard
+// output or the file of -o, messages to standard error. Returns the exit
+// status: 0 when every input gave its songs and the list was written in
+// full, else 1.
+//
+//   reelcalc-list [--stop=N] [--tape=NAME] [--min=TIME] [--max=TIME]
+//                 [--require=TEXT]... [-o FILE | --output=FILE] INPUT...
+int run_reelcalc_list(int argc, char** argv);
+
+}  // namespace reelcalc

@@ -1,0 +1,490 @@
+// Whole runs of the built reelcalc-list: what it writes to standard output,
+// standard error and its list file, and its exit status, byte for byte.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "list_test_util.h"
+
+namespace {
+
+using reelcalc_test::kAudio;
+using reelcalc_test::read_file;
+using reelcalc_test::run_list;
+using reelcalc_test::run_shell;
+using reelcalc_test::RunOptions;
+using reelcalc_test::RunResult;
+using reelcalc_test::ScratchDir;
+using reelcalc_test::silent_wav;
+
+const std::string kC90 = "0\n44:00\n45:00 side of a C90\n";
+const std::string kUsage =
+    "Usage: reelcalc-list [OPTION]... INPUT...\nTry 'reelcalc-list --help' for more.\n";
+
+// The list of audio/mix, the folder of one of each format.
+const std::string kMixSongs =
+    "The Wayfarers - Open Road\n0:02\n"
+    "Low Tide - Kingfisher\n0:03\n"
+    "Mara Vell - Ashes in the Rain\n0:02\n"
+    "The Wayfarers - Night Train\n0:03\n"
+    "Low Tide - Blue Moon\n0:02\n"
+    "Mara Vell - Morning\n0:03\n"
+    "Hidden Track\n0:02\n"
+    "08-untagged\n0:01\n";
+
+// A scratch folder in which "audio" is the fixture folder, so that paths in
+// messages are short and the same on every machine.
+class ListRun : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(::symlink(kAudio.c_str(), dir_.file("audio").c_str()), 0); }
+  RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
+    return run_list(dir_.path(), args, options);
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(ListRun, FolderOfEveryFormat) {
+  RunResult result = run({"audio/mix"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, kC90 + kMixSongs);
+}
+
+TEST_F(ListRun, FolderOrderFilesThenSubfoldersByName) {
+  const std::string wav = silent_wav(8000, 800);
+  ASSERT_EQ(::mkdir(dir_.file("f").c_str(), 0755), 0);
+  for (const char* sub : {"f/sub2", "f/sub1", "f/sub1/z", "f/empty"})
+    ASSERT_EQ(::mkdir(dir_.file(sub).c_str(), 0755), 0);
+  for (const char* name : {"f/b.wav", "f/a.WAV", "f/Z.wav", "f/.hidden.wav", "f/sub2/x.wav",
+                           "f/sub1/y.wav", "f/sub1/z/w.wav"})
+    dir_.write(name, wav);
+  dir_.write("f/c.txt", "a note\n");
+  dir_.write("f/sub1/cover.jpg", "not audio");
+  RunResult result = run({"f"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, kC90 + "Z\n0:01\na\n0:01\nb\n0:01\ny\n0:01\nw\n0:01\nx\n0:01\n");
+}
+
+TEST_F(ListRun, Options) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string head;  // the first three lines
+  };
+  const Case cases[] = {
+      {{}, kC90},
+      {{"--tape=C60"}, "0\n29:00\n30:00 side of a C60\n"},
+      {{"--tape=c120"}, "0\n59:00\n60:00 side of a C120\n"},
+      {{"--tape=C74"}, "0\n36:00\n37:00 side of a C74\n"},
+      {{"--stop=12"}, "12\n44:00\n45:00 side of a C90\n"},
+      {{"--min=40:00"}, "0\n40:00\n45:00 side of a C90\n"},
+      {{"--max=46:00"}, "0\n44:00\n46:00\n"},  // no longer a C90's window
+      {{"--min=1.00", "--max=2:30"}, "0\n1:00\n2:30\n"},
+      {{"--tape=C60", "--max=31:00"}, "0\n29:00\n31:00 side of a C60\n"},
+      {{"--max=31:00", "--tape=C60", "--min=29:59"}, "0\n29:59\n31:00 side of a C60\n"},
+      {{"--tape=C46", "--tape=C60"}, "0\n29:00\n30:00 side of a C60\n"},  // the last one counts
+      {{"--stop=3", "--stop=0"}, kC90},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.push_back("audio/odd/star.flac");
+    RunResult result = run(args);
+    std::string shown = ::testing::PrintToString(c.options);
+    EXPECT_EQ(result.status, 0) << shown;
+    EXPECT_EQ(result.err, "") << shown;
+    EXPECT_EQ(result.out, c.head + " *Starlight\n0:01\n") << shown;
+  }
+  // Options may follow the inputs, and "--" ends them.
+  RunResult result = run({"audio/odd/star.flac", "--tape=C60", "--", "audio/mix/bonus"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "0\n29:00\n30:00 side of a C60\n *Starlight\n0:01\nHidden Track\n0:02\n"
+            "08-untagged\n0:01\n");
+}
+
+TEST_F(ListRun, UsageErrorsWriteNothing) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "no input given"},
+      {{"--tape=C60"}, "no input given"},
+      {{"--frobnicate", "audio/mix"}, "unknown option: --frobnicate"},
+      {{"-x", "audio/mix"}, "unknown option: -x"},
+      {{"-", "audio/mix"}, "unknown option: -"},
+      {{"--stop", "audio/mix"}, "unknown option: --stop"},
+      {{"--stop=x", "audio/mix"}, "the stop count must be a whole number: --stop=x"},
+      {{"--stop=-1", "audio/mix"}, "the stop count must be a whole number: --stop=-1"},
+      {{"--stop=", "audio/mix"}, "the stop count must be a whole number: --stop="},
+      {{"--tape=D90", "audio/mix"},
+       "not a tape: --tape=D90 (C46, C60, C90, C100, C110, C120, or C and its minutes)"},
+      {{"--tape=C1", "audio/mix"},
+       "not a tape: --tape=C1 (C46, C60, C90, C100, C110, C120, or C and its minutes)"},
+      {{"--min=4:5", "audio/mix"}, "not a time of minutes and seconds: --min=4:5 (such as 45:30)"},
+      {{"--max=45", "audio/mix"}, "not a time of minutes and seconds: --max=45 (such as 45:30)"},
+      {{"--max=1:60", "audio/mix"},
+       "not a time of minutes and seconds: --max=1:60 (such as 45:30)"},
+      {{"--min=46:00", "audio/mix"}, "the shortest total 46:00 is longer than the longest 45:00"},
+      {{"--require=", "audio/mix"}, "--require needs a text to look for"},
+      {{"audio/mix", "-o"}, "-o needs a file name"},
+      {{"--output=", "audio/mix"}, "the output file needs a name: --output="},
+  };
+  for (const auto& [args, reason] : cases) {
+    RunResult result = run(args);
+    std::string shown = ::testing::PrintToString(args);
+    EXPECT_EQ(result.status, 1) << shown;
+    EXPECT_EQ(result.out, "") << shown;
+    EXPECT_EQ(result.err, "reelcalc-list: " + reason + "\n" + kUsage) << shown;
+  }
+}
+
+TEST_F(ListRun, HelpAndVersion) {
+  RunResult help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: reelcalc-list [OPTION]... INPUT...\n", 0), 0u) << help.out;
+  for (const char* option : {"--stop=N", "--tape=NAME", "--min=TIME", "--max=TIME",
+                             "--require=TEXT", "-o FILE, --output=FILE", "--version"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  RunResult version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "reelcalc-list " REELCALC_VERSION "\n");
+}
+
+// A song that cannot be read is left out with a message; the rest is written.
+TEST_F(ListRun, UnreadableSongsAreSkipped) {
+  ASSERT_EQ(::mkdir(dir_.file("empty").c_str(), 0755), 0);
+  dir_.write("empty/notes.txt", "no songs here\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {"audio/mix/gone.flac", "audio/mix/gone.flac: No such file or directory"},
+      {"audio/odd/broken.mp3", "audio/odd/broken.mp3: the file gives no playing time"},
+      {"audio/odd/empty.wav", "audio/odd/empty.wav: the file gives no playing time"},
+      {"audio/mix/notes.txt", "audio/mix/notes.txt: not a kind of audio file this program reads"},
+      {"empty", "empty: the folder holds no audio files"},
+      {"audio/playlist/gone.m3u", "audio/playlist/gone.m3u: No such file or directory"},
+      {"audio/cue/gone.CUE", "audio/cue/gone.CUE: No such file or directory"},
+  };
+  for (const auto& [input, message] : cases) {
+    RunResult result = run({"audio/odd/star.flac", input, "audio/mix/bonus/07-hidden.flac"});
+    EXPECT_EQ(result.status, 1) << input;
+    EXPECT_EQ(result.err, "reelcalc-list: " + message + "\n") << input;
+    EXPECT_EQ(result.out, kC90 + " *Starlight\n0:01\nHidden Track\n0:02\n") << input;
+  }
+  // Inside a folder, the same file is named by its path there.
+  RunResult result = run({"audio/odd"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "reelcalc-list: audio/odd/broken.mp3: the file gives no playing time\n"
+            "reelcalc-list: audio/odd/empty.wav: the file gives no playing time\n");
+  EXPECT_EQ(result.out, kC90 + " *Starlight\n0:01\n");
+}
+
+TEST_F(ListRun, M3uPlaylist) {
+  // A byte-order mark, CR LF, #EXTINF for a missing file and a URL, and for
+  // an untagged file whose title it gives; the tags of a file win.
+  RunResult result = run({"audio/playlist/mix.m3u8"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, kC90 +
+                            "The Wayfarers - Open Road\n0:02\n"
+                            "Ghost Band - Far Away\n1:35\n"
+                            "Untagged, named here\n0:01\n"
+                            "Mara Vell - Ashes in the Rain\n0:02\n"
+                            "Stream Radio\n2:11\n");
+
+  RunResult broken = run({"audio/playlist/broken.m3u"});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.err,
+            "reelcalc-list: audio/playlist/broken.m3u: line 3 (../mix/missing.mp3): No such file "
+            "or directory, and no #EXTINF length stands in for it\n"
+            "reelcalc-list: audio/playlist/broken.m3u: line 5 (missing-too.ogg): No such file or "
+            "directory, and no #EXTINF length stands in for it\n");
+  EXPECT_EQ(broken.out, kC90 + "Low Tide - Kingfisher\n0:03\n *Starlight\n0:01\n");
+}
+
+TEST_F(ListRun, M3uFileUrlsAndPathsBesideThePlaylist) {
+  ASSERT_EQ(::mkdir(dir_.file("lists").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir_.file("my music").c_str(), 0755), 0);
+  dir_.write("my music/open road.flac", read_file(kAudio + "/mix/01-open-road.flac"));
+  dir_.write("lists/night.opus", read_file(kAudio + "/mix/04-night-train.opus"));
+  std::string url = "file://" + dir_.path() + "/my%20music/open%20road.flac";
+  dir_.write("lists/urls.M3U", url + "\nfile://localhost" + dir_.path() + "/lists/night.opus\n" +
+                                   "night.opus\n" + dir_.path() + "/lists/night.opus\n");
+  RunResult result = run({"lists/urls.M3U"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, kC90 + "The Wayfarers - Open Road\n0:02\n" +
+                            "The Wayfarers - Night Train\n0:03\n"
+                            "The Wayfarers - Night Train\n0:03\n"
+                            "The Wayfarers - Night Train\n0:03\n");
+}
+
+TEST_F(ListRun, CueSheets) {
+  RunResult side = run({"audio/cue/side.cue"});
+  EXPECT_EQ(side.status, 0);
+  EXPECT_EQ(side.err, "");
+  EXPECT_EQ(side.out, kC90 +
+                          "Mara Vell - Harbour Lights\n0:02\n"
+                          "Mara Vell & The Tide - Gulls\n0:02\n"
+                          "Mara Vell - Last Ferry\n0:02\n");
+
+  RunResult missing = run({"audio/cue/missing-audio.cue"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err,
+            "reelcalc-list: audio/cue/missing-audio.cue: track 2: cannot read its audio file "
+            "gone.flac: No such file or directory\n");
+  EXPECT_EQ(missing.out, kC90 + "Still Timed\n1:03\n");
+
+  RunResult no_index = run({"audio/cue/no-index.cue"});
+  EXPECT_EQ(no_index.status, 1);
+  EXPECT_EQ(no_index.err, "reelcalc-list: audio/cue/no-index.cue: track 2: it has no INDEX 01\n");
+  EXPECT_EQ(no_index.out, kC90 + "First\n0:03\nTrack 03\n0:03\n");
+
+  dir_.write("blank.cue", "REM nothing\n");
+  RunResult blank = run({"blank.cue"});
+  EXPECT_EQ(blank.status, 1);
+  EXPECT_EQ(blank.err, "reelcalc-list: blank.cue: the sheet holds no TRACK\n");
+  EXPECT_EQ(blank.out, kC90);
+}
+
+// Songs are numbered in the order the inputs give them, whatever kind.
+TEST_F(ListRun, InputsOfEveryKindInOrder) {
+  RunResult result = run({"audio/cue/side.cue", "audio/odd/star.flac", "audio/mix/bonus"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kC90 +
+                            "Mara Vell - Harbour Lights\n0:02\n"
+                            "Mara Vell & The Tide - Gulls\n0:02\n"
+                            "Mara Vell - Last Ferry\n0:02\n"
+                            " *Starlight\n0:01\nHidden Track\n0:02\n08-untagged\n0:01\n");
+}
+
+TEST_F(ListRun, RequireMarksByTitleOrPath) {
+  struct Case {
+    std::vector<std::string> requires_text;
+    std::string marked;  // the songs of audio/mix, 1 for each marked one
+  };
+  const Case cases[] = {
+      {{"--require=ashes"}, "00100000"},
+      {{"--require=LOW TIDE"}, "01001000"},  // the artist is part of the title
+      {{"--require=bonus/"}, "00000011"},    // the path
+      {{"--require=.wav"}, "00000101"},
+      {{"--require=night", "--require=Open"}, "10010000"},
+      {{"--require=a"}, "11111111"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.requires_text;
+    args.push_back("audio/mix");
+    RunResult result = run(args);
+    std::string shown = ::testing::PrintToString(c.requires_text);
+    EXPECT_EQ(result.status, 0) << shown;
+    std::string marked;
+    size_t at = kC90.size();
+    while (at < result.out.size()) {
+      marked += result.out[at] == '*' ? '1' : '0';
+      at = result.out.find('\n', result.out.find('\n', at) + 1) + 1;
+    }
+    EXPECT_EQ(marked, c.marked) << shown << "\n" << result.out;
+  }
+  // A star from the tags is no mark; --require adds one before it.
+  RunResult star = run({"--require=star", "audio/odd/star.flac"});
+  EXPECT_EQ(star.out, kC90 + "* *Starlight\n0:01\n");
+}
+
+TEST_F(ListRun, RequireThatMatchesNothingWritesNothing) {
+  RunResult result =
+      run({"--require=Ashs", "--require=moon", "--require=zzz", "audio/mix", "-o", "list.txt"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "reelcalc-list: --require=Ashs matches no song\n"
+            "reelcalc-list: --require=zzz matches no song\n"
+            "reelcalc-list: nothing written\n");
+  EXPECT_FALSE(reelcalc_test::file_exists(dir_.file("list.txt")));
+}
+
+void write_wavs(const ScratchDir& dir, const std::string& folder, int count) {
+  ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0755), 0);
+  const std::string wav = silent_wav(8000, 8);
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/song%03d.wav", i);
+    dir.write(folder + name, wav);
+  }
+}
+
+TEST_F(ListRun, AtMost99Songs) {
+  write_wavs(dir_, "many", 99);
+  RunResult ok = run({"many", "-o", "list.txt"});
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(ok.err, "");
+  std::string list = dir_.read("list.txt");
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 3 + 2 * 99);
+  EXPECT_NE(list.find("song098\n0:01\n"), std::string::npos);
+
+  RunResult over = run({"many", "audio/odd/star.flac", "-o", "over.txt"});
+  EXPECT_EQ(over.status, 1);
+  EXPECT_EQ(over.out, "");
+  EXPECT_EQ(over.err,
+            "reelcalc-list: 100 songs in all, but a list holds at most 99; nothing written\n");
+  EXPECT_FALSE(reelcalc_test::file_exists(dir_.file("over.txt")));
+}
+
+TEST_F(ListRun, OutputFile) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", "list.txt", "audio/mix"},
+        std::vector<std::string>{"audio/mix", "--output=list.txt"},
+        std::vector<std::string>{"-olist.txt", "audio/mix"}}) {
+    ::remove(dir_.file("list.txt").c_str());
+    RunResult result = run(args);
+    std::string shown = ::testing::PrintToString(args);
+    EXPECT_EQ(result.status, 0) << shown;
+    EXPECT_EQ(result.out, "") << shown;
+    EXPECT_EQ(result.err, "") << shown;
+    EXPECT_EQ(dir_.read("list.txt"), kC90 + kMixSongs) << shown;
+  }
+  // An existing file is replaced.
+  dir_.write("list.txt", std::string(5000, 'x'));
+  EXPECT_EQ(run({"-o", "list.txt", "audio/odd/star.flac"}).status, 0);
+  EXPECT_EQ(dir_.read("list.txt"), kC90 + " *Starlight\n0:01\n");
+}
+
+TEST_F(ListRun, NeverOverwritesAnInput) {
+  ASSERT_EQ(::mkdir(dir_.file("own").c_str(), 0755), 0);
+  const std::string flac = read_file(kAudio + "/mix/01-open-road.flac");
+  dir_.write("own/a.flac", flac);
+  dir_.write("own/list.m3u", "a.flac\n");
+  dir_.write("own/side.cue", "FILE \"a.flac\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+  ASSERT_EQ(::symlink("a.flac", dir_.file("own/link.flac").c_str()), 0);
+  dir_.write("own/bad.mp3", "not audio\n");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"own/a.flac", "-o", "own/a.flac"}, "own/a.flac"},
+      {{"own", "-o", "./own/a.flac"}, "./own/a.flac"},             // read inside a folder
+      {{"own/list.m3u", "-o", "own/link.flac"}, "own/link.flac"},  // an entry, through a link
+      {{"own/list.m3u", "-o", "own/list.m3u"}, "own/list.m3u"},    // the playlist itself
+      {{"own/side.cue", "--output=own/a.flac"}, "own/a.flac"},     // a sheet's audio file
+      {{"own/bad.mp3", "-o", "own/bad.mp3"}, "own/bad.mp3"},  // even one that gave no song
+  };
+  for (const auto& [args, name] : cases) {
+    std::string shown = ::testing::PrintToString(args);
+    RunResult result = run(args);
+    EXPECT_EQ(result.status, 1) << shown;
+    // The last message; a song that could not be had is named before it.
+    const std::string refusal = "reelcalc-list: refusing to overwrite the input file: " + name + "\n";
+    ASSERT_GE(result.err.size(), refusal.size()) << shown;
+    EXPECT_EQ(result.err.substr(result.err.size() - refusal.size()), refusal) << shown;
+    EXPECT_EQ(result.out, "") << shown;
+    EXPECT_EQ(dir_.read("own/a.flac"), flac) << shown;
+    EXPECT_EQ(dir_.read("own/list.m3u"), "a.flac\n") << shown;
+    EXPECT_EQ(dir_.read("own/bad.mp3"), "not audio\n") << shown;
+  }
+}
+
+TEST_F(ListRun, WriteErrors) {
+  RunOptions full;
+  full.stdout_path = "/dev/full";
+  RunResult console = run({"audio/mix"}, full);
+  EXPECT_EQ(console.status, 1);
+  EXPECT_EQ(console.err,
+            "reelcalc-list: cannot write to standard output: No space left on device\n");
+
+  RunResult file = run({"audio/mix", "-o", "/dev/full"});
+  EXPECT_EQ(file.status, 1);
+  EXPECT_EQ(file.err, "reelcalc-list: cannot write /dev/full: No space left on device\n");
+
+  RunResult folder = run({"audio/mix", "-o", "no/such/folder/list.txt"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err,
+            "reelcalc-list: cannot create no/such/folder/list.txt: No such file or directory\n");
+
+  RunOptions closed;
+  closed.close_stdout = true;
+  RunResult none = run({"audio/mix"}, closed);
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "reelcalc-list: cannot write to standard output: Bad file descriptor\n");
+}
+
+// Runs reelcalc-list with args, its standard output a pipe whose reading
+// end is already closed, and returns its exit status and standard error.
+RunResult run_into_closed_pipe(const std::string& dir, const std::vector<std::string>& args) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  ::close(fds[0]);
+  std::string err_path = dir + "/.closed-pipe-err";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::dup2(err, 2);
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    std::string binary = REELCALC_LIST_BINARY;
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv{binary.data()};
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  RunResult result;
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.err = read_file(err_path);
+  return result;
+}
+
+TEST_F(ListRun, ClosedPipe) {
+  RunResult result = run_into_closed_pipe(dir_.path(), {"audio/mix"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "reelcalc-list: cannot write to standard output: Broken pipe\n");
+}
+
+// Runs reelcalc-list with its standard error on a terminal and returns what
+// the terminal shows.
+std::string terminal_stderr(const std::string& dir, const std::vector<std::string>& args) {
+  int master = -1;
+  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    int out = ::open("/dev/null", O_WRONLY);
+    ::dup2(out, 1);
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    std::string binary = REELCALC_LIST_BINARY;
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv{binary.data()};
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  std::string shown;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+  ::waitpid(pid, nullptr, 0);
+  ::close(master);
+  return shown;
+}
+
+TEST_F(ListRun, ClosingLineOnATerminal) {
+  EXPECT_EQ(terminal_stderr(dir_.path(), {"audio/mix"}), "reelcalc-list: 8 songs, 0:18 in all\r\n");
+  EXPECT_EQ(terminal_stderr(dir_.path(), {"audio/odd/star.flac"}),
+            "reelcalc-list: 1 song, 0:01 in all\r\n");
+  // Not when it goes to a file or a pipe.
+  EXPECT_EQ(run({"audio/mix"}).err, "");
+}
+
+// The list written for the fixtures, piped into reelcalc, gives the report
+// checked in beside them.
+TEST_F(ListRun, RoundTripThroughReelcalc) {
+  std::string bin = REELCALC_BINARY;
+  bin.erase(bin.rfind('/'));
+  RunResult result = run_shell(
+      dir_.path(),
+      "reelcalc-list --stop=4 --min=0:09 --max=0:10 --require=ashes audio/mix | reelcalc -", bin);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, read_file(kAudio + "/expected/mix-roundtrip.out"));
+}
+
+}  // namespace
