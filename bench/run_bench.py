@@ -48,6 +48,8 @@ RUNS = [
 # factor ("faster", the baseline over this run, at least it; "within", this
 # run over the baseline, at most it) or seconds.
 TARGETS = [
+    # What every whole run pays before it reads its list.
+    ("start (--version)", None, ["--version"], None, None),
     ("tape28b listing", "tape28b", ["/s", "/o=out.txt"], None, None),
     ("tape28b --best=10", "tape28b", ["/s", "/o=out.txt", "--best=10"],
      "tape28b listing", ("faster", 100)),
@@ -192,16 +194,18 @@ def run_targets(fast, folder, repeat):
     print("-" * len(header))
     times = {}
     for name, list_name, options, against, limit in TARGETS:
-        argv = [os.path.join(HERE, "lists", list_name + ".txt")] + options
+        argv = ([os.path.join(HERE, "lists", list_name + ".txt")] if list_name else []) + options
         elapsed, peak = best_of(fast, argv, folder, repeat, 600, memory_run=True)
         times[name] = elapsed
         report = os.path.join(folder, REPORT)
-        with open(report, "rb") as f:
-            f.seek(max(0, os.path.getsize(report) - 200))
-            tail = f.read().decode(errors="replace")
-        at = tail.rfind("Combinations within the window: ")
-        result = (tail[at:].strip().rsplit(" ", 1)[-1] + " counted" if at >= 0
-                  else f"{last_combination(report)} blocks")
+        result = ""
+        if os.path.exists(report):
+            with open(report, "rb") as f:
+                f.seek(max(0, os.path.getsize(report) - 200))
+                tail = f.read().decode(errors="replace")
+            at = tail.rfind("Combinations within the window: ")
+            result = (tail[at:].strip().rsplit(" ", 1)[-1] + " counted" if at >= 0
+                      else f"{last_combination(report)} blocks")
         ratio, target, met = "", "", ""
         if limit is not None:
             kind, value = limit

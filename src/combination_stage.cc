@@ -12,42 +12,29 @@
 namespace reelcalc {
 namespace {
 
-// Counts the reported combinations, writes each block and applies the stop
-// count, so that every search method reports through the same rules.
-class ReportingSink : public CombinationSink {
+// Counts the reported combinations (or two-sided plans), writes each block
+// and applies the stop count, so that every search reports through the
+// same rules.
+class ReportingSink : public CombinationSink, public PlanSink {
  public:
   ReportingSink(ReportWriter& writer, std::int64_t stop_after_combo, const Output& report)
       : writer_(writer), stop_after_combo_(stop_after_combo), report_(report) {}
 
   bool take(Subset x, const int* tape, int z, int kept, TimeValue RunTime) override {
-    ++combo_;
-    writer_.write_combination(x, tape, z, kept, RunTime, combo_);
-    // A report that can no longer be written gains nothing from more search.
-    return combo_ != stop_after_combo_ && !report_.failed();
+    writer_.write_combination(x, tape, z, kept, RunTime, ++combo_);
+    return go_on();
   }
-
- private:
-  ReportWriter& writer_;
-  std::int64_t stop_after_combo_;
-  const Output& report_;
-  std::int64_t combo_ = 0;
-};
-
-// The two-sided form of ReportingSink: counts the plans, writes each block
-// and applies the stop count.
-class ReportingPlanSink : public PlanSink {
- public:
-  ReportingPlanSink(ReportWriter& writer, std::int64_t stop_after_combo, const Output& report)
-      : writer_(writer), stop_after_combo_(stop_after_combo), report_(report) {}
 
   bool take(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b, const int* tape_b,
             int zb, TimeValue total_b) override {
-    ++combo_;
-    writer_.write_plan(a, tape_a, za, total_a, b, tape_b, zb, total_b, combo_);
-    return combo_ != stop_after_combo_ && !report_.failed();
+    writer_.write_plan(a, tape_a, za, total_a, b, tape_b, zb, total_b, ++combo_);
+    return go_on();
   }
 
  private:
+  // A report that can no longer be written gains nothing from more search.
+  bool go_on() const { return combo_ != stop_after_combo_ && !report_.failed(); }
+
   ReportWriter& writer_;
   std::int64_t stop_after_combo_;
   const Output& report_;
@@ -69,12 +56,12 @@ void plan_both_sides(const SongList& searched, const SearchRequest& request, Sea
       return;
     case SearchRequest::Question::kBest: {
       const std::int64_t limit = best_limit(searched, request);
-      ReportingPlanSink sink(writer, limit, report);
+      ReportingSink sink(writer, limit, report);
       best_plans(searched, limit, sink);
       return;
     }
     case SearchRequest::Question::kList: {
-      ReportingPlanSink sink(writer, searched.stop_after_combo, report);
+      ReportingSink sink(writer, searched.stop_after_combo, report);
       if (method == SearchMethod::kFast) {
         search_plans(searched, sink);
       } else {
