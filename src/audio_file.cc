@@ -7,6 +7,13 @@
 #include <taglib/tpropertymap.h>
 #include <taglib/tstringlist.h>
 
+// The properties of single formats, which need the headers above first.
+#include <taglib/aiffproperties.h>
+#include <taglib/apeproperties.h>
+#include <taglib/flacproperties.h>
+#include <taglib/wavpackproperties.h>
+#include <taglib/wavproperties.h>
+
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -41,6 +48,22 @@ std::string first_value(const TagLib::PropertyMap& map, const char* key) {
   return found->second.front().to8Bit(true);
 }
 
+// The length in samples of the formats that store it, which is exact where
+// milliseconds are rounded.
+std::int64_t sample_frames_of(const TagLib::AudioProperties* properties) {
+  if (auto* wav = dynamic_cast<const TagLib::RIFF::WAV::Properties*>(properties))
+    return wav->sampleFrames();
+  if (auto* aiff = dynamic_cast<const TagLib::RIFF::AIFF::Properties*>(properties))
+    return aiff->sampleFrames();
+  if (auto* flac = dynamic_cast<const TagLib::FLAC::Properties*>(properties))
+    return static_cast<std::int64_t>(flac->sampleFrames());
+  if (auto* wavpack = dynamic_cast<const TagLib::WavPack::Properties*>(properties))
+    return wavpack->sampleFrames();
+  if (auto* ape = dynamic_cast<const TagLib::APE::Properties*>(properties))
+    return ape->sampleFrames();
+  return 0;
+}
+
 }  // namespace
 
 bool has_audio_extension(std::string_view name) {
@@ -60,6 +83,11 @@ bool read_audio_file(const std::string& path, AudioFile* file, std::string* erro
   }
   if (S_ISDIR(st.st_mode)) {
     *error = std::strerror(EISDIR);
+    return false;
+  }
+  // A pipe or a device would keep the library waiting, or reading forever.
+  if (!S_ISREG(st.st_mode)) {
+    *error = "not a regular file";
     return false;
   }
   if (!has_audio_extension(path)) {
@@ -82,7 +110,11 @@ bool read_audio_file(const std::string& path, AudioFile* file, std::string* erro
   }
   TagLib::AudioProperties* properties = ref.audioProperties();
   file->length_ms = properties ? properties->lengthInMilliseconds() : 0;
-  if (file->length_ms <= 0) {
+  if (properties && properties->sampleRate() > 0) {
+    file->sample_frames = sample_frames_of(properties);
+    file->sample_rate = file->sample_frames > 0 ? properties->sampleRate() : 0;
+  }
+  if (file->length_ms <= 0 && file->sample_frames <= 0) {
     file->length_ms = 0;
     *error = "the file gives no playing time";
     return false;

@@ -11,6 +11,10 @@ struct AudioFile {
   std::string title;           // the title tag, UTF-8, as the file holds it ("" when absent)
   std::string artist;          // the artist tag, likewise
   std::int64_t length_ms = 0;  // the playing time; 0 when the file tells none
+  // The exact length in samples at sample_rate a second, where the format
+  // tells it (PCM, FLAC, WavPack, APE); 0 for the others.
+  std::int64_t sample_frames = 0;
+  std::int64_t sample_rate = 0;
 };
 
 // Reads the tags and the playing time of the audio file at path, from its

@@ -169,6 +169,20 @@ std::string beside(const std::string& list_path, const std::string& written) {
   return folder_of(list_path) + written;
 }
 
+// The seconds a file needs, from its exact length in samples where the
+// format gives it, else from its milliseconds.
+std::int64_t seconds_of(const AudioFile& file) {
+  if (file.sample_rate > 0) return seconds_rounded_up(file.sample_frames, file.sample_rate);
+  return seconds_rounded_up(file.length_ms);
+}
+
+// A file's length in whole milliseconds, never less than it is.
+std::int64_t milliseconds_of(const AudioFile& file) {
+  if (file.sample_rate > 0)
+    return (file.sample_frames * 1000 + file.sample_rate - 1) / file.sample_rate;
+  return file.length_ms;
+}
+
 struct FoundSong {
   std::string title;
   std::int64_t seconds = 0;
@@ -231,8 +245,7 @@ class Collector {
     AudioFile file;
     std::string error;
     if (!read_audio(path, &file, &error)) return fail(where, error);
-    add(song_title(file.artist, file.title, file_stem(path)), seconds_rounded_up(file.length_ms),
-        path);
+    add(song_title(file.artist, file.title, file_stem(path)), seconds_of(file), path);
   }
 
   // Files first, in name order, then each subfolder, also in name order.
@@ -308,8 +321,7 @@ class Collector {
       if (entry.local && read_audio(file_path, &file, &error)) {
         std::string fallback =
             entry.extinf_title.empty() ? file_stem(file_path) : entry.extinf_title;
-        add(song_title(file.artist, file.title, fallback), seconds_rounded_up(file.length_ms),
-            file_path);
+        add(song_title(file.artist, file.title, fallback), seconds_of(file), file_path);
       } else if (entry.extinf_ms > 0) {
         add(song_title("", entry.extinf_title, file_stem(entry.location)),
             seconds_rounded_up(entry.extinf_ms), file_path);
@@ -335,7 +347,7 @@ class Collector {
         *error = "cannot read its audio file " + file + ": " + reason;
         return false;
       }
-      *length_ms = audio.length_ms;
+      *length_ms = milliseconds_of(audio);
       return true;
     };
     std::vector<CueSpan> spans = cue_track_spans(tracks, length);

@@ -41,6 +41,11 @@ std::int64_t seconds_rounded_up(std::int64_t length_ms) {
   return (length_ms + 999) / 1000;
 }
 
+std::int64_t seconds_rounded_up(std::int64_t frames, std::int64_t rate) {
+  if (frames <= 0 || rate <= 0) return 0;
+  return frames / rate + (frames % rate != 0);
+}
+
 std::string song_time_text(std::int64_t seconds) { return format_total_time(seconds); }
 
 std::string file_stem(std::string_view path) {

@@ -13,6 +13,9 @@ namespace reelcalc {
 // up, since a song needs all of its tape. 2001 ms is 3 s.
 std::int64_t seconds_rounded_up(std::int64_t length_ms);
 
+// The same for a length of `frames` samples at `rate` a second (rate > 0).
+std::int64_t seconds_rounded_up(std::int64_t frames, std::int64_t rate);
+
 // A playing time as the list writes it: minutes, a colon and two digits
 // ("3:07", "75:00"), which reads back to the same seconds.
 std::string song_time_text(std::int64_t seconds);

@@ -41,6 +41,11 @@ TEST(ReadAudioFile, EveryFormatGivesTagsAndLength) {
     EXPECT_EQ(file.title, c.title) << c.file;
     EXPECT_GE(file.length_ms, c.min_ms) << c.file;
     EXPECT_LE(file.length_ms, c.max_ms) << c.file;
+    // Lossless formats give their exact length in samples, at 8 kHz here.
+    if (file.sample_rate > 0) {
+      EXPECT_EQ(file.sample_rate, 8000) << c.file;
+      EXPECT_EQ(file.sample_frames * 1000, file.length_ms * 8000) << c.file;
+    }
   }
 }
 
@@ -49,8 +54,8 @@ TEST(ReadAudioFile, ExactLengthsOfWrittenWavs) {
   const std::pair<std::uint32_t, std::int64_t> cases[] = {
       {16000, 2000},  // 2 s at 8 kHz
       {16008, 2001},  // a millisecond past: the list will round it up to 3 s
-      {16800, 2100},
-      {8, 1},
+      {16001, 2000},  // milliseconds lose the sample past 2 s, the sample count keeps it
+      {16800, 2100}, {8, 1}, {1, 0},
   };
   for (const auto& [samples, ms] : cases) {
     dir.write("exact.wav", silent_wav(8000, samples));
@@ -58,6 +63,8 @@ TEST(ReadAudioFile, ExactLengthsOfWrittenWavs) {
     std::string error;
     ASSERT_TRUE(read_audio_file(dir.file("exact.wav"), &file, &error)) << samples << ": " << error;
     EXPECT_EQ(file.length_ms, ms) << samples << " samples";
+    EXPECT_EQ(file.sample_frames, samples);
+    EXPECT_EQ(file.sample_rate, 8000);
     EXPECT_EQ(file.title, "");
   }
 }
@@ -74,6 +81,7 @@ TEST(ReadAudioFile, Failures) {
       {kAudio + "/odd/empty.wav", "the file gives no playing time"},
       {dir.file("short.wav"), "the file gives no playing time"},
       {dir.file("text.flac"), "cannot be read as audio"},
+      {"/dev/null", "not a regular file"},
   };
   for (const auto& [path, reason] : cases) {
     AudioFile file;

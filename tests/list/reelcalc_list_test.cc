@@ -50,10 +50,31 @@ class ListRun : public ::testing::Test {
 };
 
 TEST_F(ListRun, FolderOfEveryFormat) {
-  RunResult result = run({"audio/mix"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, kC90 + kMixSongs);
+  for (const char* folder : {"audio/mix", "audio/mix/", "./audio//mix"}) {
+    RunResult result = run({folder});
+    EXPECT_EQ(result.status, 0) << folder;
+    EXPECT_EQ(result.err, "") << folder;
+    EXPECT_EQ(result.out, kC90 + kMixSongs) << folder;
+  }
+}
+
+// A song needs all of its tape: a millisecond past a whole second is one
+// more second. The WAV files have exact lengths, as the test writes them.
+TEST_F(ListRun, TimesRoundUp) {
+  const std::pair<std::uint32_t, const char*> cases[] = {
+      {16000, "0:02"},   // 2.000 s at 8 kHz
+      {16008, "0:03"},   // 2.001 s
+      {16001, "0:03"},   // 2.000125 s, which is 2000 ms to the millisecond
+      {20000, "0:03"},   // 2.5 s
+      {480000, "1:00"},  // 60 s
+      {480008, "1:01"},
+  };
+  for (const auto& [samples, time] : cases) {
+    dir_.write("exact.wav", silent_wav(8000, samples));
+    RunResult result = run({"exact.wav"});
+    EXPECT_EQ(result.status, 0) << samples;
+    EXPECT_EQ(result.out, kC90 + "exact\n" + time + "\n") << samples << " samples";
+  }
 }
 
 TEST_F(ListRun, FolderOrderFilesThenSubfoldersByName) {
@@ -65,11 +86,15 @@ TEST_F(ListRun, FolderOrderFilesThenSubfoldersByName) {
                            "f/sub1/y.wav", "f/sub1/z/w.wav"})
     dir_.write(name, wav);
   dir_.write("f/c.txt", "a note\n");
+  // A link back up the tree is followed no further than the folder it names.
+  ASSERT_EQ(::symlink("..", dir_.file("f/sub1/z/up").c_str()), 0);
+  ASSERT_EQ(::symlink("../sub2", dir_.file("f/sub1/side").c_str()), 0);
   dir_.write("f/sub1/cover.jpg", "not audio");
   RunResult result = run({"f"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, kC90 + "Z\n0:01\na\n0:01\nb\n0:01\ny\n0:01\nw\n0:01\nx\n0:01\n");
+  // sub1/side is sub2 by another name, so x comes twice.
+  EXPECT_EQ(result.out, kC90 + "Z\n0:01\na\n0:01\nb\n0:01\ny\n0:01\nx\n0:01\nw\n0:01\nx\n0:01\n");
 }
 
 TEST_F(ListRun, Options) {
@@ -364,14 +389,15 @@ TEST_F(ListRun, NeverOverwritesAnInput) {
       {{"own/list.m3u", "-o", "own/link.flac"}, "own/link.flac"},  // an entry, through a link
       {{"own/list.m3u", "-o", "own/list.m3u"}, "own/list.m3u"},    // the playlist itself
       {{"own/side.cue", "--output=own/a.flac"}, "own/a.flac"},     // a sheet's audio file
-      {{"own/bad.mp3", "-o", "own/bad.mp3"}, "own/bad.mp3"},  // even one that gave no song
+      {{"own/bad.mp3", "-o", "own/bad.mp3"}, "own/bad.mp3"},       // even one that gave no song
   };
   for (const auto& [args, name] : cases) {
     std::string shown = ::testing::PrintToString(args);
     RunResult result = run(args);
     EXPECT_EQ(result.status, 1) << shown;
     // The last message; a song that could not be had is named before it.
-    const std::string refusal = "reelcalc-list: refusing to overwrite the input file: " + name + "\n";
+    const std::string refusal =
+        "reelcalc-list: refusing to overwrite the input file: " + name + "\n";
     ASSERT_GE(result.err.size(), refusal.size()) << shown;
     EXPECT_EQ(result.err.substr(result.err.size() - refusal.size()), refusal) << shown;
     EXPECT_EQ(result.out, "") << shown;

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "song_list.h"
@@ -87,6 +88,16 @@ TEST(SongTime, RoundsUpAndReadsBack) {
     EXPECT_EQ(read_back(song_time_text(seconds)), seconds) << ms << " ms";
   }
   EXPECT_EQ(seconds_rounded_up(0), 0);
+  const std::tuple<std::int64_t, std::int64_t, std::int64_t> samples[] = {
+      {16000, 8000, 2},
+      {16001, 8000, 3},
+      {1, 44100, 1},
+      {44100 * 187, 44100, 187},
+      {44100 * 187 + 1, 44100, 188},
+      {0, 8000, 0},
+  };
+  for (const auto& [frames, rate, seconds] : samples)
+    EXPECT_EQ(seconds_rounded_up(frames, rate), seconds) << frames << " at " << rate;
 }
 
 TEST(SongTime, EverySecondOfThreeHoursReadsBack) {
