@@ -79,8 +79,7 @@ struct OptionCase {
   int status;
   std::string out;
   std::string err = "";
-  std::string report = "";   // out.txt, which must exist when this is set
-  bool report_file = false;  // out.txt is expected (even when empty)
+  std::string report = "";  // out.txt, which must exist when this is set, and not otherwise
 };
 
 void check(const OptionCase& c) {
@@ -91,7 +90,7 @@ void check(const OptionCase& c) {
   EXPECT_EQ(result.status, c.status);
   EXPECT_TRUE(same_text(c.out, result.out)) << "standard output";
   EXPECT_EQ(result.err, c.err);
-  if (c.report_file || !c.report.empty()) {
+  if (!c.report.empty()) {
     ASSERT_TRUE(file_exists(dir.file("out.txt")));
     EXPECT_TRUE(same_text(c.report, dir.read("out.txt"))) << "the report file";
   } else {
