@@ -52,6 +52,7 @@ enum class Question { kList, kBest, kCount };
 struct Source {
   std::string name;
   TimeValue min_time = 0, max_time = 0;
+  bool no_tables = false;  // without the tables of pairs: the slower exact methods
 };
 
 // stop: the listing's stop count (0: the list's own); best: N for kBest.
@@ -67,19 +68,23 @@ void BM_Sides(benchmark::State& state, const Source& source, Question question, 
     list.MaxTime = source.max_time;
   }
   if (stop == 0) stop = list.stop_after_combo;
+  reelcalc::SidesLimits limits;
+  // Room for the last row of pairs and the tables of single totals that the
+  // slower methods use, not for every row of pairs nor the count's table.
+  if (source.no_tables) limits.table_bytes = std::size_t{4} << 20;
   std::int64_t found = 0;
   std::string count;
   for (auto _ : state) {
     CountingSink sink(stop);
     switch (question) {
       case Question::kList:
-        reelcalc::search_plans(list, sink);
+        reelcalc::search_plans(list, sink, limits);
         break;
       case Question::kBest:
-        reelcalc::best_plans(list, best, sink);
+        reelcalc::best_plans(list, best, sink, limits);
         break;
       case Question::kCount:
-        count = reelcalc::count_plans(list).decimal();
+        count = reelcalc::count_plans(list, limits).decimal();
         break;
     }
     found = sink.count();
@@ -97,6 +102,7 @@ void add(const std::string& title, const Source& source, Question question, std:
   if (source.max_time > 0) {
     name += "@" + std::to_string(source.min_time) + ".." + std::to_string(source.max_time);
   }
+  if (source.no_tables) name += "/no_tables";
   benchmark::RegisterBenchmark(("Sides/" + title + "/" + name).c_str(), BM_Sides, source, question,
                                stop, best)
       ->Unit(benchmark::kMillisecond);
@@ -114,8 +120,23 @@ void register_all() {
     add("Best1000", source, Question::kBest, 0, 1000);
     add("Count", source, Question::kCount);
   }
+  // A window of 10:00 to 999:00: the tables need only the totals the songs can make.
+  add("Best10", {"dense20"}, Question::kBest, 0, 10);
+  add("Count", {"dense20"}, Question::kCount);
+  add("Count", {"tape99", 600, 59940}, Question::kCount);
   add("Count", {"deep40"}, Question::kCount);
+  add("Count", {"tape24"}, Question::kCount);
   add("Count", {"tape28"}, Question::kCount);
+  // The slower exact methods, for comparison, and where they serve: sides of
+  // 85:00 to 90:00 on 99 songs need more memory for the pairs than allowed.
+  add("List1000", {"tape99", 5100, 5400}, Question::kList, 1000);
+  add("Best10", {"tape99", 5100, 5400}, Question::kBest, 0, 10);
+  add("Count", {"tape99", 5100, 5400}, Question::kCount);
+  for (const char* name : {"deep40", "tape40"}) {
+    add("List1000", {name, 0, 0, true}, Question::kList, 1000);
+  }
+  add("Best10", {"tape24", 0, 0, true}, Question::kBest, 0, 10);
+  add("Count", {"tape24", 0, 0, true}, Question::kCount);
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ void or_shifted_past_none(std::uint64_t* dst, const std::uint64_t* src, std::siz
   }
 }
 
+std::size_t rows_kept(int n, PairTables::Keep keep) {
+  return keep == PairTables::Keep::kEveryRow ? static_cast<std::size_t>(n) + 1 : 2;
+}
+
 void set_bit(std::uint64_t* row, std::size_t bit) {
   row[bit / 64] |= std::uint64_t{1} << (bit % 64);
 }
@@ -51,19 +55,31 @@ ZeroedWords::ZeroedWords(std::size_t words) : bytes_(std::max<std::size_t>(words
 
 ZeroedWords::~ZeroedWords() { ::munmap(words_, bytes_); }
 
-std::size_t PairTables::bytes_needed(int n, TimeValue MaxTime) {
+SongList within_reach(const SongList& list) {
+  SongList tight = list;
+  __int128 total = 0;
+  for (int k = 1; k <= list.number_of_songs; ++k) {
+    const TimeValue d = list.All_Songs[k].SecondsDuration;
+    if (d <= list.MaxTime) total += d;
+  }
+  if (total < list.MaxTime) tight.MaxTime = static_cast<TimeValue>(total);
+  return tight;
+}
+
+std::size_t PairTables::bytes_needed(int n, TimeValue MaxTime, Keep keep) {
   constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
   // Far past any memory: keeps the products below from wrapping.
   if (MaxTime > (TimeValue{1} << 30)) return kNever;
   const std::size_t dim = static_cast<std::size_t>(MaxTime) + 2;
   const std::size_t words = (dim + 63) / 64;
-  return static_cast<std::size_t>(n + 1) * dim * words * sizeof(std::uint64_t);
+  return rows_kept(n, keep) * dim * words * sizeof(std::uint64_t);
 }
 
-PairTables::PairTables(const SongList& list)
-    : dim_(list.MaxTime + 2),
+PairTables::PairTables(const SongList& list, Keep keep)
+    : every_row_(keep == Keep::kEveryRow),
+      dim_(list.MaxTime + 2),
       words_(static_cast<std::size_t>(dim_ + 63) / 64),
-      bits_((list.number_of_songs + 1) * static_cast<std::size_t>(dim_) * words_) {
+      bits_(rows_kept(list.number_of_songs, keep) * static_cast<std::size_t>(dim_) * words_) {
   const int n = list.number_of_songs;
   row(0, 0)[0] = 1;  // no song left adds nothing to either side
   const std::uint64_t last_mask = ~std::uint64_t{0} >> (63 - (dim_ - 1) % 64);

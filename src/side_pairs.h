@@ -1,5 +1,7 @@
-// The tables both-sides planning rests on: which pairs of side totals the
-// lowest songs can still add, one 2-D bit set per count of songs left.
+// What the ways of planning both sides share: a side as a table index, the
+// totals a walk aims at, and the tables it rests on, which pairs of side
+// totals the lowest songs can still add, one 2-D bit set per count of songs
+// left.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +40,19 @@ inline IndexRange additions_into(SideIndex side, TimeValue lo, TimeValue hi) {
   return {lo - total + 1, hi - total + 1};
 }
 
+// The list with MaxTime lowered to the total of all the songs that fit
+// under it, when that is less: no side can pass that total, so the plans
+// stay the same, and the tables need room only for totals that can occur.
+SongList within_reach(const SongList& list);
+
+// The final totals a walk aims a plan at: side A in [a_lo, a_hi] and side
+// B in [b_lo, b_hi], or the mirror of that.
+struct Targets {
+  TimeValue a_lo, a_hi, b_lo, b_hi;
+  bool own_mirror() const { return a_lo == b_lo && a_hi == b_hi; }
+  Targets mirror() const { return {b_lo, b_hi, a_lo, a_hi}; }
+};
+
 // Zeroed memory for a large table, straight from the system and in huge
 // pages where it can: such tables are tens of megabytes touched once each,
 // and small pages would spend much of the time on page faults. Throws
@@ -63,31 +78,38 @@ class ZeroedWords {
 // sides of every song swaps a and b.
 class PairTables {
  public:
+  enum class Keep {
+    kEveryRow,
+    kLastRow,  // row number_of_songs only: the pairs of final totals
+  };
+
   // What the tables of a list with n songs and this MaxTime take, or
   // SIZE_MAX when that does not even fit a size_t. MaxTime >= 0.
-  static std::size_t bytes_needed(int n, TimeValue MaxTime);
+  static std::size_t bytes_needed(int n, TimeValue MaxTime, Keep keep = Keep::kEveryRow);
 
-  // Builds every row. Requires no negative time and 0 <= MaxTime, with
+  // Builds the rows. Requires no negative time and 0 <= MaxTime, with
   // bytes_needed within reach of memory.
-  explicit PairTables(const SongList& list);
+  explicit PairTables(const SongList& list, Keep keep = Keep::kEveryRow);
 
   // Whether row j holds a pair in a x b (ranges are clipped to the table).
+  // With Keep::kLastRow, j must be number_of_songs.
   bool any(int j, IndexRange a, IndexRange b) const;
 
   // The largest index a side may reach: MaxTime + 1.
   SideIndex last_index() const { return dim_ - 1; }
 
  private:
+  // Keeping the last row only, rows j and j - 1 take turns in two places.
+  std::size_t place(int j) const { return static_cast<std::size_t>(every_row_ ? j : j % 2); }
   const std::uint64_t* row(int j, SideIndex a) const {
-    return bits_.data() + (static_cast<std::size_t>(j) * dim_ + a) * words_;
+    return bits_.data() + (place(j) * dim_ + a) * words_;
   }
-  std::uint64_t* row(int j, SideIndex a) {
-    return bits_.data() + (static_cast<std::size_t>(j) * dim_ + a) * words_;
-  }
+  std::uint64_t* row(int j, SideIndex a) { return bits_.data() + (place(j) * dim_ + a) * words_; }
 
+  bool every_row_;
   SideIndex dim_;      // indices 0..MaxTime + 1 on either side
   std::size_t words_;  // 64-bit words in one row of B indices
-  ZeroedWords bits_;   // row j, index a at (j * dim_ + a) * words_
+  ZeroedWords bits_;   // row j, index a at (place(j) * dim_ + a) * words_
 };
 
 }  // namespace reelcalc

@@ -1,22 +1,19 @@
 #include "sides.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <new>
 #include <queue>
 #include <vector>
 
+#include "side_bounds.h"
 #include "side_pairs.h"
 
 namespace reelcalc {
 namespace {
 
-constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
-
-// A side's total as the rules add it: saturating, which for non-negative
-// times is the exact sum capped at the largest time value.
-TimeValue capped(__int128 sum) { return sum > kTimeMax ? kTimeMax : static_cast<TimeValue>(sum); }
+// A side's total as the rules add it.
+TimeValue capped(__int128 sum) { return SideBounds::capped(sum); }
 
 // Whether nothing can pass the window at all, whatever the songs.
 bool window_shut(const SongList& list) {
@@ -91,12 +88,6 @@ class PlanWalk {
   int za_ = 0, zb_ = 0;
 };
 
-// Final totals a plan may end with: side A in [a_lo, a_hi] and B in
-// [b_lo, b_hi], or the mirror of that.
-struct Targets {
-  TimeValue a_lo, a_hi, b_lo, b_hi;
-};
-
 // The exact test from the tables of pairs: some addition the songs left can
 // make lands both sides on the targets.
 class TableTest {
@@ -117,7 +108,7 @@ class TableTest {
       return true;
     }
     // Targets that are their own mirror need no second look.
-    if (t.a_lo == t.b_lo && t.a_hi == t.b_hi) return false;
+    if (t.own_mirror()) return false;
     return pairs_.any(j, additions_into(a, t.b_lo, t.b_hi), additions_into(b, t.a_lo, t.a_hi));
   }
 
@@ -126,52 +117,25 @@ class TableTest {
   Targets targets_;
 };
 
-// The test when the tables would not fit: only conditions every plan below
-// must meet, from sums of the songs left, and the exact rules once no song
-// is left. Sides are indexed as in the tables, with exact 128-bit sums.
+// The test without the tables of pairs: the bounds, aimed at the targets
+// and their mirror.
 class BoundsTest {
  public:
-  using Index = __int128;
+  using Index = SideBounds::Index;
 
-  BoundsTest(const SongList& list, const Songs& songs)
-      : MinTime_(list.MinTime), MaxTime_(list.MaxTime), all_(songs.n + 1), stars_(songs.n + 1) {
-    for (int j = 1; j <= songs.n; ++j) {
-      all_[j] = all_[j - 1] + songs.duration[j];
-      stars_[j] = stars_[j - 1] + (songs.starred[j] ? songs.duration[j] : 0);
-    }
-  }
+  BoundsTest(const SideBounds& bounds, const Targets& targets)
+      : bounds_(bounds), targets_(targets) {}
 
-  // Times only add up, so a side past MaxTime stays past it. Sums of 99
-  // time values stay far inside 128 bits.
-  bool place(Index side, TimeValue d, Index& out) const {
-    out = side == 0 ? static_cast<Index>(d) + 1 : side + d;
-    return capped(out - 1) <= MaxTime_;
-  }
+  bool place(Index side, TimeValue d, Index& out) const { return bounds_.place(side, d, out); }
 
   bool can_finish(int j, Index a, Index b) const {
-    const __int128 ta = a == 0 ? 0 : a - 1, tb = b == 0 ? 0 : b - 1;
-    if (j == 0) return a != 0 && b != 0 && in_window(ta) && in_window(tb);
-    if ((a == 0) + (b == 0) > j) return false;  // each empty side needs a song
-    // Both sides must still be able to reach MinTime...
-    if (capped(ta + all_[j]) < MinTime_ || capped(tb + all_[j]) < MinTime_) return false;
-    if (MinTime_ > 0 && ta + tb + all_[j] < 2 * static_cast<__int128>(MinTime_)) return false;
-    // ... and the stars left must find room under MaxTime. Below the largest
-    // time value a capped total is the exact one.
-    if (MaxTime_ < kTimeMax && ta + tb + stars_[j] > 2 * static_cast<__int128>(MaxTime_)) {
-      return false;
-    }
-    return true;
+    return bounds_.can_finish(j, a, b, targets_) ||
+           (!targets_.own_mirror() && bounds_.can_finish(j, a, b, targets_.mirror()));
   }
 
  private:
-  bool in_window(__int128 sum) const {
-    const TimeValue total = capped(sum);
-    return MinTime_ <= total && total <= MaxTime_;
-  }
-
-  TimeValue MinTime_, MaxTime_;
-  std::vector<__int128> all_;    // all_[j]: the sum of songs 1..j
-  std::vector<__int128> stars_;  // stars_[j]: the sum of the starred songs among 1..j
+  const SideBounds& bounds_;
+  Targets targets_;
 };
 
 // The pair tables of the list, or none when they would pass the limit or
@@ -276,49 +240,95 @@ class Rationed : public PlanSink {
   bool sink_stopped_ = false;
 };
 
-// The best order from the tables: the pairs of final totals {p, q}, p <= q,
-// by combined total from high to low and difference from small to large;
-// for each pair some plan reaches, the walk aimed at exactly those totals.
-void best_from_tables(const SongList& list, const Songs& songs, const PairTables& pairs,
-                      std::int64_t best, PlanSink& sink) {
-  const TimeValue lo = std::max<TimeValue>(list.MinTime, 0), hi = list.MaxTime;
-  Rationed rationed(sink, best);
+// The pairs of final totals {p, q}, p <= q, within [lo, hi] (0 <= lo,
+// hi small enough to double), in the best
+// order: combined total from high to low, then difference from small to
+// large. Calls aim(p, q) for each pair reached(p, q) allows, until aim
+// returns false.
+template <typename Reached, typename Aim>
+void in_best_order(TimeValue lo, TimeValue hi, Reached reached, Aim aim) {
+  if (lo > hi) return;
   for (TimeValue sum = 2 * hi; sum >= 2 * lo; --sum) {
     // p + q = sum with lo <= p <= q <= hi, q - p growing.
     for (TimeValue p = sum / 2; p >= lo && sum - p <= hi; --p) {
-      const TimeValue q = sum - p;
-      if (!pairs.any(songs.n, {p + 1, p + 1}, {q + 1, q + 1})) continue;
-      const TableTest test(pairs, {p, p, q, q});
-      PlanWalk<TableTest>(songs, test, rationed).run();
-      if (rationed.done()) return;
+      if (reached(p, sum - p) && !aim(p, sum - p)) return;
     }
+  }
+}
+
+// Whether the pairs of final totals in `pairs` (row n) hold (p, q).
+bool reaches(const PairTables& pairs, int n, TimeValue p, TimeValue q) {
+  return pairs.any(n, {p + 1, p + 1}, {q + 1, q + 1});
+}
+
+// The best order: for each pair of final totals some plan reaches, the walk
+// aimed at exactly those totals, until `best` plans have gone on. With
+// every row of the pair tables each branch entered ends in a plan; with the
+// last row and the bounds only the pairs without any plan are skipped at
+// once.
+template <typename Test, typename MakeTest>
+void best_in_order(const SongList& list, const Songs& songs, const PairTables& final_pairs,
+                   std::int64_t best, PlanSink& sink, MakeTest make_test) {
+  Rationed rationed(sink, best);
+  in_best_order(
+      std::max<TimeValue>(list.MinTime, 0), list.MaxTime,
+      [&](TimeValue p, TimeValue q) { return reaches(final_pairs, songs.n, p, q); },
+      [&](TimeValue p, TimeValue q) {
+        const Test test = make_test(Targets{p, p, q, q});
+        PlanWalk<Test>(songs, test, rationed).run();
+        return !rationed.done();
+      });
+}
+
+// The last row of the pair tables alone, or none when it would pass the
+// limit or the system has no room for it.
+std::unique_ptr<const PairTables> final_pairs(const SongList& list, const SidesLimits& limits) {
+  if (PairTables::bytes_needed(list.number_of_songs, list.MaxTime, PairTables::Keep::kLastRow) >
+      limits.table_bytes) {
+    return nullptr;
+  }
+  try {
+    return std::make_unique<const PairTables>(list, PairTables::Keep::kLastRow);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
 }
 
 }  // namespace
 
-void search_plans(const SongList& list, PlanSink& sink, const SidesLimits& limits) {
+void search_plans(const SongList& given, PlanSink& sink, const SidesLimits& limits) {
+  const SongList list = within_reach(given);
   if (window_shut(list)) return;
   const Songs songs(list);
   if (const auto pairs = pair_tables(list, limits)) {
     const TableTest test(*pairs, window_targets(list));
     PlanWalk<TableTest>(songs, test, sink).run();
   } else {
-    const BoundsTest test(list, songs);
+    const SideBounds bounds(list, limits.table_bytes);
+    const BoundsTest test(bounds, window_targets(list));
     PlanWalk<BoundsTest>(songs, test, sink).run();
   }
 }
 
-void best_plans(const SongList& list, std::int64_t best, PlanSink& sink,
+void best_plans(const SongList& given, std::int64_t best, PlanSink& sink,
                 const SidesLimits& limits) {
+  const SongList list = within_reach(given);
   if (best <= 0 || window_shut(list)) return;
   const Songs songs(list);
   if (const auto pairs = pair_tables(list, limits)) {
-    best_from_tables(list, songs, *pairs, best, sink);
+    best_in_order<TableTest>(list, songs, *pairs, best, sink,
+                             [&](const Targets& t) { return TableTest(*pairs, t); });
     return;
   }
+  const SideBounds bounds(list, limits.table_bytes);
+  if (const auto last = final_pairs(list, limits)) {
+    best_in_order<BoundsTest>(list, songs, *last, best, sink,
+                              [&](const Targets& t) { return BoundsTest(bounds, t); });
+    return;
+  }
+  // Without even the last row: the best of the whole listing.
   KeepBest keep(best);
-  const BoundsTest test(list, songs);
+  const BoundsTest test(bounds, window_targets(list));
   PlanWalk<BoundsTest>(songs, test, keep).run();
   for (const KeptPlan& plan : keep.in_order()) {
     if (!hand_on(plan, songs.n, sink)) return;

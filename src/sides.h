@@ -33,16 +33,26 @@ class PlanSink {
 };
 
 // How much memory the tables of pairs of side totals may take. They grow with
-// the square of MaxTime: listing and best need (n + 1) * (MaxTime + 2)^2 / 8
-// bytes (99 songs with MaxTime 60:00 take about 157 MiB), the count
-// (MaxTime + 1)^2 * 4 bytes (60:00: about 50 MiB). With the default limit
-// the pair tables serve a MaxTime up to 68:14 on 99 songs (148:34 on 20),
-// the count's table one up to 120:39 on any list. Past the limit each
-// question stays exact by a slower method: the listing prunes with bounds
-// on the songs left and checks each plan at its end, so its cost may grow
-// with 3^n rather than with the report; best keeps the best plans of that
-// full listing; the count, when its own table does not fit, counts the
-// listing's plans one at a time (on the pair tables, if those fit).
+// the square of MaxTime, or of the total of all the songs that fit under
+// it when that is less ("MaxTime" below stands for the smaller). Listing
+// and best need (n + 1) * (MaxTime + 2)^2 / 8 bytes (99 songs with MaxTime
+// 60:00 take about 157 MiB), the count (MaxTime + 1)^2 * 4 bytes (60:00:
+// about 50 MiB), or only MinTime^2 * 4 when all the songs together stay
+// under MaxTime. With the default limit the pair tables serve a MaxTime up
+// to 68:14 on 99 songs (148:34 on 20), the count's table one up to 120:39.
+//
+// Past the limit each question stays exact by a slower method. The listing
+// walks with conditions every plan must meet instead: each side must find
+// its addition among the totals the songs left can make, the two sides
+// together theirs among the totals with every star (tables of single
+// totals, (n + 1) * 3 * MaxTime / 8 bytes), or, past even those, bounds
+// from sums alone; each plan is checked at its end. Its cost may then grow
+// faster than the report, up to 3^n. Best walks the pairs of final totals
+// in the best order as with the tables, when the last row of the pair
+// tables fits (2 * (MaxTime + 2)^2 / 8 bytes: up to MaxTime 482:00 or so),
+// and aims that walk at each pair in turn; without it, it keeps the best
+// plans of the whole listing. The count, without its own table, counts the
+// listing's plans one at a time.
 struct SidesLimits {
   std::size_t table_bytes = std::size_t{200} << 20;
 };

@@ -10,8 +10,10 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "side_pairs.h"
 #include "song_list.h"
 
 namespace {
@@ -117,6 +119,7 @@ enum class Durations {
   kTape,   // 2:00 to 6:30, like real songs
   kSmall,  // 0 to 9 seconds: many equal totals
   kZeros,  // mostly zero-length songs
+  kHuge,   // near the top of the time range: side totals saturate
 };
 
 struct Case {
@@ -134,7 +137,9 @@ class CaseGenerator {
   Case next(int case_number) {
     Case c;
     // Real tape times make large tables: fewer of those, and on fewer songs.
-    const Durations kind = static_cast<Durations>(chance(0.15) ? 0 : pick(1, 2));
+    const Durations kind = chance(0.15)   ? Durations::kTape
+                           : chance(0.12) ? Durations::kHuge
+                                          : static_cast<Durations>(pick(1, 2));
     const int n = static_cast<int>(kind == Durations::kTape ? pick(0, 8) : pick(0, 10));
     const double star_chance = std::vector<double>{0, 0, 0.15, 0.4, 1.0}[pick(0, 4)];
     std::vector<TimeValue> times;
@@ -146,13 +151,23 @@ class CaseGenerator {
     TimeValue lo = 0, hi = 0;
     choose_window(times, kind, lo, hi);
     c.list = make_list(lo, hi, times, stars);
-    // The tables as they are, none at all, or room for a count table only.
-    switch (pick(0, 3)) {
+    // The tables as they are, none at all, room for small ones only, or
+    // for the last row of pairs and the tables of single totals but not
+    // for every row of pairs.
+    switch (pick(0, 4)) {
       case 0:
         c.limits.table_bytes = 0;
         break;
       case 1:
         c.limits.table_bytes = 4096;
+        break;
+      case 2:
+        if (hi >= 0 && hi < 100000) {
+          const std::size_t single = (n + 1) * ((hi + 1) / 64 + 1 + (2 * hi) / 64 + 1) * 8;
+          c.limits.table_bytes =
+              reelcalc::PairTables::bytes_needed(n, hi, reelcalc::PairTables::Keep::kLastRow) +
+              single;
+        }
         break;
       default:
         break;
@@ -182,6 +197,17 @@ class CaseGenerator {
         return pick(0, 9);
       case Durations::kZeros:
         return chance(0.7) ? 0 : pick(1, 3);
+      case Durations::kHuge:
+        switch (pick(0, 3)) {
+          case 0:
+            return kTimeMax - pick(0, 2);
+          case 1:
+            return kTimeMax / 2 + pick(-2, 2);
+          case 2:
+            return kTimeMax / 3 + pick(-2, 2);
+          default:
+            return pick(0, 5);
+        }
     }
     return 0;
   }
@@ -190,7 +216,7 @@ class CaseGenerator {
   TimeValue some_total(const std::vector<TimeValue>& times) {
     TimeValue total = 0;
     for (TimeValue t : times) {
-      if (chance(0.4)) total += t;
+      if (chance(0.4)) total = reelcalc::add_saturated(total, t);
     }
     return total;
   }
@@ -198,8 +224,8 @@ class CaseGenerator {
   void choose_window(const std::vector<TimeValue>& times, Durations kind, TimeValue& lo,
                      TimeValue& hi) {
     const TimeValue step = kind == Durations::kTape ? 60 : 2;
-    const TimeValue a = some_total(times) + pick(-step, step);
-    const TimeValue b = some_total(times) + pick(-step, step);
+    const TimeValue a = reelcalc::add_saturated(some_total(times), pick(-step, step));
+    const TimeValue b = reelcalc::add_saturated(some_total(times), pick(-step, step));
     switch (pick(0, 7)) {
       case 0:  // around two reachable totals
       case 1:
@@ -210,7 +236,7 @@ class CaseGenerator {
         lo = hi = some_total(times);
         break;
       case 3:  // upside down: nothing passes
-        lo = std::max(a, b) + 1;
+        lo = reelcalc::add_saturated(std::max(a, b), 1);
         hi = std::min(a, b);
         break;
       case 4:  // from zero, or from below it
@@ -227,7 +253,7 @@ class CaseGenerator {
         break;
       default:  // a narrow window
         lo = a;
-        hi = a + pick(0, 3);
+        hi = reelcalc::add_saturated(a, pick(0, 3));
         break;
     }
   }
@@ -266,6 +292,40 @@ void expect_plans_follow_rules(const SongList& list, const std::vector<Plan>& pl
   }
 }
 
+// Where a plan comes in the listing order: song by song from the highest,
+// 0 on A, 1 on B, 2 off the tape.
+std::vector<int> walk_key(const Plan& plan, int n) {
+  std::vector<int> key;
+  for (int y = n; y >= 1; --y) {
+    const Subset bit = Subset{1} << (y - 1);
+    key.push_back((plan.a & bit) != 0 ? 0 : (plan.b & bit) != 0 ? 1 : 2);
+  }
+  return key;
+}
+
+void expect_listing_order(const SongList& list, const std::vector<Plan>& plans,
+                          const std::string& description) {
+  for (std::size_t i = 1; i < plans.size(); ++i) {
+    EXPECT_LT(walk_key(plans[i - 1], list.number_of_songs),
+              walk_key(plans[i], list.number_of_songs))
+        << description << ": " << text_of(plans[i - 1]) << " before " << text_of(plans[i]);
+  }
+}
+
+void expect_best_order(const SongList& list, const std::vector<Plan>& plans,
+                       const std::string& description) {
+  auto key = [&](const Plan& p) {
+    const __int128 sum = static_cast<__int128>(p.total_a) + p.total_b;
+    const __int128 gap = p.total_a > p.total_b ? static_cast<__int128>(p.total_a) - p.total_b
+                                               : static_cast<__int128>(p.total_b) - p.total_a;
+    return std::make_tuple(-sum, gap, walk_key(p, list.number_of_songs));
+  };
+  for (std::size_t i = 1; i < plans.size(); ++i) {
+    EXPECT_LT(key(plans[i - 1]), key(plans[i]))
+        << description << ": " << text_of(plans[i - 1]) << " before " << text_of(plans[i]);
+  }
+}
+
 TEST(SidesDifferential, ListingIsThePlainWalksPlansInItsOrder) {
   CaseGenerator generator(20261224);
   int with_plans = 0, stopped = 0;
@@ -278,7 +338,8 @@ TEST(SidesDifferential, ListingIsThePlainWalksPlansInItsOrder) {
     search_plans(c.list, fast, c.limits);
     ASSERT_EQ(texts_of(fast.plans), texts_of(expected)) << c.description;
     ASSERT_TRUE(fast.plans == expected) << c.description;
-    expect_plans_follow_rules(c.list, expected, c.description);
+    expect_plans_follow_rules(c.list, fast.plans, c.description);
+    expect_listing_order(c.list, fast.plans, c.description);
     with_plans += all > 0;
     stopped += expected.size() < all;
   }
@@ -299,6 +360,7 @@ TEST(SidesDifferential, BestIsThePlainWalksPlansSorted) {
     best_plans(c.list, c.best, fast, c.limits);
     ASSERT_EQ(texts_of(fast.plans), texts_of(expected)) << c.description << ", best " << c.best;
     ASSERT_TRUE(fast.plans == expected) << c.description;
+    expect_best_order(c.list, fast.plans, c.description);
     with_plans += !all.empty();
     cut += expected.size() < all.size() && !expected.empty();
   }
@@ -336,6 +398,39 @@ TEST(SidesDifferential, CountOnLongListsNeedsEveryModulus) {
     EXPECT_EQ(count_plans(c.list, c.limits).decimal(), std::to_string(expected))
         << c.description << ", and " << pad << " songs too long";
     ++checked;
+  }
+}
+
+TEST(SidesDifferential, MethodsAgreeOnListsTooLongForThePlainWalk) {
+  // 15 to 17 songs of real length: the count's table, the listing walk on
+  // the pair tables, and the best order against the sorted listing, each
+  // worked out another way.
+  std::mt19937_64 random(20261228);
+  for (int i = 0; i < 6; ++i) {
+    const int n = 15 + i % 3;
+    std::vector<TimeValue> times;
+    std::vector<bool> stars;
+    TimeValue sum = 0;
+    for (int k = 0; k < n; ++k) {
+      times.push_back(std::uniform_int_distribution<TimeValue>(120, 390)(random));
+      stars.push_back(i % 2 == 1 && k % 7 == 3);
+      sum += times.back();
+    }
+    // Two sides that hold about a third of the songs each.
+    const TimeValue hi = sum / 3, lo = hi - 20 * (1 + i % 3);
+    const SongList list = make_list(lo, hi, times, stars);
+    const std::string what =
+        "list " + std::to_string(i) + ", window " + std::to_string(lo) + ".." + std::to_string(hi);
+    Recorder listing;
+    search_plans(list, listing);
+    ASSERT_GT(listing.plans.size(), 1000u) << what;
+    expect_plans_follow_rules(list, listing.plans, what);
+    expect_listing_order(list, listing.plans, what);
+    EXPECT_EQ(count_plans(list).decimal(), std::to_string(listing.plans.size())) << what;
+    Recorder best;
+    best_plans(list, 500, best);
+    ASSERT_EQ(texts_of(best.plans), texts_of(best_of(listing.plans, 500))) << what;
+    expect_best_order(list, best.plans, what);
   }
 }
 
@@ -414,6 +509,18 @@ TEST(SidesCount, ZeroLengthSongsFarPastTwoTo128) {
       if (s == 0) ordered = plus_one(ordered);
       EXPECT_EQ(count_plans(list).decimal(), half(ordered)) << n << " songs, " << s << " stars";
     }
+  }
+  // Two one-second songs that never share a side under a window of 0..1,
+  // and 97 zero-length songs: (s1, s2) take 7 of their 9 places; A empty
+  // leaves 3 of them (neither on A, not both on B) and 2 places for each
+  // zero-length song.
+  {
+    std::vector<TimeValue> times(97, 0);
+    times.push_back(1);
+    times.push_back(1);
+    const std::string ordered =
+        plus_one(minus(times_small(power(3, 97), 7), times_small(times_small(power(2, 97), 3), 2)));
+    EXPECT_EQ(count_plans(make_list(0, 1, times)).decimal(), half(ordered));
   }
   // 3^99 / 2 is past 2^128 (about 3.4e38): the count needs every modulus.
   EXPECT_GT(count_plans(make_list(0, 0, std::vector<TimeValue>(99, 0))).decimal().size(), 39u);
