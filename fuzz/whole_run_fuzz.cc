@@ -392,11 +392,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The same for the question asked, on plain titles so that the report
   // reads back. Two sides rest on tables that grow with the square of the
-  // upper limit: only short windows end in time.
+  // upper limit, the gap included: only short windows end in time.
   const int walked = request.sides ? kMaxWalkedSongsTwoSides : kMaxWalkedSongs;
+  // A count is taken over a table of running totals up to about 72 hours;
+  // past that it lists every combination, which a long list never ends.
   const bool long_run_is_fast =
       search_follows_report(list) &&
-      (!request.sides || (list.MaxTime <= 1200 && list.number_of_songs <= 40));
+      (!request.sides || (list.MaxTime <= 1200 - request.gap && list.number_of_songs <= 40)) &&
+      (request.question != Question::kCount || list.MaxTime <= 72 * 3600 - request.gap);
   if (list.number_of_songs > walked && long_run_is_fast) {
     SongList plain = list;
     for (int k = 1; k <= plain.number_of_songs; ++k) {

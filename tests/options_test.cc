@@ -79,8 +79,7 @@ struct OptionCase {
   int status;
   std::string out;
   std::string err = "";
-  std::string report = "";   // out.txt, which must exist when this is set
-  bool report_file = false;  // out.txt is expected (even when empty)
+  std::string report = "";  // out.txt, which must exist when this is set, and not otherwise
 };
 
 void check(const OptionCase& c) {
@@ -91,7 +90,7 @@ void check(const OptionCase& c) {
   EXPECT_EQ(result.status, c.status);
   EXPECT_TRUE(same_text(c.out, result.out)) << "standard output";
   EXPECT_EQ(result.err, c.err);
-  if (c.report_file || !c.report.empty()) {
+  if (!c.report.empty()) {
     ASSERT_TRUE(file_exists(dir.file("out.txt")));
     EXPECT_TRUE(same_text(c.report, dir.read("out.txt"))) << "the report file";
   } else {
@@ -557,6 +556,51 @@ TEST(NewOptions, CountsAndRanksTheLargestList) {
            "  Combination: 2\n" +
            sequence_without({2}) + "\nSide B, total time of 0:00\tPermutation: 2\n" +
            "Song sequence: 2 "},
+  };
+  for (const OptionCase& c : cases) check(c);
+}
+
+// Counts of 99-song lists that no walk could finish, worked out by hand
+// (stars) or by a table of running totals (negative times).
+TEST(NewOptions, CountsKeepTheListingsRulesOnTheLargestList) {
+  std::string starred = silent_list(0);
+  starred.replace(starred.find("S1\n"), 3, "*S1\n");
+  // Every third song runs backwards, so a subset may pass the upper limit
+  // on its way and come back under it: the listing gives it up all the same.
+  std::string backwards = "0\n0:00\n3:00\n";
+  for (int k = 1; k <= 99; ++k) {
+    backwards += "S" + std::to_string(k) + (k % 3 == 0 ? "\n-1:00\n" : "\n1:00\n");
+  }
+  const std::string summary =
+      "\nThere are 633825300114114700748351602687 possible permutations of the 99 songs within "
+      "'SONGS.TXT'.\n";
+  const std::string star_head = kStarNotice +
+                                "Only those combinations with the following songs will be "
+                                "reported:\n\t(1)\tS1\n";
+  const std::string limits = "\nMinimum time: 0:00\nMaximum time: 0:00\n";
+  const OptionCase cases[] = {
+      // Song 1 in, any of the other 98 in or out: 2^98.
+      {"a required song",
+       starred,
+       {"songs.txt", "--count"},
+       0,
+       summary + star_head + limits +
+           "\nCombinations within the window: 316912650057057350374175801344\n"},
+      // Song 1 on side A or B, the others anywhere, neither side empty, each
+      // plan once: (2 * 3^98 - 2 * 2^98) / 2.
+      {"a required song on two sides",
+       starred,
+       {"songs.txt", "--count", "--sides"},
+       0,
+       summary + star_head + limits +
+           "\nCombinations within the window: "
+           "57264168970223480909360808805789457703836145545\n"},
+      {"negative times",
+       backwards,
+       {"songs.txt", "--count"},
+       0,
+       summary + "\nMinimum time: 0:00\nMaximum time: 3:00\n" +
+           "\nCombinations within the window: 1167059776799266127571498620\n"},
   };
   for (const OptionCase& c : cases) check(c);
 }

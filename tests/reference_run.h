@@ -154,9 +154,9 @@ inline void write_block(const SongList& list, bool short_format, bool sides, con
 // The console and report bytes of find_combinations(list, short_format,
 // input_file, output_file, console, report, ..., request), the report going
 // to a file when to_file. The walk takes 2^n steps for one side and 3^n
-// for two, so keep the lists short. Totals
-// saturate as add_saturated does, which is exact for the small times that
-// tests use with a gap or with two sides.
+// for two, so keep the lists short. Totals saturate as add_saturated does,
+// which is exact for the small times that tests use with a gap or with two
+// sides.
 inline ReferenceRun reference_run(const SongList& list, bool short_format, bool to_file,
                                   std::string_view input_file, std::string_view output_file,
                                   const SearchRequest& request) {
@@ -174,8 +174,9 @@ inline ReferenceRun reference_run(const SongList& list, bool short_format, bool 
     report += "Only those combinations with the following songs will be reported:\n";
     for (int k = 1; k <= n; ++k) {
       const std::string& title = list.All_Songs[k].Title;
-      if (list.All_Songs[k].starred())
+      if (list.All_Songs[k].starred()) {
         report += "\t(" + std::to_string(k) + ")\t" + title.substr(1);
+      }
     }
   }
   if (to_file) {
@@ -195,8 +196,9 @@ inline ReferenceRun reference_run(const SongList& list, bool short_format, bool 
   } else {
     for (Subset x = (Subset{1} << n) - 1; x >= 1; --x) {
       TimeValue total = 0;
-      if (reference_detail::one_side_qualifies(list, x, gap, total))
+      if (reference_detail::one_side_qualifies(list, x, gap, total)) {
         found.push_back({x, 0, total, 0});
+      }
     }
   }
 
