@@ -46,6 +46,9 @@ constexpr std::int64_t kMaxStopCount = 200;
 // Times the gap and two sides are tried with: totals stay exact, far from
 // where sums saturate.
 constexpr TimeValue kMaxModestTime = 1000000;
+// The longest side, gaps included, that two-sided runs on short lists are
+// compared for.
+constexpr TimeValue kMaxTwoSidedTable = 2 * 3600;
 
 constexpr char kInputName[] = "SONGS.TXT";
 constexpr char kOutputName[] = "OUT.TXT";
@@ -424,6 +427,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every question against the model.
   if (request.sides && list.number_of_songs > kMaxWalkedSongsTwoSides) {
     cut_to(list, kMaxWalkedSongsTwoSides);
+  }
+  // The tables of two sides grow with the square of the longest side a
+  // plan can have: past a few hours one run takes seconds under the
+  // sanitizers, so such lists are compared for one side only.
+  if (request.sides) {
+    TimeValue all = 0;
+    for (int k = 1; k <= list.number_of_songs; ++k) all += list.All_Songs[k].SecondsDuration;
+    if (std::min(all, list.MaxTime) + request.gap > kMaxTwoSidedTable) request.sides = false;
   }
   reelcalc::ReferenceRun model = reelcalc::reference_run(list, short_format, to_file, kInputName,
                                                          to_file ? kOutputName : "", request);
