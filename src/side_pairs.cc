@@ -120,6 +120,28 @@ PairTables::PairTables(const SongList& list, Keep keep)
   }
 }
 
+std::vector<std::uint64_t> PairTables::sums(int j, TimeValue lo, TimeValue hi) const {
+  std::vector<std::uint64_t> out(static_cast<std::size_t>(2 * dim_ / 64 + 2), 0);
+  const SideIndex b_lo = lo + 1, b_hi = std::min<SideIndex>(hi + 1, dim_ - 1);
+  if (b_lo > b_hi) return out;
+  const std::size_t first = static_cast<std::size_t>(b_lo / 64);
+  const std::size_t last = static_cast<std::size_t>(b_hi / 64);
+  for (SideIndex a = b_lo; a <= b_hi; ++a) {
+    // Side B's index q + 1 goes to bit p + q + 1 = (a - 1) + (q + 1).
+    const std::uint64_t* r = row(j, a);
+    for (std::size_t w = first; w <= last; ++w) {
+      std::uint64_t word = r[w];
+      if (w == first) word &= ~std::uint64_t{0} << (b_lo % 64);
+      if (w == last) word &= ~std::uint64_t{0} >> (63 - b_hi % 64);
+      if (word == 0) continue;
+      const std::size_t at = 64 * w + static_cast<std::size_t>(a - 1);
+      out[at / 64] |= word << (at % 64);
+      if (at % 64 != 0) out[at / 64 + 1] |= word >> (64 - at % 64);
+    }
+  }
+  return out;
+}
+
 bool PairTables::any(int j, IndexRange a, IndexRange b) const {
   a.lo = std::max<SideIndex>(a.lo, 0);
   b.lo = std::max<SideIndex>(b.lo, 0);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "song_list.h"
 #include "time_values.h"
@@ -94,6 +95,10 @@ class PairTables {
   // Whether row j holds a pair in a x b (ranges are clipped to the table).
   // With Keep::kLastRow, j must be number_of_songs.
   bool any(int j, IndexRange a, IndexRange b) const;
+
+  // The combined totals of the pairs in row j with both totals in [lo, hi]
+  // (0 <= lo): bit p + q + 1 is set for each such pair (p, q).
+  std::vector<std::uint64_t> sums(int j, TimeValue lo, TimeValue hi) const;
 
   // The largest index a side may reach: MaxTime + 1.
   SideIndex last_index() const { return dim_ - 1; }

@@ -241,14 +241,19 @@ class Rationed : public PlanSink {
 };
 
 // The pairs of final totals {p, q}, p <= q, within [lo, hi] (0 <= lo,
-// hi small enough to double), in the best
-// order: combined total from high to low, then difference from small to
-// large. Calls aim(p, q) for each pair reached(p, q) allows, until aim
-// returns false.
+// hi small enough to double), in the best order: combined total from high
+// to low, then difference from small to large. Calls aim(p, q) for each
+// pair reached(p, q) allows, until aim returns false; `sums` (see
+// PairTables::sums) tells the combined totals some pair reaches.
 template <typename Reached, typename Aim>
-void in_best_order(TimeValue lo, TimeValue hi, Reached reached, Aim aim) {
+void in_best_order(TimeValue lo, TimeValue hi, const std::vector<std::uint64_t>& sums,
+                   Reached reached, Aim aim) {
   if (lo > hi) return;
   for (TimeValue sum = 2 * hi; sum >= 2 * lo; --sum) {
+    // A wide window holds far more pairs than plans: pass over every
+    // combined total no pair reaches without looking at its pairs.
+    const std::size_t bit = static_cast<std::size_t>(sum + 1);
+    if ((sums[bit / 64] >> (bit % 64) & 1) == 0) continue;
     // p + q = sum with lo <= p <= q <= hi, q - p growing.
     for (TimeValue p = sum / 2; p >= lo && sum - p <= hi; --p) {
       if (reached(p, sum - p) && !aim(p, sum - p)) return;
@@ -270,8 +275,9 @@ template <typename Test, typename MakeTest>
 void best_in_order(const SongList& list, const Songs& songs, const PairTables& final_pairs,
                    std::int64_t best, PlanSink& sink, MakeTest make_test) {
   Rationed rationed(sink, best);
+  const TimeValue lo = std::max<TimeValue>(list.MinTime, 0);
   in_best_order(
-      std::max<TimeValue>(list.MinTime, 0), list.MaxTime,
+      lo, list.MaxTime, final_pairs.sums(songs.n, lo, list.MaxTime),
       [&](TimeValue p, TimeValue q) { return reaches(final_pairs, songs.n, p, q); },
       [&](TimeValue p, TimeValue q) {
         const Test test = make_test(Targets{p, p, q, q});
