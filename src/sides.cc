@@ -138,10 +138,23 @@ class BoundsTest {
   Targets targets_;
 };
 
-// The pair tables of the list, or none when they would pass the limit or
+// Lists of at most kFewSongs songs have at most 3^kFewSongs ways to place
+// them, fewer than the bits of a table past kFewSongsTableBytes.
+constexpr int kFewSongs = 12;
+constexpr std::size_t kFewSongsTableBytes = std::size_t{16} << 20;
+
+// Whether a table of `bytes` is within the limit and pays for itself: a few
+// songs under a window of hours are placed every way sooner than a table of
+// tens of megabytes is built.
+bool worth_a_table(const SongList& list, std::size_t bytes, const SidesLimits& limits) {
+  return bytes <= limits.table_bytes &&
+         (list.number_of_songs > kFewSongs || bytes <= kFewSongsTableBytes);
+}
+
+// The pair tables of the list, or none when they would not be worth it or
 // the system has no room for them.
 std::unique_ptr<const PairTables> pair_tables(const SongList& list, const SidesLimits& limits) {
-  if (PairTables::bytes_needed(list.number_of_songs, list.MaxTime) > limits.table_bytes) {
+  if (!worth_a_table(list, PairTables::bytes_needed(list.number_of_songs, list.MaxTime), limits)) {
     return nullptr;
   }
   try {
@@ -286,11 +299,12 @@ void best_in_order(const SongList& list, const Songs& songs, const PairTables& f
       });
 }
 
-// The last row of the pair tables alone, or none when it would pass the
-// limit or the system has no room for it.
+// The last row of the pair tables alone, or none when it would not be worth
+// it or the system has no room for it.
 std::unique_ptr<const PairTables> final_pairs(const SongList& list, const SidesLimits& limits) {
-  if (PairTables::bytes_needed(list.number_of_songs, list.MaxTime, PairTables::Keep::kLastRow) >
-      limits.table_bytes) {
+  if (!worth_a_table(list, PairTables::bytes_needed(list.number_of_songs, list.MaxTime,
+                                                     PairTables::Keep::kLastRow),
+                     limits)) {
     return nullptr;
   }
   try {

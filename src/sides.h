@@ -52,7 +52,9 @@ class PlanSink {
 // tables fits (2 * (MaxTime + 2)^2 / 8 bytes: up to MaxTime 482:00 or so),
 // and aims that walk at each pair in turn; without it, it keeps the best
 // plans of the whole listing. The count, without its own table, counts the
-// listing's plans one at a time.
+// listing's plans one at a time. Lists of at most 12 songs take the slower
+// way rather than a pair table past 16 MiB: placing their songs every way
+// costs less than building it.
 struct SidesLimits {
   std::size_t table_bytes = std::size_t{200} << 20;
 };
