@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 
+#include "bench_lists.h"
 #include "best_fit.h"
 #include "combination_count.h"
 #include "combinations.h"
@@ -17,17 +17,9 @@ namespace {
 
 using reelcalc::CombinationSink;
 using reelcalc::SongList;
+using reelcalc_bench::load;
 using reelcalc::Subset;
 using reelcalc::TimeValue;
-
-SongList load(const std::string& name) {
-  std::ifstream in(std::string(REELCALC_BENCH_LISTS) + "/" + name + ".txt", std::ios::binary);
-  SongList list;
-  if (!in || reelcalc::read_song_list(in, list) != reelcalc::ReadStatus::kOk) {
-    list.number_of_songs = -1;
-  }
-  return list;
-}
 
 // Counts the qualifying subsets and applies the stop count, as the report
 // would, without writing anything.

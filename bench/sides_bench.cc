@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
+#include "bench_lists.h"
 #include "sides.h"
 #include "song_list.h"
 
@@ -13,17 +13,9 @@ namespace {
 
 using reelcalc::PlanSink;
 using reelcalc::SongList;
+using reelcalc_bench::load;
 using reelcalc::Subset;
 using reelcalc::TimeValue;
-
-SongList load(const std::string& name) {
-  std::ifstream in(std::string(REELCALC_BENCH_LISTS) + "/" + name + ".txt", std::ios::binary);
-  SongList list;
-  if (!in || reelcalc::read_song_list(in, list) != reelcalc::ReadStatus::kOk) {
-    list.number_of_songs = -1;
-  }
-  return list;
-}
 
 // Counts the plans and ends the search after `stop` of them, as the
 // report's stop count would.
