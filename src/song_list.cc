@@ -17,11 +17,11 @@ class LineReader {
     if (len_ >= 3 && std::memcmp(buffer_, "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
   }
 
-  // Reads the next line into `line`. Returns false, with `line` untouched,
-  // when the file ends before any character of a new line.
   // Whether the stream went on past kMaxListBytes; reading stopped there.
   bool too_large() const { return too_large_; }
 
+  // Reads the next line into `line`. Returns false, with `line` untouched,
+  // when the file ends before any character of a new line.
   bool read_line(std::string& line) {
     next_.clear();
     bool got_any = false;
