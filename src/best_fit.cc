@@ -11,13 +11,14 @@ namespace {
 // Walks the subsets of exactly one total, in descending subset number.
 class ExactTotalWalk {
  public:
-  ExactTotalWalk(const SongList& list, const ReachableTotals& reachable, CombinationSink& sink)
-      : list_(list), reachable_(reachable), sink_(sink), tape_(list.number_of_songs) {}
+  // Reports at most `best` subsets over all the totals it is run on.
+  ExactTotalWalk(const SongList& list, const ReachableTotals& reachable, CombinationSink& sink,
+                 std::int64_t best)
+      : list_(list), reachable_(reachable), sink_(sink), tape_(list.number_of_songs), left_(best) {}
 
   // Reports each subset of songs 1..n with total `total`; returns false
-  // once the sink has ended the search, or `left` runs out.
-  bool run(TimeValue total, std::int64_t& left) {
-    left_ = &left;
+  // once the sink has ended the search, or `best` have been reported.
+  bool run(TimeValue total) {
     const int n = list_.number_of_songs;
     return !reachable_.has(n, total) || visit(n, total, 0, total);
   }
@@ -29,7 +30,7 @@ class ExactTotalWalk {
     if (y == 0) {
       if (x == 0) return true;  // the empty choice is no combination
       if (!sink_.take(x, tape_.data(), z_, 0, total)) return false;
-      return --*left_ > 0;
+      return --left_ > 0;
     }
     const Song& song = list_.All_Songs[y];
     if (song.SecondsDuration <= rest && reachable_.has(y - 1, rest - song.SecondsDuration)) {
@@ -47,7 +48,7 @@ class ExactTotalWalk {
   CombinationSink& sink_;
   std::vector<int> tape_;
   int z_ = 0;
-  std::int64_t* left_ = nullptr;
+  std::int64_t left_;  // how many more may be reported
 };
 
 struct Found {
@@ -97,10 +98,9 @@ void best_subsets(const SongList& list, std::int64_t best, CombinationSink& sink
   if (list.number_of_songs == 0 || list.MinTime > list.MaxTime) return;
   if (method == SearchMethod::kFast && ReachableTotals::serves(list)) {
     ReachableTotals reachable(list);
-    ExactTotalWalk walk(list, reachable, sink);
-    std::int64_t left = best;
+    ExactTotalWalk walk(list, reachable, sink, best);
     for (TimeValue total = list.MaxTime; total >= std::max<TimeValue>(list.MinTime, 0); --total) {
-      if (!walk.run(total, left) || left == 0) return;
+      if (!walk.run(total)) return;
     }
     return;
   }

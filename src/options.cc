@@ -7,14 +7,6 @@
 namespace reelcalc {
 namespace {
 
-// Converts the letters a to z to upper case, leaving every other byte.
-std::string upper_case(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // The digits of a whole number without a sign; values past the int64_t
 // range saturate, since no list has that many combinations.
 bool parse_whole(std::string_view text, std::int64_t& value) {
@@ -42,6 +34,13 @@ bool option_value(std::string_view arg, std::string_view name, std::string_view&
 }
 
 }  // namespace
+
+std::string upper_case(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
 
 bool parse_options(const std::vector<std::string>& args, Options& options, std::string& error) {
   bool best = false;

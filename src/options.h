@@ -23,6 +23,10 @@ struct Options {
   std::vector<std::string> warnings;
 };
 
+// The letters a to z in upper case, every other byte as it is: how names
+// are shown on the console.
+std::string upper_case(std::string text);
+
 // Reads the arguments that follow the song list's name:
 //   /s               the short report form (any case, the whole argument)
 //   .../o=NAME...    a report file (any argument holding "/o=" in any case,

@@ -55,14 +55,6 @@ class FdInput : public std::streambuf {
   char buffer_[1 << 16];
 };
 
-// Converts the letters a to z to upper case, leaving every other byte.
-std::string upper_case(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 void print_error(const std::string& message) {
   std::string line = "reelcalc: " + message + "\n";
   // Best effort: there is nowhere left to report a failure of stderr.

@@ -14,17 +14,21 @@ namespace reelcalc_test {
 
 const std::string kAudio = std::string(REELCALC_SOURCE_DIR) + "/tests/fixtures/audio";
 
+// Replaces the calling (child) process with the built reelcalc-list and
+// args; returns only when that fails.
+inline void exec_list(const std::vector<std::string>& args) {
+  std::string binary = REELCALC_LIST_BINARY;
+  std::vector<std::string> copies(args);
+  std::vector<char*> argv{binary.data()};
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  ::execv(binary.c_str(), argv.data());
+}
+
 // Runs the built reelcalc-list with args in folder dir.
 inline RunResult run_list(const std::string& dir, const std::vector<std::string>& args,
                           const RunOptions& options = {}) {
-  return run_child(dir, options, [&] {
-    std::string binary = REELCALC_LIST_BINARY;
-    std::vector<std::string> copies(args);
-    std::vector<char*> argv{binary.data()};
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
-  });
+  return run_child(dir, options, [&] { exec_list(args); });
 }
 
 // The bytes of a mono 16-bit PCM WAV file of silence, `samples` long at

@@ -16,6 +16,7 @@ namespace {
 
 using reelcalc_test::kAudio;
 using reelcalc_test::read_file;
+using reelcalc_test::exec_list;
 using reelcalc_test::run_list;
 using reelcalc_test::run_shell;
 using reelcalc_test::RunOptions;
@@ -444,12 +445,7 @@ RunResult run_into_closed_pipe(const std::string& dir, const std::vector<std::st
     int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     ::dup2(err, 2);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    std::string binary = REELCALC_LIST_BINARY;
-    std::vector<std::string> copies(args);
-    std::vector<char*> argv{binary.data()};
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
+    exec_list(args);
     ::_exit(127);
   }
   ::close(fds[1]);
@@ -476,12 +472,7 @@ std::string terminal_stderr(const std::string& dir, const std::vector<std::strin
     int out = ::open("/dev/null", O_WRONLY);
     ::dup2(out, 1);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    std::string binary = REELCALC_LIST_BINARY;
-    std::vector<std::string> copies(args);
-    std::vector<char*> argv{binary.data()};
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
+    exec_list(args);
     ::_exit(127);
   }
   std::string shown;
