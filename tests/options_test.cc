@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_help.h"
 #include "run_program.h"
 #include "text_diff.h"
 
@@ -187,13 +188,12 @@ TEST(NewOptions, UnknownOptionsDrawAWarningAndChangeNothing) {
        kThreeSummary + kStarNotice + kToFile + "\nWriting combination: 1 2",
        "reelcalc: ignoring the unknown option --gap-4\n",
        kStarList + kInputName + kThreeLimits + kThreeBlocks},
-      // The usage still wins when --help comes first, whatever follows.
+      // The help still wins when --help comes first, whatever follows.
       {"help first",
        kThreeSongs,
        {"--help", "songs.txt", "--best=0"},
        0,
-       "\nThe correct sytnax for this program is:\n"
-       "\nreelcalc input_filename [/s] [/o=output_filename]"},
+       reelcalc_test::kHelp},
   };
   for (const OptionCase& c : cases) check(c);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_help.h"
 #include "run_program.h"
 
 namespace {
@@ -220,6 +221,8 @@ TEST(CommandLine, ClearsOnlyATerminal) {
   EXPECT_EQ(redirected.out.find('\x1b'), std::string::npos);
 }
 
+// No argument prints the DOS usage alone; --help adds every option, one a
+// line, and the exit statuses.
 TEST(CommandLine, UsageAndVersion) {
   ScratchDir dir;
   const std::vector<std::vector<std::string>> usage_args = {
@@ -228,7 +231,7 @@ TEST(CommandLine, UsageAndVersion) {
     SCOPED_TRACE(args.empty() ? "no argument" : args[0]);
     auto result = run_program(dir.path(), args);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, kUsage);
+    EXPECT_EQ(result.out, args.empty() ? kUsage : reelcalc_test::kHelp);
     EXPECT_EQ(result.err, "");
   }
   EXPECT_FALSE(file_exists(dir.file("out.txt")));

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,9 +13,12 @@
 #include <vector>
 
 #include "cli/fd_output.h"
+#include "cli/playlists.h"
 #include "text/combination_stage.h"
+#include "text/file_paths.h"
 #include "text/notices.h"
 #include "text/options.h"
+#include "text/printable.h"
 #include "text/song_list.h"
 
 #ifndef REELCALC_VERSION
@@ -53,7 +57,8 @@ class FdInput : public std::streambuf {
 };
 
 void print_error(const std::string& message) {
-  std::string line = error_line(message);
+  // Names and titles from outside may hold what a terminal takes for commands.
+  std::string line = error_line(printable_for_terminal(message));
   // Best effort: there is nowhere left to report a failure of stderr.
   [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
 }
@@ -91,8 +96,12 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   };
 
   std::string first = argc >= 2 ? argv[1] : "";
-  if (argc < 2 || first == "--help" || first == "-h" || first == "/?") {
+  if (argc < 2) {
     console.write(usage_text());
+    return finish_console(0);
+  }
+  if (first == "--help" || first == "-h" || first == "/?") {
+    console.write(help_text());
     return finish_console(0);
   }
   if (first == "--version") {
@@ -120,7 +129,7 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     input_fd = -1;
   }
   if (input_fd < 0) {
-    console.write(missing_input_notice(first));
+    console.write(missing_input_notice(printable_for_terminal(first)));
     return finish_console(1);
   }
   std::string input_file = first;
@@ -152,7 +161,10 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   SongList list;
   FdInput input_buffer(input_fd);
   std::istream input(&input_buffer);
-  ReadStatus read_status = read_song_list(input, list);
+  // The song sources follow the list; only --playlists reads that far.
+  std::string rest;
+  ReadStatus read_status =
+      read_song_list(input, list, options.playlists.empty() ? nullptr : &rest);
   ::close(input_fd);
   if (read_status == ReadStatus::kTooManySongs) {
     print_error(std::string(kTooManySongs));
@@ -170,6 +182,29 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   if (request.sides && !all_times_non_negative(list)) {
     print_error(std::string(kSidesNeedNoNegativeTimes));
     return finish_console(1);
+  }
+
+  // Every playlist is checked before any file is created, so that a refused
+  // run leaves everything as it was.
+  Playlists playlists;
+  std::vector<ReportedBlock> blocks;
+  if (!options.playlists.empty()) {
+    PlaylistRun run;
+    run.prefix = options.playlists;
+    run.sides = request.sides;
+    run.most_blocks = list.stop_after_combo > 0 ? std::min(request.best, list.stop_after_combo)
+                                                : request.best;
+    // A list on standard input has no folder of its own: its relative paths
+    // start from the current one.
+    run.list_folder = from_stdin ? "." : folder_of_path(first);
+    if (!S_ISCHR(input_stat.st_mode)) run.list = &input_stat;
+    if (console_is_file) run.console = &console_stat;
+    for (const ReportOption& option : options.reports) run.reports.push_back(option.name);
+    std::string refusal;
+    if (!playlists.prepare(run, list, rest, &refusal)) {
+      print_error(refusal);
+      return finish_console(1);
+    }
   }
 
   // The report files are created only once the list has been read, so that
@@ -205,6 +240,7 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   settings.output_file = output_file;
   settings.method = method;
   settings.request = request;
+  if (!options.playlists.empty()) settings.blocks = &blocks;
 
   if (report_fd >= 0) {
     FdOutput report(report_fd);
@@ -221,6 +257,14 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     }
   } else {
     find_combinations(list, settings, console, console);
+  }
+  if (!options.playlists.empty()) {
+    std::string error;
+    if (!playlists.write(list, request.gap, blocks, &error)) {
+      console.flush();  // the message comes after the report
+      print_error(error);
+      status = 1;
+    }
   }
   return finish_console(status);
 }

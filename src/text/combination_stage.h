@@ -3,12 +3,19 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "core/request.h"
 #include "core/song_table.h"
 #include "text/output.h"
 
 namespace reelcalc {
+
+// A block of the report as data: its songs, lowest number first.
+struct ReportedBlock {
+  std::vector<int> side_a;  // the combination's songs, or side A's with --sides
+  std::vector<int> side_b;  // side B's, with --sides
+};
 
 // What the combination stage needs to know of the run besides the list.
 struct RunSettings {
@@ -17,6 +24,8 @@ struct RunSettings {
   std::string_view output_file;  // the report file's name as the console shows it
   SearchMethod method = SearchMethod::kFast;
   SearchRequest request;
+  // When given, receives every block the report writes, in its order.
+  std::vector<ReportedBlock>* blocks = nullptr;
 };
 
 // Writes the notices of the required songs and of the report file to the
