@@ -59,18 +59,33 @@ std::string path_from_folder(std::string_view folder, std::string_view path,
   std::string real;
   if (view.real_path && view.real_path(from, &real)) from = real;
   const std::vector<std::string> from_names = names_of(from);
-  const std::vector<std::string> to_names = names_of(absolute_path(path, view));
-  std::size_t same = 0;
-  while (same < from_names.size() && same < to_names.size() &&
-         from_names[same] == to_names[same]) {
-    ++same;
+  // The path as named, and as its folder really is: of the two, the one
+  // that climbs less, so that a file inside the folder is named from there.
+  const std::string named = absolute_path(path, view);
+  std::vector<std::vector<std::string>> choices = {names_of(named)};
+  std::string real_folder;
+  if (view.real_path && view.real_path(folder_of_path(named), &real_folder)) {
+    choices.push_back(names_of(real_folder + "/" + named.substr(named.rfind('/') + 1)));
   }
-  std::string relative;
-  for (std::size_t i = same; i < from_names.size(); ++i) relative += "../";
-  relative += joined(to_names, same);
-  if (relative.empty()) return ".";
-  if (relative.back() == '/') relative.pop_back();
-  return relative;
+  std::string best;
+  std::size_t fewest_ups = 0;
+  for (const std::vector<std::string>& to_names : choices) {
+    std::size_t same = 0;
+    while (same < from_names.size() && same < to_names.size() &&
+           from_names[same] == to_names[same]) {
+      ++same;
+    }
+    const std::size_t ups = from_names.size() - same;
+    if (!best.empty() && ups >= fewest_ups) continue;
+    std::string relative;
+    for (std::size_t i = 0; i < ups; ++i) relative += "../";
+    relative += joined(to_names, same);
+    if (relative.empty()) relative = ".";
+    if (relative.back() == '/') relative.pop_back();
+    best = relative;
+    fewest_ups = ups;
+  }
+  return best;
 }
 
 }  // namespace reelcalc
