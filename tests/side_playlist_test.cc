@@ -80,6 +80,7 @@ TEST(SidePlaylist, LinesThatNameFiles) {
       {" a.flac", "./ a.flac"},
       {"c:a.flac", "./c:a.flac"},
       {"http://x.flac", "./http://x.flac"},
+      {"\xEF\xBB\xBF#x.flac", "./\xEF\xBB\xBF#x.flac"},
       {"a/b:c.flac", "a/b:c.flac"},
       // What a line cannot hold as it is: the absolute path as a URL.
       {"a.flac ", "file:///home/u/x"},

@@ -49,7 +49,9 @@ std::string playlist_location(std::string_view relative, std::string_view absolu
   const bool whole = !relative.empty() && printable_for_terminal(relative) == relative &&
                      relative.back() != ' ';
   if (!whole) return "file://" + percent_encoded(absolute);
-  if (relative[0] == '#' || relative[0] == ' ' || reads_as_scheme(relative)) {
+  // A byte-order mark opening the file would be dropped with it.
+  if (relative[0] == '#' || relative[0] == ' ' || relative.substr(0, 3) == "\xEF\xBB\xBF" ||
+      reads_as_scheme(relative)) {
     return "./" + std::string(relative);
   }
   return std::string(relative);

@@ -36,8 +36,8 @@ std::string playlist_file_name(std::string_view prefix, std::int64_t block, char
 
 // The line of a playlist that names the file at `relative` (its path from
 // the playlist's folder), whose absolute path is `absolute`: the relative
-// path itself, with "./" before it where it would read as a comment, a URL
-// or with blanks cut; or a file:// URL of the absolute path, percent-
+// path itself, with "./" before it where it would read as a comment, a URL,
+// a byte-order mark or with blanks cut; or a file:// URL of the absolute path, percent-
 // encoded, for a name that a line cannot hold as it is (a control
 // character, bytes that are not UTF-8, a blank at the end).
 std::string playlist_location(std::string_view relative, std::string_view absolute);

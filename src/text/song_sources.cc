@@ -1,5 +1,6 @@
 #include "text/song_sources.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "text/decimal.h"
@@ -229,9 +230,11 @@ SourcesStatus read_song_sources(std::string_view rest, std::vector<SongSource>* 
   for (std::size_t begin = 0; begin < rest.size();) {
     std::size_t end = rest.find('\n', begin);
     if (end == std::string_view::npos) end = rest.size();
-    std::string_view line = rest.substr(begin, end - begin);
+    // Carriage returns are dropped wherever they stand, as the list's
+    // reader drops them, so that a title reads as it does in the list.
+    std::string line(rest.substr(begin, end - begin));
     begin = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
     if (!in_block) {
       in_block = line == kSourcesHeader;
       continue;

@@ -25,9 +25,9 @@
 // the digits and - . _ ~ ! $ & ' ( ) * + , ; = : @ / is written as '%' and
 // two hex digits. It is absolute, or relative to the folder of the list
 // file. A URL has the bytes below 0x21, DEL and those from 0x80 up so
-// encoded, and stands otherwise as written. Lines end in LF or CR LF; the
-// block ends at an empty line or the end of the input, and nothing after
-// it is read.
+// encoded, and stands otherwise as written. Carriage returns are dropped
+// wherever they stand, as in the list; the block ends at an empty line or
+// the end of the input, and nothing after it is read.
 #pragma once
 
 #include <cstdint>
