@@ -2,6 +2,8 @@
 // it shows of the program (version, usage, samples) is what the program does.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "run_program.h"
@@ -18,12 +20,9 @@ const std::string kPage = kSource + "/doc/reelcalc.1";
 
 std::string page() { return read_file(kPage); }
 
-// The text of the first no-fill block (.nf to .fi) after the section head,
-// with the roff escapes it uses turned back into plain characters.
-std::string sample_after(const std::string& roff, const std::string& section) {
-  size_t at = roff.find("\n.SH " + section + "\n");
-  if (at == std::string::npos) return "";
-  size_t begin = roff.find("\n.nf\n", at);
+// The text of the no-fill block (.nf to .fi) that starts at `begin`, with
+// the roff escapes it uses turned back into plain characters.
+std::string block_at(const std::string& roff, size_t begin) {
   size_t end = roff.find("\n.fi\n", begin);
   if (begin == std::string::npos || end == std::string::npos) return "";
   std::string raw = roff.substr(begin + 5, end - begin - 5 + 1);
@@ -39,6 +38,25 @@ std::string sample_after(const std::string& roff, const std::string& section) {
     }
   }
   return text;
+}
+
+// The text of the first no-fill block after the section head.
+std::string sample_after(const std::string& roff, const std::string& section) {
+  size_t at = roff.find("\n.SH " + section + "\n");
+  if (at == std::string::npos) return "";
+  return block_at(roff, roff.find("\n.nf\n", at));
+}
+
+// The text of the last no-fill block of the section.
+std::string last_sample_in(const std::string& roff, const std::string& section) {
+  size_t at = roff.find("\n.SH " + section + "\n");
+  if (at == std::string::npos) return "";
+  size_t end = roff.find("\n.SH ", at + 1);
+  size_t last = std::string::npos;
+  for (size_t next = roff.find("\n.nf\n", at); next < end; next = roff.find("\n.nf\n", next + 1)) {
+    last = next;
+  }
+  return block_at(roff, last);
 }
 
 std::string shell_quote(const std::string& text) { return "'" + text + "'"; }
@@ -105,6 +123,26 @@ TEST(ManualPage, SampleListIsTheC90Example) {
   sample.resize(sample.size() - dots.size());
   EXPECT_GT(sample.size(), 20u);
   EXPECT_EQ(read_file(kSource + "/examples/c90-side.txt").rfind(sample, 0), 0u) << sample;
+}
+
+// The sample playlist is the one the program writes for the three songs
+// of the report sample, with the song sources the page shows for them.
+TEST(ManualPage, SamplePlaylistIsTheProgramsOwn) {
+  const std::string roff = page();
+  const std::string sources = last_sample_in(roff, "\"SONG SOURCES\"");
+  ASSERT_EQ(sources.rfind("Song sources written by reelcalc-list:\n1\t", 0), 0u) << sources;
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("music").c_str(), 0755), 0);
+  for (const char* name : {"music/morning.flac", "music/night train.flac", "music/side.flac"}) {
+    dir.write(name, "audio");
+  }
+  dir.write("songs.txt", "0\n6:00\n7:00\nMorning\n2:40\nNight Train\n3:15\n*Blue Moon\n3:30\n\n" +
+                             sources);
+  auto result = run_program(dir.path(), {"songs.txt", "--best=1", "--playlists=side"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string sample = sample_after(roff, "PLAYLISTS");
+  ASSERT_FALSE(sample.empty());
+  EXPECT_EQ(sample, dir.read("side-1.m3u8"));
 }
 
 }  // namespace

@@ -120,6 +120,12 @@ TEST(SongSources, ReadsBackWhatItWrites) {
   ASSERT_EQ(read_song_sources(crlf, &read, &error), SourcesStatus::kOk) << error;
   EXPECT_EQ(read.size(), sources.size());
   EXPECT_EQ(read[1].title, "Odd name\twith a tab");
+  // A carriage return anywhere is dropped, as the list's reader drops it.
+  ASSERT_EQ(read_song_sources(std::string(kSourcesHeader) + "\n1\tfi\rle\ta.flac\tMor\rning\r\r\n",
+                              &read, &error),
+            SourcesStatus::kOk)
+      << error;
+  EXPECT_EQ(shown(read[0]), "1 file [a.flac] 'Morning'");
 }
 
 TEST(SongSources, NoBlock) {
