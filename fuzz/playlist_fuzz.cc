@@ -137,7 +137,7 @@ void check_names(std::string_view bytes) {
   const std::string encoded = percent_encoded(bytes);
   FUZZ_CHECK(percent_decoded(encoded, &back) && back == bytes);
   FUZZ_CHECK(encoded.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                        "0123456789-._~!$&'()*+,;=:@/%") == std::string::npos);
+                                       "0123456789-._~!$&'()*+,;=:@/%") == std::string::npos);
 
   // Shown again, the shown text changes only by its doubled backslashes:
   // it holds no control character and no byte that is not UTF-8.

@@ -39,8 +39,8 @@ FolderView linked_view() {
 
 TEST(FilePaths, FolderOfPath) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a/b/c.flac", "a/b"}, {"c.flac", "."},     {"/c.flac", "/"},
-      {"//c.flac", "/"},     {"a//c.flac", "a"},  {"side", "."},
+      {"a/b/c.flac", "a/b"}, {"c.flac", "."},    {"/c.flac", "/"},
+      {"//c.flac", "/"},     {"a//c.flac", "a"}, {"side", "."},
   };
   for (const auto& [path, folder] : cases) EXPECT_EQ(folder_of_path(path), folder) << path;
 }

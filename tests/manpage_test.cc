@@ -1,7 +1,6 @@
 // The manual page, doc/reelcalc.1: it renders without a warning, and what
 // it shows of the program (version, usage, samples) is what the program does.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <string>
@@ -136,8 +135,8 @@ TEST(ManualPage, SamplePlaylistIsTheProgramsOwn) {
   for (const char* name : {"music/morning.flac", "music/night train.flac", "music/side.flac"}) {
     dir.write(name, "audio");
   }
-  dir.write("songs.txt", "0\n6:00\n7:00\nMorning\n2:40\nNight Train\n3:15\n*Blue Moon\n3:30\n\n" +
-                             sources);
+  dir.write("songs.txt",
+            "0\n6:00\n7:00\nMorning\n2:40\nNight Train\n3:15\n*Blue Moon\n3:30\n\n" + sources);
   auto result = run_program(dir.path(), {"songs.txt", "--best=1", "--playlists=side"});
   ASSERT_EQ(result.status, 0) << result.err;
   std::string sample = sample_after(roff, "PLAYLISTS");

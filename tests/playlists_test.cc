@@ -16,14 +16,13 @@
 namespace {
 
 using reelcalc_test::file_exists;
+using reelcalc_test::run_program;
 using reelcalc_test::RunOptions;
 using reelcalc_test::RunResult;
-using reelcalc_test::run_program;
 using reelcalc_test::same_text;
 using reelcalc_test::ScratchDir;
 
-const std::string kSongs =
-    "0\n6:00\n7:00\nMorning\n2:40\nNight Train\n3:15\n*Blue Moon\n3:30\n";
+const std::string kSongs = "0\n6:00\n7:00\nMorning\n2:40\nNight Train\n3:15\n*Blue Moon\n3:30\n";
 // Where the three songs came from: two files (one with a blank in its name)
 // and a track of a ripped side, from 0:01.400 to 3:31.400 of its file.
 const std::string kSources =
@@ -52,14 +51,17 @@ class PlaylistRun : public ::testing::Test {
     static std::map<std::string, std::string>* found;
     std::map<std::string, std::string> all;
     found = &all;
-    ::nftw(dir_.path().c_str(), [](const char* path, const struct stat* st, int, struct FTW*) {
-      if (S_ISREG(st->st_mode)) {
-        (*found)[path] = reelcalc_test::read_file(path);
-      } else {
-        (*found)[path] = "<not a file: " + std::to_string(st->st_mode) + ">";
-      }
-      return 0;
-    }, 16, FTW_PHYS);
+    ::nftw(
+        dir_.path().c_str(),
+        [](const char* path, const struct stat* st, int, struct FTW*) {
+          if (S_ISREG(st->st_mode)) {
+            (*found)[path] = reelcalc_test::read_file(path);
+          } else {
+            (*found)[path] = "<not a file: " + std::to_string(st->st_mode) + ">";
+          }
+          return 0;
+        },
+        16, FTW_PHYS);
     return all;
   }
 
@@ -84,16 +86,17 @@ TEST_F(PlaylistRun, OneSideEachBlock) {
   EXPECT_EQ(with.err, "");
   EXPECT_TRUE(same_text(plain.out, with.out)) << "the report is unchanged";
   EXPECT_TRUE(same_text(kSideOne, dir_.read("side-1.m3u8")));
-  EXPECT_TRUE(same_text("#EXTM3U\n"
-                        "# Combination 2: 2 songs, 6:10 of 7:00, 0:50 unused\n"
-                        "# starts at 0:00\n"
-                        "#EXTINF:160,Morning\n"
-                        "music/morning.flac\n"
-                        "# starts at 2:40\n"
-                        "# plays its file from 0:01.400 to 3:31.400\n"
-                        "#EXTINF:210,Blue Moon\n"
-                        "music/side.flac\n",
-                        dir_.read("side-2.m3u8")));
+  EXPECT_TRUE(
+      same_text("#EXTM3U\n"
+                "# Combination 2: 2 songs, 6:10 of 7:00, 0:50 unused\n"
+                "# starts at 0:00\n"
+                "#EXTINF:160,Morning\n"
+                "music/morning.flac\n"
+                "# starts at 2:40\n"
+                "# plays its file from 0:01.400 to 3:31.400\n"
+                "#EXTINF:210,Blue Moon\n"
+                "music/side.flac\n",
+                dir_.read("side-2.m3u8")));
   // Two combinations qualify: there is no third block, and no third playlist.
   EXPECT_FALSE(file_exists(dir_.file("side-3.m3u8")));
 }
@@ -111,17 +114,18 @@ TEST_F(PlaylistRun, FromOtherFoldersWithAGap) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_NE(result.out.find("Total time of 6:49"), std::string::npos) << result.out;
-  EXPECT_TRUE(same_text("#EXTM3U\n"
-                        "# Combination 1: 2 songs, 6:49 of 7:00, 0:11 unused\n"
-                        "# 0:04 between two songs\n"
-                        "# starts at 0:00\n"
-                        "#EXTINF:195,Night Train\n"
-                        "../music/night train.flac\n"
-                        "# starts at 3:19\n"
-                        "# plays its file from 0:01.400 to 3:31.400\n"
-                        "#EXTINF:210,Blue Moon\n"
-                        "../music/side.flac\n",
-                        dir_.read("out/tape-1.m3u8")));
+  EXPECT_TRUE(
+      same_text("#EXTM3U\n"
+                "# Combination 1: 2 songs, 6:49 of 7:00, 0:11 unused\n"
+                "# 0:04 between two songs\n"
+                "# starts at 0:00\n"
+                "#EXTINF:195,Night Train\n"
+                "../music/night train.flac\n"
+                "# starts at 3:19\n"
+                "# plays its file from 0:01.400 to 3:31.400\n"
+                "#EXTINF:210,Blue Moon\n"
+                "../music/side.flac\n",
+                dir_.read("out/tape-1.m3u8")));
 }
 
 // A list on standard input names its files by absolute paths (as
@@ -130,10 +134,15 @@ TEST_F(PlaylistRun, BothSidesFromStandardInput) {
   const std::string list =
       "0\n2:00\n3:00\nA\n1:00\nB\n2:00\nC\n1:30\n*D\n2:30\n\n"
       "Song sources written by reelcalc-list:\n"
-      "1\tfile\t" + dir_.file("music/morning.flac") + "\tA\n"
+      "1\tfile\t" +
+      dir_.file("music/morning.flac") +
+      "\tA\n"
       "2\turl\thttp://radio.example/stream\tB\n"
-      "3\tfile\t" + dir_.file("music/night%20train.flac") + "\tC\n"
-      "4\ttrack\t" + dir_.file("music/side.flac") + "\t00:00:00\t02:30:00\t*D\n";
+      "3\tfile\t" +
+      dir_.file("music/night%20train.flac") +
+      "\tC\n"
+      "4\ttrack\t" +
+      dir_.file("music/side.flac") + "\t00:00:00\t02:30:00\t*D\n";
   RunOptions options;
   options.stdin_bytes = list;
   RunResult result = run({"-", "--sides", "--best=1", "--playlists=ab"}, options);
@@ -146,22 +155,24 @@ TEST_F(PlaylistRun, BothSidesFromStandardInput) {
                             "Song (1) A\nSong (2) B\n"),
             std::string::npos)
       << result.out;
-  EXPECT_TRUE(same_text("#EXTM3U\n"
-                        "# Combination 1, side A: 1 song, 2:30 of 3:00, 0:30 unused\n"
-                        "# starts at 0:00\n"
-                        "# plays its file from 0:00.000 to 2:30.000\n"
-                        "#EXTINF:150,D\n"
-                        "music/side.flac\n",
-                        dir_.read("ab-1-A.m3u8")));
-  EXPECT_TRUE(same_text("#EXTM3U\n"
-                        "# Combination 1, side B: 2 songs, 3:00 of 3:00, 0:00 unused\n"
-                        "# starts at 0:00\n"
-                        "#EXTINF:60,A\n"
-                        "music/morning.flac\n"
-                        "# starts at 1:00\n"
-                        "#EXTINF:120,B\n"
-                        "http://radio.example/stream\n",
-                        dir_.read("ab-1-B.m3u8")));
+  EXPECT_TRUE(
+      same_text("#EXTM3U\n"
+                "# Combination 1, side A: 1 song, 2:30 of 3:00, 0:30 unused\n"
+                "# starts at 0:00\n"
+                "# plays its file from 0:00.000 to 2:30.000\n"
+                "#EXTINF:150,D\n"
+                "music/side.flac\n",
+                dir_.read("ab-1-A.m3u8")));
+  EXPECT_TRUE(
+      same_text("#EXTM3U\n"
+                "# Combination 1, side B: 2 songs, 3:00 of 3:00, 0:00 unused\n"
+                "# starts at 0:00\n"
+                "#EXTINF:60,A\n"
+                "music/morning.flac\n"
+                "# starts at 1:00\n"
+                "#EXTINF:120,B\n"
+                "http://radio.example/stream\n",
+                dir_.read("ab-1-B.m3u8")));
 }
 
 // Each refusal comes before any file is created: the folder is as it was.
@@ -174,12 +185,16 @@ TEST_F(PlaylistRun, RefusalsCreateNothing) {
     std::string message;  // after "reelcalc: "
   };
   const Case cases[] = {
-      {"a list by hand", kSongs, {"songs.txt", "--best=1", "--playlists=side"},
-       "the song list names no audio files; make it with reelcalc-list"},
-      {"notes after the list", kSongs + "\nrecorded in May\n",
+      {"a list by hand",
+       kSongs,
        {"songs.txt", "--best=1", "--playlists=side"},
        "the song list names no audio files; make it with reelcalc-list"},
-      {"a broken block", kSongs + kSources + "4\tfile\tx%zz\tX\n",
+      {"notes after the list",
+       kSongs + "\nrecorded in May\n",
+       {"songs.txt", "--best=1", "--playlists=side"},
+       "the song list names no audio files; make it with reelcalc-list"},
+      {"a broken block",
+       kSongs + kSources + "4\tfile\tx%zz\tX\n",
        {"songs.txt", "--best=1", "--playlists=side"},
        "cannot read the song sources after the list: line 5: the path has a '%' without two hex "
        "digits after it"},
@@ -192,19 +207,28 @@ TEST_F(PlaylistRun, RefusalsCreateNothing) {
        {"songs.txt", "--best=1", "--playlists=side"},
        "song 4 of the list (Kingfisher) is not in the song sources"},
       {"no --best", kSongs + kSources, {"songs.txt", "--playlists=side"}, needs_best},
-      {"--count instead", kSongs + kSources, {"songs.txt", "--count", "--playlists=side"},
+      {"--count instead",
+       kSongs + kSources,
+       {"songs.txt", "--count", "--playlists=side"},
        needs_best},
-      {"too many blocks", kSongs + kSources, {"songs.txt", "--best=100", "--playlists=side"},
+      {"too many blocks",
+       kSongs + kSources,
+       {"songs.txt", "--best=100", "--playlists=side"},
        needs_best},
-      {"no name", kSongs + kSources, {"songs.txt", "--best=1", "--playlists="},
+      {"no name",
+       kSongs + kSources,
+       {"songs.txt", "--best=1", "--playlists="},
        "bad option --playlists=: --playlists=PREFIX needs the name PREFIX of the playlists"},
-      {"a folder that is not there", kSongs + kSources,
+      {"a folder that is not there",
+       kSongs + kSources,
        {"songs.txt", "--best=1", "--playlists=none/side"},
        "cannot create the playlist none/side-1.m3u8: No such file or directory"},
-      {"a file where the folder would be", kSongs + kSources,
+      {"a file where the folder would be",
+       kSongs + kSources,
        {"songs.txt", "--best=1", "--sides", "--playlists=songs.txt/side"},
        "cannot create the playlist songs.txt/side-1-A.m3u8: Not a directory"},
-      {"the report file, not there yet", kSongs + kSources,
+      {"the report file, not there yet",
+       kSongs + kSources,
        {"songs.txt", "--best=2", "/o=./side-2.m3u8", "--playlists=side"},
        "refusing to write the playlist side-2.m3u8 over the report file ./side-2.m3u8"},
   };

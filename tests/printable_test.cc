@@ -20,9 +20,13 @@ TEST(PrintableForTerminal, EscapesWhatATerminalWouldActOn) {
       {std::string("nul\0byte", 8), "nul\\000byte"},
       {"del\x7f", "del\\177"},
       // A lone CSI byte of an 8-bit terminal is no UTF-8.
-      {"\x9b" "2J", "\\x9b2J"},
+      {"\x9b"
+       "2J",
+       "\\x9b2J"},
       // The same control as a UTF-8 character (U+009B), and the C1 range's ends.
-      {"\xC2\x9b" "2J \xC2\x80 \xC2\x9f \xC2\xA0", "\\u009b2J \\u0080 \\u009f \xC2\xA0"},
+      {"\xC2\x9b"
+       "2J \xC2\x80 \xC2\x9f \xC2\xA0",
+       "\\u009b2J \\u0080 \\u009f \xC2\xA0"},
       // Latin-1 names, a sequence cut short, overlong forms, a surrogate, past U+10FFFF.
       {"caf\xE9.flac", "caf\\xe9.flac"},
       {"end\xC3", "end\\xc3"},

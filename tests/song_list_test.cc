@@ -128,7 +128,9 @@ TEST(ReadSongList, HandsOverWhatFollowsTheList) {
       // The list ends at the end of the input, or at a Ctrl-Z, with nothing after.
       {"0\n1:00\n2:00\nA\n1:00\n", ""},
       {"0\n1:00\n2:00\nA\n1:00\n\x1a\nrest\n", ""},
-      {"0\n1:00\n2:00\nA\n1:00\n\nrest\x1a" "after\n", "rest"},
+      {"0\n1:00\n2:00\nA\n1:00\n\nrest\x1a"
+       "after\n",
+       "rest"},
   };
   for (const auto& [bytes, rest] : cases) {
     std::istringstream in(bytes);

@@ -76,7 +76,10 @@ TEST(SongSources, PercentEncoding) {
 
 TEST(SongSources, CueTimes) {
   const std::pair<std::int64_t, const char*> cases[] = {
-      {0, "00:00:00"}, {74, "00:00:74"}, {75, "00:01:00"}, {14440, "03:12:40"},
+      {0, "00:00:00"},
+      {74, "00:00:74"},
+      {75, "00:01:00"},
+      {14440, "03:12:40"},
       {60 * 75 * 100, "100:00:00"},
   };
   for (const auto& [frames, text] : cases) EXPECT_EQ(cue_time_text(frames), text) << frames;

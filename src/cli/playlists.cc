@@ -83,8 +83,7 @@ bool Playlists::prepare(const PlaylistRun& run, const SongList& list, std::strin
       continue;
     }
     const std::string& path = source.location;
-    absolute_.push_back(
-        absolute_path(path[0] == '/' ? path : run.list_folder + "/" + path, view_));
+    absolute_.push_back(absolute_path(path[0] == '/' ? path : run.list_folder + "/" + path, view_));
   }
 
   // The playlists all stand in the folder of PREFIX, which must take them.

@@ -18,13 +18,13 @@ namespace reelcalc {
 
 // What the checks need to know of the run.
 struct PlaylistRun {
-  std::string prefix;                  // as given after "--playlists="
-  bool sides = false;                  // two playlists a block, side A and side B
-  std::int64_t most_blocks = 0;        // how many blocks the report may write
-  std::string list_folder;             // the folder the song list's paths start from
-  const struct stat* list = nullptr;   // the song list's file, when it is one
+  std::string prefix;                    // as given after "--playlists="
+  bool sides = false;                    // two playlists a block, side A and side B
+  std::int64_t most_blocks = 0;          // how many blocks the report may write
+  std::string list_folder;               // the folder the song list's paths start from
+  const struct stat* list = nullptr;     // the song list's file, when it is one
   const struct stat* console = nullptr;  // the file standard output goes to, when it is one
-  std::vector<std::string> reports;    // the report files the run creates
+  std::vector<std::string> reports;      // the report files the run creates
 };
 
 // The file system as getcwd and realpath see it.

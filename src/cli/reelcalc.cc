@@ -163,8 +163,7 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   std::istream input(&input_buffer);
   // The song sources follow the list; only --playlists reads that far.
   std::string rest;
-  ReadStatus read_status =
-      read_song_list(input, list, options.playlists.empty() ? nullptr : &rest);
+  ReadStatus read_status = read_song_list(input, list, options.playlists.empty() ? nullptr : &rest);
   ::close(input_fd);
   if (read_status == ReadStatus::kTooManySongs) {
     print_error(std::string(kTooManySongs));
@@ -192,8 +191,8 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     PlaylistRun run;
     run.prefix = options.playlists;
     run.sides = request.sides;
-    run.most_blocks = list.stop_after_combo > 0 ? std::min(request.best, list.stop_after_combo)
-                                                : request.best;
+    run.most_blocks =
+        list.stop_after_combo > 0 ? std::min(request.best, list.stop_after_combo) : request.best;
     // A list on standard input has no folder of its own: its relative paths
     // start from the current one.
     run.list_folder = from_stdin ? "." : folder_of_path(first);

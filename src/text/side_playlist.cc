@@ -46,8 +46,8 @@ std::string playlist_location(std::string_view relative, std::string_view absolu
   // Players split lines at any control character, skip lines of '#', cut
   // blanks around an entry and expect UTF-8; what the escapes would change
   // cannot stand as it is.
-  const bool whole = !relative.empty() && printable_for_terminal(relative) == relative &&
-                     relative.back() != ' ';
+  const bool whole =
+      !relative.empty() && printable_for_terminal(relative) == relative && relative.back() != ' ';
   if (!whole) return "file://" + percent_encoded(absolute);
   // A byte-order mark opening the file would be dropped with it.
   if (relative[0] == '#' || relative[0] == ' ' || relative.substr(0, 3) == "\xEF\xBB\xBF" ||

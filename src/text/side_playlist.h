@@ -13,7 +13,7 @@
 namespace reelcalc {
 
 struct PlaylistSong {
-  std::string title;  // as the list gives it, without its line end and its '*'
+  std::string title;      // as the list gives it, without its line end and its '*'
   TimeValue seconds = 0;  // the song's time in the list
   std::string location;   // the line that names its file (see playlist_location)
   // A CUE track plays only the part of its file from start_frames to
@@ -24,9 +24,9 @@ struct PlaylistSong {
 };
 
 struct SidePlaylist {
-  std::string name;  // "Combination 1" or "Combination 1, side A"
-  TimeValue gap = 0;  // the pause between two songs
-  TimeValue MaxTime = 0;  // the longest total the side may hold
+  std::string name;                 // "Combination 1" or "Combination 1, side A"
+  TimeValue gap = 0;                // the pause between two songs
+  TimeValue MaxTime = 0;            // the longest total the side may hold
   std::vector<PlaylistSong> songs;  // in the side's order
 };
 

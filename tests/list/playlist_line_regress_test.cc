@@ -13,7 +13,9 @@ namespace {
 TEST(PlaylistLineRegress, ReadsBackAsTheSameFile) {
   // A name that opens with a byte-order mark lost it, and with it the
   // '#' after it turned the line into a comment.
-  for (const std::string name : {"\xEF\xBB\xBF#EXTf", "\xEF\xBB\xBF" "a.flac"}) {
+  for (const std::string name : {"\xEF\xBB\xBF#EXTf",
+                                 "\xEF\xBB\xBF"
+                                 "a.flac"}) {
     const std::string line = reelcalc::playlist_location(name, "/music/" + name);
     const auto entries = reelcalc::read_m3u(line + "\n");
     ASSERT_EQ(entries.size(), 1u) << line;

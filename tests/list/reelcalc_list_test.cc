@@ -508,9 +508,10 @@ TEST_F(ListRun, RoundTripThroughReelcalc) {
 // terminal would act on escaped: an ESC sequence could recolour, retitle or
 // clear it.
 TEST_F(ListRun, MessagesShowNamesEscaped) {
-  dir_.write("esc.m3u", "\x1b[31mgone.flac\n#EXTINF:-1,x\n\x9b" "2Jalso-gone.ogg\n");
-  dir_.write("\x1b]0;owned\x07" "bad.mp3", read_file(kAudio + "/odd/broken.mp3"));
-  RunResult result = run({"esc.m3u", "\x1b]0;owned\x07" "bad.mp3", "audio/odd/star.flac"});
+  const std::string retitles = std::string("\x1b]0;owned\x07") + "bad.mp3";
+  dir_.write("esc.m3u", std::string("\x1b[31mgone.flac\n#EXTINF:-1,x\n\x9b") + "2Jalso-gone.ogg\n");
+  dir_.write(retitles, read_file(kAudio + "/odd/broken.mp3"));
+  RunResult result = run({"esc.m3u", retitles, "audio/odd/star.flac"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "reelcalc-list: esc.m3u: line 1 (\\033[31mgone.flac): No such file or directory, and "

@@ -35,7 +35,8 @@ class SourcesRun : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(run_shell(dir_.path(), "cp -R '" + kAudio + "' audio && mkdir odd sub").status, 0);
     for (const std::string& name : kOddNames) dir_.write("odd/" + name, silent_wav(8000, 8000));
-    std::unique_ptr<char, decltype(&::free)> real(::realpath(dir_.path().c_str(), nullptr), &::free);
+    std::unique_ptr<char, decltype(&::free)> real(::realpath(dir_.path().c_str(), nullptr),
+                                                  &::free);
     ASSERT_TRUE(real);
     real_dir_ = real.get();
   }
@@ -72,20 +73,24 @@ TEST_F(SourcesRun, EveryKindOfInputEveryWay) {
     std::vector<std::string> lines;  // for a list in the scratch folder
   };
   const Case cases[] = {
-      {"a file", {"audio/mix/01-open-road.flac"},
+      {"a file",
+       {"audio/mix/01-open-road.flac"},
        {"1\tfile\taudio/mix/01-open-road.flac\tThe Wayfarers - Open Road"}},
-      {"a folder", {"audio/mix/bonus"},
+      {"a folder",
+       {"audio/mix/bonus"},
        {"1\tfile\taudio/mix/bonus/07-hidden.flac\tHidden Track",
         "2\tfile\taudio/mix/bonus/08-untagged.wav\t08-untagged"}},
       // Beside the playlist, a missing file its #EXTINF stands in for, and a stream.
-      {"M3U entries", {"audio/playlist/mix.m3u8"},
+      {"M3U entries",
+       {"audio/playlist/mix.m3u8"},
        {"1\tfile\taudio/mix/01-open-road.flac\tThe Wayfarers - Open Road",
         "2\tfile\taudio/mix/gone.flac\tGhost Band - Far Away",
         "3\tfile\taudio/mix/bonus/08-untagged.wav\tUntagged, named here",
         "4\tfile\taudio/mix/03-ashes.ogg\tMara Vell - Ashes in the Rain",
         "5\turl\thttp://radio.example/stream\tStream Radio"}},
       // The last track lasts to the end of its 5-second file.
-      {"CUE tracks", {"audio/cue/side.cue"},
+      {"CUE tracks",
+       {"audio/cue/side.cue"},
        {"1\ttrack\taudio/cue/side.flac\t00:00:00\t00:01:30\tMara Vell - Harbour Lights",
         "2\ttrack\taudio/cue/side.flac\t00:01:30\t00:03:00\tMara Vell & The Tide - Gulls",
         "3\ttrack\taudio/cue/side.flac\t00:03:00\t00:05:00\tMara Vell - Last Ferry"}},
@@ -105,7 +110,8 @@ TEST_F(SourcesRun, EveryKindOfInputEveryWay) {
       if (from != "/") args.push_back("--output=" + (from.empty() ? "" : from + "/") + "list.txt");
       RunResult result = run_list(dir_.path(), args);
       const std::string list_path = dir_.path() + "/" + (from == "sub" ? "sub/" : "") + "list.txt";
-      const std::string text = from == "/" ? result.out : dir_.read(list_path.substr(dir_.path().size() + 1));
+      const std::string text =
+          from == "/" ? result.out : dir_.read(list_path.substr(dir_.path().size() + 1));
       EXPECT_EQ(result.err, "");
       EXPECT_EQ(result.status, 0);
 
@@ -132,9 +138,12 @@ TEST_F(SourcesRun, EveryKindOfInputEveryWay) {
           continue;
         }
         const std::string& location = sources[i].location;
-        const std::string named = location[0] == '/' ? location : list_path.substr(0, list_path.rfind('/') + 1) + location;
+        const std::string named = location[0] == '/'
+                                      ? location
+                                      : list_path.substr(0, list_path.rfind('/') + 1) + location;
         std::string expected_path;
-        ASSERT_TRUE(reelcalc::percent_decoded(written.substr(0, written.find('\t')), &expected_path));
+        ASSERT_TRUE(
+            reelcalc::percent_decoded(written.substr(0, written.find('\t')), &expected_path));
         struct stat found, expected;
         ASSERT_EQ(::stat(named.c_str(), &found), 0) << named;
         ASSERT_EQ(::stat(dir_.file(expected_path).c_str(), &expected), 0) << expected_path;
@@ -162,19 +171,20 @@ TEST_F(SourcesRun, PlaylistsFromAPipe) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_NE(result.out.find("Song sequence: 3 4 5 "), std::string::npos) << result.out;
-  EXPECT_TRUE(same_text("#EXTM3U\n"
-                        "# Combination 1: 3 songs, 0:05 of 0:05, 0:00 unused\n"
-                        "# starts at 0:00\n"
-                        "# plays its file from 0:03.000 to 0:05.000\n"
-                        "#EXTINF:2,Mara Vell - Last Ferry\n"
-                        "audio/cue/side.flac\n"
-                        "# starts at 0:02\n"
-                        "#EXTINF:2,Hidden Track\n"
-                        "audio/mix/bonus/07-hidden.flac\n"
-                        "# starts at 0:04\n"
-                        "#EXTINF:1,08-untagged\n"
-                        "audio/mix/bonus/08-untagged.wav\n",
-                        dir_.read("side-1.m3u8")));
+  EXPECT_TRUE(
+      same_text("#EXTM3U\n"
+                "# Combination 1: 3 songs, 0:05 of 0:05, 0:00 unused\n"
+                "# starts at 0:00\n"
+                "# plays its file from 0:03.000 to 0:05.000\n"
+                "#EXTINF:2,Mara Vell - Last Ferry\n"
+                "audio/cue/side.flac\n"
+                "# starts at 0:02\n"
+                "#EXTINF:2,Hidden Track\n"
+                "audio/mix/bonus/07-hidden.flac\n"
+                "# starts at 0:04\n"
+                "#EXTINF:1,08-untagged\n"
+                "audio/mix/bonus/08-untagged.wav\n",
+                dir_.read("side-1.m3u8")));
 }
 
 }  // namespace
