@@ -1,7 +1,6 @@
 #include "cli/playlists.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
 

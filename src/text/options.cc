@@ -94,8 +94,8 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
     error = "--best and --count cannot be given together";
     return false;
   }
-  // A playlist per block takes its number in its name; more than 99 would
-  // be a folder of files nobody records.
+  // Each block gets files of its own, so --best bounds how many files a
+  // run may create: at most 99, or 198 with --sides.
   if (!options.playlists.empty() && (!best || options.request.best > kMostPlaylistBlocks)) {
     error = "--playlists=PREFIX needs --best=N with N from 1 to 99";
     return false;
