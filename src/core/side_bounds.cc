@@ -12,7 +12,7 @@ constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
 
 }  // namespace
 
-TimeValue SideBounds::capped(__int128 sum) {
+TimeValue SideBounds::saturated_total(__int128 sum) {
   return sum > kTimeMax ? kTimeMax : static_cast<TimeValue>(sum);
 }
 
@@ -68,15 +68,15 @@ bool SideBounds::any(const std::vector<std::uint64_t>& table, std::size_t words,
 bool SideBounds::can_finish(int j, Index a, Index b, const Targets& t) const {
   const __int128 ta = a == 0 ? 0 : a - 1, tb = b == 0 ? 0 : b - 1;
   if (j == 0) {
-    return a != 0 && b != 0 && t.a_lo <= capped(ta) && capped(ta) <= t.a_hi &&
-           t.b_lo <= capped(tb) && capped(tb) <= t.b_hi;
+    return a != 0 && b != 0 && t.a_lo <= saturated_total(ta) && saturated_total(ta) <= t.a_hi &&
+           t.b_lo <= saturated_total(tb) && saturated_total(tb) <= t.b_hi;
   }
   if ((a == 0) + (b == 0) > j) return false;  // each empty side needs a song
   // Both sides must still be able to reach their least totals...
-  if (capped(ta + all_[j]) < t.a_lo || capped(tb + all_[j]) < t.b_lo) return false;
+  if (saturated_total(ta + all_[j]) < t.a_lo || saturated_total(tb + all_[j]) < t.b_lo) return false;
   if (ta + tb + all_[j] < static_cast<__int128>(t.a_lo) + t.b_lo) return false;
   // ... and the stars left must find room under the greatest. Below the
-  // largest time value a capped total is the exact one.
+  // largest time value a saturated total is the exact one.
   if (t.a_hi < kTimeMax && t.b_hi < kTimeMax &&
       ta + tb + stars_[j] > static_cast<__int128>(t.a_hi) + t.b_hi) {
     return false;

@@ -24,13 +24,18 @@ ZeroedWords::ZeroedWords(std::size_t words)
 
 ZeroedWords::~ZeroedWords() { give_back_zeroed_memory(words_, bytes_); }
 
-SongList within_reach(const SongList& list) {
-  SongList tight = list;
+__int128 total_under_max_time(const SongList& list) {
   __int128 total = 0;
   for (int k = 1; k <= list.number_of_songs; ++k) {
     const TimeValue d = list.All_Songs[k].SecondsDuration;
     if (d <= list.MaxTime) total += d;
   }
+  return total;
+}
+
+SongList within_reach(const SongList& list) {
+  SongList tight = list;
+  const __int128 total = total_under_max_time(list);
   if (total < list.MaxTime) tight.MaxTime = static_cast<TimeValue>(total);
   return tight;
 }

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/plan_count.h"
+#include "core/wide_count.h"
 #include "core/sinks.h"
 #include "core/song_table.h"
 

@@ -28,8 +28,6 @@ class PlanCount {
   std::uint64_t divide(std::uint64_t divisor);
 
   bool is_zero() const;
-  bool operator==(const PlanCount& other) const { return limbs_ == other.limbs_; }
-  bool operator!=(const PlanCount& other) const { return !(*this == other); }
   bool operator<(const PlanCount& other) const;
 
  private:

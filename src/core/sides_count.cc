@@ -1,5 +1,3 @@
-#include "core/plan_count.h"
-
 #include <algorithm>
 #include <limits>
 #include <new>
@@ -7,68 +5,9 @@
 
 #include "core/side_pairs.h"
 #include "core/sides.h"
+#include "core/wide_count.h"
 
 namespace reelcalc {
-
-std::string PlanCount::decimal() const {
-  // Nineteen digits at a time: 10^19 is the largest power of ten below 2^64.
-  constexpr std::uint64_t kChunk = 10000000000000000000ull;
-  PlanCount rest = *this;
-  std::vector<std::uint64_t> chunks;
-  do {
-    chunks.push_back(rest.divide(kChunk));
-  } while (!rest.is_zero());
-  std::string text = std::to_string(chunks.back());
-  for (std::size_t i = chunks.size() - 1; i-- > 0;) {
-    std::string digits = std::to_string(chunks[i]);
-    text.append(19 - digits.size(), '0');
-    text += digits;
-  }
-  return text;
-}
-
-void PlanCount::multiply_add(std::uint64_t factor, std::uint64_t addend) {
-  unsigned __int128 carry = addend;
-  for (std::uint64_t& limb : limbs_) {
-    const unsigned __int128 product = static_cast<unsigned __int128>(limb) * factor + carry;
-    limb = static_cast<std::uint64_t>(product);
-    carry = product >> 64;
-  }
-}
-
-void PlanCount::add(const PlanCount& other) {
-  unsigned carry = 0;
-  for (int i = 0; i < kLimbs; ++i) {
-    const unsigned __int128 sum =
-        static_cast<unsigned __int128>(limbs_[i]) + other.limbs_[i] + carry;
-    limbs_[i] = static_cast<std::uint64_t>(sum);
-    carry = static_cast<unsigned>(sum >> 64);
-  }
-}
-
-std::uint64_t PlanCount::remainder(std::uint64_t divisor) const {
-  PlanCount copy = *this;
-  return copy.divide(divisor);
-}
-
-std::uint64_t PlanCount::divide(std::uint64_t divisor) {
-  unsigned __int128 rest = 0;
-  for (int i = kLimbs - 1; i >= 0; --i) {
-    const unsigned __int128 part = (rest << 64) | limbs_[i];
-    limbs_[i] = static_cast<std::uint64_t>(part / divisor);
-    rest = part % divisor;
-  }
-  return static_cast<std::uint64_t>(rest);
-}
-
-bool PlanCount::operator<(const PlanCount& other) const {
-  return std::lexicographical_compare(limbs_.rbegin(), limbs_.rend(), other.limbs_.rbegin(),
-                                      other.limbs_.rend());
-}
-
-bool PlanCount::is_zero() const {
-  return std::all_of(limbs_.begin(), limbs_.end(), [](std::uint64_t limb) { return limb == 0; });
-}
 
 namespace {
 
@@ -144,7 +83,7 @@ class PairCounts {
   }
 
   // The pairs with lo <= a, b < dim.
-  std::uint64_t square_from(std::size_t lo) const {
+  std::uint64_t pairs_from(std::size_t lo) const {
     std::uint64_t below = 0, level = 0;  // pairs with b < a, and with b == a
     for (std::size_t a = lo; a < dim_; ++a) {
       const std::uint64_t* row = row_of(a);
@@ -200,19 +139,14 @@ bool no_star(const SongList& list) {
 
 // Whether MaxTime bounds nothing: the songs that fit under it do not pass
 // it even all together.
-bool open_top(const SongList& list) {
-  __int128 total = 0;
-  for (int k = 1; k <= list.number_of_songs; ++k) {
-    const TimeValue d = list.All_Songs[k].SecondsDuration;
-    if (d <= list.MaxTime) total += d;
-  }
-  return total <= list.MaxTime;
+bool max_time_bounds_nothing(const SongList& list) {
+  return total_under_max_time(list) <= list.MaxTime;
 }
 
 // The totals the count's table must hold: up to MaxTime, or, when MaxTime
 // bounds nothing, only those below MinTime (see ordered_pairs).
 TimeValue table_totals(const SongList& list) {
-  if (open_top(list)) return std::max<TimeValue>(list.MinTime, 0);
+  if (max_time_bounds_nothing(list)) return std::max<TimeValue>(list.MinTime, 0);
   // A MaxTime that large needs a table past any memory anyway.
   return list.MaxTime < (TimeValue{1} << 40) ? list.MaxTime + 1 : list.MaxTime;
 }
@@ -224,9 +158,9 @@ template <typename Mod>
 std::uint64_t ordered_pairs(const SongList& list, const Mod& mod) {
   const std::size_t dim = static_cast<std::size_t>(table_totals(list));
   const std::size_t lo = static_cast<std::size_t>(std::max<TimeValue>(list.MinTime, 0));
-  if (!open_top(list)) {
+  if (!max_time_bounds_nothing(list)) {
     const PairCounts<Mod> pairs(list, mod, dim);
-    std::uint64_t count = pairs.square_from(lo);
+    std::uint64_t count = pairs.pairs_from(lo);
     if (list.MinTime <= 0) {
       // The table cannot tell an empty side from one of zero-length songs:
       // take off A empty with B in the window (every star in B, the others
@@ -265,7 +199,7 @@ std::uint64_t ordered_pairs(const SongList& list, const Mod& mod) {
   std::uint64_t below_on_a = 0;
   for (std::uint64_t c : short_a) below_on_a = mod.add(below_on_a, c);
   const PairCounts<Mod> both_below(list, mod, dim);
-  return mod.add(mod.sub(all, mod.add(below_on_a, below_on_a)), both_below.square_from(0));
+  return mod.add(mod.sub(all, mod.add(below_on_a, below_on_a)), both_below.pairs_from(0));
 }
 
 std::uint64_t power_mod(std::uint64_t base, std::uint64_t exponent, std::uint64_t p) {
