@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/reference_run.h"
+#include "../tests/support/reference_run.h"
 #include "core/combinations.h"
 #include "text/combination_stage.h"
 #include "fuzz_check.h"

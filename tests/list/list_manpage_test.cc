@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "list_test_util.h"
+#include "support/list_program.h"
 
 namespace {
 

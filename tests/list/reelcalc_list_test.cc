@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "list_test_util.h"
+#include "support/list_program.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "core/combinations.h"
 #include "text/combination_stage.h"
-#include "reference_run.h"
+#include "support/reference_run.h"
 #include "text/report.h"
 #include "text/song_list.h"
 

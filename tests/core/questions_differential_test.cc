@@ -1,6 +1,6 @@
 // The combination stage for every question beyond the plain listing (the
 // best fits, the count, a gap between songs, two sides) against the plain
-// model of tests/reference_run.h: many generated lists, and the whole
+// model of tests/support/reference_run.h: many generated lists, and the whole
 // console and report of both compared byte for byte.
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 
 #include "core/combinations.h"
 #include "text/combination_stage.h"
-#include "reference_run.h"
+#include "support/reference_run.h"
 #include "text/report.h"
 #include "text/song_list.h"
-#include "text_diff.h"
+#include "support/text_diff.h"
 
 namespace {
 

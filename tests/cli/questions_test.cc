@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "run_program.h"
-#include "text_diff.h"
+#include "support/run_program.h"
+#include "support/text_diff.h"
 
 namespace {
 
