@@ -1,5 +1,6 @@
 // Whole runs under faults: failing streams, awkward inputs and report names,
-// and very large lists. Each run must end with the right status and message
+// very large or endless lists, and a report into the console's own file.
+// Each run must end with the right status and message
 // and leave every file as it should be: the song list intact and no report
 // file emptied by a run that could not read its list.
 #include <fcntl.h>
@@ -14,43 +15,34 @@
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/three_songs.h"
 
 namespace {
 
 using reelcalc_test::file_exists;
+using reelcalc_test::kInputName;
+using reelcalc_test::kStarList;
+using reelcalc_test::kStarNotice;
+using reelcalc_test::kThreeLimits;
+using reelcalc_test::kThreeLongBlocks;
+using reelcalc_test::kThreeOnConsole;
+using reelcalc_test::kThreeReportFile;
+using reelcalc_test::kThreeSongs;
+using reelcalc_test::kThreeSummary;
+using reelcalc_test::kToFile;
+using reelcalc_test::program_dir;
+using reelcalc_test::run_bounded;
 using reelcalc_test::peak_memory_kb;
 using reelcalc_test::run_program;
 using reelcalc_test::RunOptions;
 using reelcalc_test::RunResult;
 using reelcalc_test::ScratchDir;
 
-const std::string kSongs = "0\n6:00\n7:00\nMorning\n2:40\nNight Train\n3:15\n*Blue Moon\n3:30\n";
-
-// The console of a run of kSongs whose report went to the file named upper.
+// The console of a run of kThreeSongs whose report went to the file named upper.
 std::string console_to_file(const std::string& upper) {
-  return "\nThere are 7 possible permutations of the 3 songs within 'SONGS.TXT'.\n"
-         "The inputfile 'SONGS.TXT' has at least one song marked with a '*'.\n"
-         "\nWriting valid combinations to the file: " +
-         upper + "\n\nWriting combination: 1 2";
+  return kThreeSummary + kStarNotice + "\nWriting valid combinations to the file: " + upper +
+         "\n\nWriting combination: 1 2";
 }
-
-const std::string kStarList =
-    "Only those combinations with the following songs will be reported:\n"
-    "\t(3)\tBlue Moon\n";
-const std::string kLimitsAndBlocks =
-    "\nMinimum time: 6:00\nMaximum time: 7:00\n"
-    "\n------------------------------\n"
-    "Total time of 6:45\tPermutation: 6\t  Combination: 1\n"
-    "Song (2) Night Train\nSong (3) *Blue Moon\n"
-    "\n------------------------------\n"
-    "Total time of 6:10\tPermutation: 5\t  Combination: 2\n"
-    "Song (1) Morning\nSong (3) *Blue Moon\n";
-const std::string kReportFile = kStarList + "\nInput filename: SONGS.TXT\n" + kLimitsAndBlocks;
-// The report of kSongs on the console, after the summary and the notice.
-const std::string kConsoleReport =
-    "\nThere are 7 possible permutations of the 3 songs within 'SONGS.TXT'.\n"
-    "The inputfile 'SONGS.TXT' has at least one song marked with a '*'.\n" +
-    kStarList + kLimitsAndBlocks;
 
 std::string error_line(const std::string& message) { return "reelcalc: " + message + "\n"; }
 
@@ -113,15 +105,15 @@ TEST(WriteFailures, ReportedWithStatusOneAndTheReportFileStaysWhole) {
   for (const WriteFailure& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
-    dir.write("songs.txt", kSongs);
+    dir.write("songs.txt", kThreeSongs);
     std::vector<std::string> args = {"songs.txt"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     RunResult result = run_program(dir.path(), args, with_stdout(c.out));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.err);
     if (c.out == Stdout::kCaptured) EXPECT_EQ(result.out, console_to_file("/DEV/FULL"));
-    if (c.report_file_complete) EXPECT_EQ(dir.read("out.txt"), kReportFile);
-    EXPECT_EQ(dir.read("songs.txt"), kSongs);
+    if (c.report_file_complete) EXPECT_EQ(dir.read("out.txt"), kThreeReportFile);
+    EXPECT_EQ(dir.read("songs.txt"), kThreeSongs);
   }
 }
 
@@ -191,22 +183,22 @@ TEST(WriteFailures, ClosedStandardStreamsNeverLendTheirSlotToTheReportFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
-    dir.write("songs.txt", kSongs);
+    dir.write("songs.txt", kThreeSongs);
     std::vector<std::string> args = {"songs.txt"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     RunResult result = run_with_closed_streams(dir.path(), args, c.closed);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(dir.read("out.txt"), kReportFile);
-    EXPECT_EQ(dir.read("songs.txt"), kSongs);
+    EXPECT_EQ(dir.read("out.txt"), kThreeReportFile);
+    EXPECT_EQ(dir.read("songs.txt"), kThreeSongs);
   }
 }
 
 TEST(InputFaults, UnusableInputIsNotFoundAndNoReportFileIsTouched) {
   ScratchDir dir;
   ::mkdir(dir.file("folder").c_str(), 0755);
-  dir.write("gone.txt", kSongs);
+  dir.write("gone.txt", kThreeSongs);
   ASSERT_EQ(::symlink("gone.txt", dir.file("vanished.txt").c_str()), 0);
   ::remove(dir.file("gone.txt").c_str());
   dir.write("out.txt", "yesterday's report\n");
@@ -222,7 +214,7 @@ TEST(InputFaults, UnusableInputIsNotFoundAndNoReportFileIsTouched) {
 
 TEST(InputFaults, UnreadableInputIsNotFound) {
   ScratchDir dir;
-  dir.write("songs.txt", kSongs);
+  dir.write("songs.txt", kThreeSongs);
   ::chmod(dir.file("songs.txt").c_str(), 0);
   if (::access(dir.file("songs.txt").c_str(), R_OK) == 0) {
     GTEST_SKIP() << "this user reads files of any mode";
@@ -231,7 +223,7 @@ TEST(InputFaults, UnreadableInputIsNotFound) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "Could not find the input file: songs.txt\n");
   ::chmod(dir.file("songs.txt").c_str(), 0644);
-  EXPECT_EQ(dir.read("songs.txt"), kSongs);
+  EXPECT_EQ(dir.read("songs.txt"), kThreeSongs);
 }
 
 TEST(InputFaults, ReadErrorIsReportedAndLeavesTheReportFileAlone) {
@@ -247,7 +239,7 @@ TEST(InputFaults, ReadErrorIsReportedAndLeavesTheReportFileAlone) {
 
 TEST(ReportNames, EveryNameOfTheInputIsRefusedAndNothingIsOpened) {
   ScratchDir dir;
-  dir.write("songs.txt", kSongs);
+  dir.write("songs.txt", kThreeSongs);
   ::mkdir(dir.file("sub").c_str(), 0755);
   ASSERT_EQ(::link(dir.file("songs.txt").c_str(), dir.file("hard.txt").c_str()), 0);
   ASSERT_EQ(::symlink("songs.txt", dir.file("soft.txt").c_str()), 0);
@@ -275,7 +267,7 @@ TEST(ReportNames, EveryNameOfTheInputIsRefusedAndNothingIsOpened) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, error_line("refusing to overwrite the input file: " + c.refused));
-    EXPECT_EQ(dir.read("songs.txt"), kSongs);
+    EXPECT_EQ(dir.read("songs.txt"), kThreeSongs);
     EXPECT_FALSE(file_exists(dir.file("other.txt")));
   }
 }
@@ -288,7 +280,7 @@ TEST(ReportNames, NamedPipeThatIsAlsoTheInputIsRefused) {
   pid_t writer = ::fork();
   if (writer == 0) {
     int fd = ::open(dir.file("pipe").c_str(), O_WRONLY);
-    [[maybe_unused]] ssize_t written = ::write(fd, kSongs.data(), kSongs.size());
+    [[maybe_unused]] ssize_t written = ::write(fd, kThreeSongs.data(), kThreeSongs.size());
     ::_exit(0);
   }
   RunResult result = run_program(dir.path(), {"pipe", "/o=pipe"});
@@ -319,7 +311,7 @@ int create_error(const std::string& path) {
 
 TEST(ReportNames, FileThatCannotBeCreatedLeavesTheReportOnTheConsole) {
   ScratchDir dir;
-  dir.write("songs.txt", kSongs);
+  dir.write("songs.txt", kThreeSongs);
   ::mkdir(dir.file("folder").c_str(), 0755);
   const struct {
     std::string name;
@@ -334,22 +326,22 @@ TEST(ReportNames, FileThatCannotBeCreatedLeavesTheReportOnTheConsole) {
     SCOPED_TRACE(c.name);
     RunResult result = run_program(dir.path(), {"songs.txt", "/o=" + c.name});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, kConsoleReport);
+    EXPECT_EQ(result.out, kThreeOnConsole);
     EXPECT_EQ(result.err,
               error_line("cannot create the report file " + c.name + ": " + reason(c.error)));
-    EXPECT_EQ(dir.read("songs.txt"), kSongs);
+    EXPECT_EQ(dir.read("songs.txt"), kThreeSongs);
   }
 }
 
 TEST(ReportNames, ReadOnlyFolder) {
   ScratchDir dir;
-  dir.write("songs.txt", kSongs);
+  dir.write("songs.txt", kThreeSongs);
   ::mkdir(dir.file("locked").c_str(), 0555);
   int error = create_error(dir.file("locked/out.txt"));
   if (error == 0) GTEST_SKIP() << "this user writes into read-only folders";
   RunResult result = run_program(dir.path(), {"songs.txt", "/o=locked/out.txt"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, kConsoleReport);
+  EXPECT_EQ(result.out, kThreeOnConsole);
   EXPECT_EQ(result.err,
             error_line("cannot create the report file locked/out.txt: " + reason(error)));
   EXPECT_FALSE(file_exists(dir.file("locked/out.txt")));
@@ -357,20 +349,20 @@ TEST(ReportNames, ReadOnlyFolder) {
 
 TEST(ReportNames, OnlyTheLastReportOptionDecidesWhereTheReportGoes) {
   ScratchDir dir;
-  dir.write("songs.txt", kSongs);
+  dir.write("songs.txt", kThreeSongs);
   // The first fails, the last takes the report.
   RunResult result = run_program(dir.path(), {"songs.txt", "/o=missing/a.txt", "/o=b.txt"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, console_to_file("B.TXT"));
   EXPECT_EQ(result.err,
             error_line("cannot create the report file missing/a.txt: " + reason(ENOENT)));
-  EXPECT_EQ(dir.read("b.txt"), kReportFile);
+  EXPECT_EQ(dir.read("b.txt"), kThreeReportFile);
 
   // The first is created and left empty, the last fails: the console has it.
   dir.write("a.txt", "old text\n");
   result = run_program(dir.path(), {"songs.txt", "/o=a.txt", "/o=missing/b.txt"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, kConsoleReport);
+  EXPECT_EQ(result.out, kThreeOnConsole);
   EXPECT_EQ(result.err,
             error_line("cannot create the report file missing/b.txt: " + reason(ENOENT)));
   EXPECT_TRUE(file_exists(dir.file("a.txt")));
@@ -499,6 +491,121 @@ TEST(Memory, ReportOfMillionsOfCombinationsDoesNotGrowTheProcess) {
     long peak_kb = peak_memory_kb(dir.path(), {"dense.txt", option}, options);
     ASSERT_GT(peak_kb, 0);
     EXPECT_LT(peak_kb, 64 * 1024) << "peak resident memory in kB";
+  }
+}
+
+// Endless or huge inputs are refused before anything is created.
+TEST(Hardening, RefusesListsLargerThan64MiB) {
+  const std::size_t kLimit = std::size_t{64} << 20;
+  // A stop-count line padded with blanks to make the list exactly kLimit
+  // bytes, or one byte more.
+  const std::string rest = "\n0:00\n9:00\nOne\n1:00\n";
+  auto padded = [&](std::size_t size) {
+    return "0" + std::string(size - 1 - rest.size(), ' ') + rest;
+  };
+  const std::string refusal_of = "reelcalc: refusing the input file ";
+  const std::string why = ": a song list holds at most 64 MiB\n";
+  {
+    SCOPED_TRACE("exactly 64 MiB");
+    ScratchDir dir;
+    dir.write("songs.txt", padded(kLimit));
+    RunResult result = run_bounded(dir.path(), {"songs.txt", "/s"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "\nThere are 1 possible permutations of the 1 songs within 'SONGS.TXT'.\n"
+              "\nMinimum time: 0:00\nMaximum time: 9:00\n"
+              "\n------------------------------\n"
+              "Total time of 1:00\tPermutation: 1\t  Combination: 1\nSong sequence: 1 ");
+  }
+  {
+    SCOPED_TRACE("one byte more");
+    ScratchDir dir;
+    dir.write("songs.txt", padded(kLimit + 1));
+    RunResult result = run_bounded(dir.path(), {"songs.txt", "/o=out.txt"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, refusal_of + "songs.txt" + why);
+    EXPECT_FALSE(file_exists(dir.file("out.txt")));
+  }
+  {
+    SCOPED_TRACE("/dev/zero");
+    ScratchDir dir;
+    RunResult result = run_bounded(dir.path(), {"/dev/zero", "/o=out.txt"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, refusal_of + "/dev/zero" + why);
+    EXPECT_FALSE(file_exists(dir.file("out.txt")));
+  }
+  {
+    SCOPED_TRACE("a pipe of 70 MB without a line end");
+    ScratchDir dir;
+    RunResult result = reelcalc_test::run_shell(
+        dir.path(),
+        "head -c 70000000 /dev/zero 2>/dev/null | tr '\\000' x 2>/dev/null | reelcalc - /o=out.txt",
+        program_dir());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, refusal_of + "-" + why);
+    EXPECT_FALSE(file_exists(dir.file("out.txt")));
+  }
+}
+
+// A report file that is also where standard output goes would mix the
+// console into the report; it is refused before the file is opened, by
+// whatever name it is given.
+TEST(Hardening, RefusesAReportIntoTheConsolesFile) {
+  const struct {
+    const char* name;
+    std::string script;
+    std::string option_name;
+    std::string before;  // out.txt before the run
+  } cases[] = {
+      {"same name", "reelcalc songs.txt /o=out.txt > out.txt", "out.txt", ""},
+      {"appended", "reelcalc songs.txt /o=out.txt >> out.txt", "out.txt", "kept\n"},
+      {"another spelling", "reelcalc songs.txt /o=./out.txt > out.txt", "./out.txt", ""},
+      {"a hard link", "ln out.txt link.txt && reelcalc songs.txt /o=link.txt >> out.txt",
+       "link.txt", "kept\n"},
+      {"among other options", "reelcalc songs.txt --count /o=other.txt /O=OUT.TXT >> OUT.TXT",
+       "OUT.TXT", "kept\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.write("songs.txt", kThreeSongs);
+    std::string target = c.option_name == "OUT.TXT" ? "OUT.TXT" : "out.txt";
+    dir.write(target, c.before);
+    RunResult result = reelcalc_test::run_shell(dir.path(), c.script, program_dir());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "reelcalc: refusing to write the report into the file that takes the console: " +
+                  c.option_name + "\n");
+    // The shell emptied it for ">" and left it for ">>"; the run added nothing.
+    EXPECT_EQ(dir.read(target), c.before);
+    EXPECT_FALSE(file_exists(dir.file("other.txt")));
+    EXPECT_EQ(dir.read("songs.txt"), kThreeSongs);
+  }
+  {
+    SCOPED_TRACE("/dev/null for both");
+    ScratchDir dir;
+    dir.write("songs.txt", kThreeSongs);
+    RunResult result = reelcalc_test::run_shell(
+        dir.path(), "reelcalc songs.txt /o=/dev/null > /dev/null && echo done", program_dir());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "done\n");
+    EXPECT_EQ(result.err, "");
+  }
+  {
+    SCOPED_TRACE("a different file");
+    ScratchDir dir;
+    dir.write("songs.txt", kThreeSongs);
+    RunResult result = reelcalc_test::run_shell(
+        dir.path(), "reelcalc songs.txt /o=out.txt > console.txt", program_dir());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(dir.read("console.txt"),
+              kThreeSummary + kStarNotice + kToFile + "\nWriting combination: 1 2");
+    EXPECT_EQ(dir.read("out.txt"), kStarList + kInputName + kThreeLimits + kThreeLongBlocks);
   }
 }
 

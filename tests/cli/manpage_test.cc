@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/run_program.h"
+#include "support/three_songs.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(ManualPage, ShowsTheProgramVersion) {
 // the page describes.
 TEST(ManualPage, SampleReportIsTheProgramsOwn) {
   ScratchDir dir;
-  dir.write("songs.txt", "0\n6:00\n7:00\nMorning\n2:40\nNight Train\n3:15\n*Blue Moon\n3:30\n");
+  dir.write("songs.txt", reelcalc_test::kThreeSongs);
   auto result = run_program(dir.path(), {"songs.txt", "/o=out.txt"});
   ASSERT_EQ(result.status, 0);
   std::string sample = sample_after(page(), "REPORT");

@@ -1,72 +1,35 @@
 // Whole runs of the built program with the options that follow the song
-// list (--best, --count, --gap, --sides): their errors and warnings, the
-// texts they add, the two-sided blocks, and the refusals of inputs and
-// report files that a run cannot handle. Exit status, standard output,
-// standard error and the report file are compared byte for byte.
+// list, which ask the other questions (--best, --count, --gap, --sides):
+// their errors and warnings, the texts they add and the two-sided blocks.
+// Exit status, standard output, standard error and the report file are
+// compared byte for byte.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "support/run_program.h"
 #include "support/text_diff.h"
+#include "support/three_songs.h"
 
 namespace {
 
 using reelcalc_test::file_exists;
+using reelcalc_test::kInputName;
+using reelcalc_test::kStarList;
+using reelcalc_test::kStarNotice;
+using reelcalc_test::kThreeLimits;
+using reelcalc_test::kThreeLongBlocks;
+using reelcalc_test::kThreeOnConsole;
+using reelcalc_test::kThreeSongs;
+using reelcalc_test::kThreeSummary;
+using reelcalc_test::kToFile;
+using reelcalc_test::run_bounded;
 using reelcalc_test::RunOptions;
 using reelcalc_test::RunResult;
 using reelcalc_test::same_text;
 using reelcalc_test::ScratchDir;
-
-// Every run here ends within this many seconds and writes no file past
-// this size, or it is stopped: a search that lists every subset of a long
-// list would run for ages and fill the disk.
-constexpr unsigned kRunSeconds = 10;
-constexpr rlim_t kMostBytesWritten = rlim_t{8} << 20;
-
-RunResult run_bounded(const std::string& dir, const std::vector<std::string>& args,
-                      const RunOptions& options = {}) {
-  return reelcalc_test::run_child(dir, options, [&] {
-    // Both are kept across exec.
-    ::alarm(kRunSeconds);
-    struct rlimit size_limit = {kMostBytesWritten, kMostBytesWritten};
-    ::setrlimit(RLIMIT_FSIZE, &size_limit);
-    reelcalc_test::exec_program(args);
-  });
-}
-
-// The folder of the built program, for shell lines that call it by name.
-std::string program_dir() {
-  std::string binary = REELCALC_BINARY;
-  return binary.substr(0, binary.rfind('/'));
-}
-
-// Three songs, one of them required; subsets 6 (6:45) and 5 (6:10) fit.
-const std::string kThreeSongs =
-    "0\n6:00\n7:00\nMorning\n2:40\nNight Train\n3:15\n*Blue Moon\n3:30\n";
-const std::string kThreeSummary =
-    "\nThere are 7 possible permutations of the 3 songs within 'SONGS.TXT'.\n";
-const std::string kStarNotice =
-    "The inputfile 'SONGS.TXT' has at least one song marked with a '*'.\n";
-const std::string kStarList =
-    "Only those combinations with the following songs will be reported:\n"
-    "\t(3)\tBlue Moon\n";
-const std::string kThreeLimits = "\nMinimum time: 6:00\nMaximum time: 7:00\n";
-const std::string kThreeBlocks =
-    "\n------------------------------\n"
-    "Total time of 6:45\tPermutation: 6\t  Combination: 1\n"
-    "Song (2) Night Train\nSong (3) *Blue Moon\n"
-    "\n------------------------------\n"
-    "Total time of 6:10\tPermutation: 5\t  Combination: 2\n"
-    "Song (1) Morning\nSong (3) *Blue Moon\n";
-const std::string kThreeOnConsole =
-    kThreeSummary + kStarNotice + kStarList + kThreeLimits + kThreeBlocks;
-const std::string kToFile = "\nWriting valid combinations to the file: OUT.TXT\n";
-const std::string kInputName = "\nInput filename: SONGS.TXT\n";
 
 std::string best_notice(const std::string& n) {
   return "REELCALC will report the " + n + " combinations that fill the tape best.\n";
@@ -99,7 +62,7 @@ void check(const OptionCase& c) {
   EXPECT_EQ(dir.read("songs.txt"), c.list);
 }
 
-TEST(NewOptions, BadValuesAndConflictsAreRefusedBeforeAnythingIsWritten) {
+TEST(QuestionOptions, BadValuesAndConflictsAreRefusedBeforeAnythingIsWritten) {
   auto best_error = [](const std::string& arg) {
     return "reelcalc: bad option " + arg + ": --best=N needs a whole number N from 1 up\n";
   };
@@ -152,7 +115,7 @@ TEST(NewOptions, BadValuesAndConflictsAreRefusedBeforeAnythingIsWritten) {
   for (const OptionCase& c : cases) check(c);
 }
 
-TEST(NewOptions, UnknownOptionsDrawAWarningAndChangeNothing) {
+TEST(QuestionOptions, UnknownOptionsDrawAWarningAndChangeNothing) {
   const OptionCase cases[] = {
       {"misspelt",
        kThreeSongs,
@@ -186,7 +149,7 @@ TEST(NewOptions, UnknownOptionsDrawAWarningAndChangeNothing) {
        0,
        kThreeSummary + kStarNotice + kToFile + "\nWriting combination: 1 2",
        "reelcalc: ignoring the unknown option --gap-4\n",
-       kStarList + kInputName + kThreeLimits + kThreeBlocks},
+       kStarList + kInputName + kThreeLimits + kThreeLongBlocks},
       // The usage still wins when --help comes first, whatever follows.
       {"help first",
        kThreeSongs,
@@ -201,7 +164,7 @@ TEST(NewOptions, UnknownOptionsDrawAWarningAndChangeNothing) {
 // An argument that holds "/o=" in any case names a report file as it always
 // did, even when it begins like one of the new options: its name is the
 // text after the first '='.
-TEST(NewOptions, AReportFileOptionStaysOne) {
+TEST(QuestionOptions, AReportFileOptionStaysOne) {
   ScratchDir dir;
   dir.write("songs.txt", kThreeSongs);
   ASSERT_EQ(::mkdir(dir.file("3").c_str(), 0700), 0);
@@ -214,11 +177,11 @@ TEST(NewOptions, AReportFileOptionStaysOne) {
   // "--best=3/o=x.txt" made 3/o=x.txt and left it empty; "--count/O=y.txt"
   // is no --count: it named y.txt, which took the whole listing.
   EXPECT_EQ(dir.read("3/o=x.txt"), "");
-  EXPECT_EQ(dir.read("y.txt"), kStarList + kInputName + kThreeLimits + kThreeBlocks);
+  EXPECT_EQ(dir.read("y.txt"), kStarList + kInputName + kThreeLimits + kThreeLongBlocks);
   EXPECT_FALSE(file_exists(dir.file("x.txt")));
 }
 
-TEST(NewOptions, BestFits) {
+TEST(Questions, BestFits) {
   // Subset 3 lasts 4:00, 2 lasts 1:00, 1 lasts 3:00: the best fits are 3, 1, 2.
   const std::string up_and_down = "0\n1:00\n4:00\nLong\n3:00\nShort\n1:00\n";
   const std::string summary =
@@ -282,12 +245,12 @@ TEST(NewOptions, BestFits) {
        {"songs.txt", "--best=1"},
        0,
        kThreeSummary + best_notice("1") + kStarNotice + kStarList + kThreeLimits +
-           kThreeBlocks.substr(0, kThreeBlocks.find("\n-----", 1))},
+           kThreeLongBlocks.substr(0, kThreeLongBlocks.find("\n-----", 1))},
   };
   for (const OptionCase& c : cases) check(c);
 }
 
-TEST(NewOptions, CountAndGap) {
+TEST(Questions, CountAndGap) {
   const std::string count2 = "\nCombinations within the window: 2\n";
   const OptionCase cases[] = {
       {"count on the console",
@@ -333,7 +296,7 @@ TEST(NewOptions, CountAndGap) {
        0,
        kThreeSummary + kStarNotice + kToFile + "\nWriting combination: 1 2",
        "",
-       kStarList + kInputName + kThreeLimits + "Gap between songs: 0:00\n" + kThreeBlocks},
+       kStarList + kInputName + kThreeLimits + "Gap between songs: 0:00\n" + kThreeLongBlocks},
       // 16 seconds: 6:45 + 0:16 passes 7:00, 6:10 + 0:16 fits.
       {"gap with the count",
        kThreeSongs,
@@ -358,7 +321,7 @@ const std::string kSidesSummary =
     "\nThere are 15 possible permutations of the 4 songs within 'SONGS.TXT'.\n";
 const std::string kSidesLimits = "\nMinimum time: 45:00\nMaximum time: 45:30\n";
 
-TEST(NewOptions, TwoSides) {
+TEST(Questions, BothSides) {
   const std::string long_block =
       "\n------------------------------\n"
       "Side A, total time of 45:28\tPermutation: 12\t  Combination: 1\n"
@@ -441,7 +404,7 @@ TEST(NewOptions, TwoSides) {
   for (const OptionCase& c : cases) check(c);
 }
 
-TEST(NewOptions, TwoSidesRefuseNegativeTimes) {
+TEST(Questions, BothSidesRefuseNegativeTimes) {
   const std::string refusal = "reelcalc: --sides needs playing times of zero or more\n";
   const std::string negative = "0\n1:00\n9:00\nOne\n2:00\nBackwards\n-0:10\n";
   const OptionCase cases[] = {
@@ -489,7 +452,7 @@ std::string sequence_without(const std::vector<int>& left_out) {
   return text;
 }
 
-TEST(NewOptions, CountsAndRanksTheLargestList) {
+TEST(Questions, CountsAndRanksTheLargestList) {
   const std::string summary =
       "\nThere are 633825300114114700748351602687 possible permutations of the 99 songs within "
       "'SONGS.TXT'.\n";
@@ -562,7 +525,7 @@ TEST(NewOptions, CountsAndRanksTheLargestList) {
 
 // Counts of 99-song lists that no walk could finish, worked out by hand
 // (stars) or by a table of running totals (negative times).
-TEST(NewOptions, CountsKeepTheListingsRulesOnTheLargestList) {
+TEST(Questions, CountsKeepTheListingsRulesOnTheLargestList) {
   std::string starred = silent_list(0);
   starred.replace(starred.find("S1\n"), 3, "*S1\n");
   // Every third song runs backwards, so a subset may pass the upper limit
@@ -603,121 +566,6 @@ TEST(NewOptions, CountsKeepTheListingsRulesOnTheLargestList) {
            "\nCombinations within the window: 1167059776799266127571498620\n"},
   };
   for (const OptionCase& c : cases) check(c);
-}
-
-// Endless or huge inputs are refused before anything is created.
-TEST(Hardening, RefusesListsLargerThan64MiB) {
-  const std::size_t kLimit = std::size_t{64} << 20;
-  // A stop-count line padded with blanks to make the list exactly kLimit
-  // bytes, or one byte more.
-  const std::string rest = "\n0:00\n9:00\nOne\n1:00\n";
-  auto padded = [&](std::size_t size) {
-    return "0" + std::string(size - 1 - rest.size(), ' ') + rest;
-  };
-  const std::string refusal_of = "reelcalc: refusing the input file ";
-  const std::string why = ": a song list holds at most 64 MiB\n";
-  {
-    SCOPED_TRACE("exactly 64 MiB");
-    ScratchDir dir;
-    dir.write("songs.txt", padded(kLimit));
-    RunResult result = run_bounded(dir.path(), {"songs.txt", "/s"});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out,
-              "\nThere are 1 possible permutations of the 1 songs within 'SONGS.TXT'.\n"
-              "\nMinimum time: 0:00\nMaximum time: 9:00\n"
-              "\n------------------------------\n"
-              "Total time of 1:00\tPermutation: 1\t  Combination: 1\nSong sequence: 1 ");
-  }
-  {
-    SCOPED_TRACE("one byte more");
-    ScratchDir dir;
-    dir.write("songs.txt", padded(kLimit + 1));
-    RunResult result = run_bounded(dir.path(), {"songs.txt", "/o=out.txt"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, refusal_of + "songs.txt" + why);
-    EXPECT_FALSE(file_exists(dir.file("out.txt")));
-  }
-  {
-    SCOPED_TRACE("/dev/zero");
-    ScratchDir dir;
-    RunResult result = run_bounded(dir.path(), {"/dev/zero", "/o=out.txt"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, refusal_of + "/dev/zero" + why);
-    EXPECT_FALSE(file_exists(dir.file("out.txt")));
-  }
-  {
-    SCOPED_TRACE("a pipe of 70 MB without a line end");
-    ScratchDir dir;
-    RunResult result = reelcalc_test::run_shell(
-        dir.path(),
-        "head -c 70000000 /dev/zero 2>/dev/null | tr '\\000' x 2>/dev/null | reelcalc - /o=out.txt",
-        program_dir());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, refusal_of + "-" + why);
-    EXPECT_FALSE(file_exists(dir.file("out.txt")));
-  }
-}
-
-// A report file that is also where standard output goes would mix the
-// console into the report; it is refused before the file is opened, by
-// whatever name it is given.
-TEST(Hardening, RefusesAReportIntoTheConsolesFile) {
-  const struct {
-    const char* name;
-    std::string script;
-    std::string option_name;
-    std::string before;  // out.txt before the run
-  } cases[] = {
-      {"same name", "reelcalc songs.txt /o=out.txt > out.txt", "out.txt", ""},
-      {"appended", "reelcalc songs.txt /o=out.txt >> out.txt", "out.txt", "kept\n"},
-      {"another spelling", "reelcalc songs.txt /o=./out.txt > out.txt", "./out.txt", ""},
-      {"a hard link", "ln out.txt link.txt && reelcalc songs.txt /o=link.txt >> out.txt",
-       "link.txt", "kept\n"},
-      {"among other options", "reelcalc songs.txt --count /o=other.txt /O=OUT.TXT >> OUT.TXT",
-       "OUT.TXT", "kept\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    dir.write("songs.txt", kThreeSongs);
-    std::string target = c.option_name == "OUT.TXT" ? "OUT.TXT" : "out.txt";
-    dir.write(target, c.before);
-    RunResult result = reelcalc_test::run_shell(dir.path(), c.script, program_dir());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "reelcalc: refusing to write the report into the file that takes the console: " +
-                  c.option_name + "\n");
-    // The shell emptied it for ">" and left it for ">>"; the run added nothing.
-    EXPECT_EQ(dir.read(target), c.before);
-    EXPECT_FALSE(file_exists(dir.file("other.txt")));
-    EXPECT_EQ(dir.read("songs.txt"), kThreeSongs);
-  }
-  {
-    SCOPED_TRACE("/dev/null for both");
-    ScratchDir dir;
-    dir.write("songs.txt", kThreeSongs);
-    RunResult result = reelcalc_test::run_shell(
-        dir.path(), "reelcalc songs.txt /o=/dev/null > /dev/null && echo done", program_dir());
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "done\n");
-    EXPECT_EQ(result.err, "");
-  }
-  {
-    SCOPED_TRACE("a different file");
-    ScratchDir dir;
-    dir.write("songs.txt", kThreeSongs);
-    RunResult result = reelcalc_test::run_shell(
-        dir.path(), "reelcalc songs.txt /o=out.txt > console.txt", program_dir());
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(dir.read("console.txt"),
-              kThreeSummary + kStarNotice + kToFile + "\nWriting combination: 1 2");
-    EXPECT_EQ(dir.read("out.txt"), kStarList + kInputName + kThreeLimits + kThreeBlocks);
-  }
 }
 
 }  // namespace

@@ -9,10 +9,18 @@
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/three_songs.h"
 
 namespace {
 
 using reelcalc_test::file_exists;
+using reelcalc_test::kStarList;
+using reelcalc_test::kStarNotice;
+using reelcalc_test::kThreeLimits;
+using reelcalc_test::kThreeLongBlocks;
+using reelcalc_test::kThreeShortBlocks;
+using reelcalc_test::kThreeSongs;
+using reelcalc_test::kThreeSummary;
 using reelcalc_test::RunOptions;
 using reelcalc_test::run_program;
 using reelcalc_test::ScratchDir;
@@ -21,37 +29,8 @@ const char kUsage[] =
     "\nThe correct sytnax for this program is:\n"
     "\nreelcalc input_filename [/s] [/o=output_filename]";
 
-// Three songs, one of them required, and a window that two pairs fit.
-const char kThreeSongs[] =
-    "0\n6:00\n7:00\nMorning\n2:40\nNight Train\n3:15\n*Blue Moon\n3:30\n";
-
-const char kThreeSongsHead[] =
-    "Only those combinations with the following songs will be reported:\n"
-    "\t(3)\tBlue Moon\n";
-
-const char kThreeSongsLongBlocks[] =
-    "\n------------------------------\n"
-    "Total time of 6:45\tPermutation: 6\t  Combination: 1\n"
-    "Song (2) Night Train\n"
-    "Song (3) *Blue Moon\n"
-    "\n------------------------------\n"
-    "Total time of 6:10\tPermutation: 5\t  Combination: 2\n"
-    "Song (1) Morning\n"
-    "Song (3) *Blue Moon\n";
-
-const char kThreeSongsShortBlocks[] =
-    "\n------------------------------\n"
-    "Total time of 6:45\tPermutation: 6\t  Combination: 1\n"
-    "Song sequence: 2 3 "
-    "\n------------------------------\n"
-    "Total time of 6:10\tPermutation: 5\t  Combination: 2\n"
-    "Song sequence: 1 3 ";
-
-const char kThreeSongsSummary[] =
-    "\nThere are 7 possible permutations of the 3 songs within 'SONGS.TXT'.\n"
-    "The inputfile 'SONGS.TXT' has at least one song marked with a '*'.\n";
-
-const char kLimits67[] = "\nMinimum time: 6:00\nMaximum time: 7:00\n";
+// The summary and the notice of every run of the three-song list.
+const std::string kThreeSongsSummary = kThreeSummary + kStarNotice;
 
 struct RunCase {
   const char* name;
@@ -84,18 +63,18 @@ TEST(WholeRun, ReportsOfTheThreeSongList) {
                                       "\nWriting valid combinations to the file: OUT.TXT\n"
                                       "\nWriting combination: 1 2";
   const std::string file_head =
-      std::string(kThreeSongsHead) + "\nInput filename: SONGS.TXT\n" + kLimits67;
+      std::string(kStarList) + "\nInput filename: SONGS.TXT\n" + kThreeLimits;
   const RunCase cases[] = {
       {"long form to a file", kThreeSongs, {"songs.txt", "/o=out.txt"}, 0, to_file_console,
-       "out.txt", file_head + kThreeSongsLongBlocks},
+       "out.txt", file_head + kThreeLongBlocks},
       {"short form to a file", kThreeSongs, {"songs.txt", "/S", "/o=out.txt"}, 0, to_file_console,
-       "out.txt", file_head + kThreeSongsShortBlocks},
+       "out.txt", file_head + kThreeShortBlocks},
       {"long form to the console", kThreeSongs, {"songs.txt"}, 0,
-       std::string(kThreeSongsSummary) + kThreeSongsHead + kLimits67 + kThreeSongsLongBlocks},
+       std::string(kThreeSongsSummary) + kStarList + kThreeLimits + kThreeLongBlocks},
       {"short form to the console", kThreeSongs, {"songs.txt", "/s"}, 0,
-       std::string(kThreeSongsSummary) + kThreeSongsHead + kLimits67 + kThreeSongsShortBlocks},
+       std::string(kThreeSongsSummary) + kStarList + kThreeLimits + kThreeShortBlocks},
       {"/short is not /s", kThreeSongs, {"songs.txt", "/short"}, 0,
-       std::string(kThreeSongsSummary) + kThreeSongsHead + kLimits67 + kThreeSongsLongBlocks},
+       std::string(kThreeSongsSummary) + kStarList + kThreeLimits + kThreeLongBlocks},
       {"the input name in upper case", kThreeSongs, {"Songs.TXT"}, 1,
        "Could not find the input file: Songs.TXT\n"},
   };
@@ -109,7 +88,7 @@ TEST(WholeRun, ReadsADosList) {
       reelcalc_test::read_file(REELCALC_SOURCE_DIR "/tests/fixtures/dos-list.txt");
   ASSERT_NE(dos_list.find("\r\n"), std::string::npos);
   check({"dos list", dos_list, {"songs.txt"}, 0,
-         std::string(kThreeSongsSummary) + kThreeSongsHead + kLimits67 + kThreeSongsLongBlocks});
+         std::string(kThreeSongsSummary) + kStarList + kThreeLimits + kThreeLongBlocks});
 }
 
 TEST(WholeRun, WalksSubsetsFromTheHighestNumberDown) {
@@ -239,29 +218,29 @@ TEST(CommandLine, UsageAndVersion) {
 
 TEST(CommandLine, ReportFileOptions) {
   const std::string file_head =
-      std::string(kThreeSongsHead) + "\nInput filename: SONGS.TXT\n" + kLimits67;
+      std::string(kStarList) + "\nInput filename: SONGS.TXT\n" + kThreeLimits;
   const std::string console_for = std::string(kThreeSongsSummary) +
                                   "\nWriting valid combinations to the file: ";
   const RunCase cases[] = {
       // "/O=" may stand anywhere in the argument; the name follows the first '='.
       {"option inside an argument", kThreeSongs, {"songs.txt", "x/o=a.txt"}, 0,
-       console_for + "A.TXT\n\nWriting combination: 1 2", "a.txt", file_head + kThreeSongsLongBlocks},
+       console_for + "A.TXT\n\nWriting combination: 1 2", "a.txt", file_head + kThreeLongBlocks},
       // The file is created with its name as typed; the console shows it in upper case.
       {"name keeps its case", kThreeSongs, {"songs.txt", "/O=Side-A.Report"}, 0,
        console_for + "SIDE-A.REPORT\n\nWriting combination: 1 2", "Side-A.Report",
-       file_head + kThreeSongsLongBlocks},
+       file_head + kThreeLongBlocks},
       // Only the last option decides; the file of an earlier one is left empty.
       {"last option decides", kThreeSongs, {"songs.txt", "/o=a.txt", "/s", "/o=b.txt"}, 0,
        console_for + "B.TXT\n\nWriting combination: 1 2", "a.txt", ""},
       {"last option decides, its report", kThreeSongs, {"songs.txt", "/o=a.txt", "/o=b.txt"}, 0,
-       console_for + "B.TXT\n\nWriting combination: 1 2", "b.txt", file_head + kThreeSongsLongBlocks},
+       console_for + "B.TXT\n\nWriting combination: 1 2", "b.txt", file_head + kThreeLongBlocks},
   };
   for (const RunCase& c : cases) check(c);
 }
 
 TEST(Failures, ReportedWithStatusOne) {
   const std::string console_report =
-      std::string(kThreeSongsSummary) + kThreeSongsHead + kLimits67 + kThreeSongsLongBlocks;
+      std::string(kThreeSongsSummary) + kStarList + kThreeLimits + kThreeLongBlocks;
   std::string hundred = "0\n1:00\n2:00\n";
   for (int k = 1; k <= 100; ++k) hundred += "Song\n1:00\n";
   const RunCase cases[] = {
@@ -279,8 +258,8 @@ TEST(Failures, ReportedWithStatusOne) {
        std::string(kThreeSongsSummary) +
            "\nWriting valid combinations to the file: B.TXT\n\nWriting combination: 1 2",
        "b.txt",
-       std::string(kThreeSongsHead) + "\nInput filename: SONGS.TXT\n" + kLimits67 +
-           kThreeSongsLongBlocks,
+       std::string(kStarList) + "\nInput filename: SONGS.TXT\n" + kThreeLimits +
+           kThreeLongBlocks,
        "reelcalc: cannot create the report file none/a.txt: No such file or directory\n"},
       {"report to a full device", kThreeSongs, {"songs.txt", "/o=/dev/full"}, 1,
        std::string(kThreeSongsSummary) +

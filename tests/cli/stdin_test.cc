@@ -6,24 +6,19 @@
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/three_songs.h"
 
 namespace {
 
 using reelcalc_test::file_exists;
+using reelcalc_test::kStarList;
+using reelcalc_test::kThreeLimits;
+using reelcalc_test::kThreeShortBlocks;
+using reelcalc_test::kThreeSongs;
 using reelcalc_test::run_program;
 using reelcalc_test::run_shell;
 using reelcalc_test::RunOptions;
 using reelcalc_test::ScratchDir;
-
-const char kList[] = "0\n6:00\n7:00\nMorning\n2:40\nNight Train\n3:15\n*Blue Moon\n3:30\n";
-
-const char kBlocks[] =
-    "\n------------------------------\n"
-    "Total time of 6:45\tPermutation: 6\t  Combination: 1\n"
-    "Song sequence: 2 3 "
-    "\n------------------------------\n"
-    "Total time of 6:10\tPermutation: 5\t  Combination: 2\n"
-    "Song sequence: 1 3 ";
 
 std::string summary(const std::string& name) {
   return "\nThere are 7 possible permutations of the 3 songs within '" + name + "'.\n" +
@@ -31,10 +26,7 @@ std::string summary(const std::string& name) {
 }
 
 std::string report_head(const std::string& name) {
-  return "Only those combinations with the following songs will be reported:\n"
-         "\t(3)\tBlue Moon\n"
-         "\nInput filename: " + name + "\n"
-         "\nMinimum time: 6:00\nMaximum time: 7:00\n";
+  return kStarList + "\nInput filename: " + name + "\n" + kThreeLimits;
 }
 
 std::string sh_quote(const std::string& text) { return "'" + text + "'"; }
@@ -43,9 +35,9 @@ std::string sh_quote(const std::string& text) { return "'" + text + "'"; }
 // is named "-" wherever its name is shown.
 TEST(StandardInput, DashReadsTheList) {
   ScratchDir dir;
-  dir.write("songs.txt", kList);
+  dir.write("songs.txt", kThreeSongs);
   std::string dos;
-  for (char c : std::string(kList)) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (char c : kThreeSongs) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
   dir.write("dos.txt", dos);
   const std::string console_for_file =
       summary("-") + "\nWriting valid combinations to the file: OUT.TXT\n\nWriting combination: 1 2";
@@ -63,26 +55,22 @@ TEST(StandardInput, DashReadsTheList) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, console_for_file);
-    EXPECT_EQ(dir.read("out.txt"), report_head("-") + kBlocks);
+    EXPECT_EQ(dir.read("out.txt"), report_head("-") + kThreeShortBlocks);
   }
 
   // The report on the console: the head has no input name then.
   RunOptions options;
-  options.stdin_bytes = kList;
+  options.stdin_bytes = kThreeSongs;
   auto console = run_program(dir.path(), {"-", "/s"}, options);
   EXPECT_EQ(console.status, 0);
-  EXPECT_EQ(console.out, summary("-") +
-                             "Only those combinations with the following songs will be reported:\n"
-                             "\t(3)\tBlue Moon\n"
-                             "\nMinimum time: 6:00\nMaximum time: 7:00\n" +
-                             kBlocks);
+  EXPECT_EQ(console.out, summary("-") + kStarList + kThreeLimits + kThreeShortBlocks);
 }
 
 // Only "-" alone means standard input: a file named "-" is still reachable
 // as ./-, and "--" or "-x" are file names like any other.
 TEST(StandardInput, OnlyADashAloneMeansStandardInput) {
   ScratchDir dir;
-  dir.write("-", kList);
+  dir.write("-", kThreeSongs);
   RunOptions options;
   options.stdin_bytes = "0\n1:00\n2:00\n";  // no songs: tells the two apart
   auto dot = run_program(dir.path(), {"./-", "/s"}, options);
@@ -119,7 +107,7 @@ TEST(StandardInput, ClosedOrAFolder) {
 // list before it is read; a terminal or /dev/null is nothing to protect.
 TEST(StandardInput, RefusesToOverwriteTheInput) {
   ScratchDir dir;
-  dir.write("songs.txt", kList);
+  dir.write("songs.txt", kThreeSongs);
   ASSERT_EQ(::symlink("songs.txt", dir.file("link.txt").c_str()), 0);
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
   const std::string bin = sh_quote(REELCALC_BINARY);
@@ -141,7 +129,7 @@ TEST(StandardInput, RefusesToOverwriteTheInput) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "reelcalc: refusing to overwrite the input file: " + c.name + "\n");
-    EXPECT_EQ(dir.read("songs.txt"), kList);
+    EXPECT_EQ(dir.read("songs.txt"), kThreeSongs);
     EXPECT_FALSE(file_exists(dir.file("new.txt")));
   }
 

@@ -333,13 +333,13 @@ void expect_group_passes(const GroupResult& result) {
 
 // Without options the model is the plain listing the search already
 // writes: this keeps the model honest where the program is known good.
-TEST(ModesDifferential, ListingWithoutOptions) {
+TEST(QuestionsDifferential, ListingWithoutOptions) {
   expect_group_passes(run_group(Shape(), 6060, 600));
 }
 
 // The listing with a gap between songs: the gaps count in the running total
 // that ends a subset's decoding, in the window test and in the block total.
-TEST(ModesDifferential, ListingWithAGap) {
+TEST(QuestionsDifferential, ListingWithAGap) {
   Shape shape;
   shape.gaps = true;
   GroupResult result = run_group(shape, 20261224, 1200);
@@ -347,7 +347,7 @@ TEST(ModesDifferential, ListingWithAGap) {
   EXPECT_GT(result.cut_by_stop, result.cases / 20);
 }
 
-TEST(ModesDifferential, BestFitsOfOneSide) {
+TEST(QuestionsDifferential, BestFitsOfOneSide) {
   Shape shape;
   shape.question = Question::kBest;
   shape.gaps = true;
@@ -356,14 +356,14 @@ TEST(ModesDifferential, BestFitsOfOneSide) {
   EXPECT_GT(result.cut_by_stop, result.cases / 10);
 }
 
-TEST(ModesDifferential, CountOfOneSide) {
+TEST(QuestionsDifferential, CountOfOneSide) {
   Shape shape;
   shape.question = Question::kCount;
   shape.gaps = true;
   expect_group_passes(run_group(shape, 5150, 1000));
 }
 
-TEST(ModesDifferential, ListingOfTwoSides) {
+TEST(QuestionsDifferential, ListingOfBothSides) {
   Shape shape;
   shape.max_songs = 11;
   shape.sides = true;
@@ -373,7 +373,7 @@ TEST(ModesDifferential, ListingOfTwoSides) {
   EXPECT_GT(result.cut_by_stop, result.cases / 20);
 }
 
-TEST(ModesDifferential, BestFitsOfTwoSides) {
+TEST(QuestionsDifferential, BestFitsOfBothSides) {
   Shape shape;
   shape.max_songs = 11;
   shape.sides = true;
@@ -384,7 +384,7 @@ TEST(ModesDifferential, BestFitsOfTwoSides) {
   EXPECT_GT(result.cut_by_stop, result.cases / 20);
 }
 
-TEST(ModesDifferential, CountOfTwoSides) {
+TEST(QuestionsDifferential, CountOfBothSides) {
   Shape shape;
   shape.max_songs = 12;
   shape.sides = true;
@@ -440,7 +440,7 @@ SearchRequest ask(Question question, std::int64_t best = 0, bool sides = false,
   return request;
 }
 
-TEST(ModesReference, WorkedExamples) {
+TEST(ReferenceModel, WorkedExamples) {
   // Songs of 1:00, 2:00 and 3:00 in a window of 3:00 to 4:00: subsets 5
   // (4:00), 4 (3:00) and 3 (3:00) qualify.
   const SongList three = hand_list(0, 180, 240, {{"One", 60}, {"Two", 120}, {"Three", 180}});
@@ -505,7 +505,7 @@ TEST(ModesReference, WorkedExamples) {
 
 // Two plans of equal combined total: the one with the closer sides first,
 // whatever the listing's order; the long form and a report file.
-TEST(ModesReference, TwoSidesBestPrefersEvenSides) {
+TEST(ReferenceModel, BothSidesBestPrefersEvenSides) {
   const SongList list = hand_list(0, 60, 300, {{"A", 60}, {"B", 120}, {"C", 180}, {"*D", 240}});
   ReferenceRun run =
       reference_run(list, false, true, kInputName, kOutputName, ask(Question::kBest, 3, true));

@@ -37,7 +37,7 @@ void expect_every_question_as_modelled(const std::string& list_bytes) {
 // the count's table of running totals must not overflow when it moves a
 // total by the long time (the sum passes the upper limit at once, so
 // nothing qualifies).
-TEST(ModesRegress, SaturatedTimeBesideANegativeOne) {
+TEST(QuestionsRegress, SaturatedTimeBesideANegativeOne) {
   expect_every_question_as_modelled("\n\n\n*\n223720368547758051\n-1");
   expect_every_question_as_modelled("0\n0:00\n0:00\n*Long\n999999999999999999:00\nBack\n-1:00\n");
 }

@@ -177,3 +177,31 @@ inline long peak_memory_kb(const std::string& dir, const std::vector<std::string
 }
 
 }  // namespace reelcalc_test
+
+namespace reelcalc_test {
+
+// Every run_bounded run ends within this many seconds and writes no file
+// past this size, or it is stopped: a search that lists every subset of a
+// long list would run for ages and fill the disk.
+constexpr unsigned kRunSeconds = 10;
+constexpr rlim_t kMostBytesWritten = rlim_t{8} << 20;
+
+// Runs the program as run_program does, within those bounds.
+inline RunResult run_bounded(const std::string& dir, const std::vector<std::string>& args,
+                             const RunOptions& options = {}) {
+  return run_child(dir, options, [&] {
+    // Both are kept across exec.
+    ::alarm(kRunSeconds);
+    struct rlimit size_limit = {kMostBytesWritten, kMostBytesWritten};
+    ::setrlimit(RLIMIT_FSIZE, &size_limit);
+    exec_program(args);
+  });
+}
+
+// The folder of the built program, for shell lines that call it by name.
+inline std::string program_dir() {
+  std::string binary = REELCALC_BINARY;
+  return binary.substr(0, binary.rfind('/'));
+}
+
+}  // namespace reelcalc_test
