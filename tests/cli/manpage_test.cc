@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/manual_page.h"
 #include "support/run_program.h"
 #include "support/three_songs.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 using reelcalc_test::read_file;
 using reelcalc_test::run_program;
-using reelcalc_test::run_shell;
+using reelcalc_test::sample_after;
 using reelcalc_test::ScratchDir;
 
 const std::string kSource = REELCALC_SOURCE_DIR;
@@ -19,40 +20,11 @@ const std::string kPage = kSource + "/doc/reelcalc.1";
 
 std::string page() { return read_file(kPage); }
 
-// The text of the first no-fill block (.nf to .fi) after the section head,
-// with the roff escapes it uses turned back into plain characters.
-std::string sample_after(const std::string& roff, const std::string& section) {
-  size_t at = roff.find("\n.SH " + section + "\n");
-  if (at == std::string::npos) return "";
-  size_t begin = roff.find("\n.nf\n", at);
-  size_t end = roff.find("\n.fi\n", begin);
-  if (begin == std::string::npos || end == std::string::npos) return "";
-  std::string raw = roff.substr(begin + 5, end - begin - 5 + 1);
-  std::string text;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == '-') {
-      text += '-';
-      ++i;
-    } else if (raw.compare(i, 2, "\\&") == 0) {
-      ++i;
-    } else {
-      text += raw[i];
-    }
-  }
-  return text;
-}
-
-std::string shell_quote(const std::string& text) { return "'" + text + "'"; }
-
 TEST(ManualPage, RendersWithoutWarnings) {
-  ScratchDir dir;
-  auto result = run_shell(dir.path(), "groff -man -Tutf8 -ww -z " + shell_quote(kPage));
-  ASSERT_NE(result.status, 127) << "groff is not installed";
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "") << "groff warnings";
+  reelcalc_test::expect_renders_without_warnings(kPage);
 
   // The usage line the program prints is the first line of the synopsis.
-  auto text = run_shell(dir.path(), "groff -man -Tascii -P-cbou " + shell_quote(kPage));
+  auto text = reelcalc_test::rendered_page(kPage);
   EXPECT_EQ(text.status, 0);
   EXPECT_NE(text.out.find("reelcalc input_filename [/s] [/o=output_filename]\n"),
             std::string::npos)

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/song_lists.h"
+
 namespace {
 
 using reelcalc::CombinationSink;
@@ -18,6 +20,7 @@ using reelcalc::SearchMethod;
 using reelcalc::SongList;
 using reelcalc::Subset;
 using reelcalc::TimeValue;
+using reelcalc_test::numbered_list;
 
 constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
 constexpr TimeValue kTimeMin = std::numeric_limits<TimeValue>::min();
@@ -66,26 +69,6 @@ class RecordingSink : public CombinationSink {
   std::vector<int> last_tape_;
 };
 
-// durations[k - 1] is song k; a song is starred when its index is in stars.
-SongList make_list(const std::vector<TimeValue>& durations, TimeValue MinTime, TimeValue MaxTime,
-                   const std::vector<int>& stars = {}) {
-  SongList list;
-  list.MinTime = MinTime;
-  list.MaxTime = MaxTime;
-  for (std::size_t i = 0; i < durations.size(); ++i) {
-    reelcalc::Song song;
-    int k = static_cast<int>(i) + 1;
-    bool starred = false;
-    for (int star : stars) starred = starred || star == k;
-    song.Title = (starred ? "*Song " : "Song ") + std::to_string(k) + "\n";
-    song.SecondsDuration = durations[i];
-    list.All_Songs.push_back(song);
-    list.number_of_stars += starred ? 1 : 0;
-  }
-  list.number_of_songs = static_cast<int>(durations.size());
-  return list;
-}
-
 std::vector<Found> search(const SongList& list, SearchMethod method, std::size_t stop = 0) {
   RecordingSink sink(stop);
   if (method == SearchMethod::kFast) {
@@ -104,38 +87,38 @@ struct Case {
 
 TEST(Search, ReportsTheQualifyingSubsetsInDescendingOrder) {
   const Case cases[] = {
-      {"no songs", make_list({}, kTimeMin, kTimeMax), {}},
-      {"one song that fits exactly", make_list({180}, 180, 180), {{1, 180}}},
+      {"no songs", numbered_list({}, kTimeMin, kTimeMax), {}},
+      {"one song that fits exactly", numbered_list({180}, 180, 180), {{1, 180}}},
       // Subset 7 stops decoding after song 2 (3:00 + 2:00 > 4:00).
       {"three songs, 3:00 to 4:00",
-       make_list({60, 120, 180}, 180, 240),
+       numbered_list({60, 120, 180}, 180, 240),
        {{5, 240}, {4, 180}, {3, 180}}},
-      {"every song starred", make_list({60, 60, 60}, 0, 1000, {1, 2, 3}), {{7, 180}}},
+      {"every song starred", numbered_list({60, 60, 60}, 0, 1000, {1, 2, 3}), {{7, 180}}},
       {"one star",
-       make_list({60, 120, 180}, 0, 1000, {2}),
+       numbered_list({60, 120, 180}, 0, 1000, {2}),
        {{7, 360}, {6, 300}, {3, 180}, {2, 120}}},
-      {"lower limit above the upper", make_list({60, 120, 180}, 241, 240), {}},
-      {"a window nothing reaches", make_list({60, 120, 180}, 361, 1000), {}},
-      {"zero times", make_list({0, 0}, 0, 0), {{3, 0}, {2, 0}, {1, 0}}},
+      {"lower limit above the upper", numbered_list({60, 120, 180}, 241, 240), {}},
+      {"a window nothing reaches", numbered_list({60, 120, 180}, 361, 1000), {}},
+      {"zero times", numbered_list({0, 0}, 0, 0), {{3, 0}, {2, 0}, {1, 0}}},
       // Song 2 alone already passes MaxTime, so {1, 2} fails although its
       // total of 200 lies in the window.
-      {"a negative time cannot rescue a passed limit", make_list({-100, 300}, 0, 250), {}},
-      {"negative totals", make_list({-100, 300}, -200, 250), {{1, -100}}},
-      {"a negative time brings the total back", make_list({300, -100}, 150, 250), {{3, 200}}},
+      {"a negative time cannot rescue a passed limit", numbered_list({-100, 300}, 0, 250), {}},
+      {"negative totals", numbered_list({-100, 300}, -200, 250), {{1, -100}}},
+      {"a negative time brings the total back", numbered_list({300, -100}, 150, 250), {{3, 200}}},
       // Songs 3 and 2 saturate at the largest time, and song 1 takes that
       // back down to 0, where the exact sum would be kTimeMax.
       {"saturated totals",
-       make_list({-kTimeMax, kTimeMax, kTimeMax}, -10, kTimeMax),
+       numbered_list({-kTimeMax, kTimeMax, kTimeMax}, -10, kTimeMax),
        {{7, 0}, {6, kTimeMax}, {5, 0}, {4, kTimeMax}, {3, 0}, {2, kTimeMax}}},
       {"saturated at the bottom",
-       make_list({kTimeMax, kTimeMin, kTimeMin}, -10, 10),
+       numbered_list({kTimeMax, kTimeMin, kTimeMin}, -10, 10),
        {{7, -1}, {5, -1}, {3, -1}}},
       {"every total",
-       make_list({5, -3, 0}, kTimeMin, kTimeMax),
+       numbered_list({5, -3, 0}, kTimeMin, kTimeMax),
        {{7, 2}, {6, -3}, {5, 5}, {4, 0}, {3, 2}, {2, -3}, {1, 5}}},
       // A MaxTime far too large for the tables of reachable totals.
       {"huge limits",
-       make_list({1000000000000, 1, 2000000000000}, 1000000000000, 3000000000000),
+       numbered_list({1000000000000, 1, 2000000000000}, 1000000000000, 3000000000000),
        {{6, 2000000000001},
         {5, 3000000000000},
         {4, 2000000000000},
@@ -149,7 +132,7 @@ TEST(Search, ReportsTheQualifyingSubsetsInDescendingOrder) {
 }
 
 TEST(Search, StopsWhereTheSinkSaysSo) {
-  SongList list = make_list({60, 120, 180, 240, 30}, 180, 300);
+  SongList list = numbered_list({60, 120, 180, 240, 30}, 180, 300);
   std::vector<Found> all = search(list, SearchMethod::kPlainWalk);
   ASSERT_GT(all.size(), 4u);
   for (std::size_t stop = 1; stop <= all.size(); ++stop) {
@@ -162,14 +145,14 @@ TEST(Search, StopsWhereTheSinkSaysSo) {
 // 2^99 - 1 subsets: only a search whose cost follows its output gets
 // through these, and the subset numbers must stay exact.
 TEST(Search, LongListsKeepExactSubsetNumbers) {
-  SongList list = make_list(std::vector<TimeValue>(99, 60), 60, 60);
+  SongList list = numbered_list(std::vector<TimeValue>(99, 60), 60, 60);
   std::vector<Found> singles = search(list, SearchMethod::kFast);
   ASSERT_EQ(singles.size(), 99u);
   for (int k = 99; k >= 1; --k) {
     EXPECT_EQ(singles[99 - k], (Found{Subset{1} << (k - 1), 60})) << "song " << k;
   }
 
-  list = make_list(std::vector<TimeValue>(99, 60), 120, 120);
+  list = numbered_list(std::vector<TimeValue>(99, 60), 120, 120);
   const Subset top = Subset{1} << 98;
   EXPECT_EQ(
       search(list, SearchMethod::kFast, 3),
@@ -178,11 +161,11 @@ TEST(Search, LongListsKeepExactSubsetNumbers) {
   // Only the all-songs subset holds every star.
   std::vector<int> every(99);
   for (int k = 1; k <= 99; ++k) every[k - 1] = k;
-  list = make_list(std::vector<TimeValue>(99, 1), 0, 1000, every);
+  list = numbered_list(std::vector<TimeValue>(99, 1), 0, 1000, every);
   EXPECT_EQ(search(list, SearchMethod::kFast), (std::vector<Found>{{(Subset{1} << 99) - 1, 99}}));
 
   // Nothing fits: the search must find that out without walking.
-  list = make_list(std::vector<TimeValue>(99, 200), 50, 199);
+  list = numbered_list(std::vector<TimeValue>(99, 200), 50, 199);
   EXPECT_TRUE(search(list, SearchMethod::kFast).empty());
 }
 
@@ -190,12 +173,12 @@ TEST(Search, LongListsKeepExactSubsetNumbers) {
 // search falls back to bounds, which must still be exact.
 TEST(Search, FallbacksAgreeWithThePlainWalk) {
   const SongList lists[] = {
-      make_list({5000000000, 7000000000, 3000000000, 1000000000, 9000000000, 2000000000},
+      numbered_list({5000000000, 7000000000, 3000000000, 1000000000, 9000000000, 2000000000},
                 10000000000, 12000000000),
-      make_list({-5, 7, -3, 1, 9, -2, 0, 4}, 3, 6),
-      make_list({-5, 7, -3, 1, 9, -2, 0, 4}, 3, 6, {2, 6}),
-      make_list({kTimeMax, -1, kTimeMin, 1, kTimeMax / 2, -(kTimeMax / 2), 0}, -5, 5),
-      make_list({kTimeMax, -1, kTimeMin, 1, kTimeMax / 2, -(kTimeMax / 2), 0}, kTimeMax - 1,
+      numbered_list({-5, 7, -3, 1, 9, -2, 0, 4}, 3, 6),
+      numbered_list({-5, 7, -3, 1, 9, -2, 0, 4}, 3, 6, {2, 6}),
+      numbered_list({kTimeMax, -1, kTimeMin, 1, kTimeMax / 2, -(kTimeMax / 2), 0}, -5, 5),
+      numbered_list({kTimeMax, -1, kTimeMin, 1, kTimeMax / 2, -(kTimeMax / 2), 0}, kTimeMax - 1,
                 kTimeMax, {1}),
   };
   for (const SongList& list : lists) {

@@ -14,6 +14,7 @@
 #include "core/combinations.h"
 #include "text/combination_stage.h"
 #include "support/reference_run.h"
+#include "support/song_lists.h"
 #include "text/report.h"
 #include "text/song_list.h"
 #include "support/text_diff.h"
@@ -29,6 +30,7 @@ using reelcalc::SearchMethod;
 using reelcalc::SearchRequest;
 using reelcalc::SongList;
 using reelcalc::TimeValue;
+using reelcalc_test::song_list;
 using Question = SearchRequest::Question;
 
 constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
@@ -394,22 +396,10 @@ TEST(QuestionsDifferential, CountOfBothSides) {
 }
 
 // The model itself, on lists small enough to work out by hand.
-SongList hand_list(int stop, TimeValue min_time, TimeValue max_time,
-                   const std::vector<std::pair<std::string, TimeValue>>& songs) {
-  SongList list;
+
+// A copy of list that stops after `stop` combinations.
+SongList stopping_after(SongList list, std::int64_t stop) {
   list.stop_after_combo = stop;
-  list.MinTime = min_time;
-  list.MaxTime = max_time;
-  list.Min_Time = reelcalc::reference_detail::minutes_and_seconds(min_time);
-  list.Max_Time = reelcalc::reference_detail::minutes_and_seconds(max_time);
-  for (const auto& [title, seconds] : songs) {
-    reelcalc::Song song;
-    song.Title = title + "\n";
-    song.SecondsDuration = seconds;
-    list.All_Songs.push_back(song);
-    ++list.number_of_songs;
-    list.number_of_stars += song.starred() ? 1 : 0;
-  }
   return list;
 }
 
@@ -443,14 +433,14 @@ SearchRequest ask(Question question, std::int64_t best = 0, bool sides = false,
 TEST(ReferenceModel, WorkedExamples) {
   // Songs of 1:00, 2:00 and 3:00 in a window of 3:00 to 4:00: subsets 5
   // (4:00), 4 (3:00) and 3 (3:00) qualify.
-  const SongList three = hand_list(0, 180, 240, {{"One", 60}, {"Two", 120}, {"Three", 180}});
+  const SongList three = song_list({{"One\n", 60}, {"Two\n", 120}, {"Three\n", 180}}, 180, 240);
   const std::string head = "\nMinimum time: 3:00\nMaximum time: 4:00\n";
   // With a gap of 0:30, 5 lasts 4:30 and fails, 6 lasts 5:30, 3 lasts 3:30.
   const std::string gap_head = head + "Gap between songs: 0:30\n";
   // Two sides, window 1:00 to 3:00: every plan puts song 3 alone on side A
   // (songs 2 and 3 together are too long, and side A must hold the highest
   // song), or songs 2 and 1 apart.
-  const SongList sides = hand_list(0, 60, 180, {{"One", 60}, {"Two", 120}, {"Three", 180}});
+  const SongList sides = song_list({{"One\n", 60}, {"Two\n", 120}, {"Three\n", 180}}, 60, 180);
   const std::string sides_head = "\nMinimum time: 1:00\nMaximum time: 3:00\n";
   struct Case {
     const char* name;
@@ -467,11 +457,11 @@ TEST(ReferenceModel, WorkedExamples) {
       {"best 2", three, ask(Question::kBest, 2),
        head + block("4:00", 5, 1, "1 3 ") + block("3:00", 4, 2, "3 ")},
       {"best, cut by the stop count",
-       hand_list(1, 180, 240, {{"One", 60}, {"Two", 120}, {"Three", 180}}), ask(Question::kBest, 2),
+       stopping_after(three, 1), ask(Question::kBest, 2),
        head + block("4:00", 5, 1, "1 3 ")},
       {"count", three, ask(Question::kCount), head + "\nCombinations within the window: 3\n"},
       {"count ignores the stop count",
-       hand_list(1, 180, 240, {{"One", 60}, {"Two", 120}, {"Three", 180}}), ask(Question::kCount),
+       stopping_after(three, 1), ask(Question::kCount),
        head + "\nCombinations within the window: 3\n"},
       {"listing with a gap", three, ask(Question::kList, 0, false, 30),
        gap_head + block("3:00", 4, 1, "3 ") + block("3:30", 3, 2, "1 2 ")},
@@ -506,7 +496,7 @@ TEST(ReferenceModel, WorkedExamples) {
 // Two plans of equal combined total: the one with the closer sides first,
 // whatever the listing's order; the long form and a report file.
 TEST(ReferenceModel, BothSidesBestPrefersEvenSides) {
-  const SongList list = hand_list(0, 60, 300, {{"A", 60}, {"B", 120}, {"C", 180}, {"*D", 240}});
+  const SongList list = song_list({{"A\n", 60}, {"B\n", 120}, {"C\n", 180}, {"*D\n", 240}}, 60, 300);
   ReferenceRun run =
       reference_run(list, false, true, kInputName, kOutputName, ask(Question::kBest, 3, true));
   // Song 4 is starred and the highest, so it is on side A, alone (4:00) or

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/side_pairs.h"
+#include "support/song_lists.h"
 #include "text/song_list.h"
 
 namespace {
@@ -27,6 +28,7 @@ using reelcalc::SongList;
 using reelcalc::Subset;
 using reelcalc::TimeValue;
 using reelcalc::walk_all_plans;
+using reelcalc_test::numbered_list;
 
 constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
 
@@ -74,21 +76,13 @@ class Recorder : public PlanSink {
   std::int64_t stop_;
 };
 
-SongList make_list(TimeValue MinTime, TimeValue MaxTime, const std::vector<TimeValue>& times,
-                   const std::vector<bool>& stars = {}) {
-  SongList list;
-  list.MinTime = MinTime;
-  list.MaxTime = MaxTime;
-  list.number_of_songs = static_cast<int>(times.size());
-  for (std::size_t k = 0; k < times.size(); ++k) {
-    reelcalc::Song song;
-    const bool starred = k < stars.size() && stars[k];
-    song.Title = (starred ? "*Song " : "Song ") + std::to_string(k + 1) + "\n";
-    song.SecondsDuration = times[k];
-    list.number_of_stars += starred ? 1 : 0;
-    list.All_Songs.push_back(song);
+// The numbers (from 1) of the songs marked in stars.
+std::vector<int> star_numbers(const std::vector<bool>& stars) {
+  std::vector<int> numbers;
+  for (std::size_t k = 0; k < stars.size(); ++k) {
+    if (stars[k]) numbers.push_back(static_cast<int>(k) + 1);
   }
-  return list;
+  return numbers;
 }
 
 // The plain walk's plans, all of them.
@@ -150,7 +144,7 @@ class CaseGenerator {
     }
     TimeValue lo = 0, hi = 0;
     choose_window(times, kind, lo, hi);
-    c.list = make_list(lo, hi, times, stars);
+    c.list = numbered_list(times, lo, hi, star_numbers(stars));
     // The tables as they are, none at all, room for small ones only, or
     // for the last row of pairs and the tables of single totals but not
     // for every row of pairs.
@@ -418,7 +412,7 @@ TEST(SidesDifferential, MethodsAgreeOnListsTooLongForThePlainWalk) {
     }
     // Two sides that hold about a third of the songs each.
     const TimeValue hi = sum / 3, lo = hi - 20 * (1 + i % 3);
-    const SongList list = make_list(lo, hi, times, stars);
+    const SongList list = numbered_list(times, lo, hi, star_numbers(stars));
     const std::string what =
         "list " + std::to_string(i) + ", window " + std::to_string(lo) + ".." + std::to_string(hi);
     Recorder listing;
@@ -502,7 +496,7 @@ TEST(SidesCount, ZeroLengthSongsFarPastTwoTo128) {
       std::vector<TimeValue> times(n, 0);
       std::vector<bool> stars(n, false);
       for (int k = 0; k < s; ++k) stars[n - 1 - 3 * k] = true;
-      const SongList list = make_list(0, 0, times, stars);
+      const SongList list = numbered_list(times, 0, 0, star_numbers(stars));
       std::string ordered = power(3, n - s);
       for (int k = 0; k < s; ++k) ordered = times_small(ordered, 2);
       ordered = minus(ordered, times_small(power(2, n - s), 2));
@@ -520,10 +514,10 @@ TEST(SidesCount, ZeroLengthSongsFarPastTwoTo128) {
     times.push_back(1);
     const std::string ordered =
         plus_one(minus(times_small(power(3, 97), 7), times_small(times_small(power(2, 97), 3), 2)));
-    EXPECT_EQ(count_plans(make_list(0, 1, times)).decimal(), half(ordered));
+    EXPECT_EQ(count_plans(numbered_list(times, 0, 1)).decimal(), half(ordered));
   }
   // 3^99 / 2 is past 2^128 (about 3.4e38): the count needs every modulus.
-  EXPECT_GT(count_plans(make_list(0, 0, std::vector<TimeValue>(99, 0))).decimal().size(), 39u);
+  EXPECT_GT(count_plans(numbered_list(std::vector<TimeValue>(99, 0), 0, 0)).decimal().size(), 39u);
 }
 
 TEST(SidesCount, NoPlanWithoutTwoSongsOrAnOpenWindow) {
@@ -531,11 +525,11 @@ TEST(SidesCount, NoPlanWithoutTwoSongsOrAnOpenWindow) {
     SongList list;
     const char* what;
   } cases[] = {
-      {make_list(0, 100, {}), "no song"},
-      {make_list(0, 100, {5}), "one song"},
-      {make_list(10, 9, {5, 5, 5}), "MinTime > MaxTime"},
-      {make_list(-10, -1, {0, 0}), "MaxTime below zero"},
-      {make_list(0, 100, {5, 5, 200}, {false, false, true}), "a star too long for any side"},
+      {numbered_list({}, 0, 100), "no song"},
+      {numbered_list({5}, 0, 100), "one song"},
+      {numbered_list({5, 5, 5}, 10, 9), "MinTime > MaxTime"},
+      {numbered_list({0, 0}, -10, -1), "MaxTime below zero"},
+      {numbered_list({5, 5, 200}, 0, 100, {3}), "a star too long for any side"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(count_plans(c.list).decimal(), "0") << c.what;
@@ -558,27 +552,27 @@ struct HandCase {
 TEST(SidesHandMade, PlansAsWorkedOut) {
   const HandCase cases[] = {
       {"three one-second songs, each side one of them",
-       make_list(1, 1, {1, 1, 1}),
+       numbered_list({1, 1, 1}, 1, 1),
        10,
        {"A 3 (1) | B 2 (1)", "A 3 (1) | B 1 (1)", "A 2 (1) | B 1 (1)"},
        {"A 3 (1) | B 2 (1)", "A 3 (1) | B 1 (1)", "A 2 (1) | B 1 (1)"}},
       {"best moves the fullest plan up, ties in listing order",
-       make_list(1, 5, {5, 1, 1}),
+       numbered_list({5, 1, 1}, 1, 5),
        3,
        {"A 3,2 (2) | B 1 (5)", "A 3 (1) | B 2 (1)", "A 3 (1) | B 1 (5)", "A 2 (1) | B 1 (5)"},
        {"A 3,2 (2) | B 1 (5)", "A 3 (1) | B 1 (5)", "A 2 (1) | B 1 (5)"}},
       {"a zero-length song goes either way, the star must be placed",
-       make_list(3, 3, {0, 3, 3}, {false, true, false}),
+       numbered_list({0, 3, 3}, 3, 3, {2}),
        2,
        {"A 3,1 (3) | B 2 (3)", "A 3 (3) | B 2,1 (3)", "A 3 (3) | B 2 (3)"},
        {"A 3,1 (3) | B 2 (3)", "A 3 (3) | B 2,1 (3)"}},
       {"a zero-length song alone is a side when the window starts at 0",
-       make_list(-5, 0, {0, 0}),
+       numbered_list({0, 0}, -5, 0),
        5,
        {"A 2 (0) | B 1 (0)"},
        {"A 2 (0) | B 1 (0)"}},
       {"a plan and a mirrored one of the same totals keep the listing order",
-       make_list(1, 2, {1, 2, 1}),
+       numbered_list({1, 2, 1}, 1, 2),
        10,
        {"A 3,1 (2) | B 2 (2)", "A 3 (1) | B 2 (2)", "A 3 (1) | B 1 (1)", "A 2 (2) | B 1 (1)"},
        {"A 3,1 (2) | B 2 (2)", "A 3 (1) | B 2 (2)", "A 2 (2) | B 1 (1)", "A 3 (1) | B 1 (1)"}},

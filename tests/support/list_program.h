@@ -2,8 +2,6 @@
 // files of an exact length.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,12 +15,7 @@ const std::string kAudio = std::string(REELCALC_SOURCE_DIR) + "/tests/fixtures/a
 // Replaces the calling (child) process with the built reelcalc-list and
 // args; returns only when that fails.
 inline void exec_list(const std::vector<std::string>& args) {
-  std::string binary = REELCALC_LIST_BINARY;
-  std::vector<std::string> copies(args);
-  std::vector<char*> argv{binary.data()};
-  for (std::string& arg : copies) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  ::execv(binary.c_str(), argv.data());
+  exec_binary(REELCALC_LIST_BINARY, args);
 }
 
 // Runs the built reelcalc-list with args in folder dir.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/combinations.h"
+#include "plain_numbers.h"
 #include "text/report.h"
 #include "text/song_list.h"
 #include "text/time_values.h"
@@ -36,27 +37,10 @@ struct Found {
   TimeValue total_b = 0;
 };
 
-// "M:SS", with a minus sign before a negative total.
-inline std::string minutes_and_seconds(TimeValue total) {
-  std::uint64_t magnitude =
-      total < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(total) : total;
-  std::string text = total < 0 ? "-" : "";
-  text += std::to_string(magnitude / 60) + ":";
-  text += static_cast<char>('0' + magnitude % 60 / 10);
-  text += static_cast<char>('0' + magnitude % 60 % 10);
-  return text;
-}
+using reelcalc_test::plain_decimal;
+using reelcalc_test::plain_minutes_and_seconds;
 
 inline bool has(Subset subset, int song) { return (subset >> (song - 1) & 1) != 0; }
-
-inline std::string decimal(Subset value) {
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
-    value /= 10;
-  } while (value != 0);
-  return digits;
-}
 
 // One side: decoded from the highest song down, each song after the first
 // preceded by the gap; the subset fails as soon as the running total passes
@@ -133,19 +117,19 @@ inline void write_block(const SongList& list, bool short_format, bool sides, con
                         std::int64_t combo, std::string& report) {
   report += "\n------------------------------\n";
   if (!sides) {
-    report += "Total time of " + minutes_and_seconds(block.total_a) +
-              "\tPermutation: " + decimal(block.a) + "\t  Combination: " + std::to_string(combo) +
-              "\n";
+    report += "Total time of " + plain_minutes_and_seconds(block.total_a) +
+              "\tPermutation: " + plain_decimal(block.a) +
+              "\t  Combination: " + std::to_string(combo) + "\n";
     write_songs(list, short_format, block.a, report);
     return;
   }
-  report += "Side A, total time of " + minutes_and_seconds(block.total_a) +
-            "\tPermutation: " + decimal(block.a) + "\t  Combination: " + std::to_string(combo) +
-            "\n";
+  report += "Side A, total time of " + plain_minutes_and_seconds(block.total_a) +
+            "\tPermutation: " + plain_decimal(block.a) +
+            "\t  Combination: " + std::to_string(combo) + "\n";
   write_songs(list, short_format, block.a, report);
   if (report.back() != '\n') report += '\n';
-  report += "Side B, total time of " + minutes_and_seconds(block.total_b) +
-            "\tPermutation: " + decimal(block.b) + "\n";
+  report += "Side B, total time of " + plain_minutes_and_seconds(block.total_b) +
+            "\tPermutation: " + plain_decimal(block.b) + "\n";
   write_songs(list, short_format, block.b, report);
 }
 
@@ -186,7 +170,7 @@ inline ReferenceRun reference_run(const SongList& list, bool short_format, bool 
   }
   report += "\nMinimum time: " + list.Min_Time + "\nMaximum time: " + list.Max_Time + "\n";
   if (request.gap_given) {
-    report += "Gap between songs: " + reference_detail::minutes_and_seconds(gap) + "\n";
+    report += "Gap between songs: " + reference_detail::plain_minutes_and_seconds(gap) + "\n";
   }
 
   // Everything that qualifies, in the listing's order, with no stop count.

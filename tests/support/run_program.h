@@ -115,15 +115,19 @@ RunResult run_child(const std::string& dir, const RunOptions& options, ExecChild
   return result;
 }
 
-// Replaces the calling process by the program with args (argv[1] onwards);
-// returns only if that fails.
+// Replaces the calling process by the program at `binary` with args
+// (argv[1] onwards); returns only if that fails.
+inline void exec_binary(std::string binary, const std::vector<std::string>& args) {
+  std::vector<std::string> copies(args);
+  std::vector<char*> argv{binary.data()};
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  ::execv(binary.c_str(), argv.data());
+}
+
+// The same for the built reelcalc.
 inline void exec_program(const std::vector<std::string>& args) {
-    std::string binary = REELCALC_BINARY;
-    std::vector<std::string> copies(args);
-    std::vector<char*> argv{binary.data()};
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
+  exec_binary(REELCALC_BINARY, args);
 }
 
 // Runs the program with args (argv[1] onwards) in folder dir.
