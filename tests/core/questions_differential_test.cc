@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/combinations.h"
 #include "text/combination_stage.h"
+#include "support/random_lists.h"
 #include "support/reference_run.h"
 #include "support/song_lists.h"
 #include "text/report.h"
@@ -21,7 +21,6 @@
 
 namespace {
 
-using reelcalc::add_saturated;
 using reelcalc::find_combinations;
 using reelcalc::Output;
 using reelcalc::reference_run;
@@ -30,25 +29,16 @@ using reelcalc::SearchMethod;
 using reelcalc::SearchRequest;
 using reelcalc::SongList;
 using reelcalc::TimeValue;
+using reelcalc_test::Durations;
+using reelcalc_test::Generated;
+using reelcalc_test::RandomLists;
 using reelcalc_test::song_list;
 using Question = SearchRequest::Question;
 
-constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
-constexpr TimeValue kTimeMin = std::numeric_limits<TimeValue>::min();
 constexpr std::int64_t kCountMax = std::numeric_limits<std::int64_t>::max();
 
 constexpr char kInputName[] = "SONGS.TXT";
 constexpr char kOutputName[] = "OUT.TXT";
-
-// The kinds of playing times a list is drawn from.
-enum class Durations {
-  kTape,        // 2:00 to 6:30, like real songs
-  kSmall,       // 0 to 9 seconds: many equal totals, many zeros
-  kSigned,      // -9 to 9 seconds: totals go down as well as up
-  kModest,      // tape times, zeros, negatives and a few long pieces up to 10^6 seconds
-  kWideWindow,  // multiples of 10^9: a window far wider than any table of totals
-  kHuge,        // near the ends of the time range: sums saturate
-};
 
 // What a group of generated cases may hold.
 struct Shape {
@@ -58,19 +48,10 @@ struct Shape {
   bool gaps = false;   // a gap is given in most cases (kinds with small times only)
 };
 
-struct Generated {
-  SongList list;
-  SearchRequest request;
-  bool short_format = false;
-  bool to_file = false;
-  std::string description;
-};
-
 class CaseGenerator {
  public:
   // Two sides take no negative time: negative_times says whether a list may.
-  CaseGenerator(std::uint64_t seed, bool negative_times)
-      : random_(seed), negative_times_(negative_times) {}
+  CaseGenerator(std::uint64_t seed, bool negative_times) : random_(seed, negative_times) {}
 
   Generated next(const Shape& shape, int case_number) {
     Generated g;
@@ -78,180 +59,73 @@ class CaseGenerator {
     SearchRequest& request = g.request;
     request.question = shape.question;
     request.sides = shape.sides;
-    if (shape.gaps && chance(0.85)) {
+    if (shape.gaps && random_.chance(0.85)) {
       request.gap_given = true;
-      const TimeValue gaps[] = {0, pick(1, 5), pick(6, 120), 3600};
+      const TimeValue gaps[] = {0, random_.pick(1, 5), random_.pick(6, 120), 3600};
       // The longest gap makes the tables of two sides large and slow to
       // build; a few such cases are enough.
-      request.gap = gaps[shape.sides && chance(0.6) ? pick(0, 2) : pick(0, 3)];
+      request.gap = gaps[shape.sides && random_.chance(0.6) ? random_.pick(0, 2)
+                                                             : random_.pick(0, 3)];
     }
     const Durations kind = pick_kind(shape, request.gap_given);
-    list.number_of_songs = static_cast<int>(pick_songs(shape.max_songs));
-    const double star_chance = std::vector<double>{0, 0, 0.1, 0.3, 1.0}[pick(0, 4)];
-    for (int k = 1; k <= list.number_of_songs; ++k) {
-      reelcalc::Song song;
-      bool starred = chance(star_chance);
-      song.Title = (starred ? "*Song " : "Song ") + std::to_string(k);
-      // The last title may lack its line end, as when a file ends early.
-      if (k != list.number_of_songs || chance(0.8)) song.Title += '\n';
-      song.SecondsDuration = duration(kind);
-      list.number_of_stars += starred ? 1 : 0;
-      list.All_Songs.push_back(song);
-    }
-    choose_window(list, kind, request);
-    list.Min_Time = std::to_string(list.MinTime);
-    list.Max_Time = std::to_string(list.MaxTime);
-    const std::int64_t stops[] = {
-        0,       1,  pick(2, 40), pick(1, 6),
-        1 << 20, -1, kCountMax,   std::numeric_limits<std::int64_t>::min()};
-    list.stop_after_combo = stops[pick(0, 7)];
+    const int n = static_cast<int>(pick_songs(shape.max_songs));
+    const double star_chance = std::vector<double>{0, 0, 0.1, 0.3, 1.0}[random_.pick(0, 4)];
+    random_.add_songs(list, n, star_chance, kind);
+    random_.choose_window(list, kind, request.gap);
+    const std::int64_t stops[] = {0,
+                                  1,
+                                  random_.pick(2, 40),
+                                  random_.pick(1, 6),
+                                  1 << 20,
+                                  -1,
+                                  kCountMax,
+                                  std::numeric_limits<std::int64_t>::min()};
+    list.stop_after_combo = stops[random_.pick(0, 7)];
     if (request.question == Question::kBest) {
-      const std::int64_t bests[] = {1, pick(2, 5), pick(6, 60), 1 << 20, kCountMax};
-      request.best = bests[pick(0, 4)];
+      const std::int64_t bests[] = {1, random_.pick(2, 5), random_.pick(6, 60), 1 << 20,
+                                    kCountMax};
+      request.best = bests[random_.pick(0, 4)];
     }
-    g.short_format = chance(0.5);
-    g.to_file = chance(0.5);
-    g.description = "case " + std::to_string(case_number) + ": " + describe(g);
+    g.short_format = random_.chance(0.5);
+    g.to_file = random_.chance(0.5);
+    g.description = "case " + std::to_string(case_number) + ": " + describe(g.request) + ", " +
+                    RandomLists::describe(g);
     return g;
   }
 
  private:
-  std::int64_t pick(std::int64_t lo, std::int64_t hi) {
-    return std::uniform_int_distribution<std::int64_t>(lo, hi)(random_);
-  }
-  bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
-
   // Short lists often, so that edge cases come up, long ones for the
   // pruning of the search.
   std::int64_t pick_songs(int max_songs) {
-    return chance(0.3) ? pick(0, std::min(max_songs, 5)) : pick(0, max_songs);
+    return random_.chance(0.3) ? random_.pick(0, std::min(max_songs, 5))
+                               : random_.pick(0, max_songs);
   }
 
   Durations pick_kind(const Shape& shape, bool gap_given) {
     if (shape.sides) {
       const Durations kinds[] = {Durations::kTape, Durations::kSmall, Durations::kModest};
-      return kinds[pick(0, 2)];
+      return kinds[random_.pick(0, 2)];
     }
     if (gap_given) {
       const Durations kinds[] = {Durations::kTape, Durations::kSmall, Durations::kSigned,
                                  Durations::kModest};
-      return kinds[pick(0, 3)];
+      return kinds[random_.pick(0, 3)];
     }
-    return static_cast<Durations>(pick(0, 5));
+    const Durations kinds[] = {Durations::kTape,   Durations::kSmall,      Durations::kSigned,
+                               Durations::kModest, Durations::kWideWindow, Durations::kHuge};
+    return kinds[random_.pick(0, 5)];
   }
 
-  TimeValue duration(Durations kind) {
-    switch (kind) {
-      case Durations::kTape:
-        return pick(120, 390);
-      case Durations::kSmall:
-        return pick(0, 9);
-      case Durations::kSigned:
-        return pick(-9, 9);
-      case Durations::kModest:
-        switch (pick(0, 4)) {
-          case 0:
-          case 1:
-            return pick(120, 390);
-          case 2:
-            return 0;
-          case 3:
-            return negative_times_ ? pick(-400, 0) : pick(0, 60);
-          default:
-            return pick(0, 1000000);
-        }
-      case Durations::kWideWindow:
-        return pick(0, 5) * 1000000007;
-      case Durations::kHuge:
-        switch (pick(0, 3)) {
-          case 0:
-            return kTimeMax - pick(0, 3);
-          case 1:
-            return kTimeMin + pick(0, 3);
-          case 2:
-            return pick(-3, 3) * (kTimeMax / 4);
-          default:
-            return pick(-5, 5);
-        }
-    }
-    return 0;
-  }
-
-  // The total of a random subset with its gaps: a value some subset (or
-  // some side) really reaches.
-  TimeValue some_total(const SongList& list, TimeValue gap) {
-    TimeValue total = 0;
-    int songs = 0;
-    for (int y = list.number_of_songs; y >= 1; --y) {
-      if (!chance(0.5)) continue;
-      if (songs++ > 0) total = add_saturated(total, gap);
-      total = add_saturated(total, list.All_Songs[y].SecondsDuration);
-    }
-    return total;
-  }
-
-  TimeValue nudge(TimeValue value, Durations kind) {
-    std::int64_t step = kind == Durations::kTape || kind == Durations::kModest ? 60 : 3;
-    if (kind == Durations::kWideWindow) step = 2000000000;
-    return add_saturated(value, pick(-step, step));
-  }
-
-  void choose_window(SongList& list, Durations kind, const SearchRequest& request) {
-    TimeValue a = nudge(some_total(list, request.gap), kind);
-    TimeValue b = nudge(some_total(list, request.gap), kind);
-    switch (pick(0, 7)) {
-      case 0:  // a window that straddles many totals, or misses them all
-      case 1:
-      case 2:
-        list.MinTime = std::min(a, b);
-        list.MaxTime = std::max(a, b);
-        break;
-      case 3:  // a single second
-        list.MinTime = list.MaxTime = some_total(list, request.gap);
-        break;
-      case 4:  // upside down: nothing may pass
-        list.MinTime = std::max(a, b);
-        list.MaxTime = std::min(a, b);
-        if (list.MinTime == list.MaxTime) list.MinTime = add_saturated(list.MinTime, 1);
-        break;
-      case 5:  // open at the bottom
-        list.MinTime = kTimeMin;
-        list.MaxTime = a;
-        break;
-      case 6:  // open at the top: decoding never stops early
-        list.MinTime = a;
-        list.MaxTime = kTimeMax;
-        break;
-      default:  // everything
-        list.MinTime = kTimeMin;
-        list.MaxTime = kTimeMax;
-        break;
-    }
-  }
-
-  static std::string describe(const Generated& g) {
-    const SongList& list = g.list;
-    const SearchRequest& r = g.request;
+  static std::string describe(const SearchRequest& r) {
     std::string text = r.question == Question::kList   ? "list"
                        : r.question == Question::kBest ? "best " + std::to_string(r.best)
                                                        : "count";
     if (r.sides) text += ", sides";
     if (r.gap_given) text += ", gap " + std::to_string(r.gap);
-    text += ", window " + std::to_string(list.MinTime) + ".." + std::to_string(list.MaxTime) +
-            ", stop " + std::to_string(list.stop_after_combo) +
-            (g.short_format ? ", short" : ", long") + (g.to_file ? ", file" : ", console") +
-            ", songs";
-    for (int k = 1; k <= list.number_of_songs; ++k) {
-      text += ' ';
-      if (list.All_Songs[k].starred()) text += '*';
-      text += std::to_string(list.All_Songs[k].SecondsDuration);
-      if (list.All_Songs[k].Title.back() != '\n') text += "(no line end)";
-    }
     return text;
   }
 
-  std::mt19937_64 random_;
-  bool negative_times_;
+  RandomLists random_;
 };
 
 ReferenceRun run_stage(const Generated& g) {

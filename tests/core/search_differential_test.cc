@@ -3,46 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/combinations.h"
+#include "support/random_lists.h"
 #include "text/combination_stage.h"
 #include "text/report.h"
 #include "text/song_list.h"
 
 namespace {
 
-using reelcalc::add_saturated;
 using reelcalc::find_combinations;
 using reelcalc::Output;
 using reelcalc::SearchMethod;
 using reelcalc::SongList;
 using reelcalc::TimeValue;
+using reelcalc_test::Durations;
+using reelcalc_test::Generated;
+using reelcalc_test::RandomLists;
 
-constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
-constexpr TimeValue kTimeMin = std::numeric_limits<TimeValue>::min();
-
-// The kinds of playing times a list is drawn from; each stresses another
-// shortcut of the fast search.
-enum class Durations {
-  kTape,        // 2:00 to 6:30, like real songs
-  kSmall,       // 0 to 9 seconds: many equal totals, many zeros
-  kSigned,      // -9 to 9 seconds: totals go down as well as up
-  kWideWindow,  // small times under a MaxTime too large for the reachable tables
-  kHuge,        // near the ends of the time range: sums saturate
-  kMixed,       // a few of each
-};
-
-struct Generated {
-  SongList list;
-  bool short_format = false;
-  bool to_file = false;
-  std::string description;
-};
-
+// Lists of every kind of playing time, with no question but the listing.
 class ListGenerator {
  public:
   explicit ListGenerator(std::uint64_t seed) : random_(seed) {}
@@ -50,25 +31,17 @@ class ListGenerator {
   Generated next(int case_number) {
     Generated g;
     SongList& list = g.list;
-    const Durations kind = static_cast<Durations>(pick(0, 5));
-    list.number_of_songs = static_cast<int>(pick(0, 16));
-    const double star_chance = std::vector<double>{0, 0, 0.1, 0.3, 1.0}[pick(0, 4)];
-    for (int k = 1; k <= list.number_of_songs; ++k) {
-      reelcalc::Song song;
-      bool starred = chance(star_chance);
-      song.Title = (starred ? "*Song " : "Song ") + std::to_string(k);
-      // The last title may lack its line end, as when a file ends early.
-      if (k != list.number_of_songs || chance(0.8)) song.Title += '\n';
-      song.SecondsDuration = duration(kind);
-      list.number_of_stars += starred ? 1 : 0;
-      list.All_Songs.push_back(song);
-    }
-    choose_window(list, kind);
-    list.Min_Time = std::to_string(list.MinTime);
-    list.Max_Time = std::to_string(list.MaxTime);
+    const Durations kinds[] = {Durations::kTape,       Durations::kSmall, Durations::kSigned,
+                               Durations::kWideWindow, Durations::kHuge,  Durations::kMixed};
+    const int kind_number = static_cast<int>(random_.pick(0, 5));
+    const Durations kind = kinds[kind_number];
+    const int n = static_cast<int>(random_.pick(0, 16));
+    const double star_chance = std::vector<double>{0, 0, 0.1, 0.3, 1.0}[random_.pick(0, 4)];
+    random_.add_songs(list, n, star_chance, kind);
+    random_.choose_window(list, kind);
     // Stop counts: none, the first combination only, somewhere in the middle,
     // past the end, and values that never match a count.
-    switch (pick(0, 5)) {
+    switch (random_.pick(0, 5)) {
       case 0:
         list.stop_after_combo = 0;
         break;
@@ -76,7 +49,7 @@ class ListGenerator {
         list.stop_after_combo = 1;
         break;
       case 2:
-        list.stop_after_combo = pick(2, 40);
+        list.stop_after_combo = random_.pick(2, 40);
         break;
       case 3:
         list.stop_after_combo = 1 << 20;
@@ -85,124 +58,18 @@ class ListGenerator {
         list.stop_after_combo = -1;
         break;
       default:
-        list.stop_after_combo = pick(1, 6);
+        list.stop_after_combo = random_.pick(1, 6);
         break;
     }
-    g.short_format = chance(0.5);
-    g.to_file = chance(0.5);
+    g.short_format = random_.chance(0.5);
+    g.to_file = random_.chance(0.5);
     g.description = "case " + std::to_string(case_number) + ": kind " +
-                    std::to_string(static_cast<int>(kind)) + ", " + describe(g);
+                    std::to_string(kind_number) + ", " + RandomLists::describe(g);
     return g;
   }
 
  private:
-  std::int64_t pick(std::int64_t lo, std::int64_t hi) {
-    return std::uniform_int_distribution<std::int64_t>(lo, hi)(random_);
-  }
-  bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
-
-  TimeValue duration(Durations kind) {
-    switch (kind) {
-      case Durations::kTape:
-        return pick(120, 390);
-      case Durations::kSmall:
-        return pick(0, 9);
-      case Durations::kSigned:
-        return pick(-9, 9);
-      case Durations::kWideWindow:
-        return pick(0, 5) * 1000000007;
-      case Durations::kHuge:
-        switch (pick(0, 3)) {
-          case 0:
-            return kTimeMax - pick(0, 3);
-          case 1:
-            return kTimeMin + pick(0, 3);
-          case 2:
-            return pick(-3, 3) * (kTimeMax / 4);
-          default:
-            return pick(-5, 5);
-        }
-      case Durations::kMixed:
-        switch (pick(0, 4)) {
-          case 0:
-            return pick(120, 390);
-          case 1:
-            return pick(-400, 0);
-          case 2:
-            return 0;
-          case 3:
-            return kTimeMax - pick(0, 1);
-          default:
-            return kTimeMin + pick(0, 1);
-        }
-    }
-    return 0;
-  }
-
-  // The running total of a random subset, added the way the plain walk adds
-  // (highest song first, saturating): a value some subset really reaches.
-  TimeValue some_total(const SongList& list) {
-    TimeValue total = 0;
-    for (int y = list.number_of_songs; y >= 1; --y) {
-      if (chance(0.5)) total = add_saturated(total, list.All_Songs[y].SecondsDuration);
-    }
-    return total;
-  }
-
-  TimeValue nudge(TimeValue value, Durations kind) {
-    std::int64_t step = kind == Durations::kTape ? 60 : 3;
-    if (kind == Durations::kWideWindow) step = 2000000000;
-    return add_saturated(value, pick(-step, step));
-  }
-
-  void choose_window(SongList& list, Durations kind) {
-    TimeValue a = nudge(some_total(list), kind);
-    TimeValue b = nudge(some_total(list), kind);
-    switch (pick(0, 7)) {
-      case 0:  // a window that straddles many totals, or misses them all
-      case 1:
-      case 2:
-        list.MinTime = std::min(a, b);
-        list.MaxTime = std::max(a, b);
-        break;
-      case 3:  // a single second
-        list.MinTime = list.MaxTime = some_total(list);
-        break;
-      case 4:  // upside down: nothing may pass
-        list.MinTime = std::max(a, b);
-        list.MaxTime = std::min(a, b);
-        if (list.MinTime == list.MaxTime) list.MinTime = add_saturated(list.MinTime, 1);
-        break;
-      case 5:  // open at the bottom
-        list.MinTime = kTimeMin;
-        list.MaxTime = a;
-        break;
-      case 6:  // open at the top: decoding never stops early
-        list.MinTime = a;
-        list.MaxTime = kTimeMax;
-        break;
-      default:  // everything
-        list.MinTime = kTimeMin;
-        list.MaxTime = kTimeMax;
-        break;
-    }
-  }
-
-  static std::string describe(const Generated& g) {
-    const SongList& list = g.list;
-    std::string text =
-        "window " + std::to_string(list.MinTime) + ".." + std::to_string(list.MaxTime) + ", stop " +
-        std::to_string(list.stop_after_combo) + (g.short_format ? ", short" : ", long") +
-        (g.to_file ? ", file" : ", console") + ", songs";
-    for (int k = 1; k <= list.number_of_songs; ++k) {
-      text += ' ';
-      if (list.All_Songs[k].starred()) text += '*';
-      text += std::to_string(list.All_Songs[k].SecondsDuration);
-    }
-    return text;
-  }
-
-  std::mt19937_64 random_;
+  RandomLists random_;
 };
 
 struct RunText {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/side_pairs.h"
+#include "support/random_lists.h"
 #include "support/song_lists.h"
 #include "text/song_list.h"
 
@@ -28,6 +29,7 @@ using reelcalc::SongList;
 using reelcalc::Subset;
 using reelcalc::TimeValue;
 using reelcalc::walk_all_plans;
+using reelcalc_test::Durations;
 using reelcalc_test::numbered_list;
 
 constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
@@ -108,14 +110,6 @@ std::vector<Plan> best_of(std::vector<Plan> plans, std::int64_t best) {
   return plans;
 }
 
-// The kinds of playing times a generated list is drawn from.
-enum class Durations {
-  kTape,   // 2:00 to 6:30, like real songs
-  kSmall,  // 0 to 9 seconds: many equal totals
-  kZeros,  // mostly zero-length songs
-  kHuge,   // near the top of the time range: side totals saturate
-};
-
 struct Case {
   SongList list;
   SidesLimits limits;
@@ -132,14 +126,15 @@ class CaseGenerator {
     Case c;
     // Real tape times make large tables: fewer of those, and on fewer songs.
     const Durations kind = chance(0.15)   ? Durations::kTape
-                           : chance(0.12) ? Durations::kHuge
-                                          : static_cast<Durations>(pick(1, 2));
+                           : chance(0.12) ? Durations::kHugeUp
+                           : pick(1, 2) == 1 ? Durations::kSmall
+                                             : Durations::kZeros;
     const int n = static_cast<int>(kind == Durations::kTape ? pick(0, 8) : pick(0, 10));
     const double star_chance = std::vector<double>{0, 0, 0.15, 0.4, 1.0}[pick(0, 4)];
     std::vector<TimeValue> times;
     std::vector<bool> stars;
     for (int k = 0; k < n; ++k) {
-      times.push_back(duration(kind));
+      times.push_back(random_.duration(kind));
       stars.push_back(chance(star_chance));
     }
     TimeValue lo = 0, hi = 0;
@@ -178,33 +173,8 @@ class CaseGenerator {
   }
 
  private:
-  std::int64_t pick(std::int64_t lo, std::int64_t hi) {
-    return std::uniform_int_distribution<std::int64_t>(lo, hi)(random_);
-  }
-  bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
-
-  TimeValue duration(Durations kind) {
-    switch (kind) {
-      case Durations::kTape:
-        return pick(120, 390);
-      case Durations::kSmall:
-        return pick(0, 9);
-      case Durations::kZeros:
-        return chance(0.7) ? 0 : pick(1, 3);
-      case Durations::kHuge:
-        switch (pick(0, 3)) {
-          case 0:
-            return kTimeMax - pick(0, 2);
-          case 1:
-            return kTimeMax / 2 + pick(-2, 2);
-          case 2:
-            return kTimeMax / 3 + pick(-2, 2);
-          default:
-            return pick(0, 5);
-        }
-    }
-    return 0;
-  }
+  std::int64_t pick(std::int64_t lo, std::int64_t hi) { return random_.pick(lo, hi); }
+  bool chance(double p) { return random_.chance(p); }
 
   // The total of a random subset: a value some side really reaches.
   TimeValue some_total(const std::vector<TimeValue>& times) {
@@ -252,7 +222,7 @@ class CaseGenerator {
     }
   }
 
-  std::mt19937_64 random_;
+  reelcalc_test::RandomLists random_;
 };
 
 // Checks each plan against the rules directly.
