@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/side_pairs.h"
+#include "support/plain_numbers.h"
 #include "support/random_lists.h"
 #include "support/song_lists.h"
 #include "text/song_list.h"
@@ -29,6 +30,11 @@ using reelcalc::SongList;
 using reelcalc::Subset;
 using reelcalc::TimeValue;
 using reelcalc::walk_all_plans;
+using reelcalc_test::decimal_half;
+using reelcalc_test::decimal_minus;
+using reelcalc_test::decimal_plus_one;
+using reelcalc_test::decimal_power;
+using reelcalc_test::decimal_times;
 using reelcalc_test::Durations;
 using reelcalc_test::numbered_list;
 
@@ -398,63 +404,6 @@ TEST(SidesDifferential, MethodsAgreeOnListsTooLongForThePlainWalk) {
   }
 }
 
-// Decimal text arithmetic for the closed forms, kept apart from PlanCount.
-std::string times_small(const std::string& number, int factor) {
-  std::string out;
-  int carry = 0;
-  for (auto it = number.rbegin(); it != number.rend(); ++it) {
-    const int v = (*it - '0') * factor + carry;
-    out += static_cast<char>('0' + v % 10);
-    carry = v / 10;
-  }
-  for (; carry != 0; carry /= 10) out += static_cast<char>('0' + carry % 10);
-  std::reverse(out.begin(), out.end());
-  return out;
-}
-
-std::string power(int base, int exponent) {
-  std::string value = "1";
-  for (int i = 0; i < exponent; ++i) value = times_small(value, base);
-  return value;
-}
-
-// a - b for a >= b.
-std::string minus(const std::string& a, const std::string& b) {
-  std::string out;
-  int borrow = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    int v = (a[a.size() - 1 - i] - '0') - borrow - (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
-    borrow = v < 0;
-    out += static_cast<char>('0' + (v + 10) % 10);
-  }
-  while (out.size() > 1 && out.back() == '0') out.pop_back();
-  std::reverse(out.begin(), out.end());
-  return out;
-}
-
-std::string plus_one(std::string number) {
-  int i = static_cast<int>(number.size()) - 1;
-  while (i >= 0 && number[i] == '9') number[i--] = '0';
-  if (i < 0) {
-    number.insert(number.begin(), '1');
-  } else {
-    ++number[i];
-  }
-  return number;
-}
-
-std::string half(const std::string& number) {
-  std::string out;
-  int rest = 0;
-  for (char digit : number) {
-    const int v = rest * 10 + (digit - '0');
-    out += static_cast<char>('0' + v / 2);
-    rest = v % 2;
-  }
-  const std::size_t first = out.find_first_not_of('0');
-  return first == std::string::npos ? "0" : out.substr(first);
-}
-
 TEST(SidesCount, ZeroLengthSongsFarPastTwoTo128) {
   // n zero-length songs, s of them starred, window 0..0: stars on A or B,
   // the others on A, B or off; then take off an empty A (every song on B or
@@ -467,11 +416,11 @@ TEST(SidesCount, ZeroLengthSongsFarPastTwoTo128) {
       std::vector<bool> stars(n, false);
       for (int k = 0; k < s; ++k) stars[n - 1 - 3 * k] = true;
       const SongList list = numbered_list(times, 0, 0, star_numbers(stars));
-      std::string ordered = power(3, n - s);
-      for (int k = 0; k < s; ++k) ordered = times_small(ordered, 2);
-      ordered = minus(ordered, times_small(power(2, n - s), 2));
-      if (s == 0) ordered = plus_one(ordered);
-      EXPECT_EQ(count_plans(list).decimal(), half(ordered)) << n << " songs, " << s << " stars";
+      std::string ordered = decimal_power(3, n - s);
+      for (int k = 0; k < s; ++k) ordered = decimal_times(ordered, 2);
+      ordered = decimal_minus(ordered, decimal_times(decimal_power(2, n - s), 2));
+      if (s == 0) ordered = decimal_plus_one(ordered);
+      EXPECT_EQ(count_plans(list).decimal(), decimal_half(ordered)) << n << " songs, " << s << " stars";
     }
   }
   // Two one-second songs that never share a side under a window of 0..1,
@@ -483,8 +432,8 @@ TEST(SidesCount, ZeroLengthSongsFarPastTwoTo128) {
     times.push_back(1);
     times.push_back(1);
     const std::string ordered =
-        plus_one(minus(times_small(power(3, 97), 7), times_small(times_small(power(2, 97), 3), 2)));
-    EXPECT_EQ(count_plans(numbered_list(times, 0, 1)).decimal(), half(ordered));
+        decimal_plus_one(decimal_minus(decimal_times(decimal_power(3, 97), 7), decimal_times(decimal_times(decimal_power(2, 97), 3), 2)));
+    EXPECT_EQ(count_plans(numbered_list(times, 0, 1)).decimal(), decimal_half(ordered));
   }
   // 3^99 / 2 is past 2^128 (about 3.4e38): the count needs every modulus.
   EXPECT_GT(count_plans(numbered_list(std::vector<TimeValue>(99, 0), 0, 0)).decimal().size(), 39u);
