@@ -94,8 +94,9 @@ TEST_F(ListRun, FolderOrderFilesThenSubfoldersByName) {
   RunResult result = run({"f"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  // sub1/side is sub2 by another name, so x comes twice.
-  EXPECT_EQ(result.out, kC90 + "Z\n0:01\na\n0:01\nb\n0:01\ny\n0:01\nx\n0:01\nw\n0:01\nx\n0:01\n");
+  // Z among the small letters, as a file manager shows it; sub1/side is
+  // sub2 by another name, so x comes twice.
+  EXPECT_EQ(result.out, kC90 + "a\n0:01\nb\n0:01\nZ\n0:01\ny\n0:01\nx\n0:01\nw\n0:01\nx\n0:01\n");
 }
 
 TEST_F(ListRun, Options) {
