@@ -17,7 +17,9 @@ struct MpegLength {
 // frames are counted unless the decoder finds the same one. Where a LAME
 // tag records the encoder's delay and padding, they are left out. False
 // with the reason in *error when the file holds no MPEG audio the decoder
-// can read.
+// can read. For files TagLib found MPEG frames in: the decoder, which must
+// find its way past damaged frames, takes for frames any bytes that look
+// like them, even in PCM.
 bool read_mpeg_length(const std::string& path, std::int64_t header_frames, MpegLength* length,
                       std::string* error);
 
