@@ -1,3 +1,6 @@
+// reelcalc-list: song lists made from audio files, playlists and CUE
+// sheets. The only part of the project that links TagLib.
+//
 // The one door to the audio library: a path in, its tags and length out.
 #pragma once
 

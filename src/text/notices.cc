@@ -8,6 +8,7 @@
 namespace reelcalc {
 
 std::string_view usage_text() {
+  // "sytnax" is the DOS program's spelling, kept on purpose.
   return "\nThe correct sytnax for this program is:\n"
          "\nreelcalc input_filename [/s] [/o=output_filename]";
 }
@@ -40,7 +41,7 @@ std::string summary_notice(const SongList& list, std::string_view input_file) {
 std::string stop_notice(const SongList& list) {
   std::string text = "REELCALC will stop after ";
   append_decimal(text, list.stop_after_combo);
-  text += " combinations are found.\n";
+  text += " combinations are found.\n";  // "1 combinations" too: the DOS text, kept
   return text;
 }
 
@@ -52,6 +53,7 @@ std::string best_notice(std::string_view best_text) {
 }
 
 std::string star_notice(std::string_view input_file) {
+  // "inputfile" in one word is the DOS text, kept.
   std::string text = "The inputfile '";
   text += input_file;
   text += "' has at least one song marked with a '*'.\n";
