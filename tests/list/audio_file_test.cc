@@ -1,10 +1,10 @@
 // The TagLib adapter on the checked-in fixtures, one of each format, and on
 // WAV files of exact lengths that the test writes itself.
-#include "audio_file.h"
+#include "list/audio_file.h"
 
 #include <gtest/gtest.h>
 
-#include "mpeg_length.h"
+#include "list/mpeg_length.h"
 
 #include <string>
 

@@ -1,0 +1,87 @@
+#include "text/notices.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "core/subset.h"
+#include "text/decimal.h"
+
+namespace reelcalc {
+namespace {
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
+}  // namespace
+
+std::string_view usage_text() {
+  // "sytnax" is the DOS program's spelling, kept on purpose.
+  return "\nThe correct sytnax for this program is:\n"
+         "\nreelcalc input_filename [/s] [/o=output_filename]";
+}
+
+std::string version_text(std::string_view version) { return joined({"reelcalc ", version, "\n"}); }
+
+std::string missing_input_notice(std::string_view name) {
+  return joined({"Could not find the input file: ", name, "\n"});
+}
+
+std::string summary_notice(const SongList& list, std::string_view input_file) {
+  std::string text = "\nThere are ";
+  append_decimal(text, all_songs_subset(list.number_of_songs));
+  text += " possible permutations of the ";
+  append_decimal(text, std::int64_t{list.number_of_songs});
+  text += " songs within '";
+  text += input_file;
+  text += "'.\n";
+  return text;
+}
+
+std::string stop_notice(const SongList& list) {
+  std::string text = "REELCALC will stop after ";
+  append_decimal(text, list.stop_after_combo);
+  text += " combinations are found.\n";  // "1 combinations" too: the DOS text, kept
+  return text;
+}
+
+std::string best_notice(std::string_view best_text) {
+  return joined(
+      {"REELCALC will report the ", best_text, " combinations that fill the tape best.\n"});
+}
+
+std::string star_notice(std::string_view input_file) {
+  // "inputfile" in one word is the DOS text, kept.
+  return joined({"The inputfile '", input_file, "' has at least one song marked with a '*'.\n"});
+}
+
+std::string report_file_notice(std::string_view output_file) {
+  return joined({"\nWriting valid combinations to the file: ", output_file, "\n"});
+}
+
+std::string error_line(std::string_view message) { return joined({"reelcalc: ", message, "\n"}); }
+
+std::string input_too_large_message(std::string_view input_file) {
+  return joined({"refusing the input file ", input_file, ": a song list holds at most 64 MiB"});
+}
+
+std::string overwrite_input_message(std::string_view report_name) {
+  return joined({"refusing to overwrite the input file: ", report_name});
+}
+
+std::string console_file_message(std::string_view report_name) {
+  return joined(
+      {"refusing to write the report into the file that takes the console: ", report_name});
+}
+
+std::string cannot_create_report_message(std::string_view report_name, std::string_view reason) {
+  return joined({"cannot create the report file ", report_name, ": ", reason});
+}
+
+std::string cannot_write_report_message(std::string_view report_name, std::string_view reason) {
+  return joined({"cannot write the report file ", report_name, ": ", reason});
+}
+
+}  // namespace reelcalc
