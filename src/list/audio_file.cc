@@ -158,13 +158,14 @@ bool read_audio_file(const std::string& path, AudioFile* file, std::string* erro
   if (properties && properties->sampleRate() > 0) {
     std::int64_t samples = 0, rate = 0;
     if (!exact_samples(path, ref.file(), properties, &samples, &rate, error)) return false;
-    if (samples <= 0) {
+    if (samples > 0) {
+      file->length_ms = milliseconds_of_samples(samples, rate);
+    } else {
       samples = sample_frames_of(properties);
       rate = properties->sampleRate();
     }
     file->sample_frames = samples > 0 ? samples : 0;
     file->sample_rate = samples > 0 ? rate : 0;
-    if (samples > 0) file->length_ms = milliseconds_of_samples(samples, rate);
   }
   if (file->length_ms <= 0 && file->sample_frames <= 0) {
     file->length_ms = 0;
