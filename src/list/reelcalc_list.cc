@@ -350,11 +350,11 @@ class Collector {
       return audio;
     }
     const std::string path = beside(sheet, file);
-    AudioFile read;
+    AudioFile found;
     std::string reason;
-    audio.read = read_audio(path, &read, &reason);
+    audio.read = read_audio(path, &found, &reason);
     if (audio.read) {
-      audio.length_ms = milliseconds_of(read);
+      audio.length_ms = milliseconds_of(found);
       return audio;
     }
     struct stat st;
