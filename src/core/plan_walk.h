@@ -24,8 +24,9 @@ inline bool no_plan_fits(const SongList& list) {
 }
 
 // The songs as the walks read them.
-struct Songs {
-  explicit Songs(const SongList& list) : n(list.number_of_songs), duration(n + 1), starred(n + 1) {
+struct SongsToPlace {
+  explicit SongsToPlace(const SongList& list)
+      : n(list.number_of_songs), duration(n + 1), starred(n + 1) {
     for (int y = 1; y <= n; ++y) {
       duration[y] = list.All_Songs[y].SecondsDuration;
       starred[y] = list.All_Songs[y].starred();
@@ -47,7 +48,7 @@ struct Songs {
 template <typename Test>
 class PlanWalk {
  public:
-  PlanWalk(const Songs& songs, const Test& test, PlanSink& sink)
+  PlanWalk(const SongsToPlace& songs, const Test& test, PlanSink& sink)
       : songs_(songs), test_(test), sink_(sink), tape_a_(songs.n), tape_b_(songs.n) {}
 
   // Returns false once the sink has ended the search.
@@ -84,7 +85,7 @@ class PlanWalk {
 
   static TimeValue total(Index side) { return saturated_total(side - 1); }
 
-  const Songs& songs_;
+  const SongsToPlace& songs_;
   const Test& test_;
   PlanSink& sink_;
   std::vector<int> tape_a_, tape_b_;

@@ -61,8 +61,8 @@ bool SideBounds::any(const std::vector<std::uint64_t>& table, std::size_t words,
                      __int128 hi) {
   lo = std::max<__int128>(lo, 0);
   hi = std::min<__int128>(hi, static_cast<__int128>(words) * 64 - 1);
-  return lo <= hi && any_bit_in(&table[j * words], static_cast<std::size_t>(lo),
-                                static_cast<std::size_t>(hi));
+  return lo <= hi &&
+         any_bit_in(&table[j * words], static_cast<std::size_t>(lo), static_cast<std::size_t>(hi));
 }
 
 bool SideBounds::can_finish(int j, Index a, Index b, const Targets& t) const {
@@ -73,7 +73,8 @@ bool SideBounds::can_finish(int j, Index a, Index b, const Targets& t) const {
   }
   if ((a == 0) + (b == 0) > j) return false;  // each empty side needs a song
   // Both sides must still be able to reach their least totals...
-  if (saturated_total(ta + all_[j]) < t.a_lo || saturated_total(tb + all_[j]) < t.b_lo) return false;
+  if (saturated_total(ta + all_[j]) < t.a_lo || saturated_total(tb + all_[j]) < t.b_lo)
+    return false;
   if (ta + tb + all_[j] < static_cast<__int128>(t.a_lo) + t.b_lo) return false;
   // ... and the stars left must find room under the greatest. Below the
   // largest time value a saturated total is the exact one.

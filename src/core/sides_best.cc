@@ -99,8 +99,9 @@ class PlanQuota : public PlanSink {
 // pair reached(p, q) allows, until aim returns false; `sums` (see
 // PairTables::sums) tells the combined totals some pair reaches.
 template <typename Reached, typename Aim>
-void in_best_order(TimeValue lo, TimeValue hi, const std::vector<std::uint64_t>& sums,
-                   Reached reached, Aim aim) {
+void for_final_pairs_in_best_order(TimeValue lo, TimeValue hi,
+                                   const std::vector<std::uint64_t>& sums, Reached reached,
+                                   Aim aim) {
   if (lo > hi) return;
   for (TimeValue sum = 2 * hi; sum >= 2 * lo; --sum) {
     // A wide window holds far more pairs than plans: pass over every
@@ -115,7 +116,7 @@ void in_best_order(TimeValue lo, TimeValue hi, const std::vector<std::uint64_t>&
 }
 
 // Whether the pairs of final totals in `pairs` (row n) hold (p, q).
-bool reaches(const PairTables& pairs, int n, TimeValue p, TimeValue q) {
+bool final_pair_reached(const PairTables& pairs, int n, TimeValue p, TimeValue q) {
   return pairs.any(n, {p + 1, p + 1}, {q + 1, q + 1});
 }
 
@@ -125,13 +126,14 @@ bool reaches(const PairTables& pairs, int n, TimeValue p, TimeValue q) {
 // last row and the bounds only the pairs without any plan are skipped at
 // once.
 template <typename Test, typename MakeTest>
-void best_in_order(const SongList& list, const Songs& songs, const PairTables& final_pairs,
-                   std::int64_t best, PlanSink& sink, MakeTest make_test) {
+void walk_each_final_pair_in_best_order(const SongList& list, const SongsToPlace& songs,
+                                        const PairTables& final_pairs, std::int64_t best,
+                                        PlanSink& sink, MakeTest make_test) {
   PlanQuota quota(sink, best);
   const TimeValue lo = std::max<TimeValue>(list.MinTime, 0);
-  in_best_order(
+  for_final_pairs_in_best_order(
       lo, list.MaxTime, final_pairs.sums(songs.n, lo, list.MaxTime),
-      [&](TimeValue p, TimeValue q) { return reaches(final_pairs, songs.n, p, q); },
+      [&](TimeValue p, TimeValue q) { return final_pair_reached(final_pairs, songs.n, p, q); },
       [&](TimeValue p, TimeValue q) {
         const Test test = make_test(Targets{p, p, q, q});
         PlanWalk<Test>(songs, test, quota).run();
@@ -145,16 +147,16 @@ void best_plans(const SongList& given, std::int64_t best, PlanSink& sink,
                 const SidesLimits& limits) {
   const SongList list = within_reach(given);
   if (best <= 0 || no_plan_fits(list)) return;
-  const Songs songs(list);
+  const SongsToPlace songs(list);
   if (const auto pairs = pair_tables(list, limits)) {
-    best_in_order<TableTest>(list, songs, *pairs, best, sink,
-                             [&](const Targets& t) { return TableTest(*pairs, t); });
+    walk_each_final_pair_in_best_order<TableTest>(
+        list, songs, *pairs, best, sink, [&](const Targets& t) { return TableTest(*pairs, t); });
     return;
   }
   const SideBounds bounds(list, limits.table_bytes);
   if (const auto last = pair_tables(list, limits, PairTables::Keep::kLastRow)) {
-    best_in_order<BoundsTest>(list, songs, *last, best, sink,
-                              [&](const Targets& t) { return BoundsTest(bounds, t); });
+    walk_each_final_pair_in_best_order<BoundsTest>(
+        list, songs, *last, best, sink, [&](const Targets& t) { return BoundsTest(bounds, t); });
     return;
   }
   // Without even the last row: the best of the whole listing.

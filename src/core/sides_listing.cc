@@ -10,7 +10,7 @@ using namespace plan_walk;
 void search_plans(const SongList& given, PlanSink& sink, const SidesLimits& limits) {
   const SongList list = within_reach(given);
   if (no_plan_fits(list)) return;
-  const Songs songs(list);
+  const SongsToPlace songs(list);
   if (const auto pairs = pair_tables(list, limits)) {
     const TableTest test(*pairs, window_targets(list));
     PlanWalk<TableTest>(songs, test, sink).run();

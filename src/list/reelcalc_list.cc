@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "list/audio_file.h"
+#include "list/name_order.h"
 #include "list/playlist.h"
 #include "text/song_list.h"
 #include "list/song_list_writer.h"
@@ -248,8 +250,9 @@ class Collector {
     add(song_title(file.artist, file.title, file_stem(path)), seconds_of(file), path);
   }
 
-  // Files first, in name order, then each subfolder, also in name order.
-  // Hidden names (a leading dot) are passed over, as a file manager does.
+  // Files first, in name order as a file manager shows it, then each
+  // subfolder, also in name order. Hidden names (a leading dot) are passed
+  // over, as a file manager does.
   void add_folder(const std::string& path, std::set<std::pair<dev_t, ino_t>>* open_folders) {
     struct stat folder_stat;
     if (::stat(path.c_str(), &folder_stat) != 0) return fail(path, std::strerror(errno));
@@ -266,7 +269,7 @@ class Collector {
       if (entry->d_name[0] != '.') names.push_back(entry->d_name);
     }
     ::closedir(dir);
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), name_before);
     std::string prefix = path.back() == '/' ? path : path + "/";
     std::vector<std::string> folders;
     for (const std::string& name : names) {
@@ -331,30 +334,62 @@ class Collector {
     }
   }
 
+  // What a sheet's audio file gave when it was read, once for the sheet.
+  struct SheetAudio {
+    bool read = false;
+    bool missing = false;   // it is not there: the marks still time the tracks before its last
+    std::string error;      // why it gives no length
+    std::int64_t length_ms = 0;
+  };
+
+  SheetAudio read_sheet_audio(const std::string& sheet, const std::string& file) {
+    SheetAudio audio;
+    if (file.empty()) {
+      audio.missing = true;
+      audio.error = "no FILE names its audio file";
+      return audio;
+    }
+    const std::string path = beside(sheet, file);
+    AudioFile found;
+    std::string reason;
+    audio.read = read_audio(path, &found, &reason);
+    if (audio.read) {
+      audio.length_ms = milliseconds_of(found);
+      return audio;
+    }
+    struct stat st;
+    audio.missing = ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    audio.error = "cannot read its audio file " + file + ": " + reason;
+    return audio;
+  }
+
+  // A missing audio file costs only the tracks that need its length; one
+  // that is there but cannot be read is no source for any of its tracks,
+  // which are all left out.
   void add_cue_sheet(const std::string& path) {
     std::string bytes;
     if (!read_bytes(path, &bytes)) return;
     std::vector<CueTrack> tracks = read_cue(bytes);
     if (tracks.empty()) return fail(path, "the sheet holds no TRACK");
+    std::map<std::string, SheetAudio> files;
+    for (const CueTrack& track : tracks) {
+      if (track.audio && !files.count(track.file))
+        files[track.file] = read_sheet_audio(path, track.file);
+    }
     auto length = [&](const std::string& file, std::int64_t* length_ms, std::string* error) {
-      if (file.empty()) {
-        *error = "no FILE names its audio file";
-        return false;
-      }
-      AudioFile audio;
-      std::string reason;
-      if (!read_audio(beside(path, file), &audio, &reason)) {
-        *error = "cannot read its audio file " + file + ": " + reason;
-        return false;
-      }
-      *length_ms = milliseconds_of(audio);
-      return true;
+      const SheetAudio& audio = files.at(file);
+      *length_ms = audio.length_ms;
+      *error = audio.error;
+      return audio.read;
     };
     std::vector<CueSpan> spans = cue_track_spans(tracks, length);
     for (size_t i = 0; i < tracks.size(); ++i) {
       const CueTrack& track = tracks[i];
-      if (!spans[i].error.empty()) {
-        fail(path + ": track " + std::to_string(track.number), spans[i].error);
+      if (!track.audio) continue;
+      const SheetAudio& audio = files.at(track.file);
+      const std::string& error = audio.read || audio.missing ? spans[i].error : audio.error;
+      if (!error.empty()) {
+        fail(path + ": track " + std::to_string(track.number), error);
         continue;
       }
       // A track without a TITLE is named by its number, not by the sheet's file.
