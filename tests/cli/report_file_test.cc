@@ -1,8 +1,6 @@
 // The report written to a file descriptor through the POSIX output: titles
 // longer than the output buffer, many flushes, and a report that can no
 // longer be written.
-#include "cli/fd_output.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/fd_output.h"
 #include "support/song_lists.h"
 #include "text/report.h"
 
@@ -59,10 +58,11 @@ class TempFile {
 // blocks the file gets its bytes in many flushes. Either way the file must
 // hold exactly what an in-memory report holds.
 TEST(ReportFile, LongTitlesAndManyFlushes) {
-  SongList list = reelcalc_test::song_list({{"Short\n", 1},
-                                           {std::string(Output::kFlushAt + 100, 'x') + "\n", 2},
-                                           {"*Mid\n", 3},
-                                           {std::string(Output::kMaxReserve - 10, 'y') + "\n", 4}});
+  SongList list =
+      reelcalc_test::song_list({{"Short\n", 1},
+                                {std::string(Output::kFlushAt + 100, 'x') + "\n", 2},
+                                {"*Mid\n", 3},
+                                {std::string(Output::kMaxReserve - 10, 'y') + "\n", 4}});
   TempFile file;
   Output memory_console, memory_report;
   {

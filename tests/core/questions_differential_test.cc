@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "core/combinations.h"
-#include "text/combination_stage.h"
 #include "support/random_lists.h"
 #include "support/reference_run.h"
 #include "support/song_lists.h"
+#include "support/text_diff.h"
+#include "text/combination_stage.h"
 #include "text/report.h"
 #include "text/song_list.h"
-#include "support/text_diff.h"
 
 namespace {
 
@@ -64,26 +64,20 @@ class CaseGenerator {
       const TimeValue gaps[] = {0, random_.pick(1, 5), random_.pick(6, 120), 3600};
       // The longest gap makes the tables of two sides large and slow to
       // build; a few such cases are enough.
-      request.gap = gaps[shape.sides && random_.chance(0.6) ? random_.pick(0, 2)
-                                                             : random_.pick(0, 3)];
+      request.gap =
+          gaps[shape.sides && random_.chance(0.6) ? random_.pick(0, 2) : random_.pick(0, 3)];
     }
     const Durations kind = pick_kind(shape, request.gap_given);
     const int n = static_cast<int>(pick_songs(shape.max_songs));
     const double star_chance = std::vector<double>{0, 0, 0.1, 0.3, 1.0}[random_.pick(0, 4)];
     random_.add_songs(list, n, star_chance, kind);
     random_.choose_window(list, kind, request.gap);
-    const std::int64_t stops[] = {0,
-                                  1,
-                                  random_.pick(2, 40),
-                                  random_.pick(1, 6),
-                                  1 << 20,
-                                  -1,
-                                  kCountMax,
-                                  std::numeric_limits<std::int64_t>::min()};
+    const std::int64_t stops[] = {
+        0,       1,  random_.pick(2, 40), random_.pick(1, 6),
+        1 << 20, -1, kCountMax,           std::numeric_limits<std::int64_t>::min()};
     list.stop_after_combo = stops[random_.pick(0, 7)];
     if (request.question == Question::kBest) {
-      const std::int64_t bests[] = {1, random_.pick(2, 5), random_.pick(6, 60), 1 << 20,
-                                    kCountMax};
+      const std::int64_t bests[] = {1, random_.pick(2, 5), random_.pick(6, 60), 1 << 20, kCountMax};
       request.best = bests[random_.pick(0, 4)];
     }
     g.short_format = random_.chance(0.5);
@@ -131,11 +125,17 @@ class CaseGenerator {
 ReferenceRun run_stage(const Generated& g) {
   Output console;
   if (!g.to_file) {
-    find_combinations(g.list, reelcalc::RunSettings{g.short_format, kInputName, "", SearchMethod::kFast, g.request}, console, console);
+    find_combinations(
+        g.list,
+        reelcalc::RunSettings{g.short_format, kInputName, "", SearchMethod::kFast, g.request},
+        console, console);
     return {console.text(), ""};
   }
   Output report;
-  find_combinations(g.list, reelcalc::RunSettings{g.short_format, kInputName, kOutputName, SearchMethod::kFast, g.request}, console, report);
+  find_combinations(g.list,
+                    reelcalc::RunSettings{g.short_format, kInputName, kOutputName,
+                                          SearchMethod::kFast, g.request},
+                    console, report);
   return {console.text(), report.text()};
 }
 
@@ -330,12 +330,10 @@ TEST(ReferenceModel, WorkedExamples) {
            block("3:00", 3, 3, "1 2 ")},
       {"best 2", three, ask(Question::kBest, 2),
        head + block("4:00", 5, 1, "1 3 ") + block("3:00", 4, 2, "3 ")},
-      {"best, cut by the stop count",
-       stopping_after(three, 1), ask(Question::kBest, 2),
+      {"best, cut by the stop count", stopping_after(three, 1), ask(Question::kBest, 2),
        head + block("4:00", 5, 1, "1 3 ")},
       {"count", three, ask(Question::kCount), head + "\nCombinations within the window: 3\n"},
-      {"count ignores the stop count",
-       stopping_after(three, 1), ask(Question::kCount),
+      {"count ignores the stop count", stopping_after(three, 1), ask(Question::kCount),
        head + "\nCombinations within the window: 3\n"},
       {"listing with a gap", three, ask(Question::kList, 0, false, 30),
        gap_head + block("3:00", 4, 1, "3 ") + block("3:30", 3, 2, "1 2 ")},
@@ -370,7 +368,8 @@ TEST(ReferenceModel, WorkedExamples) {
 // Two plans of equal combined total: the one with the closer sides first,
 // whatever the listing's order; the long form and a report file.
 TEST(ReferenceModel, BothSidesBestPrefersEvenSides) {
-  const SongList list = song_list({{"A\n", 60}, {"B\n", 120}, {"C\n", 180}, {"*D\n", 240}}, 60, 300);
+  const SongList list =
+      song_list({{"A\n", 60}, {"B\n", 120}, {"C\n", 180}, {"*D\n", 240}}, 60, 300);
   ReferenceRun run =
       reference_run(list, false, true, kInputName, kOutputName, ask(Question::kBest, 3, true));
   // Song 4 is starred and the highest, so it is on side A, alone (4:00) or

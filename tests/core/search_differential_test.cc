@@ -83,11 +83,13 @@ struct RunText {
 RunText run_stage(const Generated& g, SearchMethod method) {
   Output console;
   if (!g.to_file) {
-    find_combinations(g.list, reelcalc::RunSettings{g.short_format, "SONGS.TXT", "", method}, console, console);
+    find_combinations(g.list, reelcalc::RunSettings{g.short_format, "SONGS.TXT", "", method},
+                      console, console);
     return {console.text(), ""};
   }
   Output report;
-  find_combinations(g.list, reelcalc::RunSettings{g.short_format, "SONGS.TXT", "OUT.TXT", method}, console, report);
+  find_combinations(g.list, reelcalc::RunSettings{g.short_format, "SONGS.TXT", "OUT.TXT", method},
+                    console, report);
   return {console.text(), report.text()};
 }
 

@@ -131,8 +131,8 @@ class CaseGenerator {
   Case next(int case_number) {
     Case c;
     // Real tape times make large tables: fewer of those, and on fewer songs.
-    const Durations kind = chance(0.15)   ? Durations::kTape
-                           : chance(0.12) ? Durations::kHugeUp
+    const Durations kind = chance(0.15)      ? Durations::kTape
+                           : chance(0.12)    ? Durations::kHugeUp
                            : pick(1, 2) == 1 ? Durations::kSmall
                                              : Durations::kZeros;
     const int n = static_cast<int>(kind == Durations::kTape ? pick(0, 8) : pick(0, 10));
@@ -420,7 +420,8 @@ TEST(SidesCount, ZeroLengthSongsFarPastTwoTo128) {
       for (int k = 0; k < s; ++k) ordered = decimal_times(ordered, 2);
       ordered = decimal_minus(ordered, decimal_times(decimal_power(2, n - s), 2));
       if (s == 0) ordered = decimal_plus_one(ordered);
-      EXPECT_EQ(count_plans(list).decimal(), decimal_half(ordered)) << n << " songs, " << s << " stars";
+      EXPECT_EQ(count_plans(list).decimal(), decimal_half(ordered))
+          << n << " songs, " << s << " stars";
     }
   }
   // Two one-second songs that never share a side under a window of 0..1,
@@ -432,7 +433,8 @@ TEST(SidesCount, ZeroLengthSongsFarPastTwoTo128) {
     times.push_back(1);
     times.push_back(1);
     const std::string ordered =
-        decimal_plus_one(decimal_minus(decimal_times(decimal_power(3, 97), 7), decimal_times(decimal_times(decimal_power(2, 97), 3), 2)));
+        decimal_plus_one(decimal_minus(decimal_times(decimal_power(3, 97), 7),
+                                       decimal_times(decimal_times(decimal_power(2, 97), 3), 2)));
     EXPECT_EQ(count_plans(numbered_list(times, 0, 1)).decimal(), decimal_half(ordered));
   }
   // 3^99 / 2 is past 2^128 (about 3.4e38): the count needs every modulus.

@@ -26,9 +26,8 @@ inline void expect_renders_without_warnings(const std::string& page) {
 // `options` go to groff before the page's name.
 inline RunResult rendered_page(const std::string& page, const std::string& options = "") {
   ScratchDir dir;
-  return run_shell(dir.path(),
-                   "groff -man -Tascii -P-cbou " + (options.empty() ? "" : options + " ") +
-                       shell_quote(page));
+  return run_shell(dir.path(), "groff -man -Tascii -P-cbou " +
+                                   (options.empty() ? "" : options + " ") + shell_quote(page));
 }
 
 // The text of the first no-fill block (.nf to .fi) after the section head,

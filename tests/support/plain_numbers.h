@@ -70,9 +70,7 @@ inline std::string decimal_plus(const std::string& a, const std::string& b) {
   return out;
 }
 
-inline std::string decimal_plus_one(const std::string& number) {
-  return decimal_plus(number, "1");
-}
+inline std::string decimal_plus_one(const std::string& number) { return decimal_plus(number, "1"); }
 
 // a - b for a >= b.
 inline std::string decimal_minus(const std::string& a, const std::string& b) {

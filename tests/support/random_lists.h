@@ -187,11 +187,10 @@ class RandomLists {
   // songs of a case, for failure messages.
   static std::string describe(const Generated& g) {
     const reelcalc::SongList& list = g.list;
-    std::string text = "window " + std::to_string(list.MinTime) + ".." +
-                       std::to_string(list.MaxTime) + ", stop " +
-                       std::to_string(list.stop_after_combo) +
-                       (g.short_format ? ", short" : ", long") +
-                       (g.to_file ? ", file" : ", console") + ", songs";
+    std::string text =
+        "window " + std::to_string(list.MinTime) + ".." + std::to_string(list.MaxTime) + ", stop " +
+        std::to_string(list.stop_after_combo) + (g.short_format ? ", short" : ", long") +
+        (g.to_file ? ", file" : ", console") + ", songs";
     for (int k = 1; k <= list.number_of_songs; ++k) {
       text += ' ';
       if (list.All_Songs[k].starred()) text += '*';

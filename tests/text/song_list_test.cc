@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/song_lists.h"
+#include "support/three_songs.h"
+
 namespace reelcalc {
 namespace {
 
@@ -116,6 +119,20 @@ TEST(ReadSongList, AtMost99Songs) {
   EXPECT_EQ(list.number_of_songs, 99);
   read(head + songs + "Song 100\n1:00\n", &status);
   EXPECT_EQ(status, ReadStatus::kTooManySongs);
+}
+
+// The tests build the three-song list in memory as well as from its bytes:
+// both must be the same list.
+TEST(ReadSongList, TheThreeSongListAsTheTestsBuildIt) {
+  const SongList built = reelcalc_test::three_song_list();
+  std::vector<std::pair<std::string, TimeValue>> songs;
+  for (int k = 1; k <= built.number_of_songs; ++k) {
+    songs.push_back({built.All_Songs[k].Title, built.All_Songs[k].SecondsDuration});
+  }
+  expect_list(reelcalc_test::kThreeSongs,
+              {built.stop_after_combo, built.Min_Time.c_str(), built.Max_Time.c_str(),
+               built.MinTime, built.MaxTime, songs, built.number_of_stars});
+  EXPECT_EQ(songs.size(), 3u);
 }
 
 }  // namespace
