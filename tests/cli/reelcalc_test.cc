@@ -1,8 +1,6 @@
 // Whole runs of the built program: command line, console texts, report
 // files and exit status, compared byte for byte.
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -170,19 +168,7 @@ TEST(WholeRun, SummaryCountsEverySubset) {
 // Runs the program with a terminal as its standard output and returns what
 // the terminal received.
 std::string run_on_terminal(const std::string& dir, const std::vector<std::string>& args) {
-  int master = -1;
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    reelcalc_test::exec_program(args);
-    ::_exit(127);
-  }
-  std::string seen;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) seen.append(buffer, n);
-  ::close(master);
-  ::waitpid(pid, nullptr, 0);
-  return seen;
+  return reelcalc_test::terminal_output(dir, [&] { reelcalc_test::exec_program(args); });
 }
 
 TEST(CommandLine, ClearsOnlyATerminal) {

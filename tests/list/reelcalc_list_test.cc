@@ -2,7 +2,6 @@
 // standard error and its list file, and its exit status, byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -524,21 +523,11 @@ TEST_F(ListRun, ClosedPipe) {
 // Runs reelcalc-list with its standard error on a terminal and returns what
 // the terminal shows.
 std::string terminal_stderr(const std::string& dir, const std::vector<std::string>& args) {
-  int master = -1;
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
+  return reelcalc_test::terminal_output(dir, [&] {
     int out = ::open("/dev/null", O_WRONLY);
     ::dup2(out, 1);
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
     exec_list(args);
-    ::_exit(127);
-  }
-  std::string shown;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
-  ::waitpid(pid, nullptr, 0);
-  ::close(master);
-  return shown;
+  });
 }
 
 TEST_F(ListRun, ClosingLineOnATerminal) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -128,6 +129,26 @@ inline void exec_binary(std::string binary, const std::vector<std::string>& args
 // The same for the built reelcalc.
 inline void exec_program(const std::vector<std::string>& args) {
   exec_binary(REELCALC_BINARY, args);
+}
+
+// Runs exec_child (which must replace or end the process) in a child
+// process in folder dir whose standard streams are a terminal, and returns
+// what the terminal received.
+template <typename ExecChild>
+std::string terminal_output(const std::string& dir, ExecChild exec_child) {
+  int master = -1;
+  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    exec_child();
+    ::_exit(127);
+  }
+  std::string seen;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) seen.append(buffer, n);
+  ::close(master);
+  ::waitpid(pid, nullptr, 0);
+  return seen;
 }
 
 // Runs the program with args (argv[1] onwards) in folder dir.
