@@ -16,6 +16,7 @@
 namespace reelcalc {
 namespace {
 
+using reelcalc_test::describe_list;
 using reelcalc_test::numbered_list;
 
 // Whether some choice among songs j..1 holding every starred one of them
@@ -32,15 +33,6 @@ bool reachable_by_walk(const SongList& list, int j, TimeValue s) {
     if (ok && total == s && total <= list.MaxTime) return true;
   }
   return false;
-}
-
-std::string describe(const SongList& list) {
-  std::string text = "MaxTime " + std::to_string(list.MaxTime) + ", songs";
-  for (int k = 1; k <= list.number_of_songs; ++k) {
-    text += std::string(" ") + (list.All_Songs[k].starred() ? "*" : "") +
-            std::to_string(list.All_Songs[k].SecondsDuration);
-  }
-  return text;
 }
 
 TEST(ReachableTotals, ServesListsOfNonNegativeTimesWithinTheBudget) {
@@ -83,14 +75,15 @@ TEST(ReachableTotals, EveryRowHoldsExactlyTheTotalsOfTheLowestSongs) {
       if (pick(0, 5) == 0) stars.push_back(k);
     }
     const SongList list = numbered_list(times, 0, max_time, stars);
-    ASSERT_TRUE(ReachableTotals::serves(list)) << describe(list);
+    ASSERT_TRUE(ReachableTotals::serves(list)) << describe_list(list);
     const ReachableTotals table(list);
     for (int j = 0; j <= n; ++j) {
       std::vector<bool> row;
       for (TimeValue s = 0; s <= max_time; ++s) row.push_back(reachable_by_walk(list, j, s));
       for (TimeValue s = -2; s <= max_time + 2; ++s) {
         const bool expected = s >= 0 && s <= max_time && row[s];
-        ASSERT_EQ(table.has(j, s), expected) << describe(list) << ": row " << j << ", total " << s;
+        ASSERT_EQ(table.has(j, s), expected)
+            << describe_list(list) << ": row " << j << ", total " << s;
       }
       // Ranges: every one on small tables, a sample on the larger.
       for (TimeValue lo = 0; lo <= max_time; lo += max_time > 130 ? pick(1, 40) : 1) {
@@ -98,7 +91,7 @@ TEST(ReachableTotals, EveryRowHoldsExactlyTheTotalsOfTheLowestSongs) {
         for (TimeValue hi = lo; hi <= max_time; ++hi) {
           expected = expected || row[hi];
           ASSERT_EQ(table.any(j, lo, hi), expected)
-              << describe(list) << ": row " << j << ", [" << lo << ", " << hi << "]";
+              << describe_list(list) << ": row " << j << ", [" << lo << ", " << hi << "]";
         }
         // An empty range holds nothing.
         if (lo > 0) ASSERT_FALSE(table.any(j, lo, lo - 1));

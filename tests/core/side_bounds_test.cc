@@ -94,11 +94,7 @@ TEST(SideBounds, NeverCutsABranchThatEndsInAPlan) {
       if (pick(0, 4) == 0) stars.push_back(k);
     }
     const SongList list = numbered_list(times, pick(-5, max_time), max_time, stars);
-    std::string what = "MaxTime " + std::to_string(max_time) + ", songs";
-    for (int k = 1; k <= n; ++k) {
-      what += std::string(" ") + (list.All_Songs[k].starred() ? "*" : "") +
-              std::to_string(times[k - 1]);
-    }
+    const std::string what = reelcalc_test::describe_list(list);
     const SideBounds with_tables(list, kRoomForTables), without(list, 0);
     for (int probe = 0; probe < 40; ++probe) {
       const int j = static_cast<int>(pick(0, n));

@@ -19,6 +19,7 @@
 namespace reelcalc {
 namespace {
 
+using reelcalc_test::describe_list;
 using reelcalc_test::numbered_list;
 
 // A side's index after an addition of index x (0: nothing added).
@@ -124,15 +125,6 @@ std::set<std::pair<SideIndex, SideIndex>> pairs_by_walk(const SongList& list, in
   return pairs;
 }
 
-std::string describe(const SongList& list) {
-  std::string text = "MaxTime " + std::to_string(list.MaxTime) + ", songs";
-  for (int k = 1; k <= list.number_of_songs; ++k) {
-    text += std::string(" ") + (list.All_Songs[k].starred() ? "*" : "") +
-            std::to_string(list.All_Songs[k].SecondsDuration);
-  }
-  return text;
-}
-
 struct RandomList {
   SongList list;
   std::string what;
@@ -156,7 +148,7 @@ std::vector<RandomList> random_lists(std::uint64_t seed, int count) {
       if (pick(0, 4) == 0) stars.push_back(k);
     }
     RandomList r{numbered_list(times, 0, max_time, stars), ""};
-    r.what = describe(r.list);
+    r.what = describe_list(r.list);
     lists.push_back(r);
   }
   return lists;

@@ -44,6 +44,17 @@ inline reelcalc::SongList numbered_list(const std::vector<reelcalc::TimeValue>& 
   return song_list(songs, MinTime, MaxTime);
 }
 
+// "MaxTime 100, songs 60 *0 120": the upper limit and the songs' times,
+// each required one marked, for failure messages.
+inline std::string describe_list(const reelcalc::SongList& list) {
+  std::string text = "MaxTime " + std::to_string(list.MaxTime) + ", songs";
+  for (int k = 1; k <= list.number_of_songs; ++k) {
+    text += std::string(" ") + (list.All_Songs[k].starred() ? "*" : "") +
+            std::to_string(list.All_Songs[k].SecondsDuration);
+  }
+  return text;
+}
+
 // The three-song list of three_songs.h, as read from kThreeSongs.
 inline reelcalc::SongList three_song_list() {
   return song_list({{"Morning\n", 160}, {"Night Train\n", 195}, {"*Blue Moon\n", 210}}, 360, 420);
