@@ -196,7 +196,9 @@ struct FoundSong {
 class Collector {
  public:
   const std::vector<FoundSong>& songs() const { return songs_; }
-  bool failed() const { return failed_; }
+  bool failed() const { return !messages_.empty(); }
+  // Why each song that could not be had was left out, in input order.
+  const std::vector<std::string>& messages() const { return messages_; }
 
   // True when st is that of a file given or read as an input.
   bool was_read(const struct stat& st) const {
@@ -211,9 +213,9 @@ class Collector {
     if (S_ISDIR(st.st_mode)) {
       std::set<std::pair<dev_t, ino_t>> open_folders;
       size_t before = songs_.size();
-      bool failed_before = failed_;
+      size_t failures_before = messages_.size();
       add_folder(path, &open_folders);
-      if (songs_.size() == before && failed_ == failed_before)
+      if (songs_.size() == before && messages_.size() == failures_before)
         fail(path, "the folder holds no audio files");
       return;
     }
@@ -225,8 +227,7 @@ class Collector {
 
  private:
   void fail(const std::string& where, const std::string& reason) {
-    print_error(where + ": " + reason);
-    failed_ = true;
+    messages_.push_back(where + ": " + reason);
   }
 
   void remember(const std::string& path) {
@@ -402,7 +403,7 @@ class Collector {
   }
 
   std::vector<FoundSong> songs_;
-  bool failed_ = false;
+  std::vector<std::string> messages_;
   std::set<std::pair<dev_t, ino_t>> read_files_;
 };
 
@@ -446,6 +447,7 @@ int run_reelcalc_list(int argc, char** argv) {
 
   Collector collector;
   for (const std::string& input : options.inputs) collector.add_input(input);
+  for (const std::string& message : collector.messages()) print_error(message);
   const std::vector<FoundSong>& found = collector.songs();
   if (found.size() > static_cast<size_t>(kMaxSongs)) {
     print_error(std::to_string(found.size()) + " songs in all, but a list holds at most " +
