@@ -39,6 +39,20 @@ TEST(ListOptions, EveryWayToNameTheOutputAndTheEndOfOptions) {
   EXPECT_TRUE(parsed({"--version"}).version);
 }
 
+TEST(ListOptions, EdgesOfTheValues) {
+  // Eighteen digits are the longest stop count.
+  EXPECT_EQ(parsed({"--stop=999999999999999999"}).stop, 999999999999999999);
+  EXPECT_EQ(parsed({"--stop=007", "x"}).stop, 7);
+  // An empty argument is a name like any other; -o takes the next argument
+  // whole, even one that looks like an option; the last output named wins.
+  EXPECT_EQ(parsed({""}).inputs, (std::vector<std::string>{""}));
+  const ListOptions o = parsed({"-o", "--stop=1", "x", "--output=b.txt"});
+  EXPECT_EQ(o.output, "b.txt");
+  EXPECT_EQ(o.stop, 0);
+  EXPECT_EQ(o.inputs, (std::vector<std::string>{"x"}));
+  EXPECT_EQ(parsed({"-o", "--stop=1"}).output, "--stop=1");
+}
+
 TEST(ListOptions, BadValuesNameTheArgument) {
   const struct {
     std::vector<std::string> args;
@@ -60,6 +74,8 @@ TEST(ListOptions, BadValuesNameTheArgument) {
       {{"--bogus"}, "unknown option: --bogus"},
       {{"-x"}, "unknown option: -x"},
       {{"-"}, "unknown option: -"},  // the inputs are files; there is no standard input
+      {{"--min"}, "unknown option: --min"},
+      {{"--stop"}, "unknown option: --stop"},
   };
   for (const auto& c : cases) {
     ListOptions options;
