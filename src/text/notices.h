@@ -10,7 +10,7 @@
 
 namespace reelcalc {
 
-// The usage, printed for no argument and for --help. "sytnax" is the DOS
+// The usage, printed when no argument is given. "sytnax" is the DOS
 // program's own spelling; scripts compare this text, so it stays.
 std::string_view usage_text();
 
@@ -50,7 +50,8 @@ std::string error_line(std::string_view message);
 
 // The messages of the failures every front-end can meet.
 constexpr std::string_view kTooManySongs = "too many songs in the list (at most 99)";
-constexpr std::string_view kSidesNeedNoNegativeTimes = "--sides needs playing times of zero or more";
+constexpr std::string_view kSidesNeedNoNegativeTimes =
+    "--sides needs playing times of zero or more";
 std::string input_too_large_message(std::string_view input_file);
 std::string overwrite_input_message(std::string_view report_name);
 std::string console_file_message(std::string_view report_name);

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "list_test_util.h"
+#include "support/list_program.h"
 #include "text/song_list.h"
 #include "text/song_sources.h"
-#include "text_diff.h"
+#include "support/text_diff.h"
 
 namespace {
 
