@@ -11,9 +11,9 @@
 
 namespace {
 
+using reelcalc_test::last_sample_in;
 using reelcalc_test::read_file;
 using reelcalc_test::run_program;
-using reelcalc_test::last_sample_in;
 using reelcalc_test::sample_after;
 using reelcalc_test::ScratchDir;
 

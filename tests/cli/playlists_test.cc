@@ -1,6 +1,8 @@
 // Whole runs with --playlists: the playlist files' exact bytes for one side
 // and both, with pauses, CUE tracks and streams; the report left as it is;
 // and every refusal, which creates nothing.
+#include "cli/playlists.h"
+
 #include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/playlists.h"
 #include "support/run_program.h"
 #include "support/text_diff.h"
 #include "support/three_songs.h"
@@ -341,7 +342,8 @@ TEST(SystemFolderView, APathFromALinkedFolderNamesTheFile) {
   dir.write("music/a.flac", "x");
   ASSERT_EQ(::symlink("real/lists", dir.file("lists").c_str()), 0);
   const reelcalc::FolderView view = reelcalc::system_folder_view();
-  const std::string relative = reelcalc::path_from_folder(dir.file("lists"), dir.file("music/a.flac"), view);
+  const std::string relative =
+      reelcalc::path_from_folder(dir.file("lists"), dir.file("music/a.flac"), view);
   EXPECT_EQ(relative, "../../music/a.flac");
   struct stat named, real;
   ASSERT_EQ(::stat((dir.file("lists") + "/" + relative).c_str(), &named), 0) << relative;

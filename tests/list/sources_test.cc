@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "support/list_program.h"
+#include "support/text_diff.h"
 #include "text/song_list.h"
 #include "text/song_sources.h"
-#include "support/text_diff.h"
 
 namespace {
 
