@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "song_list.h"
+#include "text/song_list.h"
 
 namespace reelcalc_bench {
 

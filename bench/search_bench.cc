@@ -7,11 +7,13 @@
 #include <string>
 
 #include "bench_lists.h"
-#include "best_fit.h"
-#include "combination_count.h"
-#include "combinations.h"
-#include "report.h"
-#include "song_list.h"
+#include "core/best_fit.h"
+#include "core/combination_count.h"
+#include "core/combinations.h"
+#include "text/combination_stage.h"
+#include "cli/fd_output.h"
+#include "text/report.h"
+#include "text/song_list.h"
 
 namespace {
 
@@ -68,8 +70,8 @@ void BM_Report(benchmark::State& state, const std::string& name, bool short_form
   SongList list = load(name);
   int fd = ::open("/dev/null", O_WRONLY);
   for (auto _ : state) {
-    reelcalc::Output console(fd), report(fd);
-    reelcalc::find_combinations(list, short_format, "SONGS.TXT", "OUT.TXT", console, report);
+    reelcalc::FdOutput console(fd), report(fd);
+    reelcalc::find_combinations(list, reelcalc::RunSettings{short_format, "SONGS.TXT", "OUT.TXT", reelcalc::SearchMethod::kFast}, console, report);
     report.flush();
     console.flush();
   }

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bench_lists.h"
-#include "sides.h"
-#include "song_list.h"
+#include "core/sides.h"
+#include "text/song_list.h"
 
 namespace {
 

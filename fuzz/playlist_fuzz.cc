@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "playlist.h"
-#include "song_list_writer.h"
-#include "time_values.h"
+#include "list/playlist.h"
+#include "list/song_list_writer.h"
+#include "text/time_values.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "time_values.h"
+#include "text/time_values.h"
 
 namespace {
 

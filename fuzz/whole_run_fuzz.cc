@@ -18,16 +18,12 @@
 #include <vector>
 
 #include "../tests/reference_run.h"
-#include "combinations.h"
+#include "core/combinations.h"
+#include "text/combination_stage.h"
 #include "fuzz_check.h"
-#include "report.h"
-#include "song_list.h"
+#include "text/report.h"
+#include "text/song_list.h"
 
-// The fast search joins the comparison once it exists; CMake turns this on
-// when SearchMethod has kFast.
-#ifndef REELCALC_FUZZ_FAST_SEARCH
-#define REELCALC_FUZZ_FAST_SEARCH 0
-#endif
 
 namespace {
 
@@ -62,8 +58,7 @@ RunBytes run(const SongList& list, bool short_format, bool to_file, reelcalc::Se
              const SearchRequest& request = SearchRequest()) {
   reelcalc::Output console;
   reelcalc::Output report;
-  reelcalc::find_combinations(list, short_format, kInputName, kOutputName, console,
-                              to_file ? report : console, method, request);
+  reelcalc::find_combinations(list, reelcalc::RunSettings{short_format, kInputName, kOutputName, method, request}, console, to_file ? report : console);
   return {console.text(), report.text()};
 }
 
@@ -129,7 +124,6 @@ bool times_within(const SongList& list, TimeValue lo, TimeValue hi) {
   return true;
 }
 
-#if REELCALC_FUZZ_FAST_SEARCH
 // The lists on which the fast search's work follows the size of its
 // report: no negative time and an upper limit below 90 hours. Negative
 // times, or a window of years, let so many running totals qualify along
@@ -337,7 +331,6 @@ void check_long_run(const SongList& list, const SearchRequest& request) {
     }
   }
 }
-#endif
 
 void cut_to(SongList& list, int songs) {
   list.All_Songs.resize(songs + 1);
@@ -384,7 +377,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.gap = 0;
   }
 
-#if REELCALC_FUZZ_FAST_SEARCH
   // On a long list only the fast search ends in time, and only where its
   // work is bounded by the stop count. Other long lists are compared with
   // the walk on their first songs only.
@@ -411,7 +403,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_long_run(plain, request);
   }
-#endif
 
   if (list.number_of_songs > kMaxWalkedSongs) cut_to(list, kMaxWalkedSongs);
   RunBytes walked_bytes = run(list, short_format, to_file, reelcalc::SearchMethod::kPlainWalk);
@@ -419,7 +410,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(walked_bytes.console == expected.console);
   FUZZ_CHECK(walked_bytes.report == expected.report);
 
-#if REELCALC_FUZZ_FAST_SEARCH
   RunBytes fast = run(list, short_format, to_file, reelcalc::SearchMethod::kFast);
   FUZZ_CHECK(fast.console == walked_bytes.console);
   FUZZ_CHECK(fast.report == walked_bytes.report);
@@ -441,6 +431,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunBytes asked = run(list, short_format, to_file, reelcalc::SearchMethod::kFast, request);
   FUZZ_CHECK(asked.console == model.console);
   FUZZ_CHECK(asked.report == model.report);
-#endif
   return 0;
 }

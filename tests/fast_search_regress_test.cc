@@ -7,9 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "combinations.h"
-#include "report.h"
-#include "song_list.h"
+#include "core/combinations.h"
+#include "text/combination_stage.h"
+#include "text/report.h"
+#include "text/song_list.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool search_ends(const std::string& text, SearchMethod method, unsigned seconds)
     reelcalc::SongList list;
     reelcalc::read_song_list(in, list);
     reelcalc::Output console;
-    reelcalc::find_combinations(list, true, "SONGS.TXT", "", console, console, method);
+    reelcalc::find_combinations(list, reelcalc::RunSettings{true, "SONGS.TXT", "", method}, console, console);
     ::_exit(0);
   }
   int status = 0;

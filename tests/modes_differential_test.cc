@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "combinations.h"
+#include "core/combinations.h"
+#include "text/combination_stage.h"
 #include "reference_run.h"
-#include "report.h"
-#include "song_list.h"
+#include "text/report.h"
+#include "text/song_list.h"
 #include "text_diff.h"
 
 namespace {
@@ -254,13 +255,11 @@ class CaseGenerator {
 ReferenceRun run_stage(const Generated& g) {
   Output console;
   if (!g.to_file) {
-    find_combinations(g.list, g.short_format, kInputName, "", console, console, SearchMethod::kFast,
-                      g.request);
+    find_combinations(g.list, reelcalc::RunSettings{g.short_format, kInputName, "", SearchMethod::kFast, g.request}, console, console);
     return {console.text(), ""};
   }
   Output report;
-  find_combinations(g.list, g.short_format, kInputName, kOutputName, console, report,
-                    SearchMethod::kFast, g.request);
+  find_combinations(g.list, reelcalc::RunSettings{g.short_format, kInputName, kOutputName, SearchMethod::kFast, g.request}, console, report);
   return {console.text(), report.text()};
 }
 

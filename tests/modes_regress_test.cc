@@ -6,10 +6,11 @@
 #include <sstream>
 #include <string>
 
-#include "combinations.h"
+#include "core/combinations.h"
+#include "text/combination_stage.h"
 #include "reference_run.h"
-#include "report.h"
-#include "song_list.h"
+#include "text/report.h"
+#include "text/song_list.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ void expect_every_question_as_modelled(const std::string& list_bytes) {
     request.question = question;
     request.best = 3;
     reelcalc::Output console;
-    reelcalc::find_combinations(list, true, "SONGS.TXT", "", console, console,
-                                reelcalc::SearchMethod::kFast, request);
+    reelcalc::find_combinations(list, reelcalc::RunSettings{true, "SONGS.TXT", "", reelcalc::SearchMethod::kFast, request}, console, console);
     reelcalc::ReferenceRun model =
         reelcalc::reference_run(list, true, false, "SONGS.TXT", "", request);
     EXPECT_EQ(console.text(), model.console) << "question " << static_cast<int>(question);

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "combinations.h"
-#include "report.h"
-#include "song_list.h"
-#include "time_values.h"
+#include "core/combinations.h"
+#include "text/report.h"
+#include "text/song_list.h"
+#include "text/time_values.h"
 
 namespace reelcalc {
 

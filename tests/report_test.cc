@@ -1,7 +1,8 @@
 // The report texts, byte for byte: the head, the blocks in both forms, the
 // console progress, numbers at the edges of their range, titles longer than
 // the output buffer, and a report that can no longer be written.
-#include "report.h"
+#include "cli/fd_output.h"
+#include "text/report.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,11 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "combinations.h"
+#include "core/combinations.h"
+#include "text/combination_stage.h"
 
 namespace {
 
 using reelcalc::Output;
+using reelcalc::FdOutput;
 using reelcalc::ReportWriter;
 using reelcalc::SongList;
 using reelcalc::Subset;
@@ -82,7 +85,7 @@ class ThreeSongs : public ::testing::Test {
 
 TEST_F(ThreeSongs, LongFormToAFile) {
   Output console, report;
-  reelcalc::find_combinations(list, false, "SONGS.TXT", "OUT.TXT", console, report);
+  reelcalc::find_combinations(list, reelcalc::RunSettings{false, "SONGS.TXT", "OUT.TXT", reelcalc::SearchMethod::kFast}, console, report);
   EXPECT_EQ(report.text(),
             "Only those combinations with the following songs will be reported:\n"
             "\t(3)\tBlue Moon\n"
@@ -102,7 +105,7 @@ TEST_F(ThreeSongs, LongFormToAFile) {
 
 TEST_F(ThreeSongs, ShortFormOnTheConsole) {
   Output console;
-  reelcalc::find_combinations(list, true, "SONGS.TXT", "", console, console);
+  reelcalc::find_combinations(list, reelcalc::RunSettings{true, "SONGS.TXT", "", reelcalc::SearchMethod::kFast}, console, console);
   // One stream: no input name, no progress numbers, and a trailing blank.
   EXPECT_EQ(console.text(),
             "The inputfile 'SONGS.TXT' has at least one song marked with a '*'.\n"
@@ -250,7 +253,7 @@ TEST(ReportFile, LongTitlesAndManyFlushes) {
   TempFile file;
   Output memory_console, memory_report;
   {
-    Output console(file.fd()), report(file.fd());
+    FdOutput console(file.fd()), report(file.fd());
     ReportWriter to_file(list, false, memory_console, report);
     ReportWriter in_memory(list, false, memory_console, memory_report);
     const std::vector<std::vector<int>> tapes = {{4, 3, 2, 1}, {4, 3, 1}, {3, 2}, {3}, {2, 1}, {4}};
@@ -270,7 +273,7 @@ TEST(ReportFile, LongTitlesAndManyFlushes) {
 TEST(ReportFile, AFailedWriteIsKeptAndLaterBytesDropped) {
   int fd = ::open("/dev/full", O_WRONLY);
   if (fd < 0) GTEST_SKIP() << "no /dev/full";
-  Output out(fd);
+  FdOutput out(fd);
   out.write("head");
   EXPECT_FALSE(out.failed());  // still in the buffer
   EXPECT_FALSE(out.flush());
@@ -287,7 +290,7 @@ TEST(ReportFile, AFailedWriteIsKeptAndLaterBytesDropped) {
 TEST(ReportFile, AFailedChunkWriteShowsInTheStream) {
   int fd = ::open("/dev/full", O_WRONLY);
   if (fd < 0) GTEST_SKIP() << "no /dev/full";
-  Output out(fd);
+  FdOutput out(fd);
   int pieces = 0;
   while (!out.failed() && pieces < 10000) {
     char* p = out.reserve(1000);

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "combinations.h"
-#include "report.h"
-#include "song_list.h"
+#include "core/combinations.h"
+#include "text/combination_stage.h"
+#include "text/report.h"
+#include "text/song_list.h"
 
 namespace {
 
@@ -215,11 +216,11 @@ struct RunText {
 RunText run_stage(const Generated& g, SearchMethod method) {
   Output console;
   if (!g.to_file) {
-    find_combinations(g.list, g.short_format, "SONGS.TXT", "", console, console, method);
+    find_combinations(g.list, reelcalc::RunSettings{g.short_format, "SONGS.TXT", "", method}, console, console);
     return {console.text(), ""};
   }
   Output report;
-  find_combinations(g.list, g.short_format, "SONGS.TXT", "OUT.TXT", console, report, method);
+  find_combinations(g.list, reelcalc::RunSettings{g.short_format, "SONGS.TXT", "OUT.TXT", method}, console, report);
   return {console.text(), report.text()};
 }
 

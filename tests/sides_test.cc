@@ -1,7 +1,7 @@
 // Planning both sides: the listing, the best order and the count against
 // the plain walk over every assignment, on many generated lists, and a few
 // cases worked out by hand.
-#include "sides.h"
+#include "core/sides.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <tuple>
 #include <vector>
 
-#include "side_pairs.h"
-#include "song_list.h"
+#include "core/side_pairs.h"
+#include "text/song_list.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "song_list.h"
+#include "text/song_list.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "time_values.h"
+#include "text/time_values.h"
 
 namespace {
 

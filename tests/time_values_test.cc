@@ -1,4 +1,4 @@
-#include "time_values.h"
+#include "text/time_values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The TagLib adapter on the checked-in fixtures, one of each format, and on
 // WAV files of exact lengths that the test writes itself.
-#include "audio_file.h"
+#include "list/audio_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The M3U and CUE readers on bytes, and the track times of a sheet.
-#include "playlist.h"
+#include "list/playlist.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,40 @@
+// What a run asks of the planning core: the question, the pause between
+// songs, and whether both sides are planned.
+#pragma once
+
+#include <cstdint>
+
+#include "core/song_table.h"
+
+namespace reelcalc {
+
+// What a run asks of the search beyond listing every combination: the
+// options given after the song list.
+struct SearchRequest {
+  enum class Question {
+    kList,   // every qualifying combination, in descending subset number
+    kBest,   // the `best` combinations with the greatest totals first
+    kCount,  // only how many qualify
+  };
+  Question question = Question::kList;
+  std::int64_t best = 0;  // with kBest: how many at most (the stop count may cut it further)
+  // Seconds of pause between two songs that follow each other on a side: a
+  // combination of k songs lasts the sum of their times plus (k - 1) * gap.
+  TimeValue gap = 0;
+  bool gap_given = false;  // the report head names the gap only when it was asked for
+  // Plan both sides of the tape at once; the list holds no negative time.
+  bool sides = false;
+};
+
+// The list as the search sees it with `gap` seconds between two songs: each
+// song's time and both limits plus the gap, so that the k songs of a subset
+// add up to their times plus (k - 1) gaps plus one more, and the window
+// moves by that one. Sums saturate as the walk's do.
+SongList with_gaps(const SongList& list, TimeValue gap);
+
+enum class SearchMethod {
+  kFast,       // the searches that skip what cannot qualify
+  kPlainWalk,  // every subset (or every placement of every song), the reference
+};
+
+}  // namespace reelcalc

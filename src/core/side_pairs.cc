@@ -1,0 +1,166 @@
+#include "core/side_pairs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "port/zeroed_memory.h"
+
+namespace reelcalc {
+namespace {
+
+// dst |= src shifted up by `shift` bits, over `words` words, with bit 0 of
+// src left out.
+void or_shifted_past_none(std::uint64_t* dst, const std::uint64_t* src, std::size_t words,
+                          std::size_t shift) {
+  const std::size_t shift_words = shift / 64;
+  if (shift_words >= words) return;
+  const unsigned shift_bits = static_cast<unsigned>(shift % 64);
+  const std::uint64_t first = src[0] & ~std::uint64_t{1};
+  if (shift_bits == 0) {
+    dst[shift_words] |= first;
+    for (std::size_t w = shift_words + 1; w < words; ++w) dst[w] |= src[w - shift_words];
+    return;
+  }
+  dst[shift_words] |= first << shift_bits;
+  if (shift_words + 1 < words) {
+    dst[shift_words + 1] |= (src[1] << shift_bits) | (first >> (64 - shift_bits));
+  }
+  for (std::size_t w = shift_words + 2; w < words; ++w) {
+    dst[w] |=
+        (src[w - shift_words] << shift_bits) | (src[w - shift_words - 1] >> (64 - shift_bits));
+  }
+}
+
+std::size_t rows_kept(int n, PairTables::Keep keep) {
+  return keep == PairTables::Keep::kEveryRow ? static_cast<std::size_t>(n) + 1 : 2;
+}
+
+void set_bit(std::uint64_t* row, std::size_t bit) {
+  row[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
+
+}  // namespace
+
+ZeroedWords::ZeroedWords(std::size_t words)
+    : words_(nullptr), bytes_(std::max<std::size_t>(words, 1) * 8) {
+  words_ = static_cast<std::uint64_t*>(take_zeroed_memory(bytes_));
+}
+
+ZeroedWords::~ZeroedWords() { give_back_zeroed_memory(words_, bytes_); }
+
+SongList within_reach(const SongList& list) {
+  SongList tight = list;
+  __int128 total = 0;
+  for (int k = 1; k <= list.number_of_songs; ++k) {
+    const TimeValue d = list.All_Songs[k].SecondsDuration;
+    if (d <= list.MaxTime) total += d;
+  }
+  if (total < list.MaxTime) tight.MaxTime = static_cast<TimeValue>(total);
+  return tight;
+}
+
+std::size_t PairTables::bytes_needed(int n, TimeValue MaxTime, Keep keep) {
+  constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
+  // Far past any memory: keeps the products below from wrapping.
+  if (MaxTime > (TimeValue{1} << 30)) return kNever;
+  const std::size_t dim = static_cast<std::size_t>(MaxTime) + 2;
+  const std::size_t words = (dim + 63) / 64;
+  return rows_kept(n, keep) * dim * words * sizeof(std::uint64_t);
+}
+
+PairTables::PairTables(const SongList& list, Keep keep)
+    : every_row_(keep == Keep::kEveryRow),
+      dim_(list.MaxTime + 2),
+      words_(static_cast<std::size_t>(dim_ + 63) / 64),
+      bits_(rows_kept(list.number_of_songs, keep) * static_cast<std::size_t>(dim_) * words_) {
+  const int n = list.number_of_songs;
+  row(0, 0)[0] = 1;  // no song left adds nothing to either side
+  const std::uint64_t last_mask = ~std::uint64_t{0} >> (63 - (dim_ - 1) % 64);
+  // Indices past the songs so far stay empty: reach is the highest index
+  // any side can have.
+  SideIndex reach = 0;
+  for (int j = 1; j <= n; ++j) {
+    const TimeValue d = list.All_Songs[j].SecondsDuration;
+    const bool starred = list.All_Songs[j].starred();
+    const bool fits = d <= list.MaxTime;
+    if (fits) reach = std::min(dim_ - 1, std::max<SideIndex>(reach, 1) + d);
+    const std::size_t used = static_cast<std::size_t>(reach / 64) + 1;  // words in use
+    for (SideIndex a = 0; a < dim_; ++a) {
+      std::uint64_t* out = row(j, a);
+      const std::uint64_t* same = row(j - 1, a);
+      // Song j left off the tape.
+      if (starred) {
+        std::fill(out, out + words_, 0);
+      } else {
+        std::copy(same, same + words_, out);
+      }
+      if (!fits || a > reach) continue;
+      // Song j on side A: index 0 and index 1 both move to d + 1, index
+      // s > 1 to s + d.
+      if (a >= d + 1) {
+        const std::uint64_t* from = row(j - 1, a - d);
+        for (std::size_t w = 0; w < used; ++w) out[w] |= from[w];
+        if (a == d + 1) {
+          const std::uint64_t* none = row(j - 1, 0);
+          for (std::size_t w = 0; w < used; ++w) out[w] |= none[w];
+        }
+      }
+      // Song j on side B: the same move along the row.
+      or_shifted_past_none(out, same, used, static_cast<std::size_t>(d));
+      if ((same[0] & 1) != 0) set_bit(out, static_cast<std::size_t>(d + 1));
+      out[words_ - 1] &= last_mask;
+    }
+  }
+}
+
+std::vector<std::uint64_t> PairTables::sums(int j, TimeValue lo, TimeValue hi) const {
+  std::vector<std::uint64_t> out(static_cast<std::size_t>(2 * dim_ / 64 + 2), 0);
+  const SideIndex b_lo = lo + 1, b_hi = std::min<SideIndex>(hi + 1, dim_ - 1);
+  if (b_lo > b_hi) return out;
+  const std::size_t first = static_cast<std::size_t>(b_lo / 64);
+  const std::size_t last = static_cast<std::size_t>(b_hi / 64);
+  for (SideIndex a = b_lo; a <= b_hi; ++a) {
+    // Side B's index q + 1 goes to bit p + q + 1 = (a - 1) + (q + 1).
+    const std::uint64_t* r = row(j, a);
+    for (std::size_t w = first; w <= last; ++w) {
+      std::uint64_t word = r[w];
+      if (w == first) word &= ~std::uint64_t{0} << (b_lo % 64);
+      if (w == last) word &= ~std::uint64_t{0} >> (63 - b_hi % 64);
+      if (word == 0) continue;
+      const std::size_t at = 64 * w + static_cast<std::size_t>(a - 1);
+      out[at / 64] |= word << (at % 64);
+      if (at % 64 != 0) out[at / 64 + 1] |= word >> (64 - at % 64);
+    }
+  }
+  return out;
+}
+
+bool PairTables::any(int j, IndexRange a, IndexRange b) const {
+  a.lo = std::max<SideIndex>(a.lo, 0);
+  b.lo = std::max<SideIndex>(b.lo, 0);
+  a.hi = std::min(a.hi, dim_ - 1);
+  b.hi = std::min(b.hi, dim_ - 1);
+  if (a.empty() || b.empty()) return false;
+  // The rows are symmetric, so the narrower range may as well pick the rows.
+  if (a.hi - a.lo > b.hi - b.lo) std::swap(a, b);
+  const std::size_t first = static_cast<std::size_t>(b.lo / 64);
+  const std::size_t last = static_cast<std::size_t>(b.hi / 64);
+  const std::uint64_t from_lo = ~std::uint64_t{0} << (b.lo % 64);
+  const std::uint64_t to_hi = ~std::uint64_t{0} >> (63 - b.hi % 64);
+  for (SideIndex s = a.lo; s <= a.hi; ++s) {
+    const std::uint64_t* r = row(j, s);
+    if (first == last) {
+      if ((r[first] & from_lo & to_hi) != 0) return true;
+      continue;
+    }
+    if ((r[first] & from_lo) != 0 || (r[last] & to_hi) != 0) return true;
+    for (std::size_t w = first + 1; w < last; ++w) {
+      if (r[w] != 0) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace reelcalc

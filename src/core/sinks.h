@@ -1,0 +1,32 @@
+// Where the searches hand what they find: one combination for one side, or
+// one plan for both. The report writer is the usual receiver; tests and
+// benchmarks count or compare instead.
+#pragma once
+
+#include "core/subset.h"
+#include "core/time_value.h"
+
+namespace reelcalc {
+
+// Receives the qualifying subsets, highest subset number first.
+class CombinationSink {
+ public:
+  virtual ~CombinationSink() = default;
+  // x is the subset; tape[0..z-1] holds its song numbers in descending order
+  // and RunTime their total. The first `kept` records are known to be those
+  // of the last call (0 when nothing is known), so that a writer need not
+  // look at them again. Returns false to end the search.
+  virtual bool take(Subset x, const int* tape, int z, int kept, TimeValue RunTime) = 0;
+};
+
+// Receives two-sided plans. Each side: its subset (bit k-1 = song k), its
+// songs in descending song number in tape[0..z-1], and its total. Returns
+// false to end the search (the caller's stop count, or a failed report).
+class PlanSink {
+ public:
+  virtual ~PlanSink() = default;
+  virtual bool take(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b,
+                    const int* tape_b, int zb, TimeValue total_b) = 0;
+};
+
+}  // namespace reelcalc

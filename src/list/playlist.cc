@@ -1,0 +1,266 @@
+#include "list/playlist.h"
+
+#include <cctype>
+
+namespace reelcalc {
+
+namespace {
+
+constexpr int kFramesPerSecond = 75;
+
+bool is_space(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) !=
+        std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  }
+  return true;
+}
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && starts_with_nocase(a, b);
+}
+
+// Splits text into lines at LF, CR LF or a lone CR, after a byte-order mark.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::vector<std::string_view> lines;
+  size_t begin = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n' && text[i] != '\r') continue;
+    lines.push_back(text.substr(begin, i - begin));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    begin = i + 1;
+  }
+  if (begin < text.size()) lines.push_back(text.substr(begin));
+  return lines;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percent_decoded(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    int high = i + 2 < text.size() && text[i] == '%' ? hex_value(text[i + 1]) : -1;
+    int low = high >= 0 ? hex_value(text[i + 2]) : -1;
+    if (low >= 0) {
+      out += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// A URL scheme before "://": letters, digits, '+', '-', '.', starting with a letter.
+bool has_url_scheme(std::string_view text) {
+  size_t at = text.find("://");
+  if (at == std::string_view::npos || at == 0) return false;
+  if (!std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+  for (size_t i = 0; i < at; ++i) {
+    char c = text[i];
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+      return false;
+  }
+  return true;
+}
+
+void set_location(std::string_view written, PlaylistEntry* entry) {
+  if (starts_with_nocase(written, "file://")) {
+    std::string_view rest = written.substr(7);
+    size_t slash = rest.find('/');
+    std::string_view host = rest.substr(0, slash);
+    entry->location = percent_decoded(slash == std::string_view::npos ? "" : rest.substr(slash));
+    // Only this machine's files can be read; a NUL ends every path early.
+    entry->local = (host.empty() || equal_nocase(host, "localhost")) && !entry->location.empty() &&
+                   entry->location.find('\0') == std::string::npos;
+    if (!entry->local) entry->location = std::string(written);
+    return;
+  }
+  entry->location = std::string(written);
+  entry->local = !has_url_scheme(written) && written.find('\0') == std::string_view::npos;
+}
+
+// "SECONDS,TEXT" after "#EXTINF:". SECONDS may have a fraction; a negative
+// or missing one (players write -1 for "unknown") gives no length.
+void read_extinf(std::string_view text, PlaylistEntry* entry) {
+  entry->has_extinf = true;
+  size_t comma = text.find(',');
+  std::string_view number = trim(text.substr(0, comma));
+  if (comma != std::string_view::npos)
+    entry->extinf_title = std::string(trim(text.substr(comma + 1)));
+  // Players may put attributes after the number: key="value" ...
+  size_t blank = number.find_first_of(" \t");
+  number = number.substr(0, blank);
+  size_t dot = number.find('.');
+  std::string_view whole = number.substr(0, dot);
+  std::string_view fraction = dot == std::string_view::npos ? "" : number.substr(dot + 1);
+  if (whole.empty() || whole.size() > 9) return;
+  std::int64_t ms = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9') return;
+    ms = ms * 10 + (c - '0');
+  }
+  ms *= 1000;
+  std::int64_t scale = 100;
+  for (char c : fraction) {
+    if (c < '0' || c > '9') return;
+    ms += (c - '0') * scale;
+    scale /= 10;
+  }
+  // Digits past the milliseconds still lengthen the song.
+  if (fraction.size() > 3 && fraction.find_first_not_of('0', 3) != std::string_view::npos) ++ms;
+  entry->extinf_ms = ms;
+}
+
+// The next word of a CUE line: a quoted string (without its quotes) or a
+// run of non-blanks. Advances line past it.
+std::string next_word(std::string_view& line) {
+  line = trim(line);
+  if (line.empty()) return "";
+  if (line[0] == '"') {
+    size_t close = line.find('"', 1);
+    std::string word(
+        line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    line = close == std::string_view::npos ? std::string_view() : line.substr(close + 1);
+    return word;
+  }
+  size_t end = line.find_first_of(" \t");
+  std::string word(line.substr(0, end));
+  line = end == std::string_view::npos ? std::string_view() : line.substr(end);
+  return word;
+}
+
+bool small_number(std::string_view digits, int max_digits, std::int64_t* value) {
+  if (digits.empty() || static_cast<int>(digits.size()) > max_digits) return false;
+  *value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    *value = *value * 10 + (c - '0');
+  }
+  return true;
+}
+
+// "MM:SS:FF" as frames; false unless SS is below 60 and FF below 75.
+bool read_cue_time(std::string_view text, std::int64_t* frames) {
+  size_t first = text.find(':');
+  size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
+  if (second == std::string_view::npos) return false;
+  std::int64_t minutes, seconds, rest;
+  if (!small_number(text.substr(0, first), 6, &minutes) ||
+      !small_number(text.substr(first + 1, second - first - 1), 2, &seconds) ||
+      !small_number(text.substr(second + 1), 2, &rest) || seconds >= 60 || rest >= kFramesPerSecond)
+    return false;
+  *frames = (minutes * 60 + seconds) * kFramesPerSecond + rest;
+  return true;
+}
+
+// Whole seconds of `numerator / denominator` seconds, rounded up.
+std::int64_t ceil_div(std::int64_t numerator, std::int64_t denominator) {
+  return (numerator + denominator - 1) / denominator;
+}
+
+}  // namespace
+
+std::vector<PlaylistEntry> read_m3u(std::string_view bytes) {
+  std::vector<PlaylistEntry> entries;
+  PlaylistEntry next;
+  int number = 0;
+  for (std::string_view raw : lines_of(bytes)) {
+    ++number;
+    std::string_view line = trim(raw);
+    if (line.empty()) continue;
+    if (line[0] == '#') {
+      if (starts_with_nocase(line, "#EXTINF:")) {
+        next = PlaylistEntry();
+        read_extinf(line.substr(8), &next);
+      }
+      continue;
+    }
+    next.line = number;
+    set_location(line, &next);
+    entries.push_back(std::move(next));
+    next = PlaylistEntry();
+  }
+  return entries;
+}
+
+std::vector<CueTrack> read_cue(std::string_view bytes) {
+  std::vector<CueTrack> tracks;
+  std::string file, sheet_performer;
+  for (std::string_view line : lines_of(bytes)) {
+    std::string keyword = next_word(line);
+    CueTrack* track = tracks.empty() ? nullptr : &tracks.back();
+    if (equal_nocase(keyword, "FILE")) {
+      file = next_word(line);
+    } else if (equal_nocase(keyword, "TRACK")) {
+      CueTrack added;
+      std::int64_t number;
+      added.number = small_number(next_word(line), 4, &number)
+                         ? static_cast<int>(number)
+                         : static_cast<int>(tracks.size()) + 1;
+      added.file = file;
+      added.performer = sheet_performer;
+      tracks.push_back(std::move(added));
+    } else if (equal_nocase(keyword, "TITLE")) {
+      if (track) track->title = next_word(line);
+    } else if (equal_nocase(keyword, "PERFORMER")) {
+      std::string performer = next_word(line);
+      (track ? track->performer : sheet_performer) = performer;
+    } else if (equal_nocase(keyword, "INDEX") && track && !track->has_start) {
+      std::int64_t index;
+      if (small_number(next_word(line), 2, &index) && index == 1)
+        track->has_start = read_cue_time(next_word(line), &track->start_frames);
+    }
+  }
+  return tracks;
+}
+
+std::vector<CueSpan> cue_track_spans(const std::vector<CueTrack>& tracks,
+                                     const AudioLength& length) {
+  std::vector<CueSpan> spans(tracks.size());
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const CueTrack& track = tracks[i];
+    CueSpan& span = spans[i];
+    if (!track.has_start) {
+      span.error = "it has no INDEX 01";
+      continue;
+    }
+    size_t next = i + 1;
+    while (next < tracks.size() && !tracks[next].has_start) ++next;
+    std::int64_t length_ms = 0;
+    if (next < tracks.size() && tracks[next].file == track.file) {
+      span.seconds = ceil_div(tracks[next].start_frames - track.start_frames, kFramesPerSecond);
+    } else if (length(track.file, &length_ms, &span.error)) {
+      // In milliseconds times 75, so that frames need no rounding.
+      std::int64_t rest = length_ms * kFramesPerSecond - track.start_frames * 1000;
+      span.seconds = ceil_div(rest, 1000 * kFramesPerSecond);
+    } else {
+      continue;
+    }
+    if (span.seconds <= 0) {
+      span.seconds = 0;
+      span.error = next < tracks.size() && tracks[next].file == track.file
+                       ? "its INDEX 01 does not come before the next track's"
+                       : "its INDEX 01 lies past the end of its audio file";
+    }
+  }
+  return spans;
+}
+
+}  // namespace reelcalc

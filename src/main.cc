@@ -1,3 +1,0 @@
-#include "reelcalc.h"
-
-int main(int argc, char** argv) { return reelcalc::run_reelcalc(argc, argv); }

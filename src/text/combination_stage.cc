@@ -1,0 +1,129 @@
+#include "text/combination_stage.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "core/best_fit.h"
+#include "core/combination_count.h"
+#include "core/combinations.h"
+#include "core/sides.h"
+#include "text/decimal.h"
+#include "text/notices.h"
+#include "text/report.h"
+
+namespace reelcalc {
+namespace {
+
+// Counts the reported combinations (or two-sided plans), writes each block
+// and applies the stop count, so that every search reports through the
+// same rules.
+class ReportingSink : public CombinationSink, public PlanSink {
+ public:
+  ReportingSink(ReportWriter& writer, std::int64_t stop_after_combo, const Output& report)
+      : writer_(writer), stop_after_combo_(stop_after_combo), report_(report) {}
+
+  bool take(Subset x, const int* tape, int z, int kept, TimeValue RunTime) override {
+    writer_.write_combination(x, tape, z, kept, RunTime, ++combo_);
+    return go_on();
+  }
+
+  bool take(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b, const int* tape_b,
+            int zb, TimeValue total_b) override {
+    writer_.write_plan(a, tape_a, za, total_a, b, tape_b, zb, total_b, ++combo_);
+    return go_on();
+  }
+
+ private:
+  // A report that can no longer be written gains nothing from more search.
+  bool go_on() const { return combo_ != stop_after_combo_ && !report_.failed(); }
+
+  ReportWriter& writer_;
+  std::int64_t stop_after_combo_;
+  const Output& report_;
+  std::int64_t combo_ = 0;
+};
+
+// How many blocks a best fit may write: a positive stop count cuts it too;
+// other stop counts never match a count.
+std::int64_t best_limit(const SongList& list, const SearchRequest& request) {
+  return list.stop_after_combo > 0 ? std::min(request.best, list.stop_after_combo) : request.best;
+}
+
+// Both sides of the tape, for a list without negative times.
+void plan_both_sides(const SongList& searched, const SearchRequest& request, SearchMethod method,
+                     ReportWriter& writer, const Output& report) {
+  switch (request.question) {
+    case SearchRequest::Question::kCount:
+      writer.write_count(count_plans(searched).decimal());
+      return;
+    case SearchRequest::Question::kBest: {
+      const std::int64_t limit = best_limit(searched, request);
+      ReportingSink sink(writer, limit, report);
+      best_plans(searched, limit, sink);
+      return;
+    }
+    case SearchRequest::Question::kList: {
+      ReportingSink sink(writer, searched.stop_after_combo, report);
+      if (method == SearchMethod::kFast) {
+        search_plans(searched, sink);
+      } else {
+        walk_all_plans(searched, sink);
+      }
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void find_combinations(const SongList& list, const RunSettings& settings, Output& console,
+                       Output& report) {
+  using Question = SearchRequest::Question;
+  const SearchRequest& request = settings.request;
+  const SearchMethod method = settings.method;
+  // The titles and the limits' texts come from the list as read; the search
+  // sees the gaps folded into the times.
+  const SongList gapped = request.gap != 0 ? with_gaps(list, request.gap) : SongList();
+  const SongList& searched = request.gap != 0 ? gapped : list;
+  ReportWriter writer(list, settings.short_format, console, report, request.gap);
+  if (list.number_of_stars != 0) {
+    console.write(star_notice(settings.input_file));
+    writer.write_star_list();
+  }
+  if (writer.to_file()) {
+    console.write(report_file_notice(settings.output_file));
+    writer.write_input_name(settings.input_file);
+    // A count has no blocks to show progress for.
+    if (request.question != Question::kCount) console.write(kProgressStart);
+  }
+  writer.write_limits();
+  if (request.gap_given) writer.write_gap();
+
+  if (request.sides) {
+    plan_both_sides(searched, request, method, writer, report);
+    return;
+  }
+  if (request.question == Question::kCount) {
+    std::string count;
+    append_decimal(count, count_subsets(searched, method));
+    writer.write_count(count);
+    return;
+  }
+  if (request.question == Question::kBest) {
+    const std::int64_t limit = best_limit(list, request);
+    ReportingSink sink(writer, limit, report);
+    best_subsets(searched, limit, sink, method);
+    return;
+  }
+  ReportingSink sink(writer, list.stop_after_combo, report);
+  switch (method) {
+    case SearchMethod::kFast:
+      search_subsets(searched, sink);
+      break;
+    case SearchMethod::kPlainWalk:
+      walk_all_subsets(searched, sink);
+      break;
+  }
+}
+}  // namespace reelcalc

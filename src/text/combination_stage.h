@@ -1,0 +1,30 @@
+// The combination stage: the console notices after the summary, the report
+// head, and the question the run asks, answered through the report writer.
+#pragma once
+
+#include <string_view>
+
+#include "core/request.h"
+#include "core/song_table.h"
+#include "text/output.h"
+
+namespace reelcalc {
+
+// What the combination stage needs to know of the run besides the list.
+struct RunSettings {
+  bool short_format = false;     // the short report form: song numbers only
+  std::string_view input_file;   // the list's name as the console shows it
+  std::string_view output_file;  // the report file's name as the console shows it
+  SearchMethod method = SearchMethod::kFast;
+  SearchRequest request;
+};
+
+// Writes the notices of the required songs and of the report file to the
+// console, the report head, then the answer to the run's question: every
+// qualifying subset as a report block, counted from 1, until the search ends
+// or the stop count is reached (or the best ones, or their count). The
+// console and the report may be one Output.
+void find_combinations(const SongList& list, const RunSettings& settings, Output& console,
+                       Output& report);
+
+}  // namespace reelcalc

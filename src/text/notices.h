@@ -1,0 +1,56 @@
+// The console texts of reelcalc: the usage, the summary, the notices before
+// the report and the messages of a failed run. Every front-end prints them
+// from here, so that each exists in one place.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/song_table.h"
+
+namespace reelcalc {
+
+// The usage, printed for no argument and for --help. "sytnax" is the DOS
+// program's own spelling; scripts compare this text, so it stays.
+std::string_view usage_text();
+
+// "reelcalc VERSION" and a line end.
+std::string version_text(std::string_view version);
+
+// "Could not find the input file: NAME", NAME as typed, on standard output
+// as the DOS program printed it.
+std::string missing_input_notice(std::string_view name);
+
+// The summary after the list is read: how many subsets the songs have.
+// input_file is the list's name as the console shows it (upper case).
+std::string summary_notice(const SongList& list, std::string_view input_file);
+
+// "REELCALC will stop after N combinations are found.", for a list with a
+// stop count other than 0. "1 combinations" is the DOS text, kept.
+std::string stop_notice(const SongList& list);
+
+// The notice of --best=N, with N as the options show it.
+std::string best_notice(std::string_view best_text);
+
+// The notice that the list has required songs.
+std::string star_notice(std::string_view input_file);
+
+// The notice that the report goes to a file, and the start of the progress
+// line that follows it.
+std::string report_file_notice(std::string_view output_file);
+constexpr std::string_view kProgressStart = "\nWriting combination:";
+
+// A message of a failed run as standard error shows it: "reelcalc: " and a
+// line end around it.
+std::string error_line(std::string_view message);
+
+// The messages of the failures every front-end can meet.
+constexpr std::string_view kTooManySongs = "too many songs in the list (at most 99)";
+constexpr std::string_view kSidesNeedNoNegativeTimes = "--sides needs playing times of zero or more";
+std::string input_too_large_message(std::string_view input_file);
+std::string overwrite_input_message(std::string_view report_name);
+std::string console_file_message(std::string_view report_name);
+std::string cannot_create_report_message(std::string_view report_name, std::string_view reason);
+std::string cannot_write_report_message(std::string_view report_name, std::string_view reason);
+
+}  // namespace reelcalc

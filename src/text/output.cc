@@ -1,0 +1,44 @@
+#include "text/output.h"
+
+#include <cstring>
+
+namespace reelcalc {
+
+Output::Output() : data_(new char[4096]), capacity_(4096), flush_at_(kNever) {}
+
+Output::Output(PassesOn)
+    : data_(new char[kFlushAt + kMaxReserve]), capacity_(kFlushAt + kMaxReserve),
+      flush_at_(kFlushAt) {}
+
+Output::~Output() = default;
+
+void Output::make_room(std::size_t n) {
+  if (passes_on()) {
+    flush();
+    if (capacity_ >= n) return;
+  }
+  std::size_t capacity = capacity_ * 2 > size_ + n ? capacity_ * 2 : size_ + n;
+  std::unique_ptr<char[]> data(new char[capacity]);
+  std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
+}
+
+void Output::write(std::string_view bytes) {
+  if (passes_on() && bytes.size() >= kMaxReserve) {
+    // A long piece (a huge title) goes out as it is, without a copy.
+    if (flush()) write_long(bytes);
+    return;
+  }
+  char* p = reserve(bytes.size());
+  std::memcpy(p, bytes.data(), bytes.size());
+  commit(p + bytes.size());
+}
+
+void Output::write_long(std::string_view bytes) {
+  char* p = reserve(bytes.size());
+  std::memcpy(p, bytes.data(), bytes.size());
+  size_ += bytes.size();
+}
+
+}  // namespace reelcalc

@@ -1,0 +1,79 @@
+// The report: its head, one block per reported combination, and the
+// progress numbers on the console while a report file is written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/song_table.h"
+#include "core/subset.h"
+#include "text/decimal.h"
+#include "text/output.h"
+#include "text/time_values.h"
+
+namespace reelcalc {
+
+// Writes the report texts for one run. The console and the report may be
+// the same Output (the report on standard output); then no progress
+// numbers are shown.
+class ReportWriter {
+ public:
+  // Totals handed to the writer count `gap` once more than the songs have
+  // gaps between them (see with_gaps); it is taken off where they are shown.
+  ReportWriter(const SongList& list, bool short_format, Output& console, Output& report,
+               TimeValue gap = 0);
+
+  bool to_file() const { return &console_ != &report_; }
+
+  // "Only those combinations with the following songs will be reported:"
+  // and the required songs without their '*'.
+  void write_star_list();
+  // The input name, shown only in a report file.
+  void write_input_name(std::string_view input_file);
+  // The display texts of both limits.
+  void write_limits();
+  // The pause between two songs, shown after the limits.
+  void write_gap();
+  // How many combinations qualify, where the blocks would start.
+  void write_count(std::string_view count);
+  // One block: the total, the subset number x, the running count combo and
+  // the songs of tape[0..z-1], which holds song numbers in descending order.
+  // tape[0..kept-1] must be the first records of the last block's tape.
+  void write_combination(Subset x, const int* tape, int z, int kept, TimeValue RunTime,
+                         std::int64_t combo);
+  // One two-sided plan: side A (subset a, its songs in tape_a[0..za-1] in
+  // descending order, its total) with the running count, then side B.
+  void write_plan(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b,
+                  const int* tape_b, int zb, TimeValue total_b, std::int64_t combo);
+
+ private:
+  // Appends the songs of tape[0..z-1] as a block lists them, lowest first.
+  void append_songs(std::string& out, const int* tape, int z) const;
+  std::string_view song_text(int k) const {
+    return std::string_view(song_bytes_.data() + song_start_[k],
+                            song_start_[k + 1] - song_start_[k]);
+  }
+
+  const SongList& list_;
+  bool short_format_;
+  TimeValue gap_;
+  Output& console_;
+  Output& report_;
+  // The text each song adds to a block ("Song (k) Title" or "k "), built
+  // once per run: song k is song_bytes_[song_start_[k], song_start_[k + 1]).
+  std::string song_bytes_;
+  std::vector<std::size_t> song_start_;
+  // The song lines of the last block, from its highest song down, ending at
+  // tape_end_; some bytes to spare follow, for put_text_in_pieces.
+  std::string tape_text_;
+  std::size_t tape_end_ = 0;
+  std::vector<int> tape_;
+  std::vector<std::size_t> tape_start_;
+  int tape_size_ = 0;
+  std::string plan_;  // the block write_plan is building
+};
+
+}  // namespace reelcalc
