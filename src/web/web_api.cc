@@ -1,0 +1,139 @@
+// The functions the page's worker calls in the WebAssembly module. Bytes go
+// in and out through the module's memory: the caller writes its arguments
+// into buffers it allocated there, and reads each answer from the buffer
+// rc_answer() points at, which stays valid until the next call.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "text/notices.h"
+#include "text/options.h"
+#include "text/song_list.h"
+#include "web/plan_blocks.h"
+#include "web/web_run.h"
+
+namespace {
+
+std::string answer;
+
+// The answer is a row of fields: 32-bit numbers, 64-bit floating-point
+// numbers and byte strings, each string led by its length.
+void put_u32(std::uint32_t v) { answer.append(reinterpret_cast<const char*>(&v), 4); }
+void put_f64(double v) { answer.append(reinterpret_cast<const char*>(&v), 8); }
+void put_bytes(const std::string& bytes) {
+  put_u32(static_cast<std::uint32_t>(bytes.size()));
+  answer += bytes;
+}
+
+// The arguments, each ended by a zero byte.
+std::vector<std::string> split_args(const char* args, int size) {
+  std::vector<std::string> out;
+  const char* end = args + size;
+  for (const char* p = args; p < end;) {
+    const char* zero = static_cast<const char*>(std::memchr(p, 0, end - p));
+    if (!zero) zero = end;
+    out.emplace_back(p, zero);
+    p = zero + 1;
+  }
+  return out;
+}
+
+reelcalc::ReadStatus read_list(const char* bytes, int size, reelcalc::SongList& list) {
+  std::istringstream in(std::string(bytes, size));
+  return reelcalc::read_song_list(in, list);
+}
+
+}  // namespace
+
+// Hands a batch of blocks to the worker, which posts it to the page at once.
+EM_JS(int, post_blocks, (const double* data, int count), {
+  return Module.onBlocks(HEAPF64.subarray(data >> 3, (data >> 3) + count)) ? 1 : 0;
+});
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* rc_answer() { return answer.data(); }
+EMSCRIPTEN_KEEPALIVE int rc_answer_size() { return static_cast<int>(answer.size()); }
+
+// reelcalc NAME ARGS... in a folder holding only NAME with the list's bytes:
+// the status, then standard output, standard error and the report.
+EMSCRIPTEN_KEEPALIVE void rc_run(const char* name, int name_size, const char* list, int list_size,
+                                 const char* args, int args_size) {
+  reelcalc::WebRunResult result = reelcalc::run_in_folder(
+      std::string(name, name_size), std::string(list, list_size), split_args(args, args_size));
+  answer.clear();
+  put_u32(static_cast<std::uint32_t>(result.status));
+  put_bytes(result.standard_output);
+  put_bytes(result.standard_error);
+  put_bytes(result.report);
+}
+
+// The song list as the program reads it: the read status (0 read, 1 too
+// many songs, 2 unreadable, 3 too large), the stop count, both limits as
+// shown and in seconds, then each song's title line (without its line end)
+// and time.
+EMSCRIPTEN_KEEPALIVE void rc_read_list(const char* bytes, int size) {
+  reelcalc::SongList list;
+  reelcalc::ReadStatus status = read_list(bytes, size, list);
+  answer.clear();
+  put_u32(static_cast<std::uint32_t>(status));
+  put_f64(static_cast<double>(list.stop_after_combo));
+  put_bytes(list.Min_Time);
+  put_bytes(list.Max_Time);
+  put_f64(static_cast<double>(list.MinTime));
+  put_f64(static_cast<double>(list.MaxTime));
+  put_u32(static_cast<std::uint32_t>(list.number_of_songs));
+  for (int k = 1; k <= list.number_of_songs; ++k) {
+    std::string title = list.All_Songs[k].Title;
+    if (!title.empty() && title.back() == '\n') title.pop_back();
+    put_bytes(title);
+    put_f64(static_cast<double>(list.All_Songs[k].SecondsDuration));
+  }
+}
+
+// The blocks the report of the list and the options would hold, handed to
+// Module.onBlocks in batches: the first at once, then one every
+// `interval_ms`; onBlocks returns false to stop. The answer: a status (0
+// done, 1 the list or the options refused, with the message), the count's
+// digits for --count, and the message.
+EMSCRIPTEN_KEEPALIVE void rc_plan(const char* list_bytes, int list_size, const char* args,
+                                  int args_size, double interval_ms) {
+  answer.clear();
+  reelcalc::Options options;
+  std::string error;
+  reelcalc::SongList list;
+  std::string count;
+  if (!reelcalc::parse_options(split_args(args, args_size), options, error)) {
+  } else if (read_list(list_bytes, list_size, list) == reelcalc::ReadStatus::kTooManySongs) {
+    error = std::string(reelcalc::kTooManySongs);
+  } else if (options.request.sides && !reelcalc::all_times_non_negative(list)) {
+    error = std::string(reelcalc::kSidesNeedNoNegativeTimes);
+  } else {
+    double last = emscripten_get_now();
+    bool first = true;
+    reelcalc::BlockFeed feed;
+    feed.take = [](const reelcalc::BlockBatch& batch) {
+      return post_blocks(batch.data(), static_cast<int>(batch.size())) != 0;
+    };
+    feed.due = [&](std::int64_t blocks) {
+      // The clock is asked only now and then: a block takes far less.
+      if (!first && blocks % 256 != 0) return false;
+      double now = emscripten_get_now();
+      if (!first && now - last < interval_ms) return false;
+      first = false;
+      last = now;
+      return true;
+    };
+    count = reelcalc::plan_blocks(list, options.request, feed);
+  }
+  answer.clear();
+  put_u32(error.empty() ? 0 : 1);
+  put_bytes(count);
+  put_bytes(error);
+}
+
+}  // extern "C"

@@ -1,0 +1,101 @@
+// The planner's functions over an instance of the WebAssembly module: bytes
+// in, bytes and plain values out. The worker, the tests and the benchmark
+// use this one wrapper.
+(function (root) {
+  'use strict';
+
+  function makeEngine(Module) {
+    const encoder = new TextEncoder();
+
+    // Copies bytes into the module's memory; the caller frees the pointer.
+    function place(bytes) {
+      const pointer = Module._malloc(bytes.length || 1);
+      Module.HEAPU8.set(bytes, pointer);
+      return pointer;
+    }
+
+    function answer() {
+      const pointer = Module._rc_answer();
+      const size = Module._rc_answer_size();
+      return new Reader(Module.HEAPU8.slice(pointer, pointer + size));
+    }
+
+    function argBytes(args) {
+      const parts = args.map((arg) => encoder.encode(arg));
+      const out = new Uint8Array(parts.reduce((n, part) => n + part.length + 1, 0));
+      let at = 0;
+      for (const part of parts) {
+        out.set(part, at);
+        at += part.length + 1;
+      }
+      return out;
+    }
+
+    function toBytes(list) {
+      if (typeof list === 'string') return encoder.encode(list);
+      if (list instanceof Uint8Array) return list;
+      return new Uint8Array(list);
+    }
+
+    // Calls fn with each of the byte arrays placed in memory, as pointer and
+    // length pairs.
+    function withBytes(arrays, fn) {
+      const pointers = arrays.map(place);
+      try {
+        return fn(...arrays.flatMap((bytes, i) => [pointers[i], bytes.length]));
+      } finally {
+        pointers.forEach((pointer) => Module._free(pointer));
+      }
+    }
+
+    return {
+      // What `reelcalc NAME ARGS...` gives for a file NAME holding `list`.
+      run({ name, list, args = [] }) {
+        withBytes([encoder.encode(name), toBytes(list), argBytes(args)], (...a) =>
+          Module._rc_run(...a));
+        const r = answer();
+        return { status: r.u32(), stdout: r.bytes(), stderr: r.bytes(), report: r.bytes() };
+      },
+
+      // The list as the program reads it.
+      readList(list) {
+        withBytes([toBytes(list)], (...a) => Module._rc_read_list(...a));
+        const r = answer();
+        const read = {
+          status: r.u32(), stop: r.f64(), minText: r.bytes(), maxText: r.bytes(),
+          minTime: r.f64(), maxTime: r.f64(), songs: [],
+        };
+        for (let n = r.u32(), k = 0; k < n; ++k) read.songs.push({ title: r.bytes(), seconds: r.f64() });
+        return read;
+      },
+
+      // The report's blocks, in batches to onBlocks (a Float64Array each, see
+      // plan_blocks.h), which returns false to stop. Resolves to the count's
+      // digits for --count, or an error message.
+      plan(list, args, intervalMs, onBlocks) {
+        Module.onBlocks = onBlocks;
+        withBytes([toBytes(list), argBytes(args)], (l, ln, a, an) =>
+          Module._rc_plan(l, ln, a, an, intervalMs));
+        const r = answer();
+        const status = r.u32();
+        const count = new TextDecoder().decode(r.bytes());
+        const error = new TextDecoder().decode(r.bytes());
+        return { status, count, error };
+      },
+    };
+  }
+
+  class Reader {
+    constructor(bytes) {
+      this.bytes_ = bytes;
+      this.view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+      this.at = 0;
+    }
+    u32() { const v = this.view.getUint32(this.at, true); this.at += 4; return v; }
+    f64() { const v = this.view.getFloat64(this.at, true); this.at += 8; return v; }
+    bytes() { const n = this.u32(); const b = this.bytes_.slice(this.at, this.at + n); this.at += n; return b; }
+  }
+
+  root.makeReelcalcEngine = makeEngine;
+  if (typeof module === 'object' && module.exports) module.exports = { makeEngine };
+})(typeof self !== 'undefined' ? self : globalThis);
