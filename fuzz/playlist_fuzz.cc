@@ -8,7 +8,7 @@
 
 #include "fuzz_check.h"
 #include "list/playlist.h"
-#include "list/song_list_writer.h"
+#include "text/song_list_writer.h"
 #include "text/time_values.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "list/audio_file.h"
 #include "list/playlist.h"
 #include "text/song_list.h"
-#include "list/song_list_writer.h"
+#include "text/song_list_writer.h"
 #include "text/time_values.h"
 
 namespace reelcalc {
