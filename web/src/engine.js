@@ -82,6 +82,40 @@
         const error = new TextDecoder().decode(r.bytes());
         return { status, count, error };
       },
+
+      // A title line by reelcalc-list's rules (bytes).
+      songTitle(artist, title, path) {
+        withBytes([encoder.encode(artist), encoder.encode(title), encoder.encode(path)],
+          (...a) => Module._rc_song_title(...a));
+        return answer().bytes_;
+      },
+
+      // The window of a side of the named tape, or null.
+      tapeWindow(name) {
+        withBytes([encoder.encode(name)], (...a) => Module._rc_tape_window(...a));
+        const r = answer();
+        if (r.u32() !== 0) return null;
+        return { min: r.f64(), max: r.f64(), note: new TextDecoder().decode(r.bytes()) };
+      },
+
+      // The list text reelcalc-list writes (bytes); songs: {title (bytes),
+      // seconds, required}.
+      listText(stop, min, max, note, songs) {
+        const size = songs.reduce((n, song) => n + 13 + song.title.length, 0);
+        const blob = new Uint8Array(size);
+        const view = new DataView(blob.buffer);
+        let at = 0;
+        for (const song of songs) {
+          blob[at] = song.required ? 1 : 0;
+          view.setFloat64(at + 1, song.seconds, true);
+          view.setUint32(at + 9, song.title.length, true);
+          blob.set(song.title, at + 13);
+          at += 13 + song.title.length;
+        }
+        withBytes([encoder.encode(note), blob], (n, nn, b, bn) =>
+          Module._rc_list_text(stop, min, max, n, nn, b, bn));
+        return answer().bytes_;
+      },
     };
   }
 
