@@ -4,6 +4,7 @@
 // rc_answer() points at, which stays valid until the next call.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "text/notices.h"
 #include "text/options.h"
 #include "text/song_list.h"
+#include "text/song_list_writer.h"
 #include "web/plan_blocks.h"
 #include "web/web_run.h"
 
@@ -134,6 +136,54 @@ EMSCRIPTEN_KEEPALIVE void rc_plan(const char* list_bytes, int list_size, const c
   put_u32(error.empty() ? 0 : 1);
   put_bytes(count);
   put_bytes(error);
+}
+
+// A song's title line by reelcalc-list's rules, from its tags and its
+// file's path.
+EMSCRIPTEN_KEEPALIVE void rc_song_title(const char* artist, int artist_size, const char* title,
+                                        int title_size, const char* path, int path_size) {
+  answer = reelcalc::song_title(std::string_view(artist, artist_size),
+                                std::string_view(title, title_size),
+                                reelcalc::file_stem(std::string_view(path, path_size)));
+}
+
+// The window of one side of the tape named (say "C90"): a status (1 for a
+// name that is no tape), both limits in seconds and the note.
+EMSCRIPTEN_KEEPALIVE void rc_tape_window(const char* name, int name_size) {
+  reelcalc::Window window;
+  bool known = reelcalc::tape_window(std::string_view(name, name_size), &window);
+  answer.clear();
+  put_u32(known ? 0 : 1);
+  put_f64(static_cast<double>(window.min_seconds));
+  put_f64(static_cast<double>(window.max_seconds));
+  put_bytes(window.note);
+}
+
+// The song list text reelcalc-list writes. `songs` holds for each song a
+// byte (1: required), its seconds as a 64-bit float and its title, led by
+// its length as 32 bits; `note` follows the upper limit.
+EMSCRIPTEN_KEEPALIVE void rc_list_text(double stop, double min_seconds, double max_seconds,
+                                       const char* note, int note_size, const char* songs,
+                                       int songs_size) {
+  reelcalc::Window window;
+  window.min_seconds = static_cast<std::int64_t>(min_seconds);
+  window.max_seconds = static_cast<std::int64_t>(max_seconds);
+  window.note.assign(note, note_size);
+  std::vector<reelcalc::ListSong> list;
+  for (const char* p = songs; p + 13 <= songs + songs_size;) {
+    reelcalc::ListSong song;
+    song.required = *p++ != 0;
+    double seconds;
+    std::uint32_t size;
+    std::memcpy(&seconds, p, 8);
+    std::memcpy(&size, p + 8, 4);
+    p += 12;
+    song.seconds = static_cast<std::int64_t>(seconds);
+    song.title.assign(p, std::min<std::size_t>(size, songs + songs_size - p));
+    p += song.title.size();
+    list.push_back(std::move(song));
+  }
+  answer = reelcalc::song_list_text(static_cast<std::int64_t>(stop), window, list);
 }
 
 }  // extern "C"
