@@ -267,14 +267,12 @@
     const buttons = $('song-table').tBodies[0].rows[j].querySelectorAll('button');
     (buttons[j < i ? 0 : 1] || buttons[2]).focus();
   }
-  // Minutes and seconds as the list would hold them ("3:45", "3.45"), or
-  // plain seconds; null for anything else.
+  // A time as the program reads a song's time from a list ("3:45", "3.45",
+  // "4:5" is 4:50), or null for an empty field.
   function readTime(text) {
-    const m = /^\s*(-?)(\d+)(?:[:.](\d\d))?\s*$/.exec(text);
-    if (!m) return null;
-    const value = m[3] === undefined ? Number(m[2]) : Number(m[2]) * 60 + Number(m[3]);
-    if (m[3] !== undefined && Number(m[3]) > 59) return null;
-    return m[1] ? -value : value;
+    if (!engine || !text.trim()) return null;
+    const read = engine.readList(encoder.encode('0\n0:00\n0:00\nx\n' + text.replace(/[\r\n]/g, '') + '\n'));
+    return read.songs.length ? read.songs[0].seconds : null;
   }
 
   // ---- The tape and the question.
@@ -328,23 +326,34 @@
   }
 
   // ---- The plans.
-  // Blocks are kept flat: for each its offset into `data` (see plan_blocks.h).
-  const KEEP_AT_MOST = 1000000;
+  // Blocks are kept as the worker sends them, whole numbers in batches
+  // (see plan_blocks.h), each batch with where its blocks start; a few
+  // million take a few tens of megabytes. Past KEEP_AT_MOST the page keeps
+  // no more.
+  const KEEP_AT_MOST = 2000000;
   class BlockStore {
-    constructor() { this.chunks = []; this.offsets = []; this.count = 0; }
+    constructor() { this.batches = []; this.starts = []; this.firsts = []; this.count = 0; }
     add(batch) {
-      const chunk = this.chunks.length;
-      this.chunks.push(batch);
-      for (let at = 0; at < batch.length && this.count < KEEP_AT_MOST;) {
-        this.offsets.push(chunk, at);
-        ++this.count;
+      const starts = [];
+      for (let at = 0; at < batch.length && this.count + starts.length < KEEP_AT_MOST;) {
+        starts.push(at);
         const sides = batch[at++];
         for (let s = 0; s < sides; ++s) at += 2 + batch[at + 1];
       }
+      if (!starts.length) return;
+      this.batches.push(batch);
+      this.starts.push(Int32Array.from(starts));
+      this.firsts.push(this.count);
+      this.count += starts.length;
     }
     get(i) {
-      const batch = this.chunks[this.offsets[2 * i]];
-      let at = this.offsets[2 * i + 1];
+      let lo = 0, hi = this.firsts.length - 1;
+      while (lo < hi) {
+        const mid = (lo + hi + 1) >> 1;
+        if (this.firsts[mid] <= i) lo = mid; else hi = mid - 1;
+      }
+      const batch = this.batches[lo];
+      let at = this.starts[lo][i - this.firsts[lo]];
       const sides = [];
       for (let s = batch[at++]; s > 0; --s) {
         const total = batch[at], n = batch[at + 1];
@@ -478,7 +487,7 @@
   }
 
   // ---- The drawing: one bar per side, as long as the side's window.
-  const ROW_ONE = 96, ROW_TWO = 150;
+  const ROW_ONE = 100, ROW_TWO = 160;
   function rowHeight() { return state.sides ? ROW_TWO : ROW_ONE; }
   let rowsScheduled = false;
   function scheduleRows() {
@@ -522,7 +531,7 @@
   }
   // Song numbers are the report's, from 1.
   function planSvg(sides) {
-    const width = 1000, bar = 34, top = 4, labelRoom = 14;
+    const width = 1000, bar = 40, top = 4, labelRoom = 18;
     const scale = (width - 2) / Math.max(1, state.window.max);
     let out = '<svg viewBox="0 0 ' + width + ' ' + (sides.length * (bar + labelRoom + 6) + 4) + '" role="img" aria-label="' +
       escapeXml(sides.map((side, s) => 'side ' + 'AB'[s] + ': songs ' + side.songs.join(', ')).join('; ')) + '">';
@@ -544,10 +553,10 @@
         const w = Math.max(0, song.seconds) * scale;
         out += '<g class="song" data-song="' + k + '" data-seconds="' + song.seconds + '"><rect x="' + x + '" y="' + y + '" width="' + w +
           '" height="' + bar + '" fill="' + color + '" stroke="#fff"/><title>' + escapeXml(k + ' ' + shown(song.title) + ' ' + timeText(song.seconds)) + '</title>';
-        if (w > 24) {
-          out += '<text x="' + (x + 4) + '" y="' + (y + 14) + '" font-size="12" fill="#fff" font-weight="bold">' + k + '</text>';
-          out += '<text x="' + (x + 4) + '" y="' + (y + 28) + '" font-size="11" fill="#fff" textLength="' + Math.max(0, w - 8) + '" lengthAdjust="spacingAndGlyphs">' +
-            escapeXml(clip(shown(song.title), w / 6.2)) + '</text>';
+        if (w > 22) {
+          out += '<text x="' + (x + 4) + '" y="' + (y + 16) + '" font-size="15" fill="#fff" font-weight="bold">' + k + '</text>';
+          out += '<text x="' + (x + 4) + '" y="' + (y + 34) + '" font-size="14" fill="#fff">' +
+            escapeXml(clip(shown(song.title), (w - 6) / 7.5)) + '</text>';
         }
         out += '</g>';
         x += w;
@@ -555,7 +564,7 @@
       const unused = state.window.max - side.total;
       out += '<g class="unused" data-seconds="' + unused + '"><rect x="' + x + '" y="' + y + '" width="' + Math.max(0, width - 1 - x) + '" height="' + bar +
         '" fill="url(#none)" stroke="none"/></g>';
-      out += '<text x="' + (width - 4) + '" y="' + (y + bar + labelRoom - 2) + '" font-size="12" text-anchor="end" fill="#1b1b1b">' +
+      out += '<text x="' + (width - 4) + '" y="' + (y + bar + labelRoom - 2) + '" font-size="15" text-anchor="end" fill="#1b1b1b">' +
         (sides.length > 1 ? 'Side ' + 'AB'[s] + ': ' : '') + timeText(side.total) + ' of ' + timeText(state.window.max) + ', ' + timeText(unused) + ' unused</text>';
     });
     return out + '</svg>';

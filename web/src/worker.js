@@ -17,7 +17,10 @@ self.onmessage = async (event) => {
       let blocks = 0;
       const limit = event.data.limit || Infinity;
       const result = engine.plan(list, args, intervalMs, (batch) => {
-        const copy = batch.slice();
+        // Whole seconds and song numbers: half the bytes of the module's
+        // doubles, unless a total is past what 32 bits hold.
+        const fits = batch.every((v) => v >= -2147483648 && v <= 2147483647);
+        const copy = fits ? Int32Array.from(batch) : batch.slice();
         blocks += countBlocks(copy);
         self.postMessage({ id, batch: copy }, [copy.buffer]);
         return blocks < limit;
