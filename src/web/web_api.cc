@@ -61,17 +61,47 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* rc_answer() { return answer.data(); }
 EMSCRIPTEN_KEEPALIVE int rc_answer_size() { return static_cast<int>(answer.size()); }
 
-// reelcalc NAME ARGS... in a folder holding only NAME with the list's bytes:
-// the status, then standard output, standard error and the report.
+reelcalc::WebRunResult* last_run = nullptr;
+
+// reelcalc NAME ARGS... in a folder holding only NAME with the list's bytes.
+// The answer is the status; the bytes are read piece by piece with
+// rc_run_pieces and rc_run_piece (part 0 standard output, 1 standard
+// error, 2 the report), until rc_run_done lets them go.
 EMSCRIPTEN_KEEPALIVE void rc_run(const char* name, int name_size, const char* list, int list_size,
                                  const char* args, int args_size) {
-  reelcalc::WebRunResult result = reelcalc::run_in_folder(
-      std::string(name, name_size), std::string(list, list_size), split_args(args, args_size));
+  delete last_run;
+  last_run = new reelcalc::WebRunResult;
+  reelcalc::run_in_folder(std::string(name, name_size), std::string(list, list_size),
+                          split_args(args, args_size), *last_run);
   answer.clear();
-  put_u32(static_cast<std::uint32_t>(result.status));
-  put_bytes(result.standard_output);
-  put_bytes(result.standard_error);
-  put_bytes(result.report);
+  put_u32(static_cast<std::uint32_t>(last_run->status));
+}
+
+namespace {
+const std::string* run_piece(int part, int i) {
+  if (!last_run) return nullptr;
+  if (part == 1) return i == 0 ? &last_run->standard_error : nullptr;
+  const auto& pieces = part == 0 ? last_run->standard_output.pieces() : last_run->report.pieces();
+  return i >= 0 && i < static_cast<int>(pieces.size()) ? &pieces[i] : nullptr;
+}
+}  // namespace
+
+EMSCRIPTEN_KEEPALIVE int rc_run_pieces(int part) {
+  if (!last_run) return 0;
+  if (part == 1) return 1;
+  return static_cast<int>((part == 0 ? last_run->standard_output : last_run->report).pieces().size());
+}
+EMSCRIPTEN_KEEPALIVE const char* rc_run_piece(int part, int i) {
+  const std::string* piece = run_piece(part, i);
+  return piece ? piece->data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int rc_run_piece_size(int part, int i) {
+  const std::string* piece = run_piece(part, i);
+  return piece ? static_cast<int>(piece->size()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE void rc_run_done() {
+  delete last_run;
+  last_run = nullptr;
 }
 
 // The song list as the program reads it: the read status (0 read, 1 too

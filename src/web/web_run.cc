@@ -62,23 +62,15 @@ bool is_same_file(const std::string& path, const struct stat& input_stat) {
          st.st_ino == input_stat.st_ino;
 }
 
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // `reelcalc first args...`, reading "-" from stdin_fd; returns the exit
 // status. It follows the program's own run step by step. The console is
 // never a terminal nor a file a report could name, as for a program whose
-// output goes into a pipe, and it cannot fail.
+// output goes into a pipe, and it cannot fail. The report file is created
+// as the program creates it, but its bytes go to `report`: a file just
+// created empty holds exactly what is written to it, and nothing reads it
+// before the run ends.
 int run_sequence(const std::string& first, const std::vector<std::string>& args, int stdin_fd,
-                 Output& console, std::string& errors) {
+                 Output& console, std::string& errors, Output& report) {
   auto print_error = [&](std::string_view message) { errors += error_line(message); };
 
   if (first == "--help" || first == "-h" || first == "/?") {
@@ -172,10 +164,9 @@ int run_sequence(const std::string& first, const std::vector<std::string>& args,
   settings.request = request;
 
   if (report_fd >= 0) {
-    Output report;
     find_combinations(list, settings, console, report);
-    bool written = write_all(report_fd, report.text());
-    int error = errno;
+    bool written = report.flush();
+    int error = report.error();
     if (::close(report_fd) != 0 && written) {
       written = false;
       error = errno;
@@ -239,8 +230,20 @@ void make_folders_for(const std::string& path) {
 
 }  // namespace
 
-WebRunResult run_in_folder(const std::string& name, const std::string& list,
-                           const std::vector<std::string>& args) {
+bool PiecesOutput::flush() {
+  if (size_ != 0) pieces_.emplace_back(data_.get(), size_);
+  size_ = 0;
+  return error_ == 0;
+}
+
+std::size_t PiecesOutput::size() const {
+  std::size_t n = 0;
+  for (const std::string& piece : pieces_) n += piece.size();
+  return n;
+}
+
+void run_in_folder(const std::string& name, const std::string& list,
+                   const std::vector<std::string>& args, WebRunResult& result) {
   // The streams live beside the run's folder, out of reach of its names.
   static int runs = 0;
   const std::string base = "/reelcalc-runs/" + std::to_string(++runs);
@@ -271,18 +274,24 @@ WebRunResult run_in_folder(const std::string& name, const std::string& list,
     }
   }
 
-  WebRunResult result;
   int stdin_fd = ::open((base + "/stdin").c_str(), O_RDONLY);
-  Output console;
   try {
-    result.status = run_sequence(name, args, stdin_fd, console, result.standard_error);
+    result.status = run_sequence(name, args, stdin_fd, result.standard_output,
+                                 result.standard_error, result.report);
   } catch (const std::bad_alloc&) {
     result.standard_error += error_line("out of memory");
     result.status = 1;
   }
   ::close(stdin_fd);
-  result.standard_output = console.text();
-  if (!report_names.empty()) result.report = read_file(report_names.back());
+  result.standard_output.flush();
+  result.report.flush();
+  // A report always has its head, so an empty one was written to no file:
+  // the last report file is then as the run left it (it could not be made,
+  // or it is the list itself).
+  if (!report_names.empty() && result.report.pieces().empty()) {
+    result.report.write(read_file(report_names.back()));
+    result.report.flush();
+  }
   // Report files named outside the folder (an absolute name) go too,
   // unless they were there before the run.
   for (std::size_t i = 0; i < report_names.size(); ++i) {
@@ -293,7 +302,6 @@ WebRunResult run_in_folder(const std::string& name, const std::string& list,
   }
   ::chdir("/");
   remove_tree(base);
-  return result;
 }
 
 }  // namespace reelcalc

@@ -53,8 +53,22 @@
       run({ name, list, args = [] }) {
         withBytes([encoder.encode(name), toBytes(list), argBytes(args)], (...a) =>
           Module._rc_run(...a));
-        const r = answer();
-        return { status: r.u32(), stdout: r.bytes(), stderr: r.bytes(), report: r.bytes() };
+        const status = answer().u32();
+        const part = (n) => {
+          const count = Module._rc_run_pieces(n);
+          let size = 0;
+          for (let i = 0; i < count; ++i) size += Module._rc_run_piece_size(n, i);
+          const out = new Uint8Array(size);
+          for (let i = 0, at = 0; i < count; ++i) {
+            const pointer = Module._rc_run_piece(n, i), length = Module._rc_run_piece_size(n, i);
+            out.set(Module.HEAPU8.subarray(pointer, pointer + length), at);
+            at += length;
+          }
+          return out;
+        };
+        const result = { status, stdout: part(0), stderr: part(1), report: part(2) };
+        Module._rc_run_done();
+        return result;
       },
 
       // The list as the program reads it.

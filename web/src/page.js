@@ -34,10 +34,10 @@
   let spareWorker = null;
   let nextId = 1;
   const pending = new Map();
+  // One blob for every worker: the module is a megabyte of text.
+  const workerUrl = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
   function makeWorker() {
-    const url = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
-    const w = new Worker(url);
-    URL.revokeObjectURL(url);
+    const w = new Worker(workerUrl);
     w.onmessage = (event) => {
       const message = event.data;
       const job = pending.get(message.id);
@@ -60,9 +60,10 @@
       w.postMessage(Object.assign({ id }, message), transfer || []);
     });
   }
-  // Ends whatever the worker is doing; the requests it held fail.
+  // Ends whatever the worker is doing; the requests it held fail. An idle
+  // worker is kept: its memory has grown to the tables of the last plan.
   function stopWorker() {
-    if (!worker) return;
+    if (!worker || ![...pending.values()].some((job) => job.worker === worker)) return;
     worker.terminate();
     for (const [id, job] of pending) {
       if (job.worker === worker) { pending.delete(id); job.reject(new Error('stopped')); }
@@ -398,8 +399,8 @@
     const onBatch = (batch) => {
       if (run !== planRun) return;
       state.blocks.add(batch);
-      if (!drawn) { drawn = true; state.firstBlockMs = performance.now() - started; }
-      scheduleRows();
+      // The first rows are drawn at once, the rest with the next frame.
+      if (!drawn) { drawn = true; state.firstBlockMs = performance.now() - started; renderRows(); } else scheduleRows();
       $('plan-status').textContent = state.blocks.count.toLocaleString('en') + ' plans so far…';
     };
     const report = state.question === 'list' ? reportForListing(list, args, run) : runReport(list, args, run);
@@ -424,7 +425,7 @@
       if (run === planRun) {
         $('stop-button').disabled = true;
         delete document.body.dataset.planning;
-        scheduleRows();
+        renderRows();
       }
     }
     await report;
