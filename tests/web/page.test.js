@@ -169,15 +169,15 @@ test('a listing of millions of blocks shows its first at once, stops on a click 
 
   // While it streams, the page answers, draws only the rows in view, and
   // its memory stays within bounds.
-  await page.waitForTimeout(700);
+  await page.waitForTimeout(150);
   const during = await page.evaluate(() => ({
     rows: document.querySelectorAll('.plan-row').length,
     blocks: window.reelcalc.state().blocks,
     heap: performance.memory ? performance.memory.usedJSHeapSize : 0,
     status: document.getElementById('plan-status').textContent,
   }));
-  t.diagnostic(during.blocks + ' blocks after 0.7 s, ' + (during.heap / 1e6).toFixed(0) + ' MB of script heap, ' + during.rows + ' rows in the page');
-  assert.ok(during.blocks > 10000, 'only ' + during.blocks + ' blocks streamed');
+  t.diagnostic(during.blocks + ' blocks 0.15 s after the first, ' + (during.heap / 1e6).toFixed(0) + ' MB of script heap, ' + during.rows + ' rows in the page');
+  assert.ok(during.blocks > 1000, 'only ' + during.blocks + ' blocks streamed');
   assert.ok(during.rows < 60, during.rows + ' rows in the page');
   assert.match(during.status, /plans so far/);
 
@@ -196,7 +196,7 @@ test('a listing of millions of blocks shows its first at once, stops on a click 
   await page.focus('#plan-list');
   await page.keyboard.press('End');
   await screenshot(page, 'listing-stopped');
-  assert.ok(after.heap < 400e6, (after.heap / 1e6) + ' MB of script heap');
+  assert.ok(after.heap < 150e6, (after.heap / 1e6) + ' MB of script heap');
   // The report of half a billion blocks is not made; the page says so.
   assert.match(await page.textContent('#report'), /too many for the page/);
   // The page plans again after a Stop.

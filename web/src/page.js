@@ -327,10 +327,10 @@
   }
 
   // ---- The plans.
-  // Blocks are kept as the worker sends them, whole numbers in batches
-  // (see plan_blocks.h), each batch with where its blocks start; a few
-  // million take a few tens of megabytes. Past KEEP_AT_MOST the page keeps
-  // no more.
+  // Blocks are kept as the worker sends them, packed in batches (see
+  // worker.js), each batch with where its blocks start: a million blocks
+  // of ten songs take about twenty megabytes. Past KEEP_AT_MOST the page
+  // keeps no more.
   const KEEP_AT_MOST = 2000000;
   class BlockStore {
     constructor() { this.batches = []; this.starts = []; this.firsts = []; this.count = 0; }
@@ -339,10 +339,10 @@
       for (let at = 0; at < batch.length && this.count + starts.length < KEEP_AT_MOST;) {
         starts.push(at);
         const sides = batch[at++];
-        for (let s = 0; s < sides; ++s) at += 2 + batch[at + 1];
+        for (let s = 0; s < sides; ++s) at += 9 + batch[at + 8];
       }
       if (!starts.length) return;
-      this.batches.push(batch);
+      this.batches.push({ bytes: batch, view: new DataView(batch.buffer, batch.byteOffset, batch.byteLength) });
       this.starts.push(Int32Array.from(starts));
       this.firsts.push(this.count);
       this.count += starts.length;
@@ -353,13 +353,13 @@
         const mid = (lo + hi + 1) >> 1;
         if (this.firsts[mid] <= i) lo = mid; else hi = mid - 1;
       }
-      const batch = this.batches[lo];
+      const { bytes, view } = this.batches[lo];
       let at = this.starts[lo][i - this.firsts[lo]];
       const sides = [];
-      for (let s = batch[at++]; s > 0; --s) {
-        const total = batch[at], n = batch[at + 1];
-        sides.push({ total, songs: Array.from(batch.subarray(at + 2, at + 2 + n)) });
-        at += 2 + n;
+      for (let s = bytes[at++]; s > 0; --s) {
+        const total = view.getFloat64(at, true), n = bytes[at + 8];
+        sides.push({ total, songs: Array.from(bytes.subarray(at + 9, at + 9 + n)) });
+        at += 9 + n;
       }
       return sides;
     }
@@ -465,26 +465,34 @@
     $('report').textContent = shown(result.stdout) + (result.stderr.length ? '\n' + shown(result.stderr) : '');
     $('download-report').disabled = false;
   }
-  // A worker of its own for one request, ended when the next plan starts;
-  // resolves to null when it was ended first.
-  const oneShots = new Set();
+  // The report and the count of a listing have a worker of their own, kept
+  // while idle and ended when a new plan starts before it is done. Each
+  // request resolves to null when its worker was ended first.
+  let sideWorker = null;
+  const sideJobs = new Set();
   function oneShot(message) {
-    const w = makeWorker();
+    if (!sideWorker) sideWorker = makeWorker();
+    const w = sideWorker;
+    const id = nextId++;
     return new Promise((resolve) => {
-      const job = { worker: w, resolve };
-      oneShots.add(job);
+      const job = { id, resolve };
+      sideJobs.add(job);
       w.onmessage = (event) => {
-        if (event.data.id !== 0) return;
-        oneShots.delete(job);
-        w.terminate();
-        resolve(event.data.error ? null : event.data);
+        for (const j of sideJobs) {
+          if (j.id !== event.data.id) continue;
+          sideJobs.delete(j);
+          j.resolve(event.data.error ? null : event.data);
+        }
       };
-      w.postMessage(Object.assign({ id: 0 }, message));
+      w.postMessage(Object.assign({ id }, message));
     });
   }
   function endOneShots() {
-    for (const job of oneShots) { job.worker.terminate(); job.resolve(null); }
-    oneShots.clear();
+    if (!sideJobs.size) return;
+    sideWorker.terminate();
+    sideWorker = null;
+    for (const job of sideJobs) job.resolve(null);
+    sideJobs.clear();
   }
 
   // ---- The drawing: one bar per side, as long as the side's window.

@@ -17,10 +17,7 @@ self.onmessage = async (event) => {
       let blocks = 0;
       const limit = event.data.limit || Infinity;
       const result = engine.plan(list, args, intervalMs, (batch) => {
-        // Whole seconds and song numbers: half the bytes of the module's
-        // doubles, unless a total is past what 32 bits hold.
-        const fits = batch.every((v) => v >= -2147483648 && v <= 2147483647);
-        const copy = fits ? Int32Array.from(batch) : batch.slice();
+        const copy = pack(batch);
         blocks += countBlocks(copy);
         self.postMessage({ id, batch: copy }, [copy.buffer]);
         return blocks < limit;
@@ -34,12 +31,39 @@ self.onmessage = async (event) => {
   }
 };
 
-// The number of blocks in a batch (see plan_blocks.h).
-function countBlocks(batch) {
-  let n = 0;
-  for (let at = 0; at < batch.length; ++n) {
+// A batch of blocks (see plan_blocks.h) in a fifth of its bytes: for each
+// block a byte for the number of sides, then for each side its total as a
+// 64-bit float, a byte for the number of songs and a byte for each song.
+function pack(batch) {
+  let size = 0;
+  for (let at = 0; at < batch.length;) {
     const sides = batch[at++];
-    for (let s = 0; s < sides; ++s) at += 2 + batch[at + 1];
+    size += 1;
+    for (let s = 0; s < sides; ++s) { size += 9 + batch[at + 1]; at += 2 + batch[at + 1]; }
+  }
+  const out = new Uint8Array(size);
+  const view = new DataView(out.buffer);
+  let put = 0;
+  for (let at = 0; at < batch.length;) {
+    const sides = batch[at++];
+    out[put++] = sides;
+    for (let s = 0; s < sides; ++s) {
+      view.setFloat64(put, batch[at], true);
+      const n = batch[at + 1];
+      out[put + 8] = n;
+      for (let i = 0; i < n; ++i) out[put + 9 + i] = batch[at + 2 + i];
+      put += 9 + n;
+      at += 2 + n;
+    }
+  }
+  return out;
+}
+
+function countBlocks(packed) {
+  let n = 0;
+  for (let at = 0; at < packed.length; ++n) {
+    const sides = packed[at++];
+    for (let s = 0; s < sides; ++s) at += 9 + packed[at + 8];
   }
   return n;
 }
