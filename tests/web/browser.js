@@ -55,4 +55,12 @@ async function screenshot(page, name) {
   return file;
 }
 
-module.exports = { settings, launch, openPage, screenshot };
+// A screenshot of one part of the page only.
+async function screenshotOf(page, selector, name) {
+  fs.mkdirSync(settings.artefacts, { recursive: true });
+  const file = path.join(settings.artefacts, name + '.png');
+  await page.locator(selector).screenshot({ path: file });
+  return file;
+}
+
+module.exports = { settings, launch, openPage, screenshot, screenshotOf };

@@ -8,7 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { settings, launch, openPage, screenshot } = require('./browser');
+const { settings, launch, openPage, screenshot, screenshotOf } = require('./browser');
 const { runReelcalc } = require('./native');
 
 const c46 = fs.readFileSync(path.join(settings.top, 'examples', 'c46-both-sides.txt'));
@@ -108,6 +108,8 @@ test('a plan is drawn to scale beside the program\'s report, and its files hold 
   assert.strictEqual(fs.readFileSync(await svgDownload.path(), 'utf8'), jcard);
 
   await screenshot(page, 'plans-both-sides');
+  await screenshotOf(page, '#results', 'plans-both-sides-drawing');
+  await screenshotOf(page, '#jcard', 'case-insert');
   await page.emulateMedia({ media: 'print' });
   await screenshot(page, 'case-insert-print');
   await page.emulateMedia({ media: 'screen' });
@@ -244,6 +246,7 @@ test('no serious accessibility violation, on a desktop and on a phone-sized wind
     const wide = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     assert.ok(wide <= 0, view + ': the page is ' + wide + ' px wider than the window');
     await screenshot(page, 'page-' + view);
+    await screenshotOf(page, '#results', 'plans-' + view);
     await page.close();
   }
 });

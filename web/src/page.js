@@ -496,7 +496,7 @@
   }
 
   // ---- The drawing: one bar per side, as long as the side's window.
-  const ROW_ONE = 100, ROW_TWO = 160;
+  const ROW_ONE = 104, ROW_TWO = 172;
   function rowHeight() { return state.sides ? ROW_TWO : ROW_ONE; }
   let rowsScheduled = false;
   function scheduleRows() {
@@ -540,7 +540,8 @@
   }
   // Song numbers are the report's, from 1.
   function planSvg(sides) {
-    const width = 1000, bar = 40, top = 4, labelRoom = 18;
+    // One unit a pixel of the list, so that the labels keep their size.
+    const width = Math.max(300, $('plan-list').clientWidth - 20), bar = 40, top = 4, labelRoom = 18;
     const scale = (width - 2) / Math.max(1, state.window.max);
     let out = '<svg viewBox="0 0 ' + width + ' ' + (sides.length * (bar + labelRoom + 6) + 4) + '" role="img" aria-label="' +
       escapeXml(sides.map((side, s) => 'side ' + 'AB'[s] + ': songs ' + side.songs.join(', ')).join('; ')) + '">';
@@ -644,7 +645,7 @@
       let y = flap + spine + 60;
       out += '<text class="side" x="' + x + '" y="' + y + '" font-size="36" font-weight="bold">Side ' + 'AB'[s] + ' (' + timeText(side.total) + ')</text>';
       const lines = sideTimeline(side);
-      const size = Math.max(14, Math.min(28, Math.floor((W - y - 30) / Math.max(1, lines.length)) - 4));
+      const size = Math.max(14, Math.min(34, Math.floor((W - y - 30) / Math.max(1, lines.length)) - 6));
       for (const entry of lines) {
         y += size + 4;
         out += '<text class="entry" x="' + x + '" y="' + y + '" font-size="' + size + '" data-start="' + entry.start + '">' +
