@@ -451,6 +451,7 @@
     let blocks = counted.result.status === 0 ? BigInt(counted.result.count) : 0n;
     if (stop > 0 && BigInt(stop) < blocks) blocks = BigInt(stop);
     if (blocks > BigInt(REPORT_AT_MOST)) {
+      $('report').classList.add('note');
       $('report').textContent = 'This report holds ' + blocks.toLocaleString('en') +
         ' combinations, too many for the page to show or save. Set a stop count, ask for the best ones, or run reelcalc on the song list.';
       return;
@@ -462,6 +463,7 @@
     if (run !== planRun || !answer) return;
     const result = answer.result;
     state.reportBytes = result.stdout;
+    $('report').classList.remove('note');
     $('report').textContent = shown(result.stdout) + (result.stderr.length ? '\n' + shown(result.stderr) : '');
     $('download-report').disabled = false;
   }
