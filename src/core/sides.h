@@ -15,9 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/plan_count.h"
 #include "core/sinks.h"
 #include "core/song_table.h"
+#include "core/wide_count.h"
 
 namespace reelcalc {
 

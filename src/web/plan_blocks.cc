@@ -3,7 +3,7 @@
 #include "core/best_fit.h"
 #include "core/combination_count.h"
 #include "core/combinations.h"
-#include "core/plan_count.h"
+#include "core/wide_count.h"
 #include "core/sides.h"
 #include "core/sinks.h"
 #include "text/block_limit.h"

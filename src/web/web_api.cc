@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "text/name_order.h"
 #include "text/notices.h"
 #include "text/options.h"
 #include "text/song_list.h"
@@ -214,6 +215,12 @@ EMSCRIPTEN_KEEPALIVE void rc_list_text(double stop, double min_seconds, double m
     list.push_back(std::move(song));
   }
   answer = reelcalc::song_list_text(static_cast<std::int64_t>(stop), window, list);
+}
+
+// Whether a comes before b in a folder's listing, as reelcalc-list lists
+// a folder.
+EMSCRIPTEN_KEEPALIVE int rc_name_before(const char* a, int a_size, const char* b, int b_size) {
+  return reelcalc::name_before(std::string_view(a, a_size), std::string_view(b, b_size)) ? 1 : 0;
 }
 
 }  // extern "C"

@@ -97,6 +97,12 @@
         return { status, count, error };
       },
 
+      // Whether name a comes before name b in a folder, as reelcalc-list
+      // lists one.
+      nameBefore(a, b) {
+        return withBytes([encoder.encode(a), encoder.encode(b)], (...x) => Module._rc_name_before(...x)) === 1;
+      },
+
       // A title line by reelcalc-list's rules (bytes).
       songTitle(artist, title, path) {
         withBytes([encoder.encode(artist), encoder.encode(title), encoder.encode(path)],

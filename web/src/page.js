@@ -101,14 +101,12 @@
     const dot = name.lastIndexOf('.');
     return dot > 0 && AUDIO_EXTENSIONS.has(name.slice(dot + 1).toLowerCase());
   }
-  function compareBytes(a, b) {
-    const x = encoder.encode(a), y = encoder.encode(b);
-    for (let i = 0; i < Math.min(x.length, y.length); ++i) if (x[i] !== y[i]) return x[i] - y[i];
-    return x.length - y.length;
+  function compareNames(a, b) {
+    return engine.nameBefore(a, b) ? -1 : engine.nameBefore(b, a) ? 1 : 0;
   }
 
   // Orders files as reelcalc-list orders a folder: in each folder its audio
-  // files by name, then its subfolders by name; hidden names and files that
+  // files in name order, then its subfolders in name order; hidden names and files that
   // are not audio are passed over. Paths are relative to the chosen folder.
   function folderOrder(entries) {
     const root = { files: [], folders: new Map() };
@@ -124,9 +122,9 @@
     }
     const out = [];
     (function walk(node) {
-      node.files.sort((a, b) => compareBytes(a.path.split('/').pop(), b.path.split('/').pop()));
+      node.files.sort((a, b) => compareNames(a.path.split('/').pop(), b.path.split('/').pop()));
       out.push(...node.files);
-      for (const name of [...node.folders.keys()].sort(compareBytes)) walk(node.folders.get(name));
+      for (const name of [...node.folders.keys()].sort(compareNames)) walk(node.folders.get(name));
     })(root);
     return out;
   }
