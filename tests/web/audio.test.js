@@ -70,6 +70,23 @@ test('files chosen together are ordered as reelcalc-list orders a folder', async
   }
 });
 
+test('files chosen together follow reelcalc-list\'s name order: digits by value, case alike', async () => {
+  const renamed = { 'track10.flac': '01-open-road.flac', 'Track2.mp3': '02-kingfisher.mp3', 'track1.ogg': '03-ashes.ogg',
+    'Intro (live).opus': '04-night-train.opus', 'intro.m4a': '05-blue-moon.m4a', 'a02.wav': '06-morning.wav' };
+  const flat = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-names-'));
+  try {
+    for (const [name, from] of Object.entries(renamed)) fs.copyFileSync(path.join(fixtures, 'mix', from), path.join(flat, name));
+    const page = await openPage(browser.context);
+    const files = Object.keys(renamed).map((name) => path.join(flat, name));
+    const text = await listAfter(page, () => page.setInputFiles('#audio-files', files));
+    const native = reelcalcList([flat]).stdout;
+    assert.strictEqual(text, native);
+    await page.close();
+  } finally {
+    fs.rmSync(flat, { recursive: true, force: true });
+  }
+});
+
 test('a file that cannot be read is listed with the reason and left out', async () => {
   const page = await openPage(browser.context);
   const text = await listAfter(page, () => page.setInputFiles('#audio-folder', path.join(fixtures, 'odd')));
