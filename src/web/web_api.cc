@@ -217,6 +217,13 @@ EMSCRIPTEN_KEEPALIVE void rc_list_text(double stop, double min_seconds, double m
   answer = reelcalc::song_list_text(static_cast<std::int64_t>(stop), window, list);
 }
 
+// The program's message for a list with more than 99 songs (which 0), or
+// for one past the size a list may have (which 1, `name` the list's).
+EMSCRIPTEN_KEEPALIVE void rc_message(int which, const char* name, int name_size) {
+  answer = which == 0 ? std::string(reelcalc::kTooManySongs)
+                      : reelcalc::input_too_large_message(std::string_view(name, name_size));
+}
+
 // Whether a comes before b in a folder's listing, as reelcalc-list lists
 // a folder.
 EMSCRIPTEN_KEEPALIVE int rc_name_before(const char* a, int a_size, const char* b, int b_size) {

@@ -250,3 +250,21 @@ test('no serious accessibility violation, on a desktop and on a phone-sized wind
     await page.close();
   }
 });
+
+test('more than 99 songs are refused with the program\'s message, and the table stays as it was', async () => {
+  const page = await openPage(browser.context);
+  await page.evaluate((bytes) => window.reelcalc.openList(new Uint8Array(bytes), 'c46-both-sides.txt'), [...c46]);
+  const many = '0\n1:00\n2:00\n' + Array.from({ length: 100 }, (_, k) => 'Song ' + k + '\n0:10\n').join('');
+  await page.fill('#list-text', many);
+  await page.click('#read-list');
+  assert.match(await page.textContent('#song-messages'), /too many songs in the list \(at most 99\)/);
+  assert.strictEqual(await page.locator('#song-table tbody tr').count(), 14);
+  // 99 are taken; one more by hand is not.
+  await page.fill('#list-text', many.split('\n').slice(0, 3 + 2 * 99).join('\n') + '\n');
+  await page.click('#read-list');
+  assert.strictEqual(await page.locator('#song-table tbody tr').count(), 99);
+  await page.click('#add-song');
+  assert.strictEqual(await page.locator('#song-table tbody tr').count(), 99);
+  assert.match(await page.textContent('#song-messages'), /too many songs in the list \(at most 99\)/);
+  await page.close();
+});

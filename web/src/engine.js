@@ -97,6 +97,13 @@
         return { status, count, error };
       },
 
+      // The program's message for a list of more than 99 songs, or (with
+      // the list's name) for one too large to read.
+      message(which, name = '') {
+        withBytes([encoder.encode(name)], (n, size) => Module._rc_message(which === 'too many songs' ? 0 : 1, n, size));
+        return new TextDecoder().decode(answer().bytes_);
+      },
+
       // Whether name a comes before name b in a folder, as reelcalc-list
       // lists one.
       nameBefore(a, b) {

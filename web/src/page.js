@@ -167,7 +167,7 @@
     });
     messages.textContent = '';
     if (state.songs.length + fresh.length > 99) {
-      showMessage('too many songs in the list (at most 99)', true);
+      showMessage(engine.message('too many songs'), true);
       return;
     }
     state.songs.push(...fresh);
@@ -187,8 +187,8 @@
     await engineReady;
     const read = engine.readList(bytes);
     $('song-messages').textContent = '';
-    if (read.status === 1) { showMessage('too many songs in the list (at most 99)', true); return false; }
-    if (read.status === 3) { showMessage('a song list holds at most 64 MiB', true); return false; }
+    if (read.status === 1) { showMessage(engine.message('too many songs'), true); return false; }
+    if (read.status === 3) { showMessage(engine.message('too large', name || state.listName), true); return false; }
     state.songs = read.songs.map((song) => {
       const required = song.title[0] === 0x2a;
       return { title: required ? song.title.slice(1) : song.title, seconds: song.seconds, required, path: null };
@@ -702,7 +702,7 @@
     };
     $('read-list').onclick = () => openList(encoder.encode($('list-text').value), null);
     $('add-song').onclick = () => {
-      if (state.songs.length >= 99) { showMessage('too many songs in the list (at most 99)', true); return; }
+      if (state.songs.length >= 99) { showMessage(engine.message('too many songs'), true); return; }
       state.songs.push({ title: encoder.encode('New song'), seconds: 180, required: false, path: null });
       changed();
       const rows = $('song-table').tBodies[0].rows;
