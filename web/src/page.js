@@ -397,8 +397,15 @@
     const onBatch = (batch) => {
       if (run !== planRun) return;
       state.blocks.add(batch);
-      // The first rows are drawn at once, the rest with the next frame.
-      if (!drawn) { drawn = true; state.firstBlockMs = performance.now() - started; renderRows(); } else scheduleRows();
+      // A listing's first rows are drawn at once, the rest with the next
+      // frame; the best few are drawn once they are all in.
+      if (!drawn) {
+        drawn = true;
+        state.firstBlockMs = performance.now() - started;
+        if (state.question === 'list') renderRows();
+      } else if (state.question === 'list') {
+        scheduleRows();
+      }
       $('plan-status').textContent = state.blocks.count.toLocaleString('en') + ' plans so far…';
     };
     const report = state.question === 'list' ? reportForListing(list, args, run) : runReport(list, args, run);
@@ -415,7 +422,10 @@
         const kept = state.blocks.count;
         $('plan-status').textContent = (kept === 0 ? 'No plan fits the window.' : kept.toLocaleString('en') + ' plans.') +
           (answer.blocks >= KEEP_AT_MOST ? ' The page shows the first ' + KEEP_AT_MOST.toLocaleString('en') + '; the count tells how many there are.' : '');
-        if (kept > 0 && state.selected < 0) select(0);
+        if (kept > 0 && state.selected < 0) {
+          state.selected = 0;
+          showPlan();
+        }
       }
     } catch (error) {
       if (run === planRun) $('plan-status').textContent = error.message === 'stopped' ? 'Stopped.' : String(error.message);
