@@ -40,6 +40,15 @@ include(GNUInstallDirs)
 install(FILES ${REELCALC_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/reelcalc)
 
 if(REELCALC_BUILD_TESTS)
+  # The page's blocks against the report's, natively: the part of src/web
+  # that needs no browser.
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(reelcalc_web_tests tests/web/plan_blocks_test.cc src/web/plan_blocks.cc)
+  target_link_libraries(reelcalc_web_tests PRIVATE reelcalc_text GTest::gtest GTest::gtest_main)
+  target_compile_options(reelcalc_web_tests PRIVATE -Wall -Wextra)
+  gtest_discover_tests(reelcalc_web_tests DISCOVERY_TIMEOUT 60)
+
   file(GLOB REELCALC_WEB_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/web/*.test.js)
   # One browser at a time: each test file starts its own.
   add_test(NAME web_page

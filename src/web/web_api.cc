@@ -140,7 +140,9 @@ EMSCRIPTEN_KEEPALIVE void rc_plan(const char* list_bytes, int list_size, const c
   std::string error;
   reelcalc::SongList list;
   std::string count;
+  // A refused option leaves its message in `error`.
   if (!reelcalc::parse_options(split_args(args, args_size), options, error)) {
+    if (error.empty()) error = "bad options";
   } else if (read_list(list_bytes, list_size, list) == reelcalc::ReadStatus::kTooManySongs) {
     error = std::string(reelcalc::kTooManySongs);
   } else if (options.request.sides && !reelcalc::all_times_non_negative(list)) {
