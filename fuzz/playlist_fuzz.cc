@@ -10,7 +10,7 @@
 
 #include "fuzz_check.h"
 #include "list/playlist.h"
-#include "list/song_list_writer.h"
+#include "text/song_list_writer.h"
 #include "text/printable.h"
 #include "text/side_playlist.h"
 #include "text/song_sources.h"

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +13,7 @@
 
 #include "cli/fd_output.h"
 #include "cli/playlists.h"
+#include "text/block_limit.h"
 #include "text/combination_stage.h"
 #include "text/file_paths.h"
 #include "text/notices.h"
@@ -192,8 +192,7 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     PlaylistRun run;
     run.prefix = options.playlists;
     run.sides = request.sides;
-    run.most_blocks =
-        list.stop_after_combo > 0 ? std::min(request.best, list.stop_after_combo) : request.best;
+    run.most_blocks = block_limit(list, request);
     // A list on standard input has no folder of its own: its relative paths
     // start from the current one.
     run.list_folder = from_stdin ? "." : folder_of_path(first);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "list/song_list_writer.h"
+#include "text/song_list_writer.h"
 
 namespace reelcalc {
 namespace {

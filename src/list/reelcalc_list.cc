@@ -21,12 +21,12 @@
 
 #include "list/audio_file.h"
 #include "list/list_options.h"
-#include "list/name_order.h"
+#include "text/name_order.h"
 #include "list/playlist.h"
-#include "list/song_list_writer.h"
 #include "text/file_paths.h"
 #include "text/printable.h"
 #include "text/song_list.h"
+#include "text/song_list_writer.h"
 #include "text/song_sources.h"
 #include "text/time_values.h"
 

@@ -1,5 +1,5 @@
 // The order of a folder's names, as a file manager shows them.
-#include "list/name_order.h"
+#include "text/name_order.h"
 
 #include <gtest/gtest.h>
 

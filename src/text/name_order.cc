@@ -1,4 +1,4 @@
-#include "list/name_order.h"
+#include "text/name_order.h"
 
 namespace reelcalc {
 

@@ -1,5 +1,5 @@
-// The order in which a folder's names are listed: as file managers show
-// them, not as their bytes sort.
+// The order in which a folder's names are listed (by reelcalc-list and the
+// page): as file managers show them, not as their bytes sort.
 #pragma once
 
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "list/song_list_writer.h"
+#include "text/song_list_writer.h"
 
 #include "text/time_values.h"
 

@@ -1,5 +1,5 @@
-// What reelcalc-list writes: song titles and times as the song list holds
-// them, the time window of a tape side, and the whole list text.
+// What reelcalc-list and the page write: song titles and times as the song
+// list holds them, the time window of a tape side, and the whole list text.
 #pragma once
 
 #include <cstdint>
