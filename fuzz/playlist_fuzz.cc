@@ -10,9 +10,9 @@
 
 #include "fuzz_check.h"
 #include "list/playlist.h"
-#include "text/song_list_writer.h"
 #include "text/printable.h"
 #include "text/side_playlist.h"
+#include "text/song_list_writer.h"
 #include "text/song_sources.h"
 #include "text/time_values.h"
 

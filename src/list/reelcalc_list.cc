@@ -21,9 +21,9 @@
 
 #include "list/audio_file.h"
 #include "list/list_options.h"
-#include "text/name_order.h"
 #include "list/playlist.h"
 #include "text/file_paths.h"
+#include "text/name_order.h"
 #include "text/printable.h"
 #include "text/song_list.h"
 #include "text/song_list_writer.h"
