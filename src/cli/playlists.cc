@@ -1,13 +1,10 @@
 #include "cli/playlists.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "cli/fd_output.h"
 #include "text/notices.h"
@@ -43,20 +40,6 @@ int write_new_file(const std::string& name, const std::string& text) {
 }
 
 }  // namespace
-
-FolderView system_folder_view() {
-  FolderView view;
-  std::unique_ptr<char, decltype(&std::free)> current(::getcwd(nullptr, 0), &std::free);
-  // A current folder that is gone leaves only absolute paths to go by.
-  view.current_folder = current ? current.get() : "/";
-  view.real_path = [](const std::string& path, std::string* real) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                         &std::free);
-    if (resolved) *real = resolved.get();
-    return resolved != nullptr;
-  };
-  return view;
-}
 
 bool Playlists::prepare(const PlaylistRun& run, const SongList& list, std::string_view rest,
                         std::string* refusal) {

@@ -27,9 +27,6 @@ struct PlaylistRun {
   std::vector<std::string> reports;      // the report files the run creates
 };
 
-// The file system as getcwd and realpath see it.
-FolderView system_folder_view();
-
 class Playlists {
  public:
   // Reads the song sources from what follows the list and checks that

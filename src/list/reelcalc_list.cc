@@ -9,10 +9,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -132,21 +130,6 @@ struct FoundSong {
 std::string shown_location(const std::string& location) {
   constexpr std::size_t kMost = 300;
   return location.size() <= kMost ? location : location.substr(0, kMost) + "...";
-}
-
-// The file system as getcwd and realpath see it.
-FolderView system_folder_view() {
-  FolderView view;
-  std::unique_ptr<char, decltype(&std::free)> current(::getcwd(nullptr, 0), &std::free);
-  // A current folder that is gone leaves only absolute paths to go by.
-  view.current_folder = current ? current.get() : "/";
-  view.real_path = [](const std::string& path, std::string* real) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                         &std::free);
-    if (resolved) *real = resolved.get();
-    return resolved != nullptr;
-  };
-  return view;
 }
 
 // Gathers the songs of every input in order, and remembers every file it

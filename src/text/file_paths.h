@@ -4,19 +4,12 @@
 // FolderView, so that the rules are tested on plain values.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
-namespace reelcalc {
+#include "port/folder_view.h"
 
-// What the paths below need to know of the file system.
-struct FolderView {
-  std::string current_folder;  // absolute, as the system gives it
-  // The real path of an absolute path (every link followed), or false when
-  // the system cannot tell (say, it does not exist).
-  std::function<bool(const std::string& path, std::string* real)> real_path;
-};
+namespace reelcalc {
 
 // The folder that path's last name stands in: "a/b/c.flac" gives "a/b",
 // "c.flac" gives ".", "/c.flac" gives "/".
