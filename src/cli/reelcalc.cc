@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "cli/fd_output.h"
-#include "cli/playlists.h"
 #include "text/block_limit.h"
 #include "text/combination_stage.h"
 #include "text/file_paths.h"
 #include "text/notices.h"
 #include "text/options.h"
+#include "text/playlists.h"
 #include "text/printable.h"
 #include "text/song_list.h"
 
@@ -71,6 +71,20 @@ bool is_same_file(const std::string& path, const struct stat& input_stat) {
 }
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
+
+// Writes text to a new (or emptied) file; 0 or the errno of the failure.
+int write_new_file(const std::string& name, const std::string& text) {
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return errno;
+  int error = 0;
+  {
+    FdOutput out(fd);
+    out.write(text);
+    if (!out.flush()) error = out.error();
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
 
 }  // namespace
 
@@ -199,6 +213,7 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     if (!S_ISCHR(input_stat.st_mode)) run.list = &input_stat;
     if (console_is_file) run.console = &console_stat;
     for (const ReportOption& option : options.reports) run.reports.push_back(option.name);
+    run.view = system_folder_view();
     std::string refusal;
     if (!playlists.prepare(run, list, rest, &refusal)) {
       print_error(refusal);
@@ -258,11 +273,13 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     find_combinations(list, settings, console, console);
   }
   if (!options.playlists.empty()) {
-    std::string error;
-    if (!playlists.write(list, request.gap, blocks, &error)) {
-      console.flush();  // the message comes after the report
-      print_error(error);
-      status = 1;
+    for (const PlaylistFile& file : playlists.files(list, request.gap, blocks)) {
+      if (int failure = write_new_file(file.name, file.text)) {
+        console.flush();  // the message comes after the report
+        print_error(cannot_write_playlist_message(file.name, std::strerror(failure)));
+        status = 1;
+        break;
+      }
     }
   }
   return finish_console(status);

@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "port/folder_view.h"
+#include "text/block_limit.h"
 #include "text/combination_stage.h"
+#include "text/file_paths.h"
 #include "text/notices.h"
 #include "text/options.h"
 #include "text/output.h"
+#include "text/playlists.h"
 #include "text/printable.h"
 #include "text/song_list.h"
 
@@ -57,6 +61,24 @@ class FdInput : public std::streambuf {
   char buffer_[1 << 16];
 };
 
+// Writes bytes to a new (or emptied) file; 0 or the errno of the failure.
+int write_new_file(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return errno;
+  int error = 0;
+  for (std::size_t done = 0; done < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
 bool is_same_file(const std::string& path, const struct stat& input_stat) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && st.st_dev == input_stat.st_dev &&
@@ -69,9 +91,11 @@ bool is_same_file(const std::string& path, const struct stat& input_stat) {
 // output goes into a pipe, and it cannot fail. The report file is created
 // as the program creates it, but its bytes go to `report`: a file just
 // created empty holds exactly what is written to it, and nothing reads it
-// before the run ends.
+// before the run ends. The playlists are written to the in-memory folder as
+// the program writes them; `playlists` gets the name of each.
 int run_sequence(const std::string& first, const std::vector<std::string>& args, int stdin_fd,
-                 Output& console, std::string& errors, Output& report) {
+                 Output& console, std::string& errors, Output& report,
+                 std::vector<std::string>& playlist_names) {
   auto print_error = [&](std::string_view message) {
     errors += error_line(printable_for_terminal(message));
   };
@@ -118,7 +142,8 @@ int run_sequence(const std::string& first, const std::vector<std::string>& args,
   SongList list;
   FdInput input_buffer(input_fd);
   std::istream input(&input_buffer);
-  ReadStatus read_status = read_song_list(input, list);
+  std::string rest;
+  ReadStatus read_status = read_song_list(input, list, options.playlists.empty() ? nullptr : &rest);
   if (!from_stdin) ::close(input_fd);
   if (read_status == ReadStatus::kTooManySongs) {
     print_error(kTooManySongs);
@@ -136,6 +161,24 @@ int run_sequence(const std::string& first, const std::vector<std::string>& args,
   if (request.sides && !all_times_non_negative(list)) {
     print_error(kSidesNeedNoNegativeTimes);
     return 1;
+  }
+
+  Playlists playlists;
+  std::vector<ReportedBlock> blocks;
+  if (!options.playlists.empty()) {
+    PlaylistRun run;
+    run.prefix = options.playlists;
+    run.sides = request.sides;
+    run.most_blocks = block_limit(list, request);
+    run.list_folder = from_stdin ? "." : folder_of_path(first);
+    if (!S_ISCHR(input_stat.st_mode)) run.list = &input_stat;
+    for (const ReportOption& option : options.reports) run.reports.push_back(option.name);
+    run.view = system_folder_view();
+    std::string refusal;
+    if (!playlists.prepare(run, list, rest, &refusal)) {
+      print_error(refusal);
+      return 1;
+    }
   }
 
   int status = 0;
@@ -165,6 +208,7 @@ int run_sequence(const std::string& first, const std::vector<std::string>& args,
   settings.input_file = input_file;
   settings.output_file = output_file;
   settings.request = request;
+  if (!options.playlists.empty()) settings.blocks = &blocks;
 
   if (report_fd >= 0) {
     find_combinations(list, settings, console, report);
@@ -181,14 +225,21 @@ int run_sequence(const std::string& first, const std::vector<std::string>& args,
   } else {
     find_combinations(list, settings, console, console);
   }
+  if (!options.playlists.empty()) {
+    for (const PlaylistFile& file : playlists.files(list, request.gap, blocks)) {
+      playlist_names.push_back(file.name);
+      if (int failure = write_new_file(file.name, file.text)) {
+        print_error(cannot_write_playlist_message(file.name, std::strerror(failure)));
+        status = 1;
+        break;
+      }
+    }
+  }
   return status;
 }
 
 bool write_file(const std::string& path, const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) return false;
-  bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  return ::close(fd) == 0 && ok;
+  return write_new_file(path, bytes) == 0;
 }
 
 // The bytes of a regular file, or "" for none.
@@ -276,11 +327,12 @@ void run_in_folder(const std::string& name, const std::string& list,
       }
     }
   }
+  std::vector<std::string> playlist_names;
 
   int stdin_fd = ::open((base + "/stdin").c_str(), O_RDONLY);
   try {
     result.status = run_sequence(name, args, stdin_fd, result.standard_output,
-                                 result.standard_error, result.report);
+                                 result.standard_error, result.report, playlist_names);
   } catch (const std::bad_alloc&) {
     result.standard_error += error_line("out of memory");
     result.status = 1;
@@ -302,6 +354,11 @@ void run_in_folder(const std::string& name, const std::string& list,
     if (!existed[i] && ::stat(report_names[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
       ::unlink(report_names[i].c_str());
     }
+  }
+  // Playlists named by an absolute PREFIX stand outside the folder; they go
+  // too, as the page hands back no files.
+  for (const std::string& playlist : playlist_names) {
+    if (!playlist.empty() && playlist[0] == '/') ::unlink(playlist.c_str());
   }
   ::chdir("/");
   remove_tree(base);

@@ -41,9 +41,9 @@ struct WebRunResult {
 // Runs reelcalc with `name` as its first argument and `args` after it, in a
 // fresh folder of the in-memory file system that holds only the file `name`
 // (its folders made as needed) with the bytes `list`; "-" is standard input
-// instead, holding `list`. Standard output is no terminal. The folder and
-// the report files the run made are gone when it returns; `result` is
-// fresh.
+// instead, holding `list`. Standard output is no terminal. The folder, the
+// report files and the playlists the run made are gone when it returns;
+// `result` is fresh.
 void run_in_folder(const std::string& name, const std::string& list,
                    const std::vector<std::string>& args, WebRunResult& result);
 

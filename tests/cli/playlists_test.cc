@@ -1,7 +1,7 @@
 // Whole runs with --playlists: the playlist files' exact bytes for one side
 // and both, with pauses, CUE tracks and streams; the report left as it is;
 // and every refusal, which creates nothing.
-#include "cli/playlists.h"
+#include "text/playlists.h"
 
 #include <ftw.h>
 #include <gtest/gtest.h>

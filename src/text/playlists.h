@@ -1,5 +1,7 @@
 // --playlists=PREFIX: the checks a run makes before it creates any file,
-// and the playlist files of the blocks its report wrote.
+// and the playlist files of the blocks its report wrote. Every front-end
+// that runs the program (the command line, the page over its in-memory
+// files) checks and names them here, so that they refuse alike.
 #pragma once
 
 #include <sys/stat.h>
@@ -25,6 +27,13 @@ struct PlaylistRun {
   const struct stat* list = nullptr;     // the song list's file, when it is one
   const struct stat* console = nullptr;  // the file standard output goes to, when it is one
   std::vector<std::string> reports;      // the report files the run creates
+  FolderView view;                       // the file system the paths are seen in
+};
+
+// A playlist to write: its file's name and its text.
+struct PlaylistFile {
+  std::string name;
+  std::string text;
 };
 
 class Playlists {
@@ -36,16 +45,14 @@ class Playlists {
   bool prepare(const PlaylistRun& run, const SongList& list, std::string_view rest,
                std::string* refusal);
 
-  // Writes the playlist of each side of each block; false with the message
-  // of the first that cannot be written.
-  bool write(const SongList& list, TimeValue gap, const std::vector<ReportedBlock>& blocks,
-             std::string* error) const;
+  // The playlist of each side of each block, in the order they are written.
+  std::vector<PlaylistFile> files(const SongList& list, TimeValue gap,
+                                  const std::vector<ReportedBlock>& blocks) const;
 
  private:
   std::string refusal_for(const std::string& name, const PlaylistRun& run) const;
 
   PlaylistRun run_;
-  FolderView view_;
   std::vector<SongSource> sources_;
   std::vector<std::string> absolute_;  // each source's absolute path ("" for a URL)
 };

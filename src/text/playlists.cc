@@ -1,12 +1,10 @@
-#include "cli/playlists.h"
+#include "text/playlists.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "cli/fd_output.h"
 #include "text/notices.h"
 #include "text/side_playlist.h"
 
@@ -25,26 +23,11 @@ std::string shown_title(std::string_view title) {
   return std::string(title);
 }
 
-// Writes text to a new (or emptied) file; 0 or the errno of the failure.
-int write_new_file(const std::string& name, const std::string& text) {
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) return errno;
-  int error = 0;
-  {
-    FdOutput out(fd);
-    out.write(text);
-    if (!out.flush()) error = out.error();
-  }
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
-}
-
 }  // namespace
 
 bool Playlists::prepare(const PlaylistRun& run, const SongList& list, std::string_view rest,
                         std::string* refusal) {
   run_ = run;
-  view_ = system_folder_view();
   std::string error;
   switch (read_song_sources(rest, &sources_, &error)) {
     case SourcesStatus::kNone:
@@ -65,7 +48,7 @@ bool Playlists::prepare(const PlaylistRun& run, const SongList& list, std::strin
       continue;
     }
     const std::string& path = source.location;
-    absolute_.push_back(absolute_path(path[0] == '/' ? path : run.list_folder + "/" + path, view_));
+    absolute_.push_back(absolute_path(path[0] == '/' ? path : run.list_folder + "/" + path, run.view));
   }
 
   // The playlists all stand in the folder of PREFIX, which must take them.
@@ -97,9 +80,9 @@ std::string Playlists::refusal_for(const std::string& name, const PlaylistRun& r
   struct stat st;
   if (::stat(name.c_str(), &st) != 0) {
     // Not there yet: only a report file the run is to create can be it.
-    const std::string absolute = absolute_path(name, view_);
+    const std::string absolute = absolute_path(name, run.view);
     for (const std::string& report : run.reports) {
-      if (absolute_path(report, view_) == absolute) {
+      if (absolute_path(report, run.view) == absolute) {
         return playlist_overwrite_message(name, "the report file " + report);
       }
     }
@@ -130,8 +113,9 @@ std::string Playlists::refusal_for(const std::string& name, const PlaylistRun& r
   return "";
 }
 
-bool Playlists::write(const SongList& list, TimeValue gap, const std::vector<ReportedBlock>& blocks,
-                      std::string* error) const {
+std::vector<PlaylistFile> Playlists::files(const SongList& list, TimeValue gap,
+                                           const std::vector<ReportedBlock>& blocks) const {
+  std::vector<PlaylistFile> files;
   for (std::size_t k = 0; k < blocks.size(); ++k) {
     const ReportedBlock& block = blocks[k];
     const std::int64_t number = static_cast<std::int64_t>(k) + 1;
@@ -152,20 +136,17 @@ bool Playlists::write(const SongList& list, TimeValue gap, const std::vector<Rep
           entry.location = source.location;
         } else {
           const std::string& absolute = absolute_[song - 1];
-          entry.location = playlist_location(path_from_folder(folder, absolute, view_), absolute);
+          entry.location = playlist_location(path_from_folder(folder, absolute, run_.view), absolute);
         }
         entry.is_track = source.kind == SongSource::Kind::kTrack;
         entry.start_frames = source.start_frames;
         entry.end_frames = source.end_frames;
         playlist.songs.push_back(std::move(entry));
       }
-      if (int failure = write_new_file(name, side_playlist_text(playlist))) {
-        *error = cannot_write_playlist_message(name, std::strerror(failure));
-        return false;
-      }
+      files.push_back({name, side_playlist_text(playlist)});
     }
   }
-  return true;
+  return files;
 }
 
 }  // namespace reelcalc
