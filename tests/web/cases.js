@@ -4,7 +4,9 @@
 // reader handles (CR LF, a byte-order mark, Ctrl-Z, "4:5", notes).
 'use strict';
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
+const { spawnSync } = require('child_process');
 
 function random(seed) {
   let s = seed >>> 0;
@@ -107,4 +109,50 @@ function faultCases() {
   ];
 }
 
-module.exports = { generatedCases, exampleCases, faultCases, random };
+// --playlists on lists with and without song sources. The list with them is
+// reelcalc-list's own for the audio fixtures, with a window the songs fit.
+function playlistCases(listBinary, top) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-sources-'));
+  let made;
+  try {
+    const file = path.join(folder, 'mix.txt');
+    const run = spawnSync(listBinary, ['--sources', '-o', file, path.join(top, 'tests', 'fixtures', 'audio', 'mix')]);
+    if (run.status !== 0) throw new Error('reelcalc-list: ' + run.stderr);
+    made = fs.readFileSync(file, 'latin1');
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+  const lines = made.split('\n');
+  const withWindow = (min, max) => Buffer.from([lines[0], min, max, ...lines.slice(3)].join('\n'), 'latin1');
+  const sources = withWindow('0:08', '0:10');
+  const text = sources.toString('latin1');
+  const header = 'Song sources written by reelcalc-list:';
+  const plain = Buffer.from(text.slice(0, text.indexOf(header)), 'latin1');
+  const retitled = Buffer.from(text.replace('\n08-untagged\n', '\nUntagged\n'), 'latin1');
+  const badLine = Buffer.from(text.replace(/\n3\tfile\t/, '\n3\tfiel\t'), 'latin1');
+  const best = ['--best=2', '--playlists=pl'];
+  return [
+    { label: 'song sources', name: 'mix.txt', list: sources, argSets: [
+      best, ['/s', '--best=3', '--gap=1', '--playlists=tape'], ['--sides', '--best=2', '--playlists=side'],
+      ['/o=r.txt', '--best=1', '--playlists=r'],
+      // refused: no --best, too many blocks, a folder that is not there, a
+      // playlist over the report file
+      ['--playlists=pl'], ['--best=100', '--playlists=pl'], ['--count', '--playlists=pl'],
+      ['--best=1', '--playlists=missing/pl'], ['--best=2', '/o=pl-2.m3u8', '--playlists=pl'],
+      ['--sides', '--best=1', '/o=pl-1-B.m3u8', '--playlists=pl'], ['--best=1', '--playlists='],
+    ] },
+    { label: 'song sources in a folder', name: 'sub/mix.txt', list: sources, argSets: [
+      ['--best=1', '--playlists=sub/pl'], ['--best=1', '--playlists=sub'], ['--best=1', '--playlists=sub/mix.txt/pl']] },
+    { label: 'song sources on standard input', name: '-', list: withWindow('0:07', '0:10'), argSets: [
+      ['--sides', '--best=2', '--playlists=pl'], ['--best=1', '--playlists=-']] },
+    // The list is the file a playlist would be written over.
+    { label: 'list named as a playlist', name: 'pl-1.m3u8', list: sources, argSets: [['--best=1', '--playlists=pl']] },
+    { label: 'playlist over a folder', name: 'pl-1.m3u8/mix.txt', list: sources, argSets: [['--best=1', '--playlists=pl']] },
+    { label: 'no song sources', name: 'mix.txt', list: plain, argSets: [best, ['--sides', '--best=1', '--playlists=pl'], ['--best=1']] },
+    { label: 'sources of other songs', name: 'mix.txt', list: retitled, argSets: [best] },
+    { label: 'unreadable song sources', name: 'mix.txt', list: badLine, argSets: [best] },
+    { label: 'no song fits', name: 'mix.txt', list: withWindow('44:00', '45:00'), argSets: [best] },
+  ];
+}
+
+module.exports = { generatedCases, exampleCases, faultCases, playlistCases, random };

@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { settings, launch, openPage } = require('./browser');
 const { runReelcalc } = require('./native');
-const { generatedCases, exampleCases, faultCases } = require('./cases');
+const { generatedCases, exampleCases, faultCases, playlistCases } = require('./cases');
 
 let browser;
 let page;
@@ -34,6 +34,7 @@ function compare(cases) {
   const runs = cases.flatMap((c) => c.argSets.map((args) => ({ label: c.label, name: c.name, list: c.list, args })));
   return pageRuns(runs).then((results) => {
     let blocks = 0;
+    const statuses = new Set();
     runs.forEach((run, i) => {
       const native = runReelcalc(settings.reelcalc, run);
       const got = results[i];
@@ -42,9 +43,10 @@ function compare(cases) {
       assert.strictEqual(Buffer.from(got.stdout).toString('latin1'), native.stdout.toString('latin1'), where + ': standard output');
       assert.strictEqual(Buffer.from(got.stderr).toString('latin1'), native.stderr.toString('latin1'), where + ': standard error');
       assert.strictEqual(Buffer.from(got.report).toString('latin1'), native.report.toString('latin1'), where + ': report file');
+      statuses.add(native.status);
       blocks += (native.stdout.toString('latin1').match(/^-{30}$/gm) || []).length;
     });
-    return { runs: runs.length, blocks };
+    return { runs: runs.length, blocks, statuses };
   });
 }
 
@@ -62,4 +64,11 @@ test('three hundred generated lists give the program\'s bytes, both sides and on
 
 test('refused options, names and lists fail as the program fails', async () => {
   await compare(faultCases());
+});
+
+test('--playlists refuses and writes as the program does, with song sources and without', async () => {
+  const { statuses, blocks } = await compare(playlistCases(settings.reelcalcList, settings.top));
+  // Both the runs that write playlists and the refusals must be reached.
+  assert.deepStrictEqual([...statuses].sort(), [0, 1]);
+  assert.ok(blocks > 5, 'only ' + blocks + ' blocks');
 });
