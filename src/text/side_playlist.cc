@@ -42,19 +42,36 @@ std::string playlist_file_name(std::string_view prefix, std::int64_t block, char
   return name;
 }
 
-std::string playlist_location(std::string_view relative, std::string_view absolute) {
-  // Players split lines at any control character, skip lines of '#', cut
-  // blanks around an entry and expect UTF-8; what the escapes would change
-  // cannot stand as it is.
-  const bool whole =
-      !relative.empty() && printable_for_terminal(relative) == relative && relative.back() != ' ';
-  if (!whole) return "file://" + percent_encoded(absolute);
+namespace {
+
+// Players split lines at any control character, skip lines of '#', cut
+// blanks around an entry and expect UTF-8; what the escapes would change
+// cannot stand as it is.
+bool line_holds(std::string_view relative) {
+  return !relative.empty() && printable_for_terminal(relative) == relative &&
+         relative.back() != ' ';
+}
+
+// relative as the line names it, for a path the line can hold.
+std::string whole_location(std::string_view relative) {
   // A byte-order mark opening the file would be dropped with it.
   if (relative[0] == '#' || relative[0] == ' ' || relative.substr(0, 3) == "\xEF\xBB\xBF" ||
       reads_as_scheme(relative)) {
     return "./" + std::string(relative);
   }
   return std::string(relative);
+}
+
+}  // namespace
+
+std::string playlist_location(std::string_view relative, std::string_view absolute) {
+  if (!line_holds(relative)) return "file://" + percent_encoded(absolute);
+  return whole_location(relative);
+}
+
+std::string relative_playlist_location(std::string_view relative) {
+  if (!line_holds(relative)) return percent_encoded(relative);
+  return whole_location(relative);
 }
 
 std::string side_playlist_text(const SidePlaylist& side) {

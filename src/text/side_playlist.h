@@ -42,6 +42,11 @@ std::string playlist_file_name(std::string_view prefix, std::int64_t block, char
 // character, bytes that are not UTF-8, a blank at the end).
 std::string playlist_location(std::string_view relative, std::string_view absolute);
 
+// The same line where only the relative path is known (the page, which sees
+// no absolute paths): a name the line cannot hold is percent-encoded as a
+// relative URL instead.
+std::string relative_playlist_location(std::string_view relative);
+
 // The playlist text:
 //   #EXTM3U
 //   # NAME: N songs, TOTAL of MAX, UNUSED unused      the side's total with

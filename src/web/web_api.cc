@@ -14,6 +14,7 @@
 #include "text/name_order.h"
 #include "text/notices.h"
 #include "text/options.h"
+#include "text/side_playlist.h"
 #include "text/song_list.h"
 #include "text/song_list_writer.h"
 #include "web/plan_blocks.h"
@@ -217,6 +218,41 @@ EMSCRIPTEN_KEEPALIVE void rc_list_text(double stop, double min_seconds, double m
     list.push_back(std::move(song));
   }
   answer = reelcalc::song_list_text(static_cast<std::int64_t>(stop), window, list);
+}
+
+// The M3U8 playlist of one side of a plan, as --playlists writes it. `name`
+// is the playlist's ("Combination 1, side A"); `songs` holds for each song
+// its seconds as a 64-bit float, then its title and its file's path from the
+// chosen folder, each led by its length as 32 bits. A song with no path (one
+// typed in) is named by its title.
+EMSCRIPTEN_KEEPALIVE void rc_side_playlist(const char* name, int name_size, double gap,
+                                           double max_seconds, const char* songs,
+                                           int songs_size) {
+  reelcalc::SidePlaylist side;
+  side.name.assign(name, name_size);
+  side.gap = static_cast<reelcalc::TimeValue>(gap);
+  side.MaxTime = static_cast<reelcalc::TimeValue>(max_seconds);
+  const char* end = songs + songs_size;
+  auto take = [&](const char*& p, std::string& out) {
+    std::uint32_t size = 0;
+    if (end - p >= 4) std::memcpy(&size, p, 4);
+    p += std::min<std::ptrdiff_t>(4, end - p);
+    out.assign(p, std::min<std::size_t>(size, end - p));
+    p += out.size();
+  };
+  for (const char* p = songs; end - p >= 8;) {
+    reelcalc::PlaylistSong song;
+    double seconds;
+    std::memcpy(&seconds, p, 8);
+    p += 8;
+    song.seconds = static_cast<reelcalc::TimeValue>(seconds);
+    std::string path;
+    take(p, song.title);
+    take(p, path);
+    song.location = reelcalc::relative_playlist_location(path.empty() ? song.title : path);
+    side.songs.push_back(std::move(song));
+  }
+  answer = reelcalc::side_playlist_text(side);
 }
 
 // The program's message for a list with more than 99 songs (which 0), or

@@ -95,5 +95,20 @@ TEST(SidePlaylist, LinesThatNameFiles) {
   EXPECT_EQ(playlist_location("a\nb", "/m/a\nb caf\xE9%.flac"), "file:///m/a%0Ab%20caf%E9%25.flac");
 }
 
+// Without an absolute path the same rules hold, and what a line cannot hold
+// becomes a relative URL that still names the file from the playlist.
+TEST(SidePlaylist, LinesFromRelativePathsOnly) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"bonus/07-hidden.flac", "bonus/07-hidden.flac"},
+      {"#1.flac", "./#1.flac"},
+      {"http://x.flac", "./http://x.flac"},
+      {"bonus/a\nb caf\xE9%.flac ", "bonus/a%0Ab%20caf%E9%25.flac%20"},
+      {"a\tb.flac", "a%09b.flac"},
+  };
+  for (const auto& [relative, line] : cases) {
+    EXPECT_EQ(relative_playlist_location(relative), line) << testing::PrintToString(relative);
+  }
+}
+
 }  // namespace
 }  // namespace reelcalc

@@ -46,10 +46,26 @@ test('a folder chosen in the page gives reelcalc-list\'s list of that folder', a
   await page.click('#plan');
   await page.waitForFunction(() => document.body.dataset.done);
   const m3u = await page.evaluate(() => window.reelcalc.m3u8(0));
-  const paths = m3u.trimEnd().split('\n').slice(1).filter((_, i) => i % 2 === 1);
+  const paths = m3u.trimEnd().split('\n').slice(1).filter((line) => !line.startsWith('#'));
   assert.ok(paths.length >= 5, m3u);
   for (const p of paths) assert.ok(fs.existsSync(path.join(fixtures, 'mix', p)), p + ' is no file of the folder');
   assert.ok(paths.includes('bonus/07-hidden.flac') || paths.includes('bonus/08-untagged.wav'), 'a file of the subfolder');
+
+  // It is the playlist reelcalc --playlists writes for the same plan, beside
+  // a list reelcalc-list made with its sources in that folder.
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-page-playlist-'));
+  try {
+    fs.cpSync(path.join(fixtures, 'mix'), copy, { recursive: true });
+    const listFile = path.join(copy, 'list.txt');
+    const made = reelcalcList(['--sources', '--min=0:10', '--max=0:20', '-o', listFile, copy], copy);
+    assert.strictEqual(made.status, 0, made.stderr);
+    const run = spawnSync(settings.reelcalc, [listFile, '--best=1', '--playlists=' + path.join(copy, 'pl')]);
+    assert.strictEqual(run.status, 0, run.stderr.toString());
+    const bytes = Buffer.from(await page.evaluate(() => [...window.reelcalc.m3u8Bytes(0)]));
+    assert.strictEqual(bytes.toString('latin1'), fs.readFileSync(path.join(copy, 'pl-1.m3u8'), 'latin1'));
+  } finally {
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
   await screenshot(page, 'songs-from-audio');
   await page.close();
 });

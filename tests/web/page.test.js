@@ -84,8 +84,17 @@ test('a plan is drawn to scale beside the program\'s report, and its files hold 
     const m3u = await page.evaluate((s) => window.reelcalc.m3u8(s), s);
     const lines = m3u.trimEnd().split('\n');
     assert.strictEqual(lines[0], '#EXTM3U');
-    assert.deepStrictEqual(lines.slice(1).filter((_, i) => i % 2 === 0),
+    assert.deepStrictEqual(lines.filter((line) => line.startsWith('#EXTINF:')),
       numbers.map((k) => '#EXTINF:' + seconds[k - 1] + ',' + titles[k - 1].replace(/^\*/, '')), 'side ' + 'AB'[s] + ' playlist');
+    let at = 0;
+    const startLines = numbers.map((k, i) => {
+      if (i) at += 4;
+      const line = '# starts at ' + Math.floor(at / 60) + ':' + String(at % 60).padStart(2, '0');
+      at += seconds[k - 1];
+      return line;
+    });
+    assert.deepStrictEqual(lines.filter((line) => line.startsWith('# starts at ')), startLines, 'side ' + 'AB'[s] + ' starts');
+    assert.strictEqual(lines[1].replace(/:.*/, ''), '# Combination 1, side ' + 'AB'[s]);
   }
   const jcard = await page.evaluate(() => window.reelcalc.jcardSvg());
   assert.match(jcard, /Harbour mix/);

@@ -143,6 +143,28 @@
           Module._rc_list_text(stop, min, max, n, nn, b, bn));
         return answer().bytes_;
       },
+
+      // The M3U8 playlist of a side (bytes) as reelcalc --playlists writes
+      // it; songs: {title (bytes), seconds, path (a string, relative to the
+      // chosen folder) or null}.
+      sidePlaylist(name, gap, max, songs) {
+        const parts = songs.map((song) => ({ song, path: encoder.encode(song.path || '') }));
+        const size = parts.reduce((n, { song, path }) => n + 16 + song.title.length + path.length, 0);
+        const blob = new Uint8Array(size);
+        const view = new DataView(blob.buffer);
+        let at = 0;
+        for (const { song, path } of parts) {
+          view.setFloat64(at, song.seconds, true);
+          view.setUint32(at + 8, song.title.length, true);
+          blob.set(song.title, at + 12);
+          at += 12 + song.title.length;
+          view.setUint32(at, path.length, true);
+          blob.set(path, at + 4);
+          at += 4 + path.length;
+        }
+        withBytes([encoder.encode(name), blob], (n, nn, b, bn) => Module._rc_side_playlist(n, nn, gap, max, b, bn));
+        return answer().bytes_;
+      },
     };
   }
 

@@ -630,12 +630,14 @@
     $('chosen-plan').textContent = 'Plan ' + (state.selected + 1) + ' is chosen.';
     $('jcard').innerHTML = jcardSvg(sides);
   }
-  function m3u8(side) {
-    let text = '#EXTM3U\n';
-    for (const { song } of sideTimeline(side)) {
-      text += '#EXTINF:' + song.seconds + ',' + shown(song.title) + '\n' + (song.path || shown(song.title)) + '\n';
-    }
-    return text;
+  // The chosen plan's playlist of side s (bytes), written by the program's
+  // own writer: the playlist --playlists writes for that block, with the
+  // paths from the chosen folder.
+  function m3u8(s) {
+    const sides = chosenSides();
+    const name = 'Combination ' + (state.selected + 1) + (sides.length > 1 ? ', side ' + 'AB'[s] : '');
+    const songs = sides[s].songs.map((k) => state.planSongs[k - 1]);
+    return engine.sidePlaylist(name, state.gap, state.window.max, songs);
   }
   // The case insert: 101.6 mm square, folded into a flap, the spine and the
   // front; lengths in tenths of a millimetre.
@@ -737,8 +739,8 @@
     list.onfocus = () => { if (state.selected < 0) select(0); };
     $('download-report').onclick = () => state.reportBytes && download(baseName() + '-report.txt', state.reportBytes, 'text/plain');
     $('download-list').onclick = () => download(baseName() + '.txt', songListBytes(), 'text/plain');
-    $('download-m3u-a').onclick = () => download(baseName() + '-side-a.m3u8', m3u8(chosenSides()[0]), 'audio/x-mpegurl');
-    $('download-m3u-b').onclick = () => download(baseName() + '-side-b.m3u8', m3u8(chosenSides()[1]), 'audio/x-mpegurl');
+    $('download-m3u-a').onclick = () => download(baseName() + '-side-a.m3u8', m3u8(0), 'audio/x-mpegurl');
+    $('download-m3u-b').onclick = () => download(baseName() + '-side-b.m3u8', m3u8(1), 'audio/x-mpegurl');
     $('download-jcard').onclick = () => download(baseName() + '-case.svg', jcardSvg(chosenSides()), 'image/svg+xml');
     $('print-jcard').onclick = () => window.print();
     $('jcard-title').oninput = showPlan;
@@ -759,7 +761,8 @@
       blocks: state.blocks ? state.blocks.count : 0, selected: state.selected,
       firstBlockMs: state.firstBlockMs, planMs: state.planMs,
     }),
-    m3u8: (s) => m3u8(chosenSides()[s]),
+    m3u8: (s) => shown(m3u8(s)),
+    m3u8Bytes: (s) => m3u8(s),
     jcardSvg: () => jcardSvg(chosenSides()),
     openList: (text, name) => openList(typeof text === 'string' ? encoder.encode(text) : new Uint8Array(text), name),
     ready: null,
