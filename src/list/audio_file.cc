@@ -27,6 +27,7 @@
 
 #include "list/audio_length.h"
 #include "list/mpeg_length.h"
+#include "text/audio_reasons.h"
 
 namespace reelcalc {
 
@@ -132,16 +133,16 @@ bool read_audio_file(const std::string& path, AudioFile* file, std::string* erro
   }
   // A pipe or a device would keep the library waiting, or reading forever.
   if (!S_ISREG(st.st_mode)) {
-    *error = "not a regular file";
+    *error = std::string(kNotRegularFile);
     return false;
   }
   if (!has_audio_extension(path)) {
-    *error = "not a kind of audio file this program reads";
+    *error = std::string(kNotAudioKind);
     return false;
   }
   TagLib::FileRef ref(path.c_str(), true, TagLib::AudioProperties::Fast);
   if (ref.isNull()) {
-    *error = "cannot be read as audio";
+    *error = std::string(kNotReadableAsAudio);
     return false;
   }
   // The property map, not tag(): for WAV and AIFF, tag() shows only an ID3
@@ -169,7 +170,7 @@ bool read_audio_file(const std::string& path, AudioFile* file, std::string* erro
   }
   if (file->length_ms <= 0 && file->sample_frames <= 0) {
     file->length_ms = 0;
-    *error = "the file gives no playing time";
+    *error = std::string(kNoPlayingTime);
     return false;
   }
   return true;

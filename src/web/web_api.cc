@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "text/audio_reasons.h"
 #include "text/name_order.h"
 #include "text/notices.h"
 #include "text/options.h"
@@ -256,10 +257,24 @@ EMSCRIPTEN_KEEPALIVE void rc_side_playlist(const char* name, int name_size, doub
 }
 
 // The program's message for a list with more than 99 songs (which 0), or
-// for one past the size a list may have (which 1, `name` the list's).
+// for one past the size a list may have (which 1, `name` the list's); or
+// reelcalc-list's reason for an audio file that is no audio (2) or gives no
+// playing time (3).
 EMSCRIPTEN_KEEPALIVE void rc_message(int which, const char* name, int name_size) {
-  answer = which == 0 ? std::string(reelcalc::kTooManySongs)
-                      : reelcalc::input_too_large_message(std::string_view(name, name_size));
+  switch (which) {
+    case 0:
+      answer = std::string(reelcalc::kTooManySongs);
+      break;
+    case 1:
+      answer = reelcalc::input_too_large_message(std::string_view(name, name_size));
+      break;
+    case 2:
+      answer = std::string(reelcalc::kNotReadableAsAudio);
+      break;
+    default:
+      answer = std::string(reelcalc::kNoPlayingTime);
+      break;
+  }
 }
 
 // Whether a comes before b in a folder's listing, as reelcalc-list lists

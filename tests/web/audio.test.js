@@ -114,5 +114,9 @@ test('a file that cannot be read is listed with the reason and left out', async 
   const messages = await page.textContent('#song-messages');
   assert.match(messages, /broken\.mp3: [^(]+\(left out\)/);
   assert.match(messages, /empty\.wav: the file gives no playing time \(left out\)/);
+  // The reason is reelcalc-list's own text.
+  const reason = (native.stderr.match(/empty\.wav: (.*)/) || [])[1];
+  assert.strictEqual(reason, 'the file gives no playing time', native.stderr);
+  assert.ok(messages.includes('empty.wav: ' + reason + ' (left out)'), messages);
   await page.close();
 });

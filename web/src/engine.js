@@ -98,9 +98,12 @@
       },
 
       // The program's message for a list of more than 99 songs, or (with
-      // the list's name) for one too large to read.
+      // the list's name) for one too large to read; reelcalc-list's reason
+      // for a file that is no audio or gives no playing time.
       message(which, name = '') {
-        withBytes([encoder.encode(name)], (n, size) => Module._rc_message(which === 'too many songs' ? 0 : 1, n, size));
+        const number = ['too many songs', 'too large', 'not audio', 'no playing time'].indexOf(which);
+        if (number < 0) throw new Error('no message ' + which);
+        withBytes([encoder.encode(name)], (n, size) => Module._rc_message(number, n, size));
         return new TextDecoder().decode(answer().bytes_);
       },
 

@@ -136,7 +136,7 @@
     try {
       metadata = await self.reelcalcAudio.parseBlob(entry.file, { duration: true, skipCovers: true });
     } catch (_) {
-      return { problem: 'cannot be read as audio' };
+      return { problem: engine.message('not audio') };
     }
     const format = metadata.format || {};
     const common = metadata.common || {};
@@ -146,7 +146,7 @@
     } else if (format.duration > 0) {
       seconds = Math.ceil(Math.round(format.duration * 1000) / 1000);
     }
-    if (!(seconds > 0)) return { problem: 'the file gives no playing time' };
+    if (!(seconds > 0)) return { problem: engine.message('no playing time') };
     const title = engine.songTitle(common.artist || '', common.title || '', entry.path);
     return { song: { title, seconds, required: false, path: entry.path } };
   }
