@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/fd_output.h"
+#include "cli/progress_line.h"
 #include "text/combination_stage.h"
 #include "text/notices.h"
 #include "text/options.h"
@@ -205,10 +206,14 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   settings.output_file = output_file;
   settings.method = method;
   settings.request = request;
+  // A long count shows how far it has come, where someone can watch it.
+  ProgressLine progress(STDERR_FILENO, console);
+  if (is_terminal(STDERR_FILENO)) settings.progress = &progress;
 
   if (report_fd >= 0) {
     FdOutput report(report_fd);
     find_combinations(list, settings, console, report);
+    progress.finish();
     bool written = report.flush();
     int error = report.error();
     if (::close(report_fd) != 0 && written) {
@@ -221,6 +226,7 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     }
   } else {
     find_combinations(list, settings, console, console);
+    progress.finish();
   }
   return finish_console(status);
 }

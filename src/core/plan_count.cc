@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "core/plan_count_halves.h"
 #include "core/side_pairs.h"
 #include "core/sides.h"
 
@@ -277,19 +278,6 @@ std::uint64_t power_mod(std::uint64_t base, std::uint64_t exponent, std::uint64_
   return static_cast<std::uint64_t>(result);
 }
 
-// Counts plans as the listing finds them, for lists whose table does not fit.
-class CountingSink : public PlanSink {
- public:
-  bool take(Subset, const int*, int, TimeValue, Subset, const int*, int, TimeValue) override {
-    count_.multiply_add(1, 1);
-    return true;
-  }
-  const PlanCount& count() const { return count_; }
-
- private:
-  PlanCount count_;
-};
-
 // The count from the tables, joined in Garner's form
 // x = r0 + 2^64 (t1 + p1 t2), one modulus at a time.
 PlanCount joined_count(const SongList& list) {
@@ -320,22 +308,33 @@ PlanCount joined_count(const SongList& list) {
 
 }  // namespace
 
-PlanCount count_plans(const SongList& given, const SidesLimits& limits) {
+PlanCount count_plans(const SongList& given, const SidesLimits& limits, CountProgress* progress,
+                      PlanCountMethod method) {
   const SongList list = within_reach(given);
   const int n = list.number_of_songs;
   if (n < 2 || list.MinTime > list.MaxTime || list.MaxTime < 0) return PlanCount();
   const TimeValue totals = table_totals(list);
   const bool table_fits =
       totals < (TimeValue{1} << 30) &&
-      static_cast<double>(totals) * (totals + 1) / 2 * 8 <= static_cast<double>(limits.table_bytes);
-  if (table_fits) {
+      static_cast<double>(totals) * (totals + 1) / 2 * 8 <= static_cast<double>(limits.count_bytes);
+  if (method == PlanCountMethod::kCheapest) {
+    method = table_fits && plan_table_work(list, totals) <= plan_halves_estimate(list).work
+                 ? PlanCountMethod::kTable
+                 : PlanCountMethod::kHalves;
+  }
+  PlanCount halves;
+  if (method == PlanCountMethod::kHalves &&
+      count_plans_by_halves(list, limits.count_bytes, progress, halves)) {
+    return halves;
+  }
+  if (method != PlanCountMethod::kWalk && table_fits) {
     try {
       return joined_count(list);
     } catch (const std::bad_alloc&) {
       // No room for the table after all: the listing can still be counted.
     }
   }
-  CountingSink sink;
+  PlanWalkCounter sink(n, progress);
   search_plans(list, sink, limits);
   return sink.count();
 }

@@ -52,10 +52,10 @@ std::int64_t best_limit(const SongList& list, const SearchRequest& request) {
 
 // Both sides of the tape, for a list without negative times.
 void plan_both_sides(const SongList& searched, const SearchRequest& request, SearchMethod method,
-                     ReportWriter& writer, const Output& report) {
+                     ReportWriter& writer, const Output& report, CountProgress* progress) {
   switch (request.question) {
     case SearchRequest::Question::kCount:
-      writer.write_count(count_plans(searched).decimal());
+      writer.write_count(count_plans(searched, {}, progress).decimal());
       return;
     case SearchRequest::Question::kBest: {
       const std::int64_t limit = best_limit(searched, request);
@@ -101,12 +101,14 @@ void find_combinations(const SongList& list, const RunSettings& settings, Output
   if (request.gap_given) writer.write_gap();
 
   if (request.sides) {
-    plan_both_sides(searched, request, method, writer, report);
+    plan_both_sides(searched, request, method, writer, report, settings.progress);
     return;
   }
   if (request.question == Question::kCount) {
     std::string count;
-    append_decimal(count, count_subsets(searched, method));
+    append_decimal(count,
+                   count_subsets(searched, method, kDefaultCountCells, kSubsetHalvesBytes,
+                                 settings.progress));
     writer.write_count(count);
     return;
   }

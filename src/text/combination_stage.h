@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "core/count_progress.h"
 #include "core/request.h"
 #include "core/song_table.h"
 #include "text/output.h"
@@ -17,6 +18,8 @@ struct RunSettings {
   std::string_view output_file;  // the report file's name as the console shows it
   SearchMethod method = SearchMethod::kFast;
   SearchRequest request;
+  // Told how far a long count has come; null: nobody asks.
+  CountProgress* progress = nullptr;
 };
 
 // Writes the notices of the required songs and of the report file to the

@@ -1,0 +1,36 @@
+// Counting two-sided plans by halves of the songs, for windows too long for
+// the count's table of pairs of side totals: each half's ways of placing its
+// songs are tabulated by their two side totals, and the two tables joined
+// over the window. Its cost grows with 3^(n/2), not with the window.
+#pragma once
+
+#include <cstddef>
+
+#include "core/count_progress.h"
+#include "core/plan_count.h"
+#include "core/song_table.h"
+
+namespace reelcalc {
+
+// What counting `list` by halves costs at most, in the units of
+// plan_table_work (the table's steps), and the memory its tables take at
+// most. A half holding equal totals many times over takes less.
+struct HalvesEstimate {
+  double work;
+  double bytes;
+};
+HalvesEstimate plan_halves_estimate(const SongList& list);
+
+// What the count's table of pairs of side totals below `totals` costs on
+// `list`: one step for each cell of each song's row, for each modulus the
+// count needs.
+double plan_table_work(const SongList& list, TimeValue totals);
+
+// Sets count to the number of plans of `list` (no negative time, MaxTime
+// lowered as within_reach does) and returns true, or returns false as soon as
+// the tables of the halves would take more than `bytes`. Tells `progress`
+// (when not null) how far it has come.
+bool count_plans_by_halves(const SongList& list, std::size_t bytes, CountProgress* progress,
+                           PlanCount& count);
+
+}  // namespace reelcalc
