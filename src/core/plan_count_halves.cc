@@ -103,16 +103,6 @@ bool build_half(const std::vector<Placed>& songs, TimeValue hi, Sides sides, std
       std::vector<C>().swap(next);
       next.reserve(fits);
     }
-    bool full = false;
-    auto put = [&](Total a, Total b, std::uint64_t ways) {
-      if (!next.empty() && next.back().a == a && next.back().b == b) {
-        next.back().ways += ways;
-      } else if (next.size() < fits) {
-        next.push_back({a, b, ways});
-      } else {
-        full = true;
-      }
-    };
     const std::size_t size = cells.size();
     const std::size_t off_end = song.starred ? 0 : size;
     // The cells sorted by A's total: those that take the song on A are a
@@ -129,8 +119,9 @@ bool build_half(const std::vector<Placed>& songs, TimeValue hi, Sides sides, std
       while (i_b < size && static_cast<TimeValue>(cells[i_b].b) > limit) ++i_b;
     };
     skip_b();
-    while (!full) {
-      // The smallest head of the three runs; ties go together.
+    for (;;) {
+      // The smallest head of the three runs, and every cell of the three
+      // that lands on it: each run rises strictly.
       bool have = false;
       Total a = 0, b = 0;
       auto offer = [&](Total ca, Total cb) {
@@ -155,9 +146,9 @@ bool build_half(const std::vector<Placed>& songs, TimeValue hi, Sides sides, std
         ways += cells[i_b++].ways;
         skip_b();
       }
-      put(a, b, ways);
+      if (next.size() == fits) return false;
+      next.push_back({a, b, ways});
     }
-    if (full) return false;
     cells.swap(next);
   }
   return true;

@@ -26,10 +26,13 @@ HalvesEstimate plan_halves_estimate(const SongList& list);
 // count needs.
 double plan_table_work(const SongList& list, TimeValue totals);
 
-// Sets count to the number of plans of `list` (no negative time, MaxTime
-// lowered as within_reach does) and returns true, or returns false as soon as
-// the tables of the halves would take more than `bytes`. Tells `progress`
-// (when not null) how far it has come.
+// Sets count to the number of plans of `list` (no negative time) and returns
+// true; or returns false, counting nothing, as soon as the tables of the
+// halves would take more than `bytes`, or at once when MaxTime is the
+// largest time value (where side totals saturate) or a half has 2^64 ways
+// or more. Tells `progress` (when not null) how far it has come. Lower
+// MaxTime as within_reach does first, so that a window open at the top
+// (MaxTime past every total) does not keep the halves from serving.
 bool count_plans_by_halves(const SongList& list, std::size_t bytes, CountProgress* progress,
                            PlanCount& count);
 

@@ -35,9 +35,9 @@ void report(CountProgress* progress, double done) {
 template <typename Cell>
 std::size_t make_room(std::vector<Cell>& next, std::size_t most, std::size_t held,
                       std::size_t room) {
+  next.clear();
   if (held >= room) return 0;
   const std::size_t fits = std::min(most, (room - held) / sizeof(Cell));
-  next.clear();
   if (next.capacity() < fits) {
     std::vector<Cell>().swap(next);
     next.reserve(fits);
