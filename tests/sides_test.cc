@@ -440,8 +440,8 @@ TEST(SidesDifferential, EachCountMethodIsTheNumberOfPlainWalkPlans) {
   for (int i = 0; i < 1500; ++i) {
     const Case c = generator.next(i);
     const std::string expected = std::to_string(reference(c.list).size());
-    for (PlanCountMethod method : {PlanCountMethod::kTable, PlanCountMethod::kHalves,
-                                   PlanCountMethod::kWalk}) {
+    for (PlanCountMethod method :
+         {PlanCountMethod::kTable, PlanCountMethod::kHalves, PlanCountMethod::kWalk}) {
       EXPECT_EQ(count_plans(c.list, c.limits, nullptr, method).decimal(), expected)
           << c.description << ", by " << name_of(method);
     }
@@ -488,14 +488,12 @@ TEST(SidesDifferential, CountByHalvesOnListsOfManyEqualTotals) {
       times.push_back(few_seconds ? pick(0, 9) : pick(0, 3) * pick(0, 1));
       stars.push_back(pick(0, 9) < i % 3);
     }
-    const TimeValue lo =
-        (few_seconds ? std::vector<TimeValue>{-3, 0, 4, 9} : std::vector<TimeValue>{-3, 0, 1, 2})
-            [i / 2 % 4];
+    const TimeValue lo = (few_seconds ? std::vector<TimeValue>{-3, 0, 4, 9}
+                                      : std::vector<TimeValue>{-3, 0, 1, 2})[i / 2 % 4];
     const SongList list = make_list(lo, lo + pick(0, 12), times, stars);
     const std::string what = "list " + std::to_string(i);
     const std::string expected = std::to_string(reference(list).size());
-    EXPECT_EQ(count_plans(list, {}, nullptr, PlanCountMethod::kHalves).decimal(), expected)
-        << what;
+    EXPECT_EQ(count_plans(list, {}, nullptr, PlanCountMethod::kHalves).decimal(), expected) << what;
     PlanCount count;
     ASSERT_TRUE(count_plans_by_halves(list, std::size_t{64} << 20, nullptr, count)) << what;
     EXPECT_EQ(count.decimal(), expected) << what;
@@ -534,7 +532,16 @@ TEST(SidesDifferential, HalvesAgreeWithTheTableOnListsTooLongForThePlainWalk) {
   }
 }
 
-TEST(SidesDifferential, WalkingCountTellsHowFarItHasCome) {
+TEST(SidesDifferential, EveryCountTellsHowFarItHasCome) {
+  // The table, song by song and modulus by modulus: 45 songs need two.
+  {
+    Shares table;
+    const SongList list = make_list(3, 9, std::vector<TimeValue>(45, 1));
+    count_plans(list, {}, &table, PlanCountMethod::kTable);
+    EXPECT_GT(table.seen.size(), 80u);
+    expect_shares_in_order(table.seen, "table");
+    EXPECT_GT(table.seen.back(), 0.95);
+  }
   // Enough plans for the walk to report many times along the way.
   const SongList list = make_list(3, 9, {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 0, 4});
   SidesLimits none;
@@ -746,8 +753,8 @@ TEST(SidesCount, ZeroLengthSongsBesideLongOnesPastTheTable) {
     int z, sz, m;
   } cases[] = {{30, 0, 10}, {30, 2, 10}, {20, 20, 4}, {44, 1, 6}};
   for (const auto& c : cases) {
-    const std::string what = std::to_string(c.z) + " zero-length songs, " +
-                             std::to_string(c.sz) + " starred, " + std::to_string(c.m) + " long";
+    const std::string what = std::to_string(c.z) + " zero-length songs, " + std::to_string(c.sz) +
+                             " starred, " + std::to_string(c.m) + " long";
     std::vector<TimeValue> times(c.z, 0);
     std::vector<bool> stars(c.z, false);
     for (int k = 0; k < c.sz; ++k) stars[k] = true;

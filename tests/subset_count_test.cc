@@ -37,8 +37,8 @@ SongList make_list(TimeValue MinTime, TimeValue MaxTime, const std::vector<TimeV
   list.number_of_songs = static_cast<int>(times.size());
   for (std::size_t k = 0; k < times.size(); ++k) {
     const bool starred = k < stars.size() && stars[k];
-    list.All_Songs.push_back({(starred ? "*Song " : "Song ") + std::to_string(k + 1) + "\n",
-                              times[k]});
+    list.All_Songs.push_back(
+        {(starred ? "*Song " : "Song ") + std::to_string(k + 1) + "\n", times[k]});
     list.number_of_stars += starred ? 1 : 0;
   }
   return list;
@@ -169,8 +169,9 @@ class CaseGenerator {
   }
 
   void choose_window(SongList& list, Durations kind) {
-    const TimeValue step = kind == Durations::kSigned ? 3 : kind == Durations::kWide ? 2000000000
-                                                                                    : 100000;
+    const TimeValue step = kind == Durations::kSigned ? 3
+                           : kind == Durations::kWide ? 2000000000
+                                                      : 100000;
     const TimeValue a = reelcalc::add_saturated(some_total(list), pick(-step, step));
     const TimeValue b = reelcalc::add_saturated(some_total(list), pick(-step, step));
     switch (pick(0, 6)) {
@@ -290,8 +291,8 @@ TEST(SubsetCount, AWindowOfDaysOnTheLongestList) {
   for (int stars : {0, 2, 40}) {
     std::vector<bool> starred(99, false);
     for (int k = 0; k < stars; ++k) starred[98 - 2 * k] = true;
-    const SongList list = make_list(40 * kLong, 60 * kLong, std::vector<TimeValue>(99, kLong),
-                                    starred);
+    const SongList list =
+        make_list(40 * kLong, 60 * kLong, std::vector<TimeValue>(99, kLong), starred);
     EXPECT_EQ(decimal(count_subsets(list)), decimal(subsets_of(99, stars, 40, 60)))
         << stars << " starred";
   }

@@ -17,6 +17,22 @@ class CountProgress {
   virtual void advance(double done) = 0;
 };
 
+// A stretch [from, to] of a count's whole work, for one part of it to
+// report within; with no progress it reports nothing.
+struct ProgressSpan {
+  CountProgress* progress = nullptr;
+  double from = 0, to = 1;
+
+  // Reports that `share` (0 to 1) of this stretch is behind.
+  void at(double share) const {
+    if (progress != nullptr) progress->advance(from + (to - from) * share);
+  }
+  // The part of this stretch from share `a` to share `b`.
+  ProgressSpan part(double a, double b) const {
+    return {progress, from + (to - from) * a, from + (to - from) * b};
+  }
+};
+
 // Counts two-sided plans as the listing walk hands them on, telling
 // `progress` (when there is one) how far along the walk's order the last
 // plan lies.

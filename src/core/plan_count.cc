@@ -104,13 +104,14 @@ struct Prime {
 template <typename Mod>
 class PairCounts {
  public:
-  PairCounts(const SongList& list, const Mod& mod, std::size_t dim)
+  PairCounts(const SongList& list, const Mod& mod, std::size_t dim, const ProgressSpan& span = {})
       : mod_(mod), table_(dim * (dim + 1) / 2) {
     std::vector<std::uint64_t> next(dim);
     table_.data()[0] = 1;
     // Pairs whose totals add up past the songs so far are still zero.
     std::size_t reach = 0;
     for (int j = 1; j <= list.number_of_songs; ++j) {
+      span.at(static_cast<double>(j - 1) / list.number_of_songs);
       const TimeValue duration = list.All_Songs[j].SecondsDuration;
       const bool keep = !list.All_Songs[j].starred();  // song j may stay off
       if (duration > list.MaxTime) {
@@ -222,11 +223,11 @@ TimeValue table_totals(const SongList& list) {
 // one of them, both totals in the window, both non-empty, modulo the
 // arithmetic's modulus.
 template <typename Mod>
-std::uint64_t ordered_pairs(const SongList& list, const Mod& mod) {
+std::uint64_t ordered_pairs(const SongList& list, const Mod& mod, const ProgressSpan& span = {}) {
   const std::size_t dim = static_cast<std::size_t>(table_totals(list));
   const std::size_t lo = static_cast<std::size_t>(std::max<TimeValue>(list.MinTime, 0));
   if (!open_top(list)) {
-    const PairCounts<Mod> pairs(list, mod, dim);
+    const PairCounts<Mod> pairs(list, mod, dim, span);
     std::uint64_t count = pairs.square_from(lo);
     if (list.MinTime <= 0) {
       // The table cannot tell an empty side from one of zero-length songs:
@@ -265,7 +266,7 @@ std::uint64_t ordered_pairs(const SongList& list, const Mod& mod) {
   const std::vector<std::uint64_t> short_a = one_side_counts(list, mod, dim, 2, 1);
   std::uint64_t below_on_a = 0;
   for (std::uint64_t c : short_a) below_on_a = mod.add(below_on_a, c);
-  const PairCounts<Mod> both_below(list, mod, dim);
+  const PairCounts<Mod> both_below(list, mod, dim, span);
   return mod.add(mod.sub(all, mod.add(below_on_a, below_on_a)), both_below.square_from(0));
 }
 
@@ -280,9 +281,12 @@ std::uint64_t power_mod(std::uint64_t base, std::uint64_t exponent, std::uint64_
 
 // The count from the tables, joined in Garner's form
 // x = r0 + 2^64 (t1 + p1 t2), one modulus at a time.
-PlanCount joined_count(const SongList& list) {
+PlanCount joined_count(const SongList& list, CountProgress* progress) {
   const int n = list.number_of_songs;
-  PlanCount ordered(ordered_pairs(list, Wrap{}));
+  // One table for each modulus the loop below takes.
+  const double tables = n <= 40 ? 1 : n <= 79 ? 2 : 3;
+  double built = 0;
+  PlanCount ordered(ordered_pairs(list, Wrap{}, {progress, 0, 1 / tables}));
   PlanCount modulus(std::uint64_t{1} << 32);
   modulus.multiply_add(std::uint64_t{1} << 32, 0);  // 2^64
   // Every ordered pair is one of the 3^n assignments, so a modulus above
@@ -292,7 +296,9 @@ PlanCount joined_count(const SongList& list) {
   for (std::uint64_t p : kPrimes) {
     if (assignments < modulus) break;
     const Prime mod{p};
-    const std::uint64_t residue = ordered_pairs(list, mod);
+    ++built;
+    const std::uint64_t residue =
+        ordered_pairs(list, mod, {progress, built / tables, (built + 1) / tables});
     const std::uint64_t inverse = power_mod(modulus.remainder(p), p - 2, p);
     const std::uint64_t step = static_cast<std::uint64_t>(
         static_cast<unsigned __int128>(mod.sub(residue, ordered.remainder(p))) * inverse % p);
@@ -329,7 +335,7 @@ PlanCount count_plans(const SongList& given, const SidesLimits& limits, CountPro
   }
   if (method != PlanCountMethod::kWalk && table_fits) {
     try {
-      return joined_count(list);
+      return joined_count(list, progress);
     } catch (const std::bad_alloc&) {
       // No room for the table after all: the listing can still be counted.
     }

@@ -109,14 +109,15 @@ bool build_half(const std::vector<Placed>& songs, TimeValue hi, Sides sides, std
     // prefix.
     std::size_t a_end = 0;
     if (on_a) {
-      a_end = static_cast<std::size_t>(
-          std::upper_bound(cells.begin(), cells.end(), limit,
-                           [](TimeValue t, const C& c) { return t < static_cast<TimeValue>(c.a); }) -
-          cells.begin());
+      a_end = static_cast<std::size_t>(std::upper_bound(cells.begin(), cells.end(), limit,
+                                                        [](TimeValue t, const C& c) {
+                                                          return t < static_cast<TimeValue>(c.a);
+                                                        }) -
+                                       cells.begin());
     }
     std::size_t i_off = 0, i_a = 0, i_b = 0;
     auto skip_b = [&] {
-      while (i_b < size && static_cast<TimeValue>(cells[i_b].b) > limit) ++i_b;
+      while (i_b<size&& static_cast<TimeValue>(cells[i_b].b)> limit) ++i_b;
     };
     skip_b();
     for (;;) {
@@ -197,21 +198,8 @@ class WaysByTotal {
   }
 
   bool direct_;
-  std::vector<TimeValue> totals_;     // the ranked totals, without direct_
+  std::vector<TimeValue> totals_;    // the ranked totals, without direct_
   std::vector<std::uint64_t> tree_;  // 1-based
-};
-
-// Tells the progress, if any, how far a stretch of the count has come.
-struct Stretch {
-  CountProgress* progress;
-  double from, to;
-  void at(double share) const {
-    if (progress != nullptr) progress->advance(from + (to - from) * share);
-  }
-  // The part from share `a` to share `b` of this stretch.
-  Stretch part(double a, double b) const {
-    return {progress, from + (to - from) * a, from + (to - from) * b};
-  }
 };
 
 // The pairs of cells, one of each half, weighted by their ways, whose totals
@@ -221,7 +209,7 @@ struct Stretch {
 template <typename Total>
 unsigned __int128 join(const std::vector<Cell<Total>>& first,
                        const std::vector<Cell<Total>>& second, TimeValue lo, TimeValue hi,
-                       const Stretch& stretch) {
+                       const ProgressSpan& span) {
   WaysByTotal tree(second, hi);
   std::size_t in = 0, out = 0;  // second[out, in) is in the tree
   unsigned __int128 pairs = 0;
@@ -236,7 +224,7 @@ unsigned __int128 join(const std::vector<Cell<Total>>& first,
     }
     const std::uint64_t ways = tree.up_to(hi - b) - tree.up_to(lo - b - 1);
     pairs += static_cast<unsigned __int128>(first[i].ways) * ways;
-    if ((i & 0xffff) == 0) stretch.at(1.0 - static_cast<double>(i) / first.size());
+    if ((i & 0xffff) == 0) span.at(1.0 - static_cast<double>(i) / first.size());
   }
   return pairs;
 }
@@ -245,17 +233,17 @@ unsigned __int128 join(const std::vector<Cell<Total>>& first,
 // [lo, hi], with the songs placed as `sides` says.
 template <typename Total>
 bool ordered_pairs(const std::vector<Placed> half[2], TimeValue lo, TimeValue hi, Sides sides,
-                   std::size_t room, const Stretch& stretch, unsigned __int128& pairs) {
+                   std::size_t room, const ProgressSpan& span, unsigned __int128& pairs) {
   // The half with more ways first: it is built while nothing else is held.
   const int big = ways_bound(half[0], sides) >= ways_bound(half[1], sides) ? 0 : 1;
   std::vector<Cell<Total>> first, second;
   if (!build_half(half[big], hi, sides, room, first)) return false;
-  stretch.at(0.3);
+  span.at(0.3);
   if (!build_half(half[1 - big], hi, sides, room - std::min(room, first.capacity()), second)) {
     return false;
   }
-  stretch.at(0.45);
-  pairs = join(first, second, lo, hi, stretch.part(0.45, 1));
+  span.at(0.45);
+  pairs = join(first, second, lo, hi, span.part(0.45, 1));
   return true;
 }
 
@@ -266,7 +254,8 @@ bool count_in_cells(const std::vector<Placed> half[2], const SongList& list, std
   const TimeValue hi = list.MaxTime;
   const std::size_t room = bytes / sizeof(Cell<Total>);
   unsigned __int128 all = 0;
-  if (!ordered_pairs<Total>(half, lo, hi, Sides::kBoth, room, Stretch{progress, 0, 0.95}, all)) {
+  if (!ordered_pairs<Total>(half, lo, hi, Sides::kBoth, room, ProgressSpan{progress, 0, 0.95},
+                            all)) {
     return false;
   }
   twice = all;
@@ -276,8 +265,7 @@ bool count_in_cells(const std::vector<Placed> half[2], const SongList& list, std
     // the pairs with A empty (every song on B or off), the same with the
     // sides swapped, and add back both empty, taken off twice.
     unsigned __int128 a_empty = 0;
-    if (!ordered_pairs<Total>(half, lo, hi, Sides::kOnlyB, room, Stretch{nullptr, 0, 0},
-                              a_empty)) {
+    if (!ordered_pairs<Total>(half, lo, hi, Sides::kOnlyB, room, ProgressSpan{}, a_empty)) {
       return false;
     }
     twice -= 2 * a_empty;
@@ -314,9 +302,10 @@ HalvesEstimate plan_halves_estimate(const SongList& list) {
   if (list.MaxTime < 0 || !split(list, list.MaxTime, half)) return {0, 0};
   if (!applies(list, half)) return {kNever, kNever};
   const double big = std::max(ways_bound(half[0], Sides::kBoth), ways_bound(half[1], Sides::kBoth));
-  const double small = std::min(ways_bound(half[0], Sides::kBoth), ways_bound(half[1], Sides::kBoth));
-  const double cell = list.MaxTime < kSmallTotals ? sizeof(Cell<std::uint32_t>)
-                                                  : sizeof(Cell<TimeValue>);
+  const double small =
+      std::min(ways_bound(half[0], Sides::kBoth), ways_bound(half[1], Sides::kBoth));
+  const double cell =
+      list.MaxTime < kSmallTotals ? sizeof(Cell<std::uint32_t>) : sizeof(Cell<TimeValue>);
   // Each cell is merged in about 1.5 times and swept once; a step of the
   // sweep costs about as much as 40 steps of the table.
   return {(big + small) * 40, (big + small * 4 / 3) * cell};
@@ -338,10 +327,9 @@ bool count_plans_by_halves(const SongList& list, std::size_t bytes, CountProgres
   if (!split(list, list.MaxTime, half)) return true;
   if (!applies(list, half)) return false;
   unsigned __int128 twice = 0;
-  const bool counted =
-      list.MaxTime < kSmallTotals
-          ? count_in_cells<std::uint32_t>(half, list, bytes, progress, twice)
-          : count_in_cells<TimeValue>(half, list, bytes, progress, twice);
+  const bool counted = list.MaxTime < kSmallTotals
+                           ? count_in_cells<std::uint32_t>(half, list, bytes, progress, twice)
+                           : count_in_cells<TimeValue>(half, list, bytes, progress, twice);
   if (!counted) return false;
   // Each plan is one ordered pair and its mirror.
   count = plan_count_of(twice / 2);

@@ -64,8 +64,7 @@ bool build_high(const SongList& list, int from, int to, std::size_t room,
                          [](__int128 t, const High& c) { return t < c.total; }) -
         cells.begin());
     const std::size_t kept = starred ? 0 : size;
-    const std::size_t fits =
-        make_room(next, kept + taken, cells.capacity() * sizeof(High), room);
+    const std::size_t fits = make_room(next, kept + taken, cells.capacity() * sizeof(High), room);
     std::size_t i = 0, j = 0;  // cells[i] left as it is, cells[j] with song y
     while (i < kept || j < taken) {
       const bool off = j == taken || (i < kept && cells[i].total <= cells[j].total + d);
@@ -197,7 +196,9 @@ bool count_subsets_by_halves(const SongList& list, std::size_t bytes, CountProgr
   Subset counted = 0;
   {
     std::vector<Low> low;
-    if (!build_low(list, m, held, bytes, [](const Low& c) { return c.peak; }, low)) return false;
+    if (!build_low(
+            list, m, held, bytes, [](const Low& c) { return c.peak; }, low))
+      return false;
     report(progress, 0.55);
     std::size_t up_to = 0;  // high[0, up_to) are within the top bound
     for (std::size_t k = low.size(); k-- > 0;) {
@@ -209,7 +210,9 @@ bool count_subsets_by_halves(const SongList& list, std::size_t bytes, CountProgr
   }
   {
     std::vector<Low> low;
-    if (!build_low(list, m, held, bytes, [](const Low& c) { return c.total; }, low)) return false;
+    if (!build_low(
+            list, m, held, bytes, [](const Low& c) { return c.total; }, low))
+      return false;
     report(progress, 0.85);
     std::size_t below = 0;  // high[0, below) are under the low bound
     for (std::size_t k = low.size(); k-- > 0;) {

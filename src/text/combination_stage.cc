@@ -106,9 +106,8 @@ void find_combinations(const SongList& list, const RunSettings& settings, Output
   }
   if (request.question == Question::kCount) {
     std::string count;
-    append_decimal(count,
-                   count_subsets(searched, method, kDefaultCountCells, kSubsetHalvesBytes,
-                                 settings.progress));
+    append_decimal(count, count_subsets(searched, method, kDefaultCountCells, kSubsetHalvesBytes,
+                                        settings.progress));
     writer.write_count(count);
     return;
   }
