@@ -1,7 +1,6 @@
 #include "core/plan_count_halves.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -161,7 +160,7 @@ class WaysByTotal {
   // Index the totals directly when they are few, else rank those of `cells`.
   template <typename Total>
   WaysByTotal(const std::vector<Cell<Total>>& cells, TimeValue hi) {
-    direct_ = hi < kDirectTotals;
+    direct_ = direct(hi);
     if (!direct_) {
       for (const Cell<Total>& c : cells) totals_.push_back(static_cast<TimeValue>(c.b));
       std::sort(totals_.begin(), totals_.end());
@@ -172,6 +171,12 @@ class WaysByTotal {
 
   void add(TimeValue total, std::uint64_t ways) {
     for (std::size_t i = position(total) + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += ways;
+  }
+
+  // What the tree of `cells` cells takes at most.
+  static std::size_t bytes_needed(std::size_t cells, TimeValue hi) {
+    return direct(hi) ? (static_cast<std::size_t>(hi) + 2) * sizeof(std::uint64_t)
+                      : (2 * cells + 1) * sizeof(std::uint64_t);
   }
 
   // The ways at totals up to `total` (any value).
@@ -190,6 +195,8 @@ class WaysByTotal {
   }
 
  private:
+  static bool direct(TimeValue hi) { return hi < kDirectTotals; }
+
   // The place of a total that occurs.
   std::size_t position(TimeValue total) const {
     if (direct_) return static_cast<std::size_t>(total);
@@ -242,6 +249,8 @@ bool ordered_pairs(const std::vector<Placed> half[2], TimeValue lo, TimeValue hi
   if (!build_half(half[1 - big], hi, sides, room - std::min(room, first.capacity()), second)) {
     return false;
   }
+  const std::size_t tree = WaysByTotal::bytes_needed(second.size(), hi) / sizeof(Cell<Total>) + 1;
+  if (first.capacity() + second.capacity() + tree > room) return false;
   span.at(0.45);
   pairs = join(first, second, lo, hi, span.part(0.45, 1));
   return true;
