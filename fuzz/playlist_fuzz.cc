@@ -8,7 +8,7 @@
 
 #include "fuzz_check.h"
 #include "list/playlist.h"
-#include "list/song_list_writer.h"
+#include "text/song_list_writer.h"
 #include "text/time_values.h"
 
 namespace {
@@ -81,6 +81,11 @@ void check_cue(std::string_view bytes) {
   for (size_t i = 0; i < tracks.size(); ++i) {
     const CueTrack& track = tracks[i];
     FUZZ_CHECK(track.start_frames >= 0);
+    // A data track is no song: no time and no complaint.
+    if (!track.audio) {
+      FUZZ_CHECK(spans[i].error.empty() && spans[i].seconds == 0);
+      continue;
+    }
     if (!track.has_start) FUZZ_CHECK(!spans[i].error.empty());
     if (!spans[i].error.empty()) {
       FUZZ_CHECK(spans[i].seconds == 0);

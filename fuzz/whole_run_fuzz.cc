@@ -1,7 +1,7 @@
 // Fuzzes a whole run in memory: a song list read from arbitrary bytes goes
 // through the combination stage, and the console and report bytes must be
-// exactly what a naive walk over every subset (or every plan of two sides)
-// writes.
+// exactly what the plain model of tests/support/reference_run.h, which
+// tries every subset (or every plan of two sides), writes.
 //
 // The first byte picks the run's options: bit 0 the short form, bit 1 a
 // report file apart from the console, bits 2 and 3 the question (1: the
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/reference_run.h"
+#include "../tests/support/reference_run.h"
 #include "core/combinations.h"
 #include "text/combination_stage.h"
 #include "fuzz_check.h"
@@ -33,8 +33,9 @@ using reelcalc::Subset;
 using reelcalc::TimeValue;
 using Question = SearchRequest::Question;
 
-// Lists are cut to this many songs for the naive walk, which visits every
-// subset, and to fewer for two sides, where it visits 3^n assignments.
+// Lists are cut to this many songs for the plain walk and the model, which
+// visit every subset, and to fewer for two sides, where the model visits
+// 3^n assignments.
 constexpr int kMaxWalkedSongs = 12;
 constexpr int kMaxWalkedSongsTwoSides = 8;
 // Keeps every run short when many subsets qualify.
@@ -60,60 +61,6 @@ RunBytes run(const SongList& list, bool short_format, bool to_file, reelcalc::Se
   reelcalc::Output report;
   reelcalc::find_combinations(list, reelcalc::RunSettings{short_format, kInputName, kOutputName, method, request}, console, to_file ? report : console);
   return {console.text(), report.text()};
-}
-
-// The texts of a plain listing, written the plain way: one subset after
-// another, one field after another.
-RunBytes naive_run(const SongList& list, bool short_format, bool to_file) {
-  RunBytes bytes;
-  std::string& console = bytes.console;
-  std::string& report = to_file ? bytes.report : bytes.console;
-  const int n = list.number_of_songs;
-  if (list.number_of_stars != 0) {
-    console += std::string("The inputfile '") + kInputName +
-               "' has at least one song marked with a '*'.\n";
-    report += "Only those combinations with the following songs will be reported:\n";
-    for (int k = 1; k <= n; ++k) {
-      const std::string& title = list.All_Songs[k].Title;
-      if (title[0] == '*') report += "\t(" + std::to_string(k) + ")\t" + title.substr(1);
-    }
-  }
-  if (to_file) {
-    console += std::string("\nWriting valid combinations to the file: ") + kOutputName + "\n";
-    report += std::string("\nInput filename: ") + kInputName + "\n";
-    console += "\nWriting combination:";
-  }
-  report += "\nMinimum time: " + list.Min_Time + "\nMaximum time: " + list.Max_Time + "\n";
-
-  std::int64_t combo = 0;
-  for (std::uint64_t x = (std::uint64_t{1} << n) - 1; x >= 1; --x) {
-    reelcalc::TimeValue total = 0;
-    bool over = false;
-    int stars = 0;
-    for (int y = n; y >= 1 && !over; --y) {
-      if ((x >> (y - 1) & 1) == 0) continue;
-      total = reelcalc::add_saturated(total, list.All_Songs[y].SecondsDuration);
-      over = total > list.MaxTime;  // the songs below are never looked at
-      stars += list.All_Songs[y].Title[0] == '*';
-    }
-    if (over || total < list.MinTime || stars != list.number_of_stars) continue;
-    ++combo;
-    if (to_file) console += " " + std::to_string(combo);
-    report += "\n------------------------------\nTotal time of " +
-              reelcalc::format_total_time(total) + "\tPermutation: " + std::to_string(x) +
-              "\t  Combination: " + std::to_string(combo) + "\n";
-    if (short_format) report += "Song sequence: ";
-    for (int k = 1; k <= n; ++k) {
-      if ((x >> (k - 1) & 1) == 0) continue;
-      if (short_format) {
-        report += std::to_string(k) + " ";
-      } else {
-        report += "Song (" + std::to_string(k) + ") " + list.All_Songs[k].Title;
-      }
-    }
-    if (combo == list.stop_after_combo) break;
-  }
-  return bytes;
 }
 
 bool times_within(const SongList& list, TimeValue lo, TimeValue hi) {
@@ -406,9 +353,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (list.number_of_songs > kMaxWalkedSongs) cut_to(list, kMaxWalkedSongs);
   RunBytes walked_bytes = run(list, short_format, to_file, reelcalc::SearchMethod::kPlainWalk);
-  RunBytes expected = naive_run(list, short_format, to_file);
-  FUZZ_CHECK(walked_bytes.console == expected.console);
-  FUZZ_CHECK(walked_bytes.report == expected.report);
+  const reelcalc::ReferenceRun listing = reelcalc::reference_run(
+      list, short_format, to_file, kInputName, to_file ? kOutputName : "", SearchRequest());
+  FUZZ_CHECK(walked_bytes.console == listing.console);
+  FUZZ_CHECK(walked_bytes.report == listing.report);
 
   RunBytes fast = run(list, short_format, to_file, reelcalc::SearchMethod::kFast);
   FUZZ_CHECK(fast.console == walked_bytes.console);

@@ -85,7 +85,8 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   FdOutput console(STDOUT_FILENO);
   auto finish_console = [&](int status) {
     if (!console.flush()) {
-      print_error(std::string("cannot write to standard output: ") + std::strerror(console.error()));
+      print_error(std::string("cannot write to standard output: ") +
+                  std::strerror(console.error()));
       return 1;
     }
     return status;

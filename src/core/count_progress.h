@@ -3,7 +3,7 @@
 // shown (a line on a terminal, nothing at all) is the front-end's choice.
 #pragma once
 
-#include "core/plan_count.h"
+#include "core/wide_count.h"
 #include "core/sinks.h"
 
 namespace reelcalc {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace reelcalc {
@@ -336,10 +337,14 @@ bool count_plans_by_halves(const SongList& list, std::size_t bytes, CountProgres
   if (!split(list, list.MaxTime, half)) return true;
   if (!applies(list, half)) return false;
   unsigned __int128 twice = 0;
-  const bool counted = list.MaxTime < kSmallTotals
-                           ? count_in_cells<std::uint32_t>(half, list, bytes, progress, twice)
-                           : count_in_cells<TimeValue>(half, list, bytes, progress, twice);
-  if (!counted) return false;
+  try {
+    const bool counted = list.MaxTime < kSmallTotals
+                             ? count_in_cells<std::uint32_t>(half, list, bytes, progress, twice)
+                             : count_in_cells<TimeValue>(half, list, bytes, progress, twice);
+    if (!counted) return false;
+  } catch (const std::bad_alloc&) {
+    return false;  // the system has less room than `bytes`
+  }
   // Each plan is one ordered pair and its mirror.
   count = plan_count_of(twice / 2);
   if (progress != nullptr) progress->advance(1);

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "core/count_progress.h"
-#include "core/plan_count.h"
+#include "core/wide_count.h"
 #include "core/song_table.h"
 
 namespace reelcalc {

@@ -22,15 +22,7 @@ ReachableTotals::ReachableTotals(const SongList& list)
     if (!song.starred()) std::copy(below, below + words_, row);
     if (song.SecondsDuration <= MaxTime_) {
       // Row j - 1 shifted up by the song's time: the totals with song j.
-      std::size_t shift_words = static_cast<std::size_t>(song.SecondsDuration / 64);
-      unsigned shift_bits = static_cast<unsigned>(song.SecondsDuration % 64);
-      for (std::size_t w = shift_words; w < words_; ++w) {
-        std::uint64_t shifted = below[w - shift_words] << shift_bits;
-        if (shift_bits != 0 && w > shift_words) {
-          shifted |= below[w - shift_words - 1] >> (64 - shift_bits);
-        }
-        row[w] |= shifted;
-      }
+      or_shifted(row, below, words_, static_cast<std::size_t>(song.SecondsDuration));
     }
     row[words_ - 1] &= last_mask;
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/bit_rows.h"
 #include "core/song_table.h"
 #include "core/time_value.h"
 
@@ -32,23 +33,14 @@ class ReachableTotals {
 
   // Whether row j has a bit set in [lo, hi]; 0 <= lo, hi <= MaxTime.
   bool any(int j, TimeValue lo, TimeValue hi) const {
-    if (lo > hi) return false;
-    const std::uint64_t* row = &bits_[j * words_];
-    std::size_t first = static_cast<std::size_t>(lo / 64), last = static_cast<std::size_t>(hi / 64);
-    std::uint64_t from_lo = ~std::uint64_t{0} << (lo % 64);
-    std::uint64_t to_hi = ~std::uint64_t{0} >> (63 - hi % 64);
-    if (first == last) return (row[first] & from_lo & to_hi) != 0;
-    if ((row[last] & to_hi) != 0 || (row[first] & from_lo) != 0) return true;
-    for (std::size_t w = last - 1; w > first; --w) {
-      if (row[w] != 0) return true;
-    }
-    return false;
+    return lo <= hi && any_bit_in(&bits_[j * words_], static_cast<std::size_t>(lo),
+                                  static_cast<std::size_t>(hi));
   }
 
   // Whether songs j..1 can add exactly s seconds; any s.
   bool has(int j, TimeValue s) const {
     if (s < 0 || s > MaxTime_) return false;
-    return (bits_[j * words_ + static_cast<std::size_t>(s / 64)] >> (s % 64) & 1) != 0;
+    return bit_is_set(&bits_[j * words_], static_cast<std::size_t>(s));
   }
 
  private:

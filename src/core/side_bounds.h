@@ -28,7 +28,7 @@ class SideBounds {
   // is past MaxTime, where it stays, since times only add up.
   bool place(Index side, TimeValue d, Index& out) const {
     out = side == 0 ? static_cast<Index>(d) + 1 : side + d;
-    return capped(out - 1) <= MaxTime_;
+    return saturated_total(out - 1) <= MaxTime_;
   }
 
   // With j > 0, false only when songs j..1 cannot finish a plan from sides
@@ -39,8 +39,8 @@ class SideBounds {
   bool can_finish(int j, Index a, Index b, const Targets& t) const;
 
   // A side's total as the rules add it: saturating, which for non-negative
-  // times is the exact sum capped at the largest time value.
-  static TimeValue capped(__int128 sum);
+  // times is the exact sum cut off at the largest time value.
+  static TimeValue saturated_total(__int128 sum);
 
  private:
   // Whether row j of a table of `words` words a row has a bit in [lo, hi].

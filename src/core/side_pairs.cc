@@ -5,40 +5,14 @@
 #include <limits>
 #include <new>
 
+#include "core/bit_rows.h"
 #include "port/zeroed_memory.h"
 
 namespace reelcalc {
 namespace {
 
-// dst |= src shifted up by `shift` bits, over `words` words, with bit 0 of
-// src left out.
-void or_shifted_past_none(std::uint64_t* dst, const std::uint64_t* src, std::size_t words,
-                          std::size_t shift) {
-  const std::size_t shift_words = shift / 64;
-  if (shift_words >= words) return;
-  const unsigned shift_bits = static_cast<unsigned>(shift % 64);
-  const std::uint64_t first = src[0] & ~std::uint64_t{1};
-  if (shift_bits == 0) {
-    dst[shift_words] |= first;
-    for (std::size_t w = shift_words + 1; w < words; ++w) dst[w] |= src[w - shift_words];
-    return;
-  }
-  dst[shift_words] |= first << shift_bits;
-  if (shift_words + 1 < words) {
-    dst[shift_words + 1] |= (src[1] << shift_bits) | (first >> (64 - shift_bits));
-  }
-  for (std::size_t w = shift_words + 2; w < words; ++w) {
-    dst[w] |=
-        (src[w - shift_words] << shift_bits) | (src[w - shift_words - 1] >> (64 - shift_bits));
-  }
-}
-
 std::size_t rows_kept(int n, PairTables::Keep keep) {
   return keep == PairTables::Keep::kEveryRow ? static_cast<std::size_t>(n) + 1 : 2;
-}
-
-void set_bit(std::uint64_t* row, std::size_t bit) {
-  row[bit / 64] |= std::uint64_t{1} << (bit % 64);
 }
 
 }  // namespace
@@ -50,13 +24,18 @@ ZeroedWords::ZeroedWords(std::size_t words)
 
 ZeroedWords::~ZeroedWords() { give_back_zeroed_memory(words_, bytes_); }
 
-SongList within_reach(const SongList& list) {
-  SongList tight = list;
+__int128 total_under_max_time(const SongList& list) {
   __int128 total = 0;
   for (int k = 1; k <= list.number_of_songs; ++k) {
     const TimeValue d = list.All_Songs[k].SecondsDuration;
     if (d <= list.MaxTime) total += d;
   }
+  return total;
+}
+
+SongList within_reach(const SongList& list) {
+  SongList tight = list;
+  const __int128 total = total_under_max_time(list);
   if (total < list.MaxTime) tight.MaxTime = static_cast<TimeValue>(total);
   return tight;
 }
@@ -108,8 +87,8 @@ PairTables::PairTables(const SongList& list, Keep keep)
         }
       }
       // Song j on side B: the same move along the row.
-      or_shifted_past_none(out, same, used, static_cast<std::size_t>(d));
-      if ((same[0] & 1) != 0) set_bit(out, static_cast<std::size_t>(d + 1));
+      or_shifted(out, same, used, static_cast<std::size_t>(d), ~std::uint64_t{1});
+      if (bit_is_set(same, 0)) set_bit(out, static_cast<std::size_t>(d + 1));
       out[words_ - 1] &= last_mask;
     }
   }
@@ -145,19 +124,9 @@ bool PairTables::any(int j, IndexRange a, IndexRange b) const {
   if (a.empty() || b.empty()) return false;
   // The rows are symmetric, so the narrower range may as well pick the rows.
   if (a.hi - a.lo > b.hi - b.lo) std::swap(a, b);
-  const std::size_t first = static_cast<std::size_t>(b.lo / 64);
-  const std::size_t last = static_cast<std::size_t>(b.hi / 64);
-  const std::uint64_t from_lo = ~std::uint64_t{0} << (b.lo % 64);
-  const std::uint64_t to_hi = ~std::uint64_t{0} >> (63 - b.hi % 64);
   for (SideIndex s = a.lo; s <= a.hi; ++s) {
-    const std::uint64_t* r = row(j, s);
-    if (first == last) {
-      if ((r[first] & from_lo & to_hi) != 0) return true;
-      continue;
-    }
-    if ((r[first] & from_lo) != 0 || (r[last] & to_hi) != 0) return true;
-    for (std::size_t w = first + 1; w < last; ++w) {
-      if (r[w] != 0) return true;
+    if (any_bit_in(row(j, s), static_cast<std::size_t>(b.lo), static_cast<std::size_t>(b.hi))) {
+      return true;
     }
   }
   return false;

@@ -41,6 +41,9 @@ inline IndexRange additions_into(SideIndex side, TimeValue lo, TimeValue hi) {
   return {lo - total + 1, hi - total + 1};
 }
 
+// The total of all the songs that fit under MaxTime, each alone.
+__int128 total_under_max_time(const SongList& list);
+
 // The list with MaxTime lowered to the total of all the songs that fit
 // under it, when that is less: no side can pass that total, so the plans
 // stay the same, and the tables need room only for totals that can occur.

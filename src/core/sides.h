@@ -16,9 +16,9 @@
 #include <cstdint>
 
 #include "core/count_progress.h"
-#include "core/plan_count.h"
 #include "core/sinks.h"
 #include "core/song_table.h"
+#include "core/wide_count.h"
 
 namespace reelcalc {
 
@@ -45,9 +45,9 @@ namespace reelcalc {
 // and aims that walk at each pair in turn; without it, it keeps the best
 // plans of the whole listing. The count takes its table or the halves,
 // whichever costs less, and without either counts the listing's plans one
-// at a time. Lists of at most 12 songs take the slower
-// way rather than a pair table past 16 MiB: placing their songs every way
-// costs less than building it.
+// at a time. Lists of at most 12 songs take the slower way rather than a
+// pair table past 16 MiB: placing their songs every way costs less than
+// building it.
 struct SidesLimits {
   std::size_t table_bytes = std::size_t{200} << 20;
   std::size_t count_bytes = std::size_t{512} << 20;
@@ -70,8 +70,8 @@ void best_plans(const SongList& list, std::int64_t best, PlanSink& sink,
 // kCheapest by whichever of table and halves costs less.
 enum class PlanCountMethod { kCheapest, kTable, kHalves, kWalk };
 
-// The exact number of plans. The halves and the walk tell `progress` (when
-// not null) how far they have come.
+// The exact number of plans. Each way of counting tells `progress` (when
+// not null) how far it has come.
 PlanCount count_plans(const SongList& list, const SidesLimits& limits = {},
                       CountProgress* progress = nullptr,
                       PlanCountMethod method = PlanCountMethod::kCheapest);

@@ -1,9 +1,5 @@
-// The planning core: every question the program answers about a song list
-// (the listing, the best fit, the count, both sides) works on the tables in
-// this folder, with no file, console, thread or system call of its own.
-//
-// This file holds the song table those questions read: the songs and the
-// window, as the song list gave them.
+// The song table every question of the planning core reads: the songs and
+// the window, as the song list gave them.
 #pragma once
 
 #include <string>

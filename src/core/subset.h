@@ -9,8 +9,6 @@ using Subset = unsigned __int128;
 
 // 2^number_of_songs - 1: the subset of all songs, and how many non-empty
 // subsets there are.
-inline Subset all_songs_subset(int number_of_songs) {
-  return (Subset{1} << number_of_songs) - 1;
-}
+inline Subset all_songs_subset(int number_of_songs) { return (Subset{1} << number_of_songs) - 1; }
 
 }  // namespace reelcalc

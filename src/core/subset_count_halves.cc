@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace reelcalc {
@@ -166,11 +167,8 @@ int unstarred(const SongList& list, int from, int to) {
   return free;
 }
 
-}  // namespace
-
-bool count_subsets_by_halves(const SongList& list, std::size_t bytes, CountProgress* progress,
-                             Subset& count) {
-  count = 0;
+bool count_by_halves(const SongList& list, std::size_t bytes, CountProgress* progress,
+                     Subset& count) {
   const int n = list.number_of_songs;
   if (n == 0 || list.MinTime > list.MaxTime) return true;
   if (sums_may_saturate(list)) return false;
@@ -234,6 +232,19 @@ bool count_subsets_by_halves(const SongList& list, std::size_t bytes, CountProgr
   report(progress, 1);
   count = counted;
   return true;
+}
+
+}  // namespace
+
+bool count_subsets_by_halves(const SongList& list, std::size_t bytes, CountProgress* progress,
+                             Subset& count) {
+  count = 0;
+  try {
+    return count_by_halves(list, bytes, progress, count);
+  } catch (const std::bad_alloc&) {
+    count = 0;
+    return false;  // the system has less room than `bytes`
+  }
 }
 
 }  // namespace reelcalc

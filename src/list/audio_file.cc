@@ -11,12 +11,22 @@
 #include <taglib/aiffproperties.h>
 #include <taglib/apeproperties.h>
 #include <taglib/flacproperties.h>
+#include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/mpegproperties.h>
+#include <taglib/oggflacfile.h>
+#include <taglib/oggpageheader.h>
 #include <taglib/wavpackproperties.h>
 #include <taglib/wavproperties.h>
+#include <taglib/xingheader.h>
 
 #include <cerrno>
 #include <cstring>
 #include <set>
+
+#include "list/audio_length.h"
+#include "list/mpeg_length.h"
 
 namespace reelcalc {
 
@@ -62,6 +72,41 @@ std::int64_t sample_frames_of(const TagLib::AudioProperties* properties) {
   if (auto* ape = dynamic_cast<const TagLib::APE::Properties*>(properties))
     return ape->sampleFrames();
   return 0;
+}
+
+// The exact length, in samples at *rate a second, of the formats whose
+// headers TagLib reads do not tell it, or tell more than plays: an MPEG
+// file's frames counted by the decoder, less a LAME tag's delay and
+// padding; an M4A file's iTunes gapless data; an Ogg FLAC stream's last
+// page. 0 where there is none. For MPEG, false with the reason in *error
+// when the decoder finds no length, since TagLib's would be an estimate.
+bool exact_samples(const std::string& path, TagLib::File* file,
+                   const TagLib::AudioProperties* properties, std::int64_t* samples,
+                   std::int64_t* rate, std::string* error) {
+  *samples = 0;
+  *rate = properties->sampleRate();
+  if (auto* mpeg = dynamic_cast<const TagLib::MPEG::Properties*>(properties)) {
+    if (mpeg->layer() < 1 || mpeg->layer() > 3) return true;
+    const TagLib::MPEG::XingHeader* header = mpeg->xingHeader();
+    MpegLength length;
+    if (!read_mpeg_length(path, header ? header->totalFrames() : 0, &length, error)) return false;
+    *samples = length.samples;
+    *rate = length.rate;
+  } else if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) {
+    const char* key = "----:com.apple.iTunes:iTunSMPB";
+    if (mp4->tag() && mp4->tag()->contains(key)) {
+      TagLib::StringList values = mp4->tag()->item(key).toStringList();
+      if (!values.isEmpty())
+        *samples = itunes_played_samples(values.front().to8Bit(true),
+                                         properties->lengthInMilliseconds(), *rate);
+    }
+  } else if (auto* ogg_flac = dynamic_cast<TagLib::Ogg::FLAC::File*>(file)) {
+    auto* flac = dynamic_cast<const TagLib::FLAC::Properties*>(properties);
+    const TagLib::Ogg::PageHeader* last = ogg_flac->lastPageHeader();
+    *samples = ogg_flac_samples(flac ? static_cast<std::int64_t>(flac->sampleFrames()) : 0,
+                                last ? last->absoluteGranularPosition() : -1);
+  }
+  return true;
 }
 
 }  // namespace
@@ -111,8 +156,16 @@ bool read_audio_file(const std::string& path, AudioFile* file, std::string* erro
   TagLib::AudioProperties* properties = ref.audioProperties();
   file->length_ms = properties ? properties->lengthInMilliseconds() : 0;
   if (properties && properties->sampleRate() > 0) {
-    file->sample_frames = sample_frames_of(properties);
-    file->sample_rate = file->sample_frames > 0 ? properties->sampleRate() : 0;
+    std::int64_t samples = 0, rate = 0;
+    if (!exact_samples(path, ref.file(), properties, &samples, &rate, error)) return false;
+    if (samples > 0) {
+      file->length_ms = milliseconds_of_samples(samples, rate);
+    } else {
+      samples = sample_frames_of(properties);
+      rate = properties->sampleRate();
+    }
+    file->sample_frames = samples > 0 ? samples : 0;
+    file->sample_rate = samples > 0 ? rate : 0;
   }
   if (file->length_ms <= 0 && file->sample_frames <= 0) {
     file->length_ms = 0;

@@ -1,3 +1,6 @@
+// reelcalc-list: song lists made from audio files, playlists and CUE
+// sheets. The only part of the project that links TagLib.
+//
 // The one door to the audio library: a path in, its tags and length out.
 #pragma once
 
@@ -11,15 +14,19 @@ struct AudioFile {
   std::string title;           // the title tag, UTF-8, as the file holds it ("" when absent)
   std::string artist;          // the artist tag, likewise
   std::int64_t length_ms = 0;  // the playing time; 0 when the file tells none
-  // The exact length in samples at sample_rate a second, where the format
-  // tells it (PCM, FLAC, WavPack, APE); 0 for the others.
+  // The exact length in samples at sample_rate a second, where it can be
+  // had: from the headers of PCM, FLAC, WavPack and APE, from an Ogg FLAC
+  // stream's last page, from the MPEG frames the decoder counts, and from
+  // iTunes gapless data; 0 for the others. Where the encoder recorded its
+  // delay and padding (a LAME tag, iTunSMPB), it is the played length.
   std::int64_t sample_frames = 0;
   std::int64_t sample_rate = 0;
 };
 
 // Reads the tags and the playing time of the audio file at path, from its
-// headers only (no decoding). Returns false with the reason in *error when
-// the file cannot be read as audio.
+// headers, without decoding: an MPEG file without a frame count in its
+// header has its frames counted. Returns false with the reason in *error
+// when the file cannot be read as audio or gives no exact playing time.
 bool read_audio_file(const std::string& path, AudioFile* file, std::string* error);
 
 // True when the name ends in an extension of a format the audio library

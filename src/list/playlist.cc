@@ -214,6 +214,9 @@ std::vector<CueTrack> read_cue(std::string_view bytes) {
       added.number = small_number(next_word(line), 4, &number)
                          ? static_cast<int>(number)
                          : static_cast<int>(tracks.size()) + 1;
+      // Only AUDIO holds a song; MODE1/2352 and the like are data.
+      std::string type = next_word(line);
+      added.audio = type.empty() || equal_nocase(type, "AUDIO");
       added.file = file;
       added.performer = sheet_performer;
       tracks.push_back(std::move(added));
@@ -237,6 +240,7 @@ std::vector<CueSpan> cue_track_spans(const std::vector<CueTrack>& tracks,
   for (size_t i = 0; i < tracks.size(); ++i) {
     const CueTrack& track = tracks[i];
     CueSpan& span = spans[i];
+    if (!track.audio) continue;
     if (!track.has_start) {
       span.error = "it has no INDEX 01";
       continue;

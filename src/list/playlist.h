@@ -34,13 +34,15 @@ struct CueTrack {
   std::string file;               // the FILE it belongs to, as written ("" before any FILE)
   std::string title;              // its TITLE
   std::string performer;          // its PERFORMER, else the sheet's
+  bool audio = true;              // its type is AUDIO (or not given), not data such as MODE1/2352
   bool has_start = false;         // it has an INDEX 01
   std::int64_t start_frames = 0;  // that mark, in frames of 1/75 s from the start of its file
 };
 
-// Reads a CUE sheet: FILE, TRACK, TITLE, PERFORMER and INDEX 01 lines
-// (keywords in any case, values quoted or not; other lines are passed
-// over). An INDEX time is minutes:seconds:frames, 75 frames a second.
+// Reads a CUE sheet: FILE, TRACK (its number and type), TITLE, PERFORMER
+// and INDEX 01 lines (keywords in any case, values quoted or not; other
+// lines are passed over). An INDEX time is minutes:seconds:frames, 75
+// frames a second.
 std::vector<CueTrack> read_cue(std::string_view bytes);
 
 // The playing time of one track, or why it has none.
@@ -54,10 +56,11 @@ struct CueSpan {
 using AudioLength =
     std::function<bool(const std::string& file, std::int64_t* length_ms, std::string* error)>;
 
-// The playing time of each track: from its INDEX 01 to the next track's,
-// or, when the next track with one lies in another file or there is none,
-// to the end of its own file, which `length` tells. It is asked only for
-// those files.
+// The playing time of each audio track: from its INDEX 01 to the next
+// track's (a data track's mark ends it too), or, when the next track with
+// one lies in another file or there is none, to the end of its own file,
+// which `length` tells. It is asked only for those files. A track that is
+// not audio is no song: its span is 0 seconds without an error.
 std::vector<CueSpan> cue_track_spans(const std::vector<CueTrack>& tracks,
                                      const AudioLength& length);
 

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,9 +18,11 @@
 #include <vector>
 
 #include "list/audio_file.h"
+#include "list/list_options.h"
+#include "text/name_order.h"
 #include "list/playlist.h"
 #include "text/song_list.h"
-#include "list/song_list_writer.h"
+#include "text/song_list_writer.h"
 #include "text/time_values.h"
 
 namespace reelcalc {
@@ -44,17 +47,6 @@ constexpr char kHelp[] =
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n";
 
-struct Options {
-  std::int64_t stop = 0;
-  std::optional<std::string> tape;
-  std::optional<std::int64_t> min_seconds, max_seconds;
-  std::vector<std::string> requires_text;
-  std::optional<std::string> output;
-  std::vector<std::string> inputs;
-  bool help = false;
-  bool version = false;
-};
-
 // Writes text to fd; returns 0 or the errno of the failure.
 int write_text(int fd, const std::string& text) {
   size_t done = 0;
@@ -71,75 +63,6 @@ int write_text(int fd, const std::string& text) {
 void print_error(const std::string& message) {
   // Best effort: there is nowhere left to report a failure of stderr.
   write_text(STDERR_FILENO, "reelcalc-list: " + message + "\n");
-}
-
-bool has_prefix(const std::string& text, const char* prefix, std::string* value) {
-  size_t length = std::strlen(prefix);
-  if (text.compare(0, length, prefix) != 0) return false;
-  *value = text.substr(length);
-  return true;
-}
-
-// Parses the arguments; false with the reason in *error for a bad one.
-bool parse_options(int argc, char** argv, Options* options, std::string* error) {
-  bool only_inputs = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i], value;
-    if (only_inputs || arg.empty() || arg[0] != '-') {
-      options->inputs.push_back(arg);
-    } else if (arg == "--") {
-      only_inputs = true;
-    } else if (arg == "--help") {
-      options->help = true;
-    } else if (arg == "--version") {
-      options->version = true;
-    } else if (has_prefix(arg, "--stop=", &value)) {
-      if (value.empty() || value.size() > 18 ||
-          value.find_first_not_of("0123456789") != std::string::npos) {
-        *error = "the stop count must be a whole number: " + arg;
-        return false;
-      }
-      options->stop = std::stoll(value);
-    } else if (has_prefix(arg, "--tape=", &value)) {
-      Window window;
-      if (!tape_window(value, &window)) {
-        *error = "not a tape: " + arg + " (C46, C60, C90, C100, C110, C120, or C and its minutes)";
-        return false;
-      }
-      options->tape = value;
-    } else if (has_prefix(arg, "--min=", &value) || has_prefix(arg, "--max=", &value)) {
-      bool is_min = arg.compare(0, 6, "--min=") == 0;
-      std::int64_t seconds;
-      if (!read_limit_time(value, &seconds)) {
-        *error = "not a time of minutes and seconds: " + arg + " (such as 45:30)";
-        return false;
-      }
-      (is_min ? options->min_seconds : options->max_seconds) = seconds;
-    } else if (has_prefix(arg, "--require=", &value)) {
-      if (value.empty()) {
-        *error = "--require needs a text to look for";
-        return false;
-      }
-      options->requires_text.push_back(value);
-    } else if (has_prefix(arg, "--output=", &value) ||
-               (arg.size() > 2 && has_prefix(arg, "-o", &value))) {
-      if (value.empty()) {
-        *error = "the output file needs a name: " + arg;
-        return false;
-      }
-      options->output = value;
-    } else if (arg == "-o") {
-      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-        *error = "-o needs a file name";
-        return false;
-      }
-      options->output = argv[++i];
-    } else {
-      *error = "unknown option: " + arg;
-      return false;
-    }
-  }
-  return true;
 }
 
 std::string lower_ascii(std::string text) {
@@ -194,7 +117,9 @@ struct FoundSong {
 class Collector {
  public:
   const std::vector<FoundSong>& songs() const { return songs_; }
-  bool failed() const { return failed_; }
+  bool failed() const { return !messages_.empty(); }
+  // Why each song that could not be had was left out, in input order.
+  const std::vector<std::string>& messages() const { return messages_; }
 
   // True when st is that of a file given or read as an input.
   bool was_read(const struct stat& st) const {
@@ -209,9 +134,9 @@ class Collector {
     if (S_ISDIR(st.st_mode)) {
       std::set<std::pair<dev_t, ino_t>> open_folders;
       size_t before = songs_.size();
-      bool failed_before = failed_;
+      size_t failures_before = messages_.size();
       add_folder(path, &open_folders);
-      if (songs_.size() == before && failed_ == failed_before)
+      if (songs_.size() == before && messages_.size() == failures_before)
         fail(path, "the folder holds no audio files");
       return;
     }
@@ -223,8 +148,7 @@ class Collector {
 
  private:
   void fail(const std::string& where, const std::string& reason) {
-    print_error(where + ": " + reason);
-    failed_ = true;
+    messages_.push_back(where + ": " + reason);
   }
 
   void remember(const std::string& path) {
@@ -248,8 +172,9 @@ class Collector {
     add(song_title(file.artist, file.title, file_stem(path)), seconds_of(file), path);
   }
 
-  // Files first, in name order, then each subfolder, also in name order.
-  // Hidden names (a leading dot) are passed over, as a file manager does.
+  // Files first, in name order as a file manager shows it, then each
+  // subfolder, also in name order. Hidden names (a leading dot) are passed
+  // over, as a file manager does.
   void add_folder(const std::string& path, std::set<std::pair<dev_t, ino_t>>* open_folders) {
     struct stat folder_stat;
     if (::stat(path.c_str(), &folder_stat) != 0) return fail(path, std::strerror(errno));
@@ -266,7 +191,7 @@ class Collector {
       if (entry->d_name[0] != '.') names.push_back(entry->d_name);
     }
     ::closedir(dir);
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), name_before);
     std::string prefix = path.back() == '/' ? path : path + "/";
     std::vector<std::string> folders;
     for (const std::string& name : names) {
@@ -331,30 +256,62 @@ class Collector {
     }
   }
 
+  // What a sheet's audio file gave when it was read, once for the sheet.
+  struct SheetAudio {
+    bool read = false;
+    bool missing = false;  // it is not there: the marks still time the tracks before its last
+    std::string error;     // why it gives no length
+    std::int64_t length_ms = 0;
+  };
+
+  SheetAudio read_sheet_audio(const std::string& sheet, const std::string& file) {
+    SheetAudio audio;
+    if (file.empty()) {
+      audio.missing = true;
+      audio.error = "no FILE names its audio file";
+      return audio;
+    }
+    const std::string path = beside(sheet, file);
+    AudioFile found;
+    std::string reason;
+    audio.read = read_audio(path, &found, &reason);
+    if (audio.read) {
+      audio.length_ms = milliseconds_of(found);
+      return audio;
+    }
+    struct stat st;
+    audio.missing = ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    audio.error = "cannot read its audio file " + file + ": " + reason;
+    return audio;
+  }
+
+  // A missing audio file costs only the tracks that need its length; one
+  // that is there but cannot be read is no source for any of its tracks,
+  // which are all left out.
   void add_cue_sheet(const std::string& path) {
     std::string bytes;
     if (!read_bytes(path, &bytes)) return;
     std::vector<CueTrack> tracks = read_cue(bytes);
     if (tracks.empty()) return fail(path, "the sheet holds no TRACK");
+    std::map<std::string, SheetAudio> files;
+    for (const CueTrack& track : tracks) {
+      if (track.audio && !files.count(track.file))
+        files[track.file] = read_sheet_audio(path, track.file);
+    }
     auto length = [&](const std::string& file, std::int64_t* length_ms, std::string* error) {
-      if (file.empty()) {
-        *error = "no FILE names its audio file";
-        return false;
-      }
-      AudioFile audio;
-      std::string reason;
-      if (!read_audio(beside(path, file), &audio, &reason)) {
-        *error = "cannot read its audio file " + file + ": " + reason;
-        return false;
-      }
-      *length_ms = milliseconds_of(audio);
-      return true;
+      const SheetAudio& audio = files.at(file);
+      *length_ms = audio.length_ms;
+      *error = audio.error;
+      return audio.read;
     };
     std::vector<CueSpan> spans = cue_track_spans(tracks, length);
     for (size_t i = 0; i < tracks.size(); ++i) {
       const CueTrack& track = tracks[i];
-      if (!spans[i].error.empty()) {
-        fail(path + ": track " + std::to_string(track.number), spans[i].error);
+      if (!track.audio) continue;
+      const SheetAudio& audio = files.at(track.file);
+      const std::string& error = audio.read || audio.missing ? spans[i].error : audio.error;
+      if (!error.empty()) {
+        fail(path + ": track " + std::to_string(track.number), error);
         continue;
       }
       // A track without a TITLE is named by its number, not by the sheet's file.
@@ -367,7 +324,7 @@ class Collector {
   }
 
   std::vector<FoundSong> songs_;
-  bool failed_ = false;
+  std::vector<std::string> messages_;
   std::set<std::pair<dev_t, ino_t>> read_files_;
 };
 
@@ -383,9 +340,10 @@ int run_reelcalc_list(int argc, char** argv) {
   // A closed pipe is a write error with a message, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
 
-  Options options;
+  ListOptions options;
   std::string error;
-  if (!parse_options(argc, argv, &options, &error)) return usage_error(error);
+  if (!parse_list_options(std::vector<std::string>(argv + 1, argv + argc), &options, &error))
+    return usage_error(error);
   if (options.help) {
     int failure = write_text(STDOUT_FILENO, std::string(kUsageLine) + kHelp);
     if (failure)
@@ -411,6 +369,7 @@ int run_reelcalc_list(int argc, char** argv) {
 
   Collector collector;
   for (const std::string& input : options.inputs) collector.add_input(input);
+  for (const std::string& message : collector.messages()) print_error(message);
   const std::vector<FoundSong>& found = collector.songs();
   if (found.size() > static_cast<size_t>(kMaxSongs)) {
     print_error(std::to_string(found.size()) + " songs in all, but a list holds at most " +

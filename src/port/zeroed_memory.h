@@ -1,3 +1,6 @@
+// The platform layer, below the planning core: the little that differs by
+// system, one file per platform.
+//
 // What differs by platform under the planning core: where its large tables
 // get their memory. One file per platform implements this header.
 #pragma once

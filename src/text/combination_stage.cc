@@ -8,6 +8,7 @@
 #include "core/combination_count.h"
 #include "core/combinations.h"
 #include "core/sides.h"
+#include "text/block_limit.h"
 #include "text/decimal.h"
 #include "text/notices.h"
 #include "text/report.h"
@@ -44,12 +45,6 @@ class ReportingSink : public CombinationSink, public PlanSink {
   std::int64_t combo_ = 0;
 };
 
-// How many blocks a best fit may write: a positive stop count cuts it too;
-// other stop counts never match a count.
-std::int64_t best_limit(const SongList& list, const SearchRequest& request) {
-  return list.stop_after_combo > 0 ? std::min(request.best, list.stop_after_combo) : request.best;
-}
-
 // Both sides of the tape, for a list without negative times.
 void plan_both_sides(const SongList& searched, const SearchRequest& request, SearchMethod method,
                      ReportWriter& writer, const Output& report, CountProgress* progress) {
@@ -58,7 +53,7 @@ void plan_both_sides(const SongList& searched, const SearchRequest& request, Sea
       writer.write_count(count_plans(searched, {}, progress).decimal());
       return;
     case SearchRequest::Question::kBest: {
-      const std::int64_t limit = best_limit(searched, request);
+      const std::int64_t limit = block_limit(searched, request);
       ReportingSink sink(writer, limit, report);
       best_plans(searched, limit, sink);
       return;
@@ -112,7 +107,7 @@ void find_combinations(const SongList& list, const RunSettings& settings, Output
     return;
   }
   if (request.question == Question::kBest) {
-    const std::int64_t limit = best_limit(list, request);
+    const std::int64_t limit = block_limit(list, request);
     ReportingSink sink(writer, limit, report);
     best_subsets(searched, limit, sink, method);
     return;

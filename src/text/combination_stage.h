@@ -1,3 +1,7 @@
+// The text layer: everything the program reads or writes as text (time
+// values, the song list, the report, the console notices, the command
+// line's options), over the planning core and below every front-end.
+//
 // The combination stage: the console notices after the summary, the report
 // head, and the question the run asks, answered through the report writer.
 #pragma once

@@ -1,29 +1,32 @@
 #include "text/notices.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/subset.h"
 #include "text/decimal.h"
 
 namespace reelcalc {
+namespace {
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
+}  // namespace
 
 std::string_view usage_text() {
+  // "sytnax" is the DOS program's spelling, kept on purpose.
   return "\nThe correct sytnax for this program is:\n"
          "\nreelcalc input_filename [/s] [/o=output_filename]";
 }
 
-std::string version_text(std::string_view version) {
-  std::string text = "reelcalc ";
-  text += version;
-  text += '\n';
-  return text;
-}
+std::string version_text(std::string_view version) { return joined({"reelcalc ", version, "\n"}); }
 
 std::string missing_input_notice(std::string_view name) {
-  std::string text = "Could not find the input file: ";
-  text += name;
-  text += '\n';
-  return text;
+  return joined({"Could not find the input file: ", name, "\n"});
 }
 
 std::string summary_notice(const SongList& list, std::string_view input_file) {
@@ -40,71 +43,45 @@ std::string summary_notice(const SongList& list, std::string_view input_file) {
 std::string stop_notice(const SongList& list) {
   std::string text = "REELCALC will stop after ";
   append_decimal(text, list.stop_after_combo);
-  text += " combinations are found.\n";
+  text += " combinations are found.\n";  // "1 combinations" too: the DOS text, kept
   return text;
 }
 
 std::string best_notice(std::string_view best_text) {
-  std::string text = "REELCALC will report the ";
-  text += best_text;
-  text += " combinations that fill the tape best.\n";
-  return text;
+  return joined(
+      {"REELCALC will report the ", best_text, " combinations that fill the tape best.\n"});
 }
 
 std::string star_notice(std::string_view input_file) {
-  std::string text = "The inputfile '";
-  text += input_file;
-  text += "' has at least one song marked with a '*'.\n";
-  return text;
+  // "inputfile" in one word is the DOS text, kept.
+  return joined({"The inputfile '", input_file, "' has at least one song marked with a '*'.\n"});
 }
 
 std::string report_file_notice(std::string_view output_file) {
-  std::string text = "\nWriting valid combinations to the file: ";
-  text += output_file;
-  text += '\n';
-  return text;
+  return joined({"\nWriting valid combinations to the file: ", output_file, "\n"});
 }
 
-std::string error_line(std::string_view message) {
-  std::string line = "reelcalc: ";
-  line += message;
-  line += '\n';
-  return line;
-}
+std::string error_line(std::string_view message) { return joined({"reelcalc: ", message, "\n"}); }
 
 std::string input_too_large_message(std::string_view input_file) {
-  std::string text = "refusing the input file ";
-  text += input_file;
-  text += ": a song list holds at most 64 MiB";
-  return text;
+  return joined({"refusing the input file ", input_file, ": a song list holds at most 64 MiB"});
 }
 
 std::string overwrite_input_message(std::string_view report_name) {
-  std::string text = "refusing to overwrite the input file: ";
-  text += report_name;
-  return text;
+  return joined({"refusing to overwrite the input file: ", report_name});
 }
 
 std::string console_file_message(std::string_view report_name) {
-  std::string text = "refusing to write the report into the file that takes the console: ";
-  text += report_name;
-  return text;
+  return joined(
+      {"refusing to write the report into the file that takes the console: ", report_name});
 }
 
 std::string cannot_create_report_message(std::string_view report_name, std::string_view reason) {
-  std::string text = "cannot create the report file ";
-  text += report_name;
-  text += ": ";
-  text += reason;
-  return text;
+  return joined({"cannot create the report file ", report_name, ": ", reason});
 }
 
 std::string cannot_write_report_message(std::string_view report_name, std::string_view reason) {
-  std::string text = "cannot write the report file ";
-  text += report_name;
-  text += ": ";
-  text += reason;
-  return text;
+  return joined({"cannot write the report file ", report_name, ": ", reason});
 }
 
 }  // namespace reelcalc

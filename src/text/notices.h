@@ -46,7 +46,8 @@ std::string error_line(std::string_view message);
 
 // The messages of the failures every front-end can meet.
 constexpr std::string_view kTooManySongs = "too many songs in the list (at most 99)";
-constexpr std::string_view kSidesNeedNoNegativeTimes = "--sides needs playing times of zero or more";
+constexpr std::string_view kSidesNeedNoNegativeTimes =
+    "--sides needs playing times of zero or more";
 std::string input_too_large_message(std::string_view input_file);
 std::string overwrite_input_message(std::string_view report_name);
 std::string console_file_message(std::string_view report_name);

@@ -7,7 +7,8 @@ namespace reelcalc {
 Output::Output() : data_(new char[4096]), capacity_(4096), flush_at_(kNever) {}
 
 Output::Output(PassesOn)
-    : data_(new char[kFlushAt + kMaxReserve]), capacity_(kFlushAt + kMaxReserve),
+    : data_(new char[kFlushAt + kMaxReserve]),
+      capacity_(kFlushAt + kMaxReserve),
       flush_at_(kFlushAt) {}
 
 Output::~Output() = default;

@@ -6,7 +6,6 @@
 namespace reelcalc {
 namespace {
 
-
 [[gnu::always_inline]] inline char* put_text(char* p, std::string_view text) {
   std::memcpy(p, text.data(), text.size());
   return p + text.size();
@@ -44,8 +43,8 @@ constexpr std::string_view kPermutation = "\tPermutation: ";
 constexpr std::string_view kCombination = "\t  Combination: ";
 constexpr std::string_view kSongSequence = "Song sequence: ";
 // The longest head of a block, up to its first song.
-constexpr std::size_t kBlockHeadMax = kBlockStart.size() + kTotalTimeMax + kPermutation.size() + 39 +
-                                      kCombination.size() + 20 + 1 + kSongSequence.size();
+constexpr std::size_t kBlockHeadMax = kBlockStart.size() + kTotalTimeMax + kPermutation.size() +
+                                      39 + kCombination.size() + 20 + 1 + kSongSequence.size();
 
 }  // namespace
 
@@ -117,8 +116,8 @@ void ReportWriter::write_count(std::string_view count) {
   report_.write(out);
 }
 
-void ReportWriter::write_combination(Subset x, const int* tape, int z, int kept,
-                                     TimeValue RunTime, std::int64_t combo) {
+void ReportWriter::write_combination(Subset x, const int* tape, int z, int kept, TimeValue RunTime,
+                                     std::int64_t combo) {
   // The songs appear lowest number first, and tape[] holds them highest
   // first. Successive combinations mostly differ only in their lowest songs,
   // so the text of the tape is kept from block to block, built from its end:

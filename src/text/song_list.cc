@@ -85,7 +85,8 @@ class LineReader {
 
 // Reads a limit line into temp_string, edits it there as the display text
 // and the value need it, and sets both.
-void read_limit(LineReader& reader, std::string& temp_string, std::string& shown, TimeValue& value) {
+void read_limit(LineReader& reader, std::string& temp_string, std::string& shown,
+                TimeValue& value) {
   reader.read_line(temp_string);
   replace_last(temp_string, ':', '.');
   temp_string.resize(cut_limit_line(temp_string).size());

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "list/mpeg_length.h"
+
 #include <string>
 
-#include "list_test_util.h"
+#include "support/list_program.h"
 
 namespace reelcalc {
 namespace {
@@ -46,6 +48,71 @@ TEST(ReadAudioFile, EveryFormatGivesTagsAndLength) {
       EXPECT_EQ(file.sample_rate, 8000) << c.file;
       EXPECT_EQ(file.sample_frames * 1000, file.length_ms * 8000) << c.file;
     }
+  }
+}
+
+// Files whose headers alone mistell their length, each against the sample
+// count a decoder gives (ffmpeg and mpg123, see the fixtures' README).
+TEST(ReadAudioFile, PlayedLengthsWhereTheHeadersMisjudge) {
+  struct Case {
+    const char* file;
+    const char* artist;
+    const char* title;
+    std::int64_t samples;  // decoded, at 8 kHz
+  };
+  const Case cases[] = {
+      // No Xing header: the first frame's bit rate made it 1.469 s.
+      {"lengths/vbr-no-xing.mp3", "Low Tide", "Long Way Round", 21312},
+      // The LAME tag's delay and padding are not played: 2 s of 30 frames, 2.16 s.
+      {"lengths/lame-gapless.mp3", "Low Tide", "Seamless", 16000},
+      // iTunSMPB: 2 s of 2.128 s with the encoder's priming.
+      {"lengths/itunes-gapless.m4a", "Mara Vell", "No Gap", 16000},
+      // STREAMINFO without a count, which gave no length at all.
+      {"lengths/ogg-flac.oga", "", "Deep Water", 16000},
+      // CBR without a Xing header, whose estimate was right: counted all the same.
+      {"mix/02-kingfisher.mp3", "Low Tide", "Kingfisher", 21312},
+  };
+  for (const Case& c : cases) {
+    AudioFile file;
+    std::string error;
+    ASSERT_TRUE(read_audio_file(kAudio + "/" + c.file, &file, &error)) << c.file << ": " << error;
+    EXPECT_EQ(file.artist, c.artist) << c.file;
+    EXPECT_EQ(file.title, c.title) << c.file;
+    EXPECT_EQ(file.sample_frames, c.samples) << c.file;
+    EXPECT_EQ(file.sample_rate, 8000) << c.file;
+    EXPECT_EQ(file.length_ms, c.samples / 8) << c.file;
+  }
+}
+
+// The decoder's door: a frame count the decoder does not find in the file
+// is never taken, and whether it counts or reads the header, the LAME tag's
+// delay and padding are left out.
+TEST(ReadMpegLength, CountsUnlessTheHeaderCountIsFound) {
+  struct Case {
+    const char* file;
+    std::int64_t header_frames;  // as TagLib would pass it
+    std::int64_t samples;
+  };
+  const Case cases[] = {
+      {"lengths/lame-gapless.mp3", 30, 16000},  // its Info header's count
+      {"lengths/lame-gapless.mp3", 0, 16000},   // counted
+      {"lengths/lame-gapless.mp3", 29, 16000},  // a count the file does not hold
+      {"lengths/vbr-no-xing.mp3", 0, 21312},
+      {"lengths/vbr-no-xing.mp3", 20, 21312},  // about what the decoder guesses: still counted
+  };
+  for (const Case& c : cases) {
+    MpegLength length;
+    std::string error;
+    ASSERT_TRUE(read_mpeg_length(kAudio + "/" + c.file, c.header_frames, &length, &error))
+        << c.file << ": " << error;
+    EXPECT_EQ(length.samples, c.samples) << c.file << " " << c.header_frames;
+    EXPECT_EQ(length.rate, 8000) << c.file;
+  }
+  for (const char* file : {"odd/broken.mp3", "mix/notes.txt", "mix/nothing.mp3"}) {
+    MpegLength length;
+    std::string error;
+    EXPECT_FALSE(read_mpeg_length(kAudio + "/" + file, 0, &length, &error)) << file;
+    EXPECT_EQ(error, "the file gives no playing time") << file;
   }
 }
 

@@ -5,32 +5,23 @@
 
 #include <string>
 
-#include "list_test_util.h"
+#include "support/list_program.h"
+#include "support/manual_page.h"
 
 namespace {
 
 using reelcalc_test::kAudio;
 using reelcalc_test::read_file;
 using reelcalc_test::run_list;
-using reelcalc_test::run_shell;
 using reelcalc_test::ScratchDir;
 
 const std::string kPage = std::string(REELCALC_SOURCE_DIR) + "/doc/reelcalc-list.1";
 
-std::string shell_quote(const std::string& text) { return "'" + text + "'"; }
-
 // The page as plain text, without its hyphenation and justification.
-std::string rendered() {
-  ScratchDir dir;
-  return run_shell(dir.path(), "groff -man -Tascii -P-cbou -rLL=200n " + shell_quote(kPage)).out;
-}
+std::string rendered() { return reelcalc_test::rendered_page(kPage, "-rLL=200n").out; }
 
 TEST(ListManualPage, RendersWithoutWarnings) {
-  ScratchDir dir;
-  auto result = run_shell(dir.path(), "groff -man -Tutf8 -ww -z " + shell_quote(kPage));
-  ASSERT_NE(result.status, 127) << "groff is not installed";
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "") << "groff warnings";
+  reelcalc_test::expect_renders_without_warnings(kPage);
 }
 
 TEST(ListManualPage, UsageVersionAndOptionsAreTheProgramsOwn) {
@@ -64,18 +55,8 @@ TEST(ListManualPage, SampleListIsTheProgramsOwn) {
   size_t at = roff.find("\n.SH EXAMPLES\n");
   ASSERT_NE(at, std::string::npos);
   ASSERT_NE(roff.find(command, at), std::string::npos) << "the page no longer shows the command";
-  size_t begin = roff.find("\n.nf\n", at);
-  size_t end = roff.find("\n.fi\n", begin);
-  ASSERT_NE(end, std::string::npos);
-  std::string sample;
-  for (size_t i = begin + 5; i <= end; ++i) {
-    if (roff.compare(i, 2, "\\-") == 0) {
-      sample += '-';
-      ++i;
-    } else {
-      sample += roff[i];
-    }
-  }
+  std::string sample = reelcalc_test::sample_after(roff, "EXAMPLES");
+  ASSERT_FALSE(sample.empty());
   ScratchDir dir;
   ASSERT_EQ(::symlink((kAudio + "/mix").c_str(), dir.file("mix").c_str()), 0);
   auto result = run_list(dir.path(), {"--tape=C60", "--require=mara vell", "mix"});

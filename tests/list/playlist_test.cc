@@ -128,6 +128,23 @@ TEST(ReadCue, TracksWithTheirFileNamesAndStarts) {
   for (const Case& c : cases) EXPECT_EQ(shown_cue(c.bytes), c.tracks) << c.what;
 }
 
+TEST(ReadCue, OnlyAudioTracksHoldSongs) {
+  const std::pair<const char*, bool> cases[] = {
+      {"TRACK 01 AUDIO", true},       {"track 1 audio", true},
+      {"TRACK 01 \"AUDIO\"", true},   {"TRACK 01", true},  // a hand-written sheet may leave it out
+      {"TRACK 01 MODE1/2352", false}, {"TRACK 01 MODE1/2048", false},
+      {"TRACK 01 MODE2/2336", false}, {"TRACK 01 MODE2/2352", false},
+      {"TRACK 01 CDI/2352", false},   {"TRACK 01 CDG", false},
+      {"TRACK 01 AUDIO2", false},
+  };
+  for (const auto& [line, audio] : cases) {
+    std::vector<CueTrack> tracks = read_cue(std::string(line) + "\nINDEX 01 00:00:00\n");
+    ASSERT_EQ(tracks.size(), 1u) << line;
+    EXPECT_EQ(tracks[0].audio, audio) << line;
+    EXPECT_TRUE(tracks[0].has_start) << line;
+  }
+}
+
 // cue_track_spans with files of the given lengths; a file not in the map
 // cannot be read.
 std::vector<std::string> spans(const std::string& sheet,
@@ -165,6 +182,24 @@ TEST(CueTrackSpans, FromMarkToMarkAndTheLastToTheFileEnd) {
             (std::vector<std::string>{"3", "2", "1"}));
   // Without the file only the last track is lost.
   EXPECT_EQ(spans(sheet, {}), (std::vector<std::string>{"2", "2", "no a.flac"}));
+}
+
+TEST(CueTrackSpans, DataTracksEndTheTrackBeforeAndAreNoSongs) {
+  std::vector<std::string> asked;
+  // A data track in the same image ends the audio before it; a data track
+  // last in its file needs no length of it, with or without a start.
+  EXPECT_EQ(spans("FILE cd.bin BINARY\nTRACK 1 AUDIO\nINDEX 01 00:00:00\n"
+                  "TRACK 2 MODE1/2352\nINDEX 01 00:02:00\n"
+                  "FILE extras.bin BINARY\nTRACK 3 MODE2/2352\n",
+                  {}, &asked),
+            (std::vector<std::string>{"2", "0", "0"}));
+  EXPECT_EQ(asked, std::vector<std::string>{});
+  // A data track first (a game's disc): the audio after it is timed as ever.
+  EXPECT_EQ(spans("FILE cd.bin BINARY\nTRACK 1 MODE1/2352\nINDEX 01 00:00:00\n"
+                  "TRACK 2 AUDIO\nINDEX 01 00:10:00\nTRACK 3 AUDIO\nINDEX 01 00:12:30\n",
+                  {{"cd.bin", 14000}}, &asked),
+            (std::vector<std::string>{"0", "3", "2"}));
+  EXPECT_EQ(asked, std::vector<std::string>{"cd.bin"});
 }
 
 TEST(CueTrackSpans, Faults) {

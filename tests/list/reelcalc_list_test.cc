@@ -2,7 +2,6 @@
 // standard error and its list file, and its exit status, byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "list_test_util.h"
+#include "support/list_program.h"
 
 namespace {
 
@@ -94,8 +93,9 @@ TEST_F(ListRun, FolderOrderFilesThenSubfoldersByName) {
   RunResult result = run({"f"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  // sub1/side is sub2 by another name, so x comes twice.
-  EXPECT_EQ(result.out, kC90 + "Z\n0:01\na\n0:01\nb\n0:01\ny\n0:01\nx\n0:01\nw\n0:01\nx\n0:01\n");
+  // Z among the small letters, as a file manager shows it; sub1/side is
+  // sub2 by another name, so x comes twice.
+  EXPECT_EQ(result.out, kC90 + "a\n0:01\nb\n0:01\nZ\n0:01\ny\n0:01\nx\n0:01\nw\n0:01\nx\n0:01\n");
 }
 
 TEST_F(ListRun, Options) {
@@ -273,6 +273,63 @@ TEST_F(ListRun, CueSheets) {
   EXPECT_EQ(blank.status, 1);
   EXPECT_EQ(blank.err, "reelcalc-list: blank.cue: the sheet holds no TRACK\n");
   EXPECT_EQ(blank.out, kC90);
+}
+
+// A data track is no song, though its mark ends the track before it; a
+// data file is never read.
+TEST_F(ListRun, CueDataTrackIsNoSong) {
+  RunResult result = run({"audio/cue/data-track.cue"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, kC90 + "Open Water\n0:02\nShoreline\n0:02\n");
+}
+
+// An audio file that is there but holds no audio times none of its tracks;
+// a missing one still leaves the tracks its marks time.
+TEST_F(ListRun, CueAudioFileUnreadableOrMissing) {
+  RunResult result = run({"audio/cue/unreadable-audio.cue"});
+  EXPECT_EQ(result.status, 1);
+  const std::string unreadable =
+      ": cannot read its audio file ../odd/broken.mp3: the file gives no playing time\n";
+  EXPECT_EQ(result.err,
+            "reelcalc-list: audio/cue/unreadable-audio.cue: track 1" + unreadable +
+                "reelcalc-list: audio/cue/unreadable-audio.cue: track 2" + unreadable +
+                "reelcalc-list: audio/cue/unreadable-audio.cue: track 3" + unreadable +
+                "reelcalc-list: audio/cue/unreadable-audio.cue: track 5: cannot read its audio "
+                "file gone.flac: No such file or directory\n");
+  EXPECT_EQ(result.out, kC90 + "Timed Anyway\n0:02\n");
+
+  // Unreadable in other ways: a folder, a file of no audio format.
+  ASSERT_EQ(::mkdir(dir_.file("side.flac").c_str(), 0755), 0);
+  dir_.write("notes.txt", "not audio\n");
+  const std::string tracks = "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
+                             "    INDEX 01 00:01:00\n";
+  dir_.write("folder.cue", "FILE \"side.flac\" WAVE\n" + tracks);
+  dir_.write("text.cue", "FILE \"notes.txt\" WAVE\n" + tracks);
+  const std::pair<const char*, const char*> cases[] = {
+      {"folder.cue", "cannot read its audio file side.flac: Is a directory"},
+      {"text.cue",
+       "cannot read its audio file notes.txt: not a kind of audio file this program reads"},
+  };
+  for (const auto& [sheet, reason] : cases) {
+    RunResult failed = run({sheet});
+    std::string at = "reelcalc-list: " + std::string(sheet) + ": track ";
+    EXPECT_EQ(failed.status, 1) << sheet;
+    EXPECT_EQ(failed.err, at + "1: " + reason + "\n" + at + "2: " + reason + "\n") << sheet;
+    EXPECT_EQ(failed.out, kC90) << sheet;
+  }
+}
+
+// Lengths that the headers alone get wrong, timed as they play.
+TEST_F(ListRun, TrueLengthsOfLossyFiles) {
+  RunResult result = run({"audio/lengths"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, kC90 +
+                            "Mara Vell - No Gap\n0:02\n"              // not 0:03
+                            "Low Tide - Seamless\n0:02\n"             // not 0:03
+                            "Deep Water\n0:02\n"                      // was refused
+                            "Low Tide - Long Way Round\n0:03\n");     // not 0:02
 }
 
 // Songs are numbered in the order the inputs give them, whatever kind.
@@ -466,21 +523,11 @@ TEST_F(ListRun, ClosedPipe) {
 // Runs reelcalc-list with its standard error on a terminal and returns what
 // the terminal shows.
 std::string terminal_stderr(const std::string& dir, const std::vector<std::string>& args) {
-  int master = -1;
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
+  return reelcalc_test::terminal_output(dir, [&] {
     int out = ::open("/dev/null", O_WRONLY);
     ::dup2(out, 1);
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
     exec_list(args);
-    ::_exit(127);
-  }
-  std::string shown;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
-  ::waitpid(pid, nullptr, 0);
-  ::close(master);
-  return shown;
+  });
 }
 
 TEST_F(ListRun, ClosingLineOnATerminal) {

@@ -1,7 +1,7 @@
 // The rules for what a song's two lines hold, the window of a tape, and the
 // whole list text, checked on plain values and read back through the list
 // reader that reelcalc uses.
-#include "list/song_list_writer.h"
+#include "text/song_list_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,24 @@
+#include <vector>
+
+#include "core/plan_walk.h"
+#include "core/sides.h"
+
+namespace reelcalc {
+
+using namespace plan_walk;
+
+void search_plans(const SongList& given, PlanSink& sink, const SidesLimits& limits) {
+  const SongList list = within_reach(given);
+  if (no_plan_fits(list)) return;
+  const SongsToPlace songs(list);
+  if (const auto pairs = pair_tables(list, limits)) {
+    const TableTest test(*pairs, window_targets(list));
+    PlanWalk<TableTest>(songs, test, sink).run();
+  } else {
+    const SideBounds bounds(list, limits.table_bytes);
+    const BoundsTest test(bounds, window_targets(list));
+    PlanWalk<BoundsTest>(songs, test, sink).run();
+  }
+}
+
+}  // namespace reelcalc

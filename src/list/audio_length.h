@@ -1,0 +1,48 @@
+// How long a song plays, decided from what its file's headers and the
+// decoder library tell, as plain values: the rules that keep a planned side
+// from overrunning its tape. Nothing here touches the disk or a library.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace reelcalc {
+
+// True when an MPEG file's frames must be counted one by one: unless both
+// TagLib and the decoder found the same frame count in its Xing or Info
+// header, its length would be an estimate from the bit rate. 0 stands for
+// no count found.
+bool must_count_mpeg_frames(std::int64_t taglib_frames, std::int64_t decoder_frames);
+
+// iTunes gapless data, the iTunSMPB text of an M4A file:
+// " 00000000 00000840 000001CA 0000000000046E00 ..." in hex, the encoder's
+// delay, its padding and the number of samples the song has.
+struct ItunesGapless {
+  std::int64_t delay = 0;
+  std::int64_t padding = 0;
+  std::int64_t samples = 0;
+};
+
+// Reads iTunSMPB text; false unless it holds at least those four fields
+// after the leading one, each of hex digits only.
+bool read_itunes_gapless(std::string_view text, ItunesGapless* gapless);
+
+// The samples a song plays by its iTunSMPB text, in a stream that lasts
+// stream_ms milliseconds (rounded down, as TagLib gives it) at rate samples
+// a second; 0 when the text gives no count or one that, with the delay,
+// does not fit the stream (stale data from an earlier encoding), so that
+// the stream's own length stands.
+std::int64_t itunes_played_samples(std::string_view text, std::int64_t stream_ms,
+                                   std::int64_t rate);
+
+// The samples of an Ogg FLAC stream: its STREAMINFO count where the
+// encoder filled it in, else the granule position of its last page, which
+// counts the samples up to there (0 when neither tells, -1 being no
+// position).
+std::int64_t ogg_flac_samples(std::int64_t streaminfo_samples, std::int64_t last_granule);
+
+// samples at rate a second in whole milliseconds, rounded down as TagLib
+// rounds; 0 for no rate.
+std::int64_t milliseconds_of_samples(std::int64_t samples, std::int64_t rate);
+
+}  // namespace reelcalc

@@ -1,0 +1,102 @@
+#include "web/plan_blocks.h"
+
+#include "core/best_fit.h"
+#include "core/combination_count.h"
+#include "core/combinations.h"
+#include "core/wide_count.h"
+#include "core/sides.h"
+#include "core/sinks.h"
+#include "text/block_limit.h"
+#include "text/decimal.h"
+
+namespace reelcalc {
+namespace {
+
+class BatchSink : public CombinationSink, public PlanSink {
+ public:
+  BatchSink(std::int64_t limit, TimeValue gap, BlockFeed& feed)
+      : limit_(limit), gap_(gap), feed_(feed) {}
+
+  bool take(Subset, const int* tape, int z, int, TimeValue RunTime) override {
+    batch_.push_back(1);
+    add_side(tape, z, RunTime);
+    return next();
+  }
+
+  bool take(Subset, const int* tape_a, int za, TimeValue total_a, Subset, const int* tape_b,
+            int zb, TimeValue total_b) override {
+    batch_.push_back(2);
+    add_side(tape_a, za, total_a);
+    add_side(tape_b, zb, total_b);
+    return next();
+  }
+
+  // Hands over what is left; false when the feed wants no more.
+  bool finish() {
+    if (batch_.empty() || stopped_) return !stopped_;
+    return send();
+  }
+
+ private:
+  // The totals the search hands over count one pause more than the songs
+  // have between them (see with_gaps).
+  void add_side(const int* tape, int z, TimeValue total) {
+    batch_.push_back(static_cast<double>(total - gap_));
+    batch_.push_back(z);
+    for (int i = z - 1; i >= 0; --i) batch_.push_back(tape[i]);
+  }
+
+  bool next() {
+    ++blocks_;
+    ++in_batch_;
+    if (feed_.due(in_batch_) && !send()) return false;
+    return blocks_ != limit_;
+  }
+
+  bool send() {
+    bool more = feed_.take(batch_);
+    batch_.clear();
+    in_batch_ = 0;
+    stopped_ = !more;
+    return more;
+  }
+
+  std::int64_t limit_;
+  TimeValue gap_;
+  BlockFeed& feed_;
+  BlockBatch batch_;
+  std::int64_t blocks_ = 0;
+  std::int64_t in_batch_ = 0;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+std::string plan_blocks(const SongList& list, const SearchRequest& request, BlockFeed& feed) {
+  using Question = SearchRequest::Question;
+  const SongList gapped = request.gap != 0 ? with_gaps(list, request.gap) : SongList();
+  const SongList& searched = request.gap != 0 ? gapped : list;
+  if (request.question == Question::kCount) {
+    if (request.sides) return count_plans(searched).decimal();
+    std::string count;
+    append_decimal(count, count_subsets(searched));
+    return count;
+  }
+  const std::int64_t limit = block_limit(list, request);
+  BatchSink sink(limit, request.gap, feed);
+  if (request.question == Question::kBest) {
+    if (request.sides) {
+      best_plans(searched, limit, sink);
+    } else {
+      best_subsets(searched, limit, sink);
+    }
+  } else if (request.sides) {
+    search_plans(searched, sink);
+  } else {
+    search_subsets(searched, sink);
+  }
+  sink.finish();
+  return "";
+}
+
+}  // namespace reelcalc

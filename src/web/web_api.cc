@@ -1,0 +1,235 @@
+// The functions the page's worker calls in the WebAssembly module. Bytes go
+// in and out through the module's memory: the caller writes its arguments
+// into buffers it allocated there, and reads each answer from the buffer
+// rc_answer() points at, which stays valid until the next call.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "text/name_order.h"
+#include "text/notices.h"
+#include "text/options.h"
+#include "text/song_list.h"
+#include "text/song_list_writer.h"
+#include "web/plan_blocks.h"
+#include "web/web_run.h"
+
+namespace {
+
+std::string answer;
+
+// The answer is a row of fields: 32-bit numbers, 64-bit floating-point
+// numbers and byte strings, each string led by its length.
+void put_u32(std::uint32_t v) { answer.append(reinterpret_cast<const char*>(&v), 4); }
+void put_f64(double v) { answer.append(reinterpret_cast<const char*>(&v), 8); }
+void put_bytes(const std::string& bytes) {
+  put_u32(static_cast<std::uint32_t>(bytes.size()));
+  answer += bytes;
+}
+
+// The arguments, each ended by a zero byte.
+std::vector<std::string> split_args(const char* args, int size) {
+  std::vector<std::string> out;
+  const char* end = args + size;
+  for (const char* p = args; p < end;) {
+    const char* zero = static_cast<const char*>(std::memchr(p, 0, end - p));
+    if (!zero) zero = end;
+    out.emplace_back(p, zero);
+    p = zero + 1;
+  }
+  return out;
+}
+
+reelcalc::ReadStatus read_list(const char* bytes, int size, reelcalc::SongList& list) {
+  std::istringstream in(std::string(bytes, size));
+  return reelcalc::read_song_list(in, list);
+}
+
+}  // namespace
+
+// Hands a batch of blocks to the worker, which posts it to the page at once.
+EM_JS(int, post_blocks, (const double* data, int count), {
+  return Module.onBlocks(HEAPF64.subarray(data >> 3, (data >> 3) + count)) ? 1 : 0;
+});
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* rc_answer() { return answer.data(); }
+EMSCRIPTEN_KEEPALIVE int rc_answer_size() { return static_cast<int>(answer.size()); }
+
+reelcalc::WebRunResult* last_run = nullptr;
+
+// reelcalc NAME ARGS... in a folder holding only NAME with the list's bytes.
+// The answer is the status; the bytes are read piece by piece with
+// rc_run_pieces and rc_run_piece (part 0 standard output, 1 standard
+// error, 2 the report), until rc_run_done lets them go.
+EMSCRIPTEN_KEEPALIVE void rc_run(const char* name, int name_size, const char* list, int list_size,
+                                 const char* args, int args_size) {
+  delete last_run;
+  last_run = new reelcalc::WebRunResult;
+  reelcalc::run_in_folder(std::string(name, name_size), std::string(list, list_size),
+                          split_args(args, args_size), *last_run);
+  answer.clear();
+  put_u32(static_cast<std::uint32_t>(last_run->status));
+}
+
+namespace {
+const std::string* run_piece(int part, int i) {
+  if (!last_run) return nullptr;
+  if (part == 1) return i == 0 ? &last_run->standard_error : nullptr;
+  const auto& pieces = part == 0 ? last_run->standard_output.pieces() : last_run->report.pieces();
+  return i >= 0 && i < static_cast<int>(pieces.size()) ? &pieces[i] : nullptr;
+}
+}  // namespace
+
+EMSCRIPTEN_KEEPALIVE int rc_run_pieces(int part) {
+  if (!last_run) return 0;
+  if (part == 1) return 1;
+  return static_cast<int>((part == 0 ? last_run->standard_output : last_run->report).pieces().size());
+}
+EMSCRIPTEN_KEEPALIVE const char* rc_run_piece(int part, int i) {
+  const std::string* piece = run_piece(part, i);
+  return piece ? piece->data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int rc_run_piece_size(int part, int i) {
+  const std::string* piece = run_piece(part, i);
+  return piece ? static_cast<int>(piece->size()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE void rc_run_done() {
+  delete last_run;
+  last_run = nullptr;
+}
+
+// The song list as the program reads it: the read status (0 read, 1 too
+// many songs, 2 unreadable, 3 too large), the stop count, both limits as
+// shown and in seconds, then each song's title line (without its line end)
+// and time.
+EMSCRIPTEN_KEEPALIVE void rc_read_list(const char* bytes, int size) {
+  reelcalc::SongList list;
+  reelcalc::ReadStatus status = read_list(bytes, size, list);
+  answer.clear();
+  put_u32(static_cast<std::uint32_t>(status));
+  put_f64(static_cast<double>(list.stop_after_combo));
+  put_bytes(list.Min_Time);
+  put_bytes(list.Max_Time);
+  put_f64(static_cast<double>(list.MinTime));
+  put_f64(static_cast<double>(list.MaxTime));
+  put_u32(static_cast<std::uint32_t>(list.number_of_songs));
+  for (int k = 1; k <= list.number_of_songs; ++k) {
+    std::string title = list.All_Songs[k].Title;
+    if (!title.empty() && title.back() == '\n') title.pop_back();
+    put_bytes(title);
+    put_f64(static_cast<double>(list.All_Songs[k].SecondsDuration));
+  }
+}
+
+// The blocks the report of the list and the options would hold, handed to
+// Module.onBlocks in batches: the first at once, then one every
+// `interval_ms`; onBlocks returns false to stop. The answer: a status (0
+// done, 1 the list or the options refused, with the message), the count's
+// digits for --count, and the message.
+EMSCRIPTEN_KEEPALIVE void rc_plan(const char* list_bytes, int list_size, const char* args,
+                                  int args_size, double interval_ms) {
+  answer.clear();
+  reelcalc::Options options;
+  std::string error;
+  reelcalc::SongList list;
+  std::string count;
+  // A refused option leaves its message in `error`.
+  if (!reelcalc::parse_options(split_args(args, args_size), options, error)) {
+    if (error.empty()) error = "bad options";
+  } else if (read_list(list_bytes, list_size, list) == reelcalc::ReadStatus::kTooManySongs) {
+    error = std::string(reelcalc::kTooManySongs);
+  } else if (options.request.sides && !reelcalc::all_times_non_negative(list)) {
+    error = std::string(reelcalc::kSidesNeedNoNegativeTimes);
+  } else {
+    double last = emscripten_get_now();
+    bool first = true;
+    reelcalc::BlockFeed feed;
+    feed.take = [](const reelcalc::BlockBatch& batch) {
+      return post_blocks(batch.data(), static_cast<int>(batch.size())) != 0;
+    };
+    feed.due = [&](std::int64_t blocks) {
+      // The clock is asked only now and then: a block takes far less.
+      if (!first && blocks % 256 != 0) return false;
+      double now = emscripten_get_now();
+      if (!first && now - last < interval_ms) return false;
+      first = false;
+      last = now;
+      return true;
+    };
+    count = reelcalc::plan_blocks(list, options.request, feed);
+  }
+  answer.clear();
+  put_u32(error.empty() ? 0 : 1);
+  put_bytes(count);
+  put_bytes(error);
+}
+
+// A song's title line by reelcalc-list's rules, from its tags and its
+// file's path.
+EMSCRIPTEN_KEEPALIVE void rc_song_title(const char* artist, int artist_size, const char* title,
+                                        int title_size, const char* path, int path_size) {
+  answer = reelcalc::song_title(std::string_view(artist, artist_size),
+                                std::string_view(title, title_size),
+                                reelcalc::file_stem(std::string_view(path, path_size)));
+}
+
+// The window of one side of the tape named (say "C90"): a status (1 for a
+// name that is no tape), both limits in seconds and the note.
+EMSCRIPTEN_KEEPALIVE void rc_tape_window(const char* name, int name_size) {
+  reelcalc::Window window;
+  bool known = reelcalc::tape_window(std::string_view(name, name_size), &window);
+  answer.clear();
+  put_u32(known ? 0 : 1);
+  put_f64(static_cast<double>(window.min_seconds));
+  put_f64(static_cast<double>(window.max_seconds));
+  put_bytes(window.note);
+}
+
+// The song list text reelcalc-list writes. `songs` holds for each song a
+// byte (1: required), its seconds as a 64-bit float and its title, led by
+// its length as 32 bits; `note` follows the upper limit.
+EMSCRIPTEN_KEEPALIVE void rc_list_text(double stop, double min_seconds, double max_seconds,
+                                       const char* note, int note_size, const char* songs,
+                                       int songs_size) {
+  reelcalc::Window window;
+  window.min_seconds = static_cast<std::int64_t>(min_seconds);
+  window.max_seconds = static_cast<std::int64_t>(max_seconds);
+  window.note.assign(note, note_size);
+  std::vector<reelcalc::ListSong> list;
+  for (const char* p = songs; p + 13 <= songs + songs_size;) {
+    reelcalc::ListSong song;
+    song.required = *p++ != 0;
+    double seconds;
+    std::uint32_t size;
+    std::memcpy(&seconds, p, 8);
+    std::memcpy(&size, p + 8, 4);
+    p += 12;
+    song.seconds = static_cast<std::int64_t>(seconds);
+    song.title.assign(p, std::min<std::size_t>(size, songs + songs_size - p));
+    p += song.title.size();
+    list.push_back(std::move(song));
+  }
+  answer = reelcalc::song_list_text(static_cast<std::int64_t>(stop), window, list);
+}
+
+// The program's message for a list with more than 99 songs (which 0), or
+// for one past the size a list may have (which 1, `name` the list's).
+EMSCRIPTEN_KEEPALIVE void rc_message(int which, const char* name, int name_size) {
+  answer = which == 0 ? std::string(reelcalc::kTooManySongs)
+                      : reelcalc::input_too_large_message(std::string_view(name, name_size));
+}
+
+// Whether a comes before b in a folder's listing, as reelcalc-list lists
+// a folder.
+EMSCRIPTEN_KEEPALIVE int rc_name_before(const char* a, int a_size, const char* b, int b_size) {
+  return reelcalc::name_before(std::string_view(a, a_size), std::string_view(b, b_size)) ? 1 : 0;
+}
+
+}  // extern "C"

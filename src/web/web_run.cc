@@ -1,0 +1,307 @@
+#include "web/web_run.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "text/combination_stage.h"
+#include "text/notices.h"
+#include "text/options.h"
+#include "text/output.h"
+#include "text/song_list.h"
+
+#ifndef REELCALC_VERSION
+#define REELCALC_VERSION "unknown"
+#endif
+
+// The program's run sequence over the in-memory file system: the same
+// options, reader, notices and combination stage, with the console and
+// standard error kept in memory, so that every byte the program would
+// write can be handed back.
+namespace reelcalc {
+namespace {
+
+// Reads a file descriptor through a buffer; a failed read is thrown, so
+// that the stream reading it turns bad instead of seeing a silent end.
+class FdInput : public std::streambuf {
+ public:
+  explicit FdInput(int fd) : fd_(fd) {}
+  int error() const { return error_; }
+
+ protected:
+  int_type underflow() override {
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error_ = errno;
+        throw std::ios_base::failure("read");
+      }
+      if (n == 0) return traits_type::eof();
+      setg(buffer_, buffer_, buffer_ + n);
+      return traits_type::to_int_type(buffer_[0]);
+    }
+  }
+
+ private:
+  int fd_;
+  int error_ = 0;
+  char buffer_[1 << 16];
+};
+
+bool is_same_file(const std::string& path, const struct stat& input_stat) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && st.st_dev == input_stat.st_dev &&
+         st.st_ino == input_stat.st_ino;
+}
+
+// `reelcalc first args...`, reading "-" from stdin_fd; returns the exit
+// status. It follows the program's own run step by step. The console is
+// never a terminal nor a file a report could name, as for a program whose
+// output goes into a pipe, and it cannot fail. The report file is created
+// as the program creates it, but its bytes go to `report`: a file just
+// created empty holds exactly what is written to it, and nothing reads it
+// before the run ends.
+int run_sequence(const std::string& first, const std::vector<std::string>& args, int stdin_fd,
+                 Output& console, std::string& errors, Output& report) {
+  auto print_error = [&](std::string_view message) { errors += error_line(message); };
+
+  if (first == "--help" || first == "-h" || first == "/?") {
+    console.write(usage_text());
+    return 0;
+  }
+  if (first == "--version") {
+    console.write(version_text(REELCALC_VERSION));
+    return 0;
+  }
+
+  Options options;
+  std::string option_error;
+  if (!parse_options(args, options, option_error)) {
+    print_error(option_error);
+    return 1;
+  }
+  for (const std::string& warning : options.warnings) print_error(warning);
+  const SearchRequest& request = options.request;
+
+  bool from_stdin = first == "-";
+  int input_fd = from_stdin ? stdin_fd : ::open(first.c_str(), O_RDONLY);
+  struct stat input_stat;
+  if (input_fd >= 0 && (::fstat(input_fd, &input_stat) != 0 || S_ISDIR(input_stat.st_mode))) {
+    if (!from_stdin) ::close(input_fd);
+    input_fd = -1;
+  }
+  if (input_fd < 0) {
+    console.write(missing_input_notice(first));
+    return 1;
+  }
+  std::string input_file = first;
+
+  for (const ReportOption& option : options.reports) {
+    if (!S_ISCHR(input_stat.st_mode) && is_same_file(option.name, input_stat)) {
+      print_error(overwrite_input_message(option.name));
+      if (!from_stdin) ::close(input_fd);
+      return 1;
+    }
+  }
+
+  SongList list;
+  FdInput input_buffer(input_fd);
+  std::istream input(&input_buffer);
+  ReadStatus read_status = read_song_list(input, list);
+  if (!from_stdin) ::close(input_fd);
+  if (read_status == ReadStatus::kTooManySongs) {
+    print_error(kTooManySongs);
+    return 1;
+  }
+  if (read_status == ReadStatus::kReadError) {
+    print_error("cannot read the input file " + input_file + ": " +
+                std::strerror(input_buffer.error()));
+    return 1;
+  }
+  if (read_status == ReadStatus::kTooLarge) {
+    print_error(input_too_large_message(input_file));
+    return 1;
+  }
+  if (request.sides && !all_times_non_negative(list)) {
+    print_error(kSidesNeedNoNegativeTimes);
+    return 1;
+  }
+
+  int status = 0;
+  std::vector<std::string> open_failures;
+  int report_fd = -1;
+  std::string output_file;
+  for (const ReportOption& option : options.reports) {
+    if (report_fd >= 0) ::close(report_fd);
+    report_fd = ::open(option.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (report_fd < 0) {
+      open_failures.push_back(cannot_create_report_message(option.name, std::strerror(errno)));
+    }
+    output_file = option.upper_name;
+  }
+  for (const std::string& message : open_failures) print_error(message);
+  if (!open_failures.empty()) status = 1;
+
+  input_file = upper_case(input_file);
+  console.write(summary_notice(list, input_file));
+  if (list.stop_after_combo != 0) console.write(stop_notice(list));
+  if (request.question == SearchRequest::Question::kBest) {
+    console.write(best_notice(options.best_text));
+  }
+
+  RunSettings settings;
+  settings.short_format = options.short_format;
+  settings.input_file = input_file;
+  settings.output_file = output_file;
+  settings.request = request;
+
+  if (report_fd >= 0) {
+    find_combinations(list, settings, console, report);
+    bool written = report.flush();
+    int error = report.error();
+    if (::close(report_fd) != 0 && written) {
+      written = false;
+      error = errno;
+    }
+    if (!written) {
+      print_error(cannot_write_report_message(options.reports.back().name, std::strerror(error)));
+      status = 1;
+    }
+  } else {
+    find_combinations(list, settings, console, console);
+  }
+  return status;
+}
+
+bool write_file(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  return ::close(fd) == 0 && ok;
+}
+
+// The bytes of a regular file, or "" for none.
+std::string read_file(const std::string& path) {
+  std::string bytes;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return bytes;
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return bytes;
+  char buffer[1 << 16];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+  ::close(fd);
+  return bytes;
+}
+
+void remove_tree(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    if (DIR* dir = ::opendir(path.c_str())) {
+      std::vector<std::string> names;
+      while (dirent* entry = ::readdir(dir)) {
+        std::string entry_name = entry->d_name;
+        if (entry_name != "." && entry_name != "..") names.push_back(entry_name);
+      }
+      ::closedir(dir);
+      for (const std::string& entry_name : names) remove_tree(path + "/" + entry_name);
+    }
+    ::rmdir(path.c_str());
+  } else {
+    ::unlink(path.c_str());
+  }
+}
+
+// Makes every folder on the way to the file `path` names.
+void make_folders_for(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    ::mkdir(path.substr(0, slash).c_str(), 0777);
+  }
+}
+
+}  // namespace
+
+bool PiecesOutput::flush() {
+  if (size_ != 0) pieces_.emplace_back(data_.get(), size_);
+  size_ = 0;
+  return error_ == 0;
+}
+
+std::size_t PiecesOutput::size() const {
+  std::size_t n = 0;
+  for (const std::string& piece : pieces_) n += piece.size();
+  return n;
+}
+
+void run_in_folder(const std::string& name, const std::string& list,
+                   const std::vector<std::string>& args, WebRunResult& result) {
+  // The streams live beside the run's folder, out of reach of its names.
+  static int runs = 0;
+  const std::string base = "/reelcalc-runs/" + std::to_string(++runs);
+  ::mkdir("/reelcalc-runs", 0777);
+  ::mkdir(base.c_str(), 0777);
+  const std::string folder = base + "/folder";
+  ::mkdir(folder.c_str(), 0777);
+  write_file(base + "/stdin", list);
+
+  // Each argument alone says whether it names a report file, whatever the
+  // others hold.
+  std::vector<std::string> report_names;
+  std::vector<bool> existed;
+  if (::chdir(folder.c_str()) == 0) {
+    if (name != "-" && !name.empty() && name[0] != '/') {
+      make_folders_for(name);
+      write_file(name, list);
+    }
+    for (const std::string& arg : args) {
+      Options one;
+      std::string ignored;
+      parse_options({arg}, one, ignored);
+      for (const ReportOption& option : one.reports) {
+        struct stat st;
+        report_names.push_back(option.name);
+        existed.push_back(::stat(option.name.c_str(), &st) == 0);
+      }
+    }
+  }
+
+  int stdin_fd = ::open((base + "/stdin").c_str(), O_RDONLY);
+  try {
+    result.status = run_sequence(name, args, stdin_fd, result.standard_output,
+                                 result.standard_error, result.report);
+  } catch (const std::bad_alloc&) {
+    result.standard_error += error_line("out of memory");
+    result.status = 1;
+  }
+  ::close(stdin_fd);
+  result.standard_output.flush();
+  result.report.flush();
+  // A report always has its head, so an empty one was written to no file:
+  // the last report file is then as the run left it (it could not be made,
+  // or it is the list itself).
+  if (!report_names.empty() && result.report.pieces().empty()) {
+    result.report.write(read_file(report_names.back()));
+    result.report.flush();
+  }
+  // Report files named outside the folder (an absolute name) go too,
+  // unless they were there before the run.
+  for (std::size_t i = 0; i < report_names.size(); ++i) {
+    struct stat st;
+    if (!existed[i] && ::stat(report_names[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      ::unlink(report_names[i].c_str());
+    }
+  }
+  ::chdir("/");
+  remove_tree(base);
+}
+
+}  // namespace reelcalc

@@ -1,0 +1,109 @@
+// Song lists and command lines for comparing the page with the program:
+// the bundled examples and lists made from a fixed seed, for every question
+// in both forms, with pauses, stars, stop counts and the list quirks the
+// reader handles (CR LF, a byte-order mark, Ctrl-Z, "4:5", notes).
+'use strict';
+const fs = require('fs');
+const path = require('path');
+
+function random(seed) {
+  let s = seed >>> 0;
+  return () => {
+    s = (s + 0x6d2b79f5) >>> 0;
+    let t = s;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+const TITLES = ['Open Road', 'Kingfisher', 'Ashes in the Rain', 'Night Train', 'Blue Moon', 'Morning',
+  'Café Noir', 'Straße', 'Harbour Lights', 'Velvet Thunder', 'Paper Kites', 'Golden Road', ' Lead blank',
+  'Tabs\there', 'Ünïcödé ✓'];
+
+// One list: its text and the command lines to run on it.
+function makeCase(rand, index) {
+  const pick = (items) => items[Math.floor(rand() * items.length)];
+  const sides = rand() < 0.5;
+  const n = 1 + Math.floor(rand() * (sides ? 11 : 16));
+  const songs = [];
+  let total = 0;
+  for (let k = 0; k < n; ++k) {
+    const seconds = 20 + Math.floor(rand() * 300);
+    total += seconds;
+    const star = rand() < 0.12 ? '*' : '';
+    const style = rand();
+    let time = Math.floor(seconds / 60) + ':' + String(seconds % 60).padStart(2, '0');
+    if (style < 0.1) time = time.replace(':', '.');
+    else if (style < 0.15) time = Math.floor(seconds / 60) + ':' + String(Math.floor((seconds % 60) / 10));  // "4:5" is 4:50
+    songs.push(star + pick(TITLES) + (k % 3 ? '' : ' ' + k), time);
+  }
+  // A window that some subsets reach and others miss.
+  const side = sides ? total / 2 : total * (0.3 + rand() * 0.5);
+  const max = Math.max(1, Math.round(side * (0.8 + rand() * 0.3)));
+  const min = Math.max(0, max - Math.floor(rand() * 90));
+  const t = (s) => Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
+  const stop = rand() < 0.6 ? 0 : 1 + Math.floor(rand() * 6);
+  const lines = [String(stop), t(min), t(max) + (rand() < 0.3 ? ' side A' : ''), ...songs];
+  const crlf = rand() < 0.2;
+  let text = lines.join(crlf ? '\r\n' : '\n') + (rand() < 0.8 ? '\n' : '');
+  if (rand() < 0.1) text = '\ufeff' + text;
+  if (rand() < 0.1) text += '\x1aafter the end\n';
+  if (rand() < 0.1) text += '\nnotes after the list\n';
+
+  const form = rand() < 0.5 ? [] : ['/s'];
+  const gap = rand() < 0.3 ? ['--gap=' + pick([0, 2, 4, 7])] : [];
+  const file = rand() < 0.15 ? ['/o=out.txt'] : [];
+  const questions = sides
+    ? [['--sides', '--best=' + (1 + Math.floor(rand() * 4))], ['--sides', '--count']]
+    : [['--best=' + (1 + Math.floor(rand() * 5))], ['--count'], []];
+  // A listing of both sides without a stop count may run long; a short one
+  // is listed in full.
+  if (sides && (n <= 8 || stop > 0)) questions.push(['--sides']);
+  const name = pick(['songs.txt', 'Side-A.TXT', 'list' + index + '.txt', '-']);
+  return { label: 'list ' + index, name, list: Buffer.from(text, 'utf8'),
+    argSets: questions.map((q) => [...form, ...q, ...gap, ...file]) };
+}
+
+function generatedCases(count, seed) {
+  const rand = random(seed);
+  const cases = [];
+  for (let i = 0; i < count; ++i) cases.push(makeCase(rand, i));
+  return cases;
+}
+
+// The bundled examples, with every question on each.
+function exampleCases(top) {
+  const folder = path.join(top, 'examples');
+  return fs.readdirSync(folder).filter((f) => f.endsWith('.txt')).sort().map((name) => ({
+    label: name, name, list: fs.readFileSync(path.join(folder, name)),
+    argSets: [[], ['/s'], ['--best=5'], ['/s', '--best=3', '--gap=4'], ['--count'], ['--sides', '--count'],
+      ['--sides', '--best=3'], ['/s', '--sides', '--best=2', '--gap=3'], ['/o=Side-A.txt', '--best=2'],
+      ['/s', '/O=r.txt', '--sides', '--best=1']],
+  }));
+}
+
+// Runs that end early or fail: options, names and lists the program refuses.
+function faultCases() {
+  const list = Buffer.from('0\n1:00\n2:00\nA\n0:40\nB\n0:50\nC\n-0:30\n');
+  const many = Buffer.from('0\n1:00\n2:00\n' + Array.from({ length: 100 }, (_, k) => 'S' + k + '\n0:10\n').join(''));
+  const latin = Buffer.from([...Buffer.from('0\n0:10\n9:00\n'), 0x43, 0x61, 0x66, 0xe9, 0x0a, ...Buffer.from('1:00\n')]);
+  return [
+    { label: 'faults', name: 'songs.txt', list, argSets: [
+      ['--best=0'], ['--gap=1.5'], ['--gap=3601'], ['--best=2', '--count'], ['--count=3'], ['--bset=5', '/s'],
+      ['/o=songs.txt'], ['/o=./songs.txt'], ['/o=missing/r.txt'], ['/o='], ['/o=a.txt', '/o=b.txt'], ['x/o=c.txt'],
+      ['--sides'], ['/S', '--help'], ['--best=007'],
+    ] },
+    { label: 'names', name: 'sub/dir/Songs.txt', list, argSets: [[], ['/o=sub/r.txt'], ['/o=sub/dir/Songs.txt']] },
+    { label: 'help', name: '--help', list, argSets: [[]] },
+    { label: 'usage -h', name: '-h', list, argSets: [[]] },
+    { label: 'version', name: '--version', list, argSets: [[]] },
+    { label: 'no name', name: '', list, argSets: [[]] },
+    { label: 'too many songs', name: 'many.txt', list: many, argSets: [[], ['--sides']] },
+    { label: 'Latin-1 title', name: 'latin.txt', list: latin, argSets: [[], ['/o=r.txt']] },
+    { label: 'empty list', name: 'empty.txt', list: Buffer.alloc(0), argSets: [[], ['--sides', '--count']] },
+    { label: 'stdin', name: '-', list, argSets: [['/s'], ['/o=r.txt']] },
+  ];
+}
+
+module.exports = { generatedCases, exampleCases, faultCases, random };
