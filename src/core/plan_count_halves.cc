@@ -116,8 +116,11 @@ bool build_half(const std::vector<Placed>& songs, TimeValue hi, Sides sides, std
                                        cells.begin());
     }
     std::size_t i_off = 0, i_a = 0, i_b = 0;
+    // On B: the cells whose B total is at most `limit`.
     auto skip_b = [&] {
-      while (i_b<size&& static_cast<TimeValue>(cells[i_b].b)> limit) ++i_b;
+      for (; i_b < size; ++i_b) {
+        if (static_cast<TimeValue>(cells[i_b].b) <= limit) return;
+      }
     };
     skip_b();
     for (;;) {
@@ -306,19 +309,13 @@ bool applies(const SongList& list, const std::vector<Placed> half[2]) {
 
 }  // namespace
 
-HalvesEstimate plan_halves_estimate(const SongList& list) {
-  constexpr double kNever = std::numeric_limits<double>::infinity();
+double plan_halves_work(const SongList& list) {
   std::vector<Placed> half[2];
-  if (list.MaxTime < 0 || !split(list, list.MaxTime, half)) return {0, 0};
-  if (!applies(list, half)) return {kNever, kNever};
-  const double big = std::max(ways_bound(half[0], Sides::kBoth), ways_bound(half[1], Sides::kBoth));
-  const double small =
-      std::min(ways_bound(half[0], Sides::kBoth), ways_bound(half[1], Sides::kBoth));
-  const double cell =
-      list.MaxTime < kSmallTotals ? sizeof(Cell<std::uint32_t>) : sizeof(Cell<TimeValue>);
-  // Each cell is merged in about 1.5 times and swept once; a step of the
-  // sweep costs about as much as 40 steps of the table.
-  return {(big + small) * 40, (big + small * 4 / 3) * cell};
+  if (list.MaxTime < 0 || !split(list, list.MaxTime, half)) return 0;
+  if (!applies(list, half)) return std::numeric_limits<double>::infinity();
+  // Each cell is merged in about 1.5 times and swept once, which costs
+  // about as much as 25 steps of the table.
+  return (ways_bound(half[0], Sides::kBoth) + ways_bound(half[1], Sides::kBoth)) * 25;
 }
 
 double plan_table_work(const SongList& list, TimeValue totals) {

@@ -7,19 +7,15 @@
 #include <cstddef>
 
 #include "core/count_progress.h"
-#include "core/wide_count.h"
 #include "core/song_table.h"
+#include "core/wide_count.h"
 
 namespace reelcalc {
 
 // What counting `list` by halves costs at most, in the units of
-// plan_table_work (the table's steps), and the memory its tables take at
-// most. A half holding equal totals many times over takes less.
-struct HalvesEstimate {
-  double work;
-  double bytes;
-};
-HalvesEstimate plan_halves_estimate(const SongList& list);
+// plan_table_work (the table's steps); infinity where the halves do not
+// serve. Halves whose placements meet on equal totals take less.
+double plan_halves_work(const SongList& list);
 
 // What the count's table of pairs of side totals below `totals` costs on
 // `list`: one step for each cell of each song's row, for each modulus the

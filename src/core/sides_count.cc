@@ -258,7 +258,7 @@ PlanCount count_plans(const SongList& given, const SidesLimits& limits, CountPro
       totals < (TimeValue{1} << 30) &&
       static_cast<double>(totals) * (totals + 1) / 2 * 8 <= static_cast<double>(limits.count_bytes);
   if (method == PlanCountMethod::kCheapest) {
-    method = table_fits && plan_table_work(list, totals) <= plan_halves_estimate(list).work
+    method = table_fits && plan_table_work(list, totals) <= plan_halves_work(list)
                  ? PlanCountMethod::kTable
                  : PlanCountMethod::kHalves;
   }

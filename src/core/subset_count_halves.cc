@@ -192,11 +192,11 @@ bool count_by_halves(const SongList& list, std::size_t bytes, CountProgress* pro
   // taken in order of the peaks, less those below the low bound, taken in
   // order of the totals.
   Subset counted = 0;
+  const auto by_peak = [](const Low& c) { return c.peak; };
+  const auto by_total = [](const Low& c) { return c.total; };
   {
     std::vector<Low> low;
-    if (!build_low(
-            list, m, held, bytes, [](const Low& c) { return c.peak; }, low))
-      return false;
+    if (!build_low(list, m, held, bytes, by_peak, low)) return false;
     report(progress, 0.55);
     std::size_t up_to = 0;  // high[0, up_to) are within the top bound
     for (std::size_t k = low.size(); k-- > 0;) {
@@ -208,9 +208,7 @@ bool count_by_halves(const SongList& list, std::size_t bytes, CountProgress* pro
   }
   {
     std::vector<Low> low;
-    if (!build_low(
-            list, m, held, bytes, [](const Low& c) { return c.total; }, low))
-      return false;
+    if (!build_low(list, m, held, bytes, by_total, low)) return false;
     report(progress, 0.85);
     std::size_t below = 0;  // high[0, below) are under the low bound
     for (std::size_t k = low.size(); k-- > 0;) {
