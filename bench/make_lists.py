@@ -102,8 +102,8 @@ def main():
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lists")
     os.makedirs(folder, exist_ok=True)
     stale = []
-    for name, spec in LISTS.items():
-        text = song_list(*spec)
+    for name, values in LISTS.items():
+        text = song_list(*values)
         path = os.path.join(folder, name + ".txt")
         if args.check:
             try:
