@@ -1,6 +1,8 @@
-// Any bytes as an M3U playlist and as a CUE sheet: no crash, no hang, and
-// every song the readers give has a title line and a playing time that the
-// list can hold.
+// Any bytes as an M3U playlist, as a CUE sheet and as the song sources
+// after a list: no crash, no hang, every song the readers give has a title
+// line and a playing time that the list can hold, the sources read back as
+// they are written, and what a message or a playlist line shows of the
+// bytes is safe on a terminal and names the same file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,7 +10,10 @@
 
 #include "fuzz_check.h"
 #include "list/playlist.h"
+#include "text/printable.h"
+#include "text/side_playlist.h"
 #include "text/song_list_writer.h"
+#include "text/song_sources.h"
 #include "text/time_values.h"
 
 namespace {
@@ -96,11 +101,78 @@ void check_cue(std::string_view bytes) {
   }
 }
 
+// The block as written again reads back to the same sources, and writing
+// those gives the same bytes.
+void check_sources(std::string_view bytes) {
+  std::vector<SongSource> sources;
+  std::string error;
+  const SourcesStatus status = read_song_sources(bytes, &sources, &error);
+  if (status == SourcesStatus::kBad) FUZZ_CHECK(error.rfind("line ", 0) == 0);
+  if (status != SourcesStatus::kOk) return;
+  for (const SongSource& source : sources) {
+    FUZZ_CHECK(source.number >= 1 && source.number <= 99);
+    FUZZ_CHECK(!source.location.empty());
+    FUZZ_CHECK(source.title.find_first_of("\r\n") == std::string::npos);
+    if (source.kind == SongSource::Kind::kUrl) continue;
+    FUZZ_CHECK(source.location.find('\0') == std::string::npos);
+    if (source.kind == SongSource::Kind::kTrack) {
+      FUZZ_CHECK(source.start_frames >= 0 && source.end_frames > source.start_frames);
+    }
+  }
+  const std::string text = song_sources_text(sources);
+  std::vector<SongSource> again;
+  FUZZ_CHECK(read_song_sources(text, &again, &error) == SourcesStatus::kOk);
+  FUZZ_CHECK(again.size() == sources.size());
+  for (size_t i = 0; i < sources.size(); ++i) {
+    FUZZ_CHECK(again[i].number == sources[i].number && again[i].kind == sources[i].kind);
+    FUZZ_CHECK(again[i].title == sources[i].title);
+    FUZZ_CHECK(again[i].start_frames == sources[i].start_frames);
+    FUZZ_CHECK(again[i].end_frames == sources[i].end_frames);
+    if (sources[i].kind != SongSource::Kind::kUrl) {
+      FUZZ_CHECK(again[i].location == sources[i].location);
+    }
+  }
+  FUZZ_CHECK(song_sources_text(again) == text);
+}
+
+// Any bytes as a file name: percent-encoded and back, shown in a message,
+// and named on a playlist line that the M3U reader takes back as that file.
+void check_names(std::string_view bytes) {
+  std::string back;
+  const std::string encoded = percent_encoded(bytes);
+  FUZZ_CHECK(percent_decoded(encoded, &back) && back == bytes);
+  FUZZ_CHECK(encoded.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                       "0123456789-._~!$&'()*+,;=:@/%") == std::string::npos);
+
+  // Shown again, the shown text changes only by its doubled backslashes:
+  // it holds no control character and no byte that is not UTF-8.
+  const std::string shown = printable_for_terminal(bytes);
+  std::string doubled;
+  for (char c : shown) doubled += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  FUZZ_CHECK(printable_for_terminal(shown) == doubled);
+
+  if (bytes.empty() || bytes.find('\0') != std::string_view::npos) return;
+  const std::string absolute = "/music/" + std::string(bytes);
+  const std::string line = playlist_location(bytes, absolute);
+  FUZZ_CHECK(line.find_first_of("\n\r") == std::string::npos);
+  auto entries = read_m3u(line + "\n");
+  FUZZ_CHECK(entries.size() == 1 && entries[0].local);
+  if (line.rfind("file://", 0) == 0) {
+    FUZZ_CHECK(entries[0].location == absolute);
+  } else if (line.rfind("./", 0) == 0 && bytes.rfind("./", 0) != 0) {
+    FUZZ_CHECK(entries[0].location == "./" + std::string(bytes));
+  } else {
+    FUZZ_CHECK(entries[0].location == bytes);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   check_m3u(bytes);
   check_cue(bytes);
+  check_sources(bytes);
+  check_names(bytes.substr(0, 4096));
   return 0;
 }

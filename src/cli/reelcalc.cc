@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "cli/fd_output.h"
+#include "cli/playlists.h"
 #include "cli/progress_line.h"
+#include "text/block_limit.h"
 #include "text/combination_stage.h"
+#include "text/file_paths.h"
 #include "text/notices.h"
 #include "text/options.h"
+#include "text/printable.h"
 #include "text/song_list.h"
 
 #ifndef REELCALC_VERSION
@@ -54,7 +58,8 @@ class FdInput : public std::streambuf {
 };
 
 void print_error(const std::string& message) {
-  std::string line = error_line(message);
+  // Names and titles from outside may hold what a terminal takes for commands.
+  std::string line = error_line(printable_for_terminal(message));
   // Best effort: there is nowhere left to report a failure of stderr.
   [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
 }
@@ -93,8 +98,12 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   };
 
   std::string first = argc >= 2 ? argv[1] : "";
-  if (argc < 2 || first == "--help" || first == "-h" || first == "/?") {
+  if (argc < 2) {
     console.write(usage_text());
+    return finish_console(0);
+  }
+  if (first == "--help" || first == "-h" || first == "/?") {
+    console.write(help_text());
     return finish_console(0);
   }
   if (first == "--version") {
@@ -122,7 +131,7 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     input_fd = -1;
   }
   if (input_fd < 0) {
-    console.write(missing_input_notice(first));
+    console.write(missing_input_notice(printable_for_terminal(first)));
     return finish_console(1);
   }
   std::string input_file = first;
@@ -154,7 +163,9 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   SongList list;
   FdInput input_buffer(input_fd);
   std::istream input(&input_buffer);
-  ReadStatus read_status = read_song_list(input, list);
+  // The song sources follow the list; only --playlists reads that far.
+  std::string rest;
+  ReadStatus read_status = read_song_list(input, list, options.playlists.empty() ? nullptr : &rest);
   ::close(input_fd);
   if (read_status == ReadStatus::kTooManySongs) {
     print_error(std::string(kTooManySongs));
@@ -172,6 +183,28 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   if (request.sides && !all_times_non_negative(list)) {
     print_error(std::string(kSidesNeedNoNegativeTimes));
     return finish_console(1);
+  }
+
+  // Every playlist is checked before any file is created, so that a refused
+  // run leaves everything as it was.
+  Playlists playlists;
+  std::vector<ReportedBlock> blocks;
+  if (!options.playlists.empty()) {
+    PlaylistRun run;
+    run.prefix = options.playlists;
+    run.sides = request.sides;
+    run.most_blocks = block_limit(list, request);
+    // A list on standard input has no folder of its own: its relative paths
+    // start from the current one.
+    run.list_folder = from_stdin ? "." : folder_of_path(first);
+    if (!S_ISCHR(input_stat.st_mode)) run.list = &input_stat;
+    if (console_is_file) run.console = &console_stat;
+    for (const ReportOption& option : options.reports) run.reports.push_back(option.name);
+    std::string refusal;
+    if (!playlists.prepare(run, list, rest, &refusal)) {
+      print_error(refusal);
+      return finish_console(1);
+    }
   }
 
   // The report files are created only once the list has been read, so that
@@ -207,6 +240,7 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   settings.output_file = output_file;
   settings.method = method;
   settings.request = request;
+  if (!options.playlists.empty()) settings.blocks = &blocks;
   // A long count shows how far it has come, where someone can watch it.
   ProgressLine progress(STDERR_FILENO, console);
   if (is_terminal(STDERR_FILENO)) settings.progress = &progress;
@@ -228,6 +262,14 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   } else {
     find_combinations(list, settings, console, console);
     progress.finish();
+  }
+  if (!options.playlists.empty()) {
+    std::string error;
+    if (!playlists.write(list, request.gap, blocks, &error)) {
+      console.flush();  // the message comes after the report
+      print_error(error);
+      status = 1;
+    }
   }
   return finish_console(status);
 }

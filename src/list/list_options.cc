@@ -30,6 +30,8 @@ bool parse_list_options(const std::vector<std::string>& args, ListOptions* optio
       options->help = true;
     } else if (arg == "--version") {
       options->version = true;
+    } else if (arg == "--sources") {
+      options->sources = true;
     } else if (has_prefix(arg, "--stop=", &value)) {
       if (value.empty() || value.size() > 18 ||
           value.find_first_not_of("0123456789") != std::string::npos) {

@@ -250,10 +250,12 @@ std::vector<CueSpan> cue_track_spans(const std::vector<CueTrack>& tracks,
     std::int64_t length_ms = 0;
     if (next < tracks.size() && tracks[next].file == track.file) {
       span.seconds = ceil_div(tracks[next].start_frames - track.start_frames, kFramesPerSecond);
+      span.end_frames = tracks[next].start_frames;
     } else if (length(track.file, &length_ms, &span.error)) {
       // In milliseconds times 75, so that frames need no rounding.
       std::int64_t rest = length_ms * kFramesPerSecond - track.start_frames * 1000;
       span.seconds = ceil_div(rest, 1000 * kFramesPerSecond);
+      span.end_frames = ceil_div(length_ms * kFramesPerSecond, 1000);
     } else {
       continue;
     }

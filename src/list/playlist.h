@@ -48,6 +48,9 @@ std::vector<CueTrack> read_cue(std::string_view bytes);
 // The playing time of one track, or why it has none.
 struct CueSpan {
   std::int64_t seconds = 0;  // rounded up; more than 0 when error is empty
+  // Where the track ends in its file, in frames of 1/75 s: the next
+  // track's INDEX 01, or the end of the file rounded up to a whole frame.
+  std::int64_t end_frames = 0;
   std::string error;
 };
 

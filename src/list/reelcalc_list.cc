@@ -19,10 +19,13 @@
 
 #include "list/audio_file.h"
 #include "list/list_options.h"
-#include "text/name_order.h"
 #include "list/playlist.h"
+#include "text/file_paths.h"
+#include "text/name_order.h"
+#include "text/printable.h"
 #include "text/song_list.h"
 #include "text/song_list_writer.h"
+#include "text/song_sources.h"
 #include "text/time_values.h"
 
 namespace reelcalc {
@@ -44,6 +47,8 @@ constexpr char kHelp[] =
     "                    case) as required; may be given more than once\n"
     "  -o FILE, --output=FILE\n"
     "                    write the list to FILE instead of standard output\n"
+    "  --sources         after the list, write where each song came from, so that\n"
+    "                    reelcalc --playlists can name the songs' files\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n";
 
@@ -61,8 +66,10 @@ int write_text(int fd, const std::string& text) {
 }
 
 void print_error(const std::string& message) {
-  // Best effort: there is nowhere left to report a failure of stderr.
-  write_text(STDERR_FILENO, "reelcalc-list: " + message + "\n");
+  // Best effort: there is nowhere left to report a failure of stderr. Names
+  // from folders, playlists and sheets may hold what a terminal takes for
+  // commands.
+  write_text(STDERR_FILENO, "reelcalc-list: " + printable_for_terminal(message) + "\n");
 }
 
 std::string lower_ascii(std::string text) {
@@ -106,11 +113,24 @@ std::int64_t milliseconds_of(const AudioFile& file) {
   return file.length_ms;
 }
 
+// The most a playlist or a CUE sheet may hold; a real one is a few
+// kilobytes, and a huge file named like one is read no further.
+constexpr std::size_t kMaxSheetBytes = std::size_t{16} << 20;
+
 struct FoundSong {
   std::string title;
   std::int64_t seconds = 0;
-  std::string path;  // the file it comes from, for --require
+  std::string path;  // the file it comes from (for --require), or the stream's URL
+  SongSource::Kind kind = SongSource::Kind::kFile;
+  std::int64_t start_frames = 0;  // a CUE track: the part of the file it plays
+  std::int64_t end_frames = 0;
 };
+
+// A playlist line in a message: the start of one too long to be a path.
+std::string shown_location(const std::string& location) {
+  constexpr std::size_t kMost = 300;
+  return location.size() <= kMost ? location : location.substr(0, kMost) + "...";
+}
 
 // Gathers the songs of every input in order, and remembers every file it
 // read so that the list is never written over one of them.
@@ -156,8 +176,14 @@ class Collector {
     if (::stat(path.c_str(), &st) == 0) read_files_.insert({st.st_dev, st.st_ino});
   }
 
-  void add(std::string title, std::int64_t seconds, std::string path) {
-    songs_.push_back({std::move(title), seconds, std::move(path)});
+  void add(std::string title, std::int64_t seconds, std::string path,
+           SongSource::Kind kind = SongSource::Kind::kFile) {
+    FoundSong song;
+    song.title = std::move(title);
+    song.seconds = seconds;
+    song.path = std::move(path);
+    song.kind = kind;
+    songs_.push_back(std::move(song));
   }
 
   bool read_audio(const std::string& path, AudioFile* file, std::string* error) {
@@ -208,7 +234,8 @@ class Collector {
     open_folders->erase({folder_stat.st_dev, folder_stat.st_ino});
   }
 
-  bool read_bytes(const std::string& path, std::string* bytes) {
+  // Reads a playlist or a sheet (`what`) whole, up to kMaxSheetBytes.
+  bool read_bytes(const std::string& path, const char* what, std::string* bytes) {
     remember(path);
     int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) {
@@ -226,6 +253,11 @@ class Collector {
         return false;
       }
       if (n == 0) break;
+      if (bytes->size() + static_cast<size_t>(n) > kMaxSheetBytes) {
+        ::close(fd);
+        fail(path, std::string("more than 16 MiB, too large for ") + what);
+        return false;
+      }
       bytes->append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -236,10 +268,10 @@ class Collector {
   // cannot be read, and its text for a title the tags do not give.
   void add_playlist(const std::string& path) {
     std::string bytes;
-    if (!read_bytes(path, &bytes)) return;
+    if (!read_bytes(path, "a playlist", &bytes)) return;
     for (const PlaylistEntry& entry : read_m3u(bytes)) {
-      std::string where =
-          path + ": line " + std::to_string(entry.line) + " (" + entry.location + ")";
+      std::string where = path + ": line " + std::to_string(entry.line) + " (" +
+                          shown_location(entry.location) + ")";
       std::string file_path = entry.local ? beside(path, entry.location) : entry.location;
       AudioFile file;
       std::string error = "not a file on this machine";
@@ -249,7 +281,8 @@ class Collector {
         add(song_title(file.artist, file.title, fallback), seconds_of(file), file_path);
       } else if (entry.extinf_ms > 0) {
         add(song_title("", entry.extinf_title, file_stem(entry.location)),
-            seconds_rounded_up(entry.extinf_ms), file_path);
+            seconds_rounded_up(entry.extinf_ms), file_path,
+            entry.local ? SongSource::Kind::kFile : SongSource::Kind::kUrl);
       } else {
         fail(where, error + ", and no #EXTINF length stands in for it");
       }
@@ -290,7 +323,7 @@ class Collector {
   // which are all left out.
   void add_cue_sheet(const std::string& path) {
     std::string bytes;
-    if (!read_bytes(path, &bytes)) return;
+    if (!read_bytes(path, "a CUE sheet", &bytes)) return;
     std::vector<CueTrack> tracks = read_cue(bytes);
     if (tracks.empty()) return fail(path, "the sheet holds no TRACK");
     std::map<std::string, SheetAudio> files;
@@ -319,7 +352,10 @@ class Collector {
           "Track " + std::string(track.number < 10 ? "0" : "") + std::to_string(track.number);
       std::string title = track.title;
       if (title.find_first_not_of(" \t") == std::string::npos) title = fallback;
-      add(song_title(track.performer, title, fallback), spans[i].seconds, beside(path, track.file));
+      add(song_title(track.performer, title, fallback), spans[i].seconds, beside(path, track.file),
+          SongSource::Kind::kTrack);
+      songs_.back().start_frames = track.start_frames;
+      songs_.back().end_frames = spans[i].end_frames;
     }
   }
 
@@ -400,7 +436,31 @@ int run_reelcalc_list(int argc, char** argv) {
     return 1;
   }
 
-  const std::string text = song_list_text(options.stop, window, songs);
+  std::string text = song_list_text(options.stop, window, songs);
+  if (options.sources) {
+    // Paths from the list file's folder, so that the list and its music can
+    // move together; absolute on standard output, which has no folder.
+    const FolderView view = system_folder_view();
+    std::vector<SongSource> sources;
+    for (size_t i = 0; i < found.size(); ++i) {
+      SongSource source;
+      source.number = static_cast<int>(i) + 1;
+      source.kind = found[i].kind;
+      if (source.kind == SongSource::Kind::kUrl) {
+        source.location = found[i].path;
+      } else if (options.output) {
+        source.location = path_from_folder(folder_of_path(*options.output), found[i].path, view);
+      } else {
+        source.location = absolute_path(found[i].path, view);
+      }
+      source.start_frames = found[i].start_frames;
+      source.end_frames = found[i].end_frames;
+      source.title = (songs[i].required ? "*" : "") + songs[i].title;
+      sources.push_back(std::move(source));
+    }
+    // The empty line ends the list, so that its reader never sees the block.
+    text += "\n" + song_sources_text(sources);
+  }
   int failure = 0;
   if (options.output) {
     const std::string& name = *options.output;

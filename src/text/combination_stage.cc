@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "core/best_fit.h"
@@ -21,45 +22,56 @@ namespace {
 // same rules.
 class ReportingSink : public CombinationSink, public PlanSink {
  public:
-  ReportingSink(ReportWriter& writer, std::int64_t stop_after_combo, const Output& report)
-      : writer_(writer), stop_after_combo_(stop_after_combo), report_(report) {}
+  ReportingSink(ReportWriter& writer, std::int64_t stop_after_combo, const Output& report,
+                std::vector<ReportedBlock>* blocks)
+      : writer_(writer), stop_after_combo_(stop_after_combo), report_(report), blocks_(blocks) {}
 
   bool take(Subset x, const int* tape, int z, int kept, TimeValue RunTime) override {
     writer_.write_combination(x, tape, z, kept, RunTime, ++combo_);
+    if (blocks_) blocks_->push_back({ascending(tape, z), {}});
     return go_on();
   }
 
   bool take(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b, const int* tape_b,
             int zb, TimeValue total_b) override {
     writer_.write_plan(a, tape_a, za, total_a, b, tape_b, zb, total_b, ++combo_);
+    if (blocks_) blocks_->push_back({ascending(tape_a, za), ascending(tape_b, zb)});
     return go_on();
   }
 
  private:
+  // The songs of a tape, which holds them highest first, as a block lists them.
+  static std::vector<int> ascending(const int* tape, int z) {
+    return std::vector<int>(std::reverse_iterator<const int*>(tape + z),
+                            std::reverse_iterator<const int*>(tape));
+  }
+
   // A report that can no longer be written gains nothing from more search.
   bool go_on() const { return combo_ != stop_after_combo_ && !report_.failed(); }
 
   ReportWriter& writer_;
   std::int64_t stop_after_combo_;
   const Output& report_;
+  std::vector<ReportedBlock>* blocks_;
   std::int64_t combo_ = 0;
 };
 
 // Both sides of the tape, for a list without negative times.
 void plan_both_sides(const SongList& searched, const SearchRequest& request, SearchMethod method,
-                     ReportWriter& writer, const Output& report, CountProgress* progress) {
+                     ReportWriter& writer, const Output& report, std::vector<ReportedBlock>* blocks,
+                     CountProgress* progress) {
   switch (request.question) {
     case SearchRequest::Question::kCount:
       writer.write_count(count_plans(searched, {}, progress).decimal());
       return;
     case SearchRequest::Question::kBest: {
       const std::int64_t limit = block_limit(searched, request);
-      ReportingSink sink(writer, limit, report);
+      ReportingSink sink(writer, limit, report, blocks);
       best_plans(searched, limit, sink);
       return;
     }
     case SearchRequest::Question::kList: {
-      ReportingSink sink(writer, searched.stop_after_combo, report);
+      ReportingSink sink(writer, searched.stop_after_combo, report, blocks);
       if (method == SearchMethod::kFast) {
         search_plans(searched, sink);
       } else {
@@ -96,7 +108,7 @@ void find_combinations(const SongList& list, const RunSettings& settings, Output
   if (request.gap_given) writer.write_gap();
 
   if (request.sides) {
-    plan_both_sides(searched, request, method, writer, report, settings.progress);
+    plan_both_sides(searched, request, method, writer, report, settings.blocks, settings.progress);
     return;
   }
   if (request.question == Question::kCount) {
@@ -108,11 +120,11 @@ void find_combinations(const SongList& list, const RunSettings& settings, Output
   }
   if (request.question == Question::kBest) {
     const std::int64_t limit = block_limit(list, request);
-    ReportingSink sink(writer, limit, report);
+    ReportingSink sink(writer, limit, report, settings.blocks);
     best_subsets(searched, limit, sink, method);
     return;
   }
-  ReportingSink sink(writer, list.stop_after_combo, report);
+  ReportingSink sink(writer, list.stop_after_combo, report, settings.blocks);
   switch (method) {
     case SearchMethod::kFast:
       search_subsets(searched, sink);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "core/count_progress.h"
 #include "core/request.h"
@@ -15,6 +16,12 @@
 
 namespace reelcalc {
 
+// A block of the report as data: its songs, lowest number first.
+struct ReportedBlock {
+  std::vector<int> side_a;  // the combination's songs, or side A's with --sides
+  std::vector<int> side_b;  // side B's, with --sides
+};
+
 // What the combination stage needs to know of the run besides the list.
 struct RunSettings {
   bool short_format = false;     // the short report form: song numbers only
@@ -22,6 +29,8 @@ struct RunSettings {
   std::string_view output_file;  // the report file's name as the console shows it
   SearchMethod method = SearchMethod::kFast;
   SearchRequest request;
+  // When given, receives every block the report writes, in its order.
+  std::vector<ReportedBlock>* blocks = nullptr;
   // Told how far a long count has come; null: nobody asks.
   CountProgress* progress = nullptr;
 };

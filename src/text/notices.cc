@@ -23,6 +23,27 @@ std::string_view usage_text() {
          "\nreelcalc input_filename [/s] [/o=output_filename]";
 }
 
+std::string help_text() {
+  std::string text(usage_text());
+  text +=
+      "\n\n"
+      "The options follow the song list, in any order:\n"
+      "  /s                  the short form: song numbers instead of titles\n"
+      "  /o=output_filename  write the report to that file\n"
+      "  --best=N            only the N combinations that fill the tape best\n"
+      "  --count             only how many combinations lie in the window\n"
+      "  --gap=S             S seconds of pause between two songs (0 to 3600)\n"
+      "  --sides             plan both sides of the tape at once\n"
+      "  --playlists=PREFIX  with --best=N up to 99: PREFIX-k.m3u8 for block k\n"
+      "  -                   as input_filename: read the list from standard input\n"
+      "  --help, -h, /?      show this help; --version shows the version\n"
+      "\n"
+      "Exit status:\n"
+      "  0  the report was written in full (or the help or the version)\n"
+      "  1  a failure: no list, a bad option, a refused or failed write\n";
+  return text;
+}
+
 std::string version_text(std::string_view version) { return joined({"reelcalc ", version, "\n"}); }
 
 std::string missing_input_notice(std::string_view name) {
@@ -82,6 +103,22 @@ std::string cannot_create_report_message(std::string_view report_name, std::stri
 
 std::string cannot_write_report_message(std::string_view report_name, std::string_view reason) {
   return joined({"cannot write the report file ", report_name, ": ", reason});
+}
+
+std::string unreadable_sources_message(std::string_view error) {
+  return joined({"cannot read the song sources after the list: ", error});
+}
+
+std::string playlist_overwrite_message(std::string_view playlist, std::string_view what) {
+  return joined({"refusing to write the playlist ", playlist, " over ", what});
+}
+
+std::string cannot_create_playlist_message(std::string_view playlist, std::string_view reason) {
+  return joined({"cannot create the playlist ", playlist, ": ", reason});
+}
+
+std::string cannot_write_playlist_message(std::string_view playlist, std::string_view reason) {
+  return joined({"cannot write the playlist ", playlist, ": ", reason});
 }
 
 }  // namespace reelcalc

@@ -10,9 +10,13 @@
 
 namespace reelcalc {
 
-// The usage, printed for no argument and for --help. "sytnax" is the DOS
+// The usage, printed when no argument is given. "sytnax" is the DOS
 // program's own spelling; scripts compare this text, so it stays.
 std::string_view usage_text();
+
+// The usage, then every option on a line of its own and the exit
+// statuses, printed for --help, -h and /?.
+std::string help_text();
 
 // "reelcalc VERSION" and a line end.
 std::string version_text(std::string_view version);
@@ -53,5 +57,15 @@ std::string overwrite_input_message(std::string_view report_name);
 std::string console_file_message(std::string_view report_name);
 std::string cannot_create_report_message(std::string_view report_name, std::string_view reason);
 std::string cannot_write_report_message(std::string_view report_name, std::string_view reason);
+
+// The messages of --playlists.
+constexpr std::string_view kNoSongSources =
+    "the song list names no audio files; make it with reelcalc-list";
+std::string unreadable_sources_message(std::string_view error);
+// A playlist that would be written over `what`: "the song list", "the
+// report file NAME", "the audio file NAME".
+std::string playlist_overwrite_message(std::string_view playlist, std::string_view what);
+std::string cannot_create_playlist_message(std::string_view playlist, std::string_view reason);
+std::string cannot_write_playlist_message(std::string_view playlist, std::string_view reason);
 
 }  // namespace reelcalc

@@ -73,6 +73,12 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
       }
       options.request.gap = seconds;
       options.request.gap_given = true;
+    } else if (option_value(arg, "--playlists", value) || arg == "--playlists") {
+      if (value.empty()) {
+        error = "bad option " + arg + ": --playlists=PREFIX needs the name PREFIX of the playlists";
+        return false;
+      }
+      options.playlists = std::string(value);
     } else if (arg == "--count") {
       count = true;
     } else if (arg == "--sides") {
@@ -86,6 +92,12 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
   }
   if (best && count) {
     error = "--best and --count cannot be given together";
+    return false;
+  }
+  // Each block gets files of its own, so --best bounds how many files a
+  // run may create: at most 99, or 198 with --sides.
+  if (!options.playlists.empty() && (!best || options.request.best > kMostPlaylistBlocks)) {
+    error = "--playlists=PREFIX needs --best=N with N from 1 to 99";
     return false;
   }
   if (best) options.request.question = SearchRequest::Question::kBest;

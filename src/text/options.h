@@ -1,6 +1,7 @@
 // The options after the song list on the command line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,17 @@ struct ReportOption {
   std::string upper_name;  // as shown on the console
 };
 
+// The most blocks --playlists writes playlists for: --best=N up to this.
+constexpr std::int64_t kMostPlaylistBlocks = 99;
+
 struct Options {
   bool short_format = false;
   std::vector<ReportOption> reports;  // in the order given; the last one decides
   SearchRequest request;
   std::string best_text;  // the --best number as the console notice shows it
+  // --playlists=PREFIX: the name the playlists of the reported blocks
+  // start with; empty when not asked for.
+  std::string playlists;
   // One line for each argument that looks like an option but is none.
   std::vector<std::string> warnings;
 };
@@ -35,6 +42,9 @@ std::string upper_case(std::string text);
 //   --count          only how many combinations qualify
 //   --gap=S          S seconds (0 to 3600) between two songs on the tape
 //   --sides          plan both sides of the tape
+//   --playlists=PREFIX  a playlist for each side of each reported block,
+//                    PREFIX-k.m3u8 (PREFIX-k-A.m3u8 and PREFIX-k-B.m3u8 with
+//                    --sides); needs --best=N with N from 1 to 99
 // Any other argument is ignored; one that begins with "--" draws a warning,
 // unless it is --help or --version. Returns false with `error` set to the
 // message for a bad value or a conflict; `options` is then incomplete.

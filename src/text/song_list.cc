@@ -51,6 +51,19 @@ class LineReader {
     return true;
   }
 
+  // Appends everything left, as it stands, up to a Ctrl-Z or the end.
+  void read_rest(std::string& rest) {
+    while (!ended_ && (pos_ < len_ || refill())) {
+      const char* start = buffer_ + pos_;
+      const std::size_t avail = len_ - pos_;
+      const void* stop = std::memchr(start, '\x1a', avail);
+      const std::size_t run = stop ? static_cast<const char*>(stop) - start : avail;
+      rest.append(start, run);
+      pos_ += run;
+      if (stop) ended_ = true;
+    }
+  }
+
  private:
   // Appends the next block of the stream to the buffer, first dropping what
   // has been consumed. Returns false at the end of the stream.
@@ -97,6 +110,10 @@ void read_limit(LineReader& reader, std::string& temp_string, std::string& shown
 }  // namespace
 
 ReadStatus read_song_list(std::istream& in, SongList& list) {
+  return read_song_list(in, list, nullptr);
+}
+
+ReadStatus read_song_list(std::istream& in, SongList& list, std::string* rest) {
   LineReader reader(in);
   // One line buffer for the whole file: a read at the end of the file leaves
   // it as the last line left it, and that text counts again.
@@ -110,7 +127,9 @@ ReadStatus read_song_list(std::istream& in, SongList& list) {
   list.number_of_songs = 0;
   list.number_of_stars = 0;
   list.All_Songs.assign(1, Song{});
-  while (reader.read_line(temp_string) && temp_string.size() != 1) {
+  if (rest) rest->clear();
+  bool more = false;
+  while ((more = reader.read_line(temp_string)) && temp_string.size() != 1) {
     if (reader.too_large()) return ReadStatus::kTooLarge;
     if (list.number_of_songs == kMaxSongs) return ReadStatus::kTooManySongs;
     ++list.number_of_songs;
@@ -121,6 +140,7 @@ ReadStatus read_song_list(std::istream& in, SongList& list) {
     replace_last(temp_string, ':', '.');
     song.SecondsDuration = time_to_seconds(temp_string);
   }
+  if (rest && more && !reader.too_large()) reader.read_rest(*rest);
   if (in.bad()) return ReadStatus::kReadError;
   return reader.too_large() ? ReadStatus::kTooLarge : ReadStatus::kOk;
 }

@@ -42,4 +42,10 @@ enum class ReadStatus {
 // read before it, as it stands after that line's own edits.
 ReadStatus read_song_list(std::istream& in, SongList& list);
 
+// As above, and `rest` receives the bytes after the line that ends the list,
+// as they stand, up to a Ctrl-Z or the end of the input (kMaxListBytes for
+// the whole input still holds): where reelcalc-list writes the song
+// sources. It is empty when the list ends at the end of the input.
+ReadStatus read_song_list(std::istream& in, SongList& list, std::string* rest);
+
 }  // namespace reelcalc

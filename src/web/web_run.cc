@@ -15,6 +15,7 @@
 #include "text/notices.h"
 #include "text/options.h"
 #include "text/output.h"
+#include "text/printable.h"
 #include "text/song_list.h"
 
 #ifndef REELCALC_VERSION
@@ -71,10 +72,12 @@ bool is_same_file(const std::string& path, const struct stat& input_stat) {
 // before the run ends.
 int run_sequence(const std::string& first, const std::vector<std::string>& args, int stdin_fd,
                  Output& console, std::string& errors, Output& report) {
-  auto print_error = [&](std::string_view message) { errors += error_line(message); };
+  auto print_error = [&](std::string_view message) {
+    errors += error_line(printable_for_terminal(message));
+  };
 
   if (first == "--help" || first == "-h" || first == "/?") {
-    console.write(usage_text());
+    console.write(help_text());
     return 0;
   }
   if (first == "--version") {
@@ -99,7 +102,7 @@ int run_sequence(const std::string& first, const std::vector<std::string>& args,
     input_fd = -1;
   }
   if (input_fd < 0) {
-    console.write(missing_input_notice(first));
+    console.write(missing_input_notice(printable_for_terminal(first)));
     return 1;
   }
   std::string input_file = first;

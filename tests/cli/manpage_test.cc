@@ -1,6 +1,7 @@
 // The manual page, doc/reelcalc.1: it renders without a warning, and what
 // it shows of the program (version, usage, samples) is what the program does.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -10,6 +11,7 @@
 
 namespace {
 
+using reelcalc_test::last_sample_in;
 using reelcalc_test::read_file;
 using reelcalc_test::run_program;
 using reelcalc_test::sample_after;
@@ -78,6 +80,25 @@ TEST(ManualPage, SampleListIsTheC90Example) {
   sample.resize(sample.size() - dots.size());
   EXPECT_GT(sample.size(), 20u);
   EXPECT_EQ(read_file(kSource + "/examples/c90-side.txt").rfind(sample, 0), 0u) << sample;
+}
+
+// The sample playlist is the one the program writes for the three songs
+// of the report sample, with the song sources the page shows for them.
+TEST(ManualPage, SamplePlaylistIsTheProgramsOwn) {
+  const std::string roff = page();
+  const std::string sources = last_sample_in(roff, "\"SONG SOURCES\"");
+  ASSERT_EQ(sources.rfind("Song sources written by reelcalc-list:\n1\t", 0), 0u) << sources;
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("music").c_str(), 0755), 0);
+  for (const char* name : {"music/morning.flac", "music/night train.flac", "music/side.flac"}) {
+    dir.write(name, "audio");
+  }
+  dir.write("songs.txt", reelcalc_test::kThreeSongs + ("\n" + sources));
+  auto result = run_program(dir.path(), {"songs.txt", "--best=1", "--playlists=side"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string sample = sample_after(roff, "PLAYLISTS");
+  ASSERT_FALSE(sample.empty());
+  EXPECT_EQ(sample, dir.read("side-1.m3u8"));
 }
 
 }  // namespace

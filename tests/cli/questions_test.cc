@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_help.h"
 #include "support/run_program.h"
 #include "support/text_diff.h"
 #include "support/three_songs.h"
@@ -150,13 +151,12 @@ TEST(QuestionOptions, UnknownOptionsDrawAWarningAndChangeNothing) {
        kThreeSummary + kStarNotice + kToFile + "\nWriting combination: 1 2",
        "reelcalc: ignoring the unknown option --gap-4\n",
        kStarList + kInputName + kThreeLimits + kThreeLongBlocks},
-      // The usage still wins when --help comes first, whatever follows.
+      // The help still wins when --help comes first, whatever follows.
       {"help first",
        kThreeSongs,
        {"--help", "songs.txt", "--best=0"},
        0,
-       "\nThe correct sytnax for this program is:\n"
-       "\nreelcalc input_filename [/s] [/o=output_filename]"},
+       reelcalc_test::kHelp},
   };
   for (const OptionCase& c : cases) check(c);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_help.h"
 #include "support/run_program.h"
 #include "support/three_songs.h"
 
@@ -200,6 +201,8 @@ TEST(CommandLine, AQuickCountOnATerminalShowsNoProgress) {
   }
 }
 
+// No argument prints the DOS usage alone; --help adds every option, one a
+// line, and the exit statuses.
 TEST(CommandLine, UsageAndVersion) {
   ScratchDir dir;
   const std::vector<std::vector<std::string>> usage_args = {
@@ -208,7 +211,7 @@ TEST(CommandLine, UsageAndVersion) {
     SCOPED_TRACE(args.empty() ? "no argument" : args[0]);
     auto result = run_program(dir.path(), args);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, kUsage);
+    EXPECT_EQ(result.out, args.empty() ? kUsage : reelcalc_test::kHelp);
     EXPECT_EQ(result.err, "");
   }
   EXPECT_FALSE(file_exists(dir.file("out.txt")));

@@ -636,9 +636,8 @@ TEST(SidesCount, SidesOfWholeSongsPastTheTable) {
     }
     std::vector<bool> stars(c.n, false);
     for (int k = 0; k < c.s; ++k) stars[c.n - 1 - 3 * k] = true;
-    const SongList list =
-        numbered_list(std::vector<TimeValue>(c.n, kLong), c.lo * kLong, c.hi * kLong,
-                      star_numbers(stars));
+    const SongList list = numbered_list(std::vector<TimeValue>(c.n, kLong), c.lo * kLong,
+                                        c.hi * kLong, star_numbers(stars));
     EXPECT_EQ(count_plans(list).decimal(), reelcalc_test::plain_decimal(ordered / 2)) << what;
   }
 }
@@ -675,7 +674,8 @@ TEST(SidesCount, ZeroLengthSongsBesideLongOnesPastTheTable) {
     const unsigned __int128 a_empty = (1 + m) * power(2, c.z - c.sz);
     const unsigned __int128 ordered =
         (1 + 2 * m + m * (m - 1)) * zeros - 2 * a_empty + (c.sz == 0 ? 1 : 0);
-    EXPECT_EQ(count_plans(numbered_list(times, 0, kLong, star_numbers(stars))).decimal(), reelcalc_test::plain_decimal(ordered / 2))
+    EXPECT_EQ(count_plans(numbered_list(times, 0, kLong, star_numbers(stars))).decimal(),
+              reelcalc_test::plain_decimal(ordered / 2))
         << what << ", at most one long song a side";
   }
 }

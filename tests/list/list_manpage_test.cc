@@ -31,7 +31,8 @@ TEST(ListManualPage, UsageVersionAndOptionsAreTheProgramsOwn) {
   std::string usage = help.out.substr(7, help.out.find('\n') - 7);  // after "Usage: "
   EXPECT_NE(text.find("\n       " + usage + "\n"), std::string::npos) << usage << "\n" << text;
   for (const char* option : {"--stop=N", "--tape=NAME", "--min=TIME", "--max=TIME",
-                             "--require=TEXT", "-o FILE, --output=FILE", "--help", "--version"}) {
+                             "--require=TEXT", "-o FILE, --output=FILE", "--help", "--version",
+                             "--sources"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(text.find("\n       " + std::string(option)), std::string::npos) << option;
   }
@@ -62,6 +63,25 @@ TEST(ListManualPage, SampleListIsTheProgramsOwn) {
   auto result = run_list(dir.path(), {"--tape=C60", "--require=mara vell", "mix"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(sample, result.out);
+}
+
+// The sample of SONG SOURCES is the end of the list that the command shown
+// there writes, in a folder with the fixtures' CUE sheet.
+TEST(ListManualPage, SampleSourcesAreTheProgramsOwn) {
+  const std::string roff = read_file(kPage);
+  const std::string command = ".B \"reelcalc\\-list \\-\\-sources \\-o list.txt cue/side.cue\"\n";
+  size_t at = roff.find("\n.SH \"SONG SOURCES\"\n");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_NE(roff.find(command, at), std::string::npos) << "the page no longer shows the command";
+  std::string sample = reelcalc_test::last_sample_in(roff, "\"SONG SOURCES\"");
+  ASSERT_FALSE(sample.empty());
+  ScratchDir dir;
+  ASSERT_EQ(::symlink((kAudio + "/cue").c_str(), dir.file("cue").c_str()), 0);
+  auto result = run_list(dir.path(), {"--sources", "-o", "list.txt", "cue/side.cue"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string list = dir.read("list.txt");
+  ASSERT_GE(list.size(), sample.size());
+  EXPECT_EQ(list.substr(list.size() - sample.size()), sample);
 }
 
 }  // namespace

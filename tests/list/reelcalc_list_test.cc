@@ -173,7 +173,7 @@ TEST_F(ListRun, HelpAndVersion) {
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("Usage: reelcalc-list [OPTION]... INPUT...\n", 0), 0u) << help.out;
   for (const char* option : {"--stop=N", "--tape=NAME", "--min=TIME", "--max=TIME",
-                             "--require=TEXT", "-o FILE, --output=FILE", "--version"})
+                             "--require=TEXT", "-o FILE, --output=FILE", "--version", "--sources"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   RunResult version = run({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -549,6 +549,50 @@ TEST_F(ListRun, RoundTripThroughReelcalc) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out, read_file(kAudio + "/expected/mix-roundtrip.out"));
+}
+
+// A name from a folder or a playlist line goes into a message with what a
+// terminal would act on escaped: an ESC sequence could recolour, retitle or
+// clear it.
+TEST_F(ListRun, MessagesShowNamesEscaped) {
+  const std::string retitles = std::string("\x1b]0;owned\x07") + "bad.mp3";
+  dir_.write("esc.m3u", std::string("\x1b[31mgone.flac\n#EXTINF:-1,x\n\x9b") + "2Jalso-gone.ogg\n");
+  dir_.write(retitles, read_file(kAudio + "/odd/broken.mp3"));
+  RunResult result = run({"esc.m3u", retitles, "audio/odd/star.flac"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "reelcalc-list: esc.m3u: line 1 (\\033[31mgone.flac): No such file or directory, and "
+            "no #EXTINF length stands in for it\n"
+            "reelcalc-list: esc.m3u: line 3 (\\x9b2Jalso-gone.ogg): No such file or directory, and "
+            "no #EXTINF length stands in for it\n"
+            "reelcalc-list: \\033]0;owned\\007bad.mp3: the file gives no playing time\n");
+  EXPECT_EQ(result.out, kC90 + " *Starlight\n0:01\n");
+  RunResult option = run({"--tape=\x1b[2J", "audio/odd/star.flac"});
+  EXPECT_EQ(option.err.substr(0, option.err.find('\n')),
+            "reelcalc-list: not a tape: --tape=\\033[2J (C46, C60, C90, C100, C110, C120, or C and "
+            "its minutes)");
+}
+
+// A playlist or a sheet is read no further than 16 MiB: a huge file named
+// like one is left out with a message, and the other inputs are listed.
+TEST_F(ListRun, PlaylistsAndSheetsUpTo16MiB) {
+  for (const char* name : {"big.m3u", "big.cue"}) {
+    int fd = ::open(dir_.file(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{100} << 20), 0);  // 100 MB, with no disk behind it
+    ::close(fd);
+  }
+  // Exactly 16 MiB is still read: an entry, then a line of blanks.
+  ASSERT_EQ(::mkdir(dir_.file("x").c_str(), 0755), 0);
+  std::string edge = "../audio/odd/star.flac\n";
+  edge += std::string((std::size_t{16} << 20) - edge.size(), ' ');
+  dir_.write("x/edge.m3u", edge);
+  RunResult result = run({"big.m3u", "big.cue", "x/edge.m3u", "audio/mix/bonus/07-hidden.flac"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "reelcalc-list: big.m3u: more than 16 MiB, too large for a playlist\n"
+            "reelcalc-list: big.cue: more than 16 MiB, too large for a CUE sheet\n");
+  EXPECT_EQ(result.out, kC90 + " *Starlight\n0:01\nHidden Track\n0:02\n");
 }
 
 }  // namespace

@@ -30,15 +30,13 @@ inline RunResult rendered_page(const std::string& page, const std::string& optio
                                    (options.empty() ? "" : options + " ") + shell_quote(page));
 }
 
-// The text of the first no-fill block (.nf to .fi) after the section head,
-// with the roff escapes the pages use turned back into plain characters;
-// "" when there is none.
-inline std::string sample_after(const std::string& roff, const std::string& section) {
-  std::size_t at = roff.find("\n.SH " + section + "\n");
-  if (at == std::string::npos) return "";
-  std::size_t begin = roff.find("\n.nf\n", at);
+// The text of the no-fill block (.nf to .fi) whose ".nf" line follows the
+// line end at `begin`, with the roff escapes the pages use turned back into
+// plain characters; "" when there is none.
+inline std::string sample_at(const std::string& roff, std::size_t begin) {
+  if (begin == std::string::npos) return "";
   std::size_t end = roff.find("\n.fi\n", begin);
-  if (begin == std::string::npos || end == std::string::npos) return "";
+  if (end == std::string::npos) return "";
   std::string raw = roff.substr(begin + 5, end - begin - 5 + 1);
   std::string text;
   for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -52,6 +50,27 @@ inline std::string sample_after(const std::string& roff, const std::string& sect
     }
   }
   return text;
+}
+
+// The text of the first no-fill block after the section head, as sample_at
+// gives it.
+inline std::string sample_after(const std::string& roff, const std::string& section) {
+  std::size_t at = roff.find("\n.SH " + section + "\n");
+  if (at == std::string::npos) return "";
+  return sample_at(roff, roff.find("\n.nf\n", at));
+}
+
+// The text of the section's last no-fill block.
+inline std::string last_sample_in(const std::string& roff, const std::string& section) {
+  std::size_t at = roff.find("\n.SH " + section + "\n");
+  if (at == std::string::npos) return "";
+  std::size_t end = roff.find("\n.SH ", at + 1);
+  std::size_t last = std::string::npos;
+  for (std::size_t next = roff.find("\n.nf\n", at); next < end;
+       next = roff.find("\n.nf\n", next + 1)) {
+    last = next;
+  }
+  return sample_at(roff, last);
 }
 
 }  // namespace reelcalc_test

@@ -135,5 +135,35 @@ TEST(ReadSongList, TheThreeSongListAsTheTestsBuildIt) {
   EXPECT_EQ(songs.size(), 3u);
 }
 
+// What follows the list, where reelcalc-list writes the song sources, comes
+// as it stands.
+TEST(ReadSongList, HandsOverWhatFollowsTheList) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"0\n1:00\n2:00\nA\n1:00\n\nSong sources\n", "Song sources\n"},
+      {"0\n1:00\n2:00\nA\n1:00\r\n\r\nrest\r\n", "rest\r\n"},
+      {"0\n1:00\n2:00\n\nrest", "rest"},
+      // The list ends at the end of the input, or at a Ctrl-Z, with nothing after.
+      {"0\n1:00\n2:00\nA\n1:00\n", ""},
+      {"0\n1:00\n2:00\nA\n1:00\n\x1a\nrest\n", ""},
+      {"0\n1:00\n2:00\nA\n1:00\n\nrest\x1a"
+       "after\n",
+       "rest"},
+  };
+  for (const auto& [bytes, rest] : cases) {
+    std::istringstream in(bytes);
+    SongList list;
+    std::string got = "not touched";
+    EXPECT_EQ(read_song_list(in, list, &got), ReadStatus::kOk);
+    EXPECT_EQ(got, rest) << testing::PrintToString(bytes);
+  }
+  // A rest longer than the reader's buffer comes whole.
+  std::string notes(200000, 'n');
+  std::istringstream in("0\n1:00\n2:00\n\n" + notes);
+  SongList list;
+  std::string got;
+  EXPECT_EQ(read_song_list(in, list, &got), ReadStatus::kOk);
+  EXPECT_EQ(got, notes);
+}
+
 }  // namespace
 }  // namespace reelcalc

@@ -1,0 +1,91 @@
+#include "text/file_paths.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace reelcalc {
+namespace {
+
+std::vector<std::string> names_of(std::string_view path) {
+  std::vector<std::string> names;
+  for (std::size_t begin = 0; begin <= path.size();) {
+    std::size_t end = path.find('/', begin);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view name = path.substr(begin, end - begin);
+    if (!name.empty() && name != ".") names.emplace_back(name);
+    begin = end + 1;
+  }
+  return names;
+}
+
+std::string joined(const std::vector<std::string>& names, std::size_t from = 0) {
+  std::string path;
+  for (std::size_t i = from; i < names.size(); ++i) {
+    if (!path.empty()) path += '/';
+    path += names[i];
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string folder_of_path(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  while (slash > 0 && path[slash - 1] == '/') --slash;
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+std::string absolute_path(std::string_view path, const FolderView& view) {
+  std::string whole(path);
+  if (whole.empty() || whole[0] != '/') whole = view.current_folder + "/" + whole;
+  std::vector<std::string> names;
+  for (std::string& name : names_of(whole)) {
+    if (name != "..") {
+      names.push_back(std::move(name));
+      continue;
+    }
+    std::string real;
+    if (view.real_path && view.real_path("/" + joined(names), &real)) names = names_of(real);
+    if (!names.empty()) names.pop_back();
+  }
+  return "/" + joined(names);
+}
+
+std::string path_from_folder(std::string_view folder, std::string_view path,
+                             const FolderView& view) {
+  std::string from = absolute_path(folder, view);
+  std::string real;
+  if (view.real_path && view.real_path(from, &real)) from = real;
+  const std::vector<std::string> from_names = names_of(from);
+  // The path as named, and as its folder really is: of the two, the one
+  // that climbs less, so that a file inside the folder is named from there.
+  const std::string named = absolute_path(path, view);
+  std::vector<std::vector<std::string>> choices = {names_of(named)};
+  std::string real_folder;
+  if (view.real_path && view.real_path(folder_of_path(named), &real_folder)) {
+    choices.push_back(names_of(real_folder + "/" + named.substr(named.rfind('/') + 1)));
+  }
+  std::string best;
+  std::size_t fewest_ups = 0;
+  for (const std::vector<std::string>& to_names : choices) {
+    std::size_t same = 0;
+    while (same < from_names.size() && same < to_names.size() &&
+           from_names[same] == to_names[same]) {
+      ++same;
+    }
+    const std::size_t ups = from_names.size() - same;
+    if (!best.empty() && ups >= fewest_ups) continue;
+    std::string relative;
+    for (std::size_t i = 0; i < ups; ++i) relative += "../";
+    relative += joined(to_names, same);
+    if (relative.empty()) relative = ".";
+    if (relative.back() == '/') relative.pop_back();
+    best = relative;
+    fewest_ups = ups;
+  }
+  return best;
+}
+
+}  // namespace reelcalc

@@ -1,0 +1,106 @@
+#include "text/side_playlist.h"
+
+#include <cstddef>
+
+#include "text/decimal.h"
+#include "text/printable.h"
+#include "text/song_sources.h"
+#include "text/time_values.h"
+
+namespace reelcalc {
+namespace {
+
+// A place in a file, to the millisecond: "1:35.533".
+std::string frames_text(std::int64_t frames) {
+  const std::int64_t ms = (frames * 1000 + kCueFramesPerSecond / 2) / kCueFramesPerSecond;
+  std::string text = format_total_time(ms / 1000);
+  text += '.';
+  const std::int64_t part = ms % 1000;
+  text += static_cast<char>('0' + part / 100);
+  text += static_cast<char>('0' + part / 10 % 10);
+  text += static_cast<char>('0' + part % 10);
+  return text;
+}
+
+// True when a URL scheme ("http:", "c:") would come before the first '/'.
+bool reads_as_scheme(std::string_view path) {
+  const std::size_t colon = path.find(':');
+  return colon != std::string_view::npos && colon < path.find('/');
+}
+
+}  // namespace
+
+std::string playlist_file_name(std::string_view prefix, std::int64_t block, char side) {
+  std::string name(prefix);
+  name += '-';
+  append_decimal(name, block);
+  if (side != 0) {
+    name += '-';
+    name += side;
+  }
+  name += ".m3u8";
+  return name;
+}
+
+std::string playlist_location(std::string_view relative, std::string_view absolute) {
+  // Players split lines at any control character, skip lines of '#', cut
+  // blanks around an entry and expect UTF-8; what the escapes would change
+  // cannot stand as it is.
+  const bool whole =
+      !relative.empty() && printable_for_terminal(relative) == relative && relative.back() != ' ';
+  if (!whole) return "file://" + percent_encoded(absolute);
+  // A byte-order mark opening the file would be dropped with it.
+  if (relative[0] == '#' || relative[0] == ' ' || relative.substr(0, 3) == "\xEF\xBB\xBF" ||
+      reads_as_scheme(relative)) {
+    return "./" + std::string(relative);
+  }
+  return std::string(relative);
+}
+
+std::string side_playlist_text(const SidePlaylist& side) {
+  TimeValue total = 0;
+  for (std::size_t i = 0; i < side.songs.size(); ++i) {
+    if (i > 0) total = add_saturated(total, side.gap);
+    total = add_saturated(total, side.songs[i].seconds);
+  }
+  std::string text = "#EXTM3U\n# ";
+  text += side.name;
+  text += ": ";
+  append_decimal(text, static_cast<std::int64_t>(side.songs.size()));
+  text += side.songs.size() == 1 ? " song, " : " songs, ";
+  append_total_time(text, total);
+  text += " of ";
+  append_total_time(text, side.MaxTime);
+  text += ", ";
+  append_total_time(text, side.MaxTime - total);
+  text += " unused\n";
+  if (side.gap != 0) {
+    text += "# ";
+    append_total_time(text, side.gap);
+    text += " between two songs\n";
+  }
+  TimeValue start = 0;
+  for (const PlaylistSong& song : side.songs) {
+    text += "# starts at ";
+    append_total_time(text, start);
+    text += '\n';
+    if (song.is_track) {
+      text += "# plays its file from ";
+      text += frames_text(song.start_frames);
+      text += " to ";
+      text += frames_text(song.end_frames);
+      text += '\n';
+    }
+    text += "#EXTINF:";
+    append_decimal(text, song.seconds);
+    text += ',';
+    text += song.title;
+    text += '\n';
+    text += song.location;
+    text += '\n';
+    start = add_saturated(add_saturated(start, song.seconds), side.gap);
+  }
+  return text;
+}
+
+}  // namespace reelcalc

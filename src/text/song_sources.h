@@ -1,0 +1,92 @@
+// The song sources: where each song of a list came from, written by
+// reelcalc-list after the empty line that ends the list, where the list's
+// reader never looks. reelcalc reads them to write a plan's playlists.
+//
+// The block, after the list:
+//
+//   Song sources written by reelcalc-list:
+//   NUMBER TAB file TAB PATH TAB TITLE
+//   NUMBER TAB track TAB PATH TAB START TAB END TAB TITLE
+//   NUMBER TAB url TAB URL TAB TITLE
+//
+// It starts at that first line, wherever it stands after the list, and
+// holds one line for each song, in the list's order:
+//   NUMBER  the song's number in the list (1, 2, ...)
+//   file    the song is the whole audio file at PATH
+//   track   the song is the part of the audio file at PATH from START to
+//           END (a CUE sheet's track), each as minutes:seconds:frames with
+//           75 frames a second, as a CUE sheet writes its INDEX ("03:12:40")
+//   url     the song is the stream at URL (a playlist entry that names no
+//           file on this machine)
+//   TITLE   the song's title line as the list holds it (a leading '*'
+//           included): the rest of the line, whatever it holds
+// PATH is percent-encoded as in a file:// URL, so that any name survives
+// (tabs, line feeds, bytes that are not UTF-8): every byte but the letters,
+// the digits and - . _ ~ ! $ & ' ( ) * + , ; = : @ / is written as '%' and
+// two hex digits. It is absolute, or relative to the folder of the list
+// file. A URL has the bytes below 0x21, DEL and those from 0x80 up so
+// encoded, and stands otherwise as written. Carriage returns are dropped
+// wherever they stand, as in the list; the block ends at an empty line or
+// the end of the input, and nothing after it is read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/song_table.h"
+
+namespace reelcalc {
+
+constexpr std::string_view kSourcesHeader = "Song sources written by reelcalc-list:";
+
+// CUE sheets count time in frames of 1/75 second.
+constexpr std::int64_t kCueFramesPerSecond = 75;
+
+struct SongSource {
+  enum class Kind { kFile, kTrack, kUrl };
+  int number = 0;
+  Kind kind = Kind::kFile;
+  // The path as the file system names it (decoded), or the URL as written.
+  std::string location;
+  std::int64_t start_frames = 0;  // with kTrack: the part of the file it plays
+  std::int64_t end_frames = 0;
+  std::string title;  // the list's title line, without its line end
+};
+
+// path with every byte but the letters, the digits and
+// -._~!$&'()*+,;=:@/ written as %XX (upper-case hex).
+std::string percent_encoded(std::string_view path);
+
+// The bytes that %XX stands for (either case); false, with `bytes`
+// incomplete, for a '%' without two hex digits after it.
+bool percent_decoded(std::string_view text, std::string* bytes);
+
+// A CUE time, "MM:SS:FF", of a count of frames (>= 0).
+std::string cue_time_text(std::int64_t frames);
+
+// The block for the sources given, from its first line to its last line end.
+std::string song_sources_text(const std::vector<SongSource>& sources);
+
+enum class SourcesStatus {
+  kNone,  // the bytes hold no block
+  kOk,
+  kBad,  // a block that cannot be read; the error tells the line and why
+};
+
+// Reads the block from what follows the list (read_song_list's `rest`).
+// A line that is not NUMBER, a kind, its fields and a title, a NUMBER
+// outside 1 to 99, a PATH that is empty, badly encoded or holds a NUL byte,
+// or a track whose END is not past its START is kBad, with `error` saying
+// which line (counted from the block's first) and what is wrong.
+SourcesStatus read_song_sources(std::string_view rest, std::vector<SongSource>* sources,
+                                std::string* error);
+
+// Whether sources name every song of the list in order, each by its
+// number and its title line (a leading '*' does not count, so that a song
+// marked as required later still matches); else false with the message.
+bool sources_match_list(const SongList& list, const std::vector<SongSource>& sources,
+                        std::string* error);
+
+}  // namespace reelcalc

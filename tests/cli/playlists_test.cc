@@ -1,0 +1,354 @@
+// Whole runs with --playlists: the playlist files' exact bytes for one side
+// and both, with pauses, CUE tracks and streams; the report left as it is;
+// and every refusal, which creates nothing.
+#include "cli/playlists.h"
+
+#include <ftw.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/text_diff.h"
+#include "support/three_songs.h"
+
+namespace {
+
+using reelcalc_test::file_exists;
+using reelcalc_test::run_program;
+using reelcalc_test::RunOptions;
+using reelcalc_test::RunResult;
+using reelcalc_test::same_text;
+using reelcalc_test::ScratchDir;
+
+const std::string kSongs = "0\n6:00\n7:00\nMorning\n2:40\nNight Train\n3:15\n*Blue Moon\n3:30\n";
+// Where the three songs came from: two files (one with a blank in its name)
+// and a track of a ripped side, from 0:01.400 to 3:31.400 of its file.
+const std::string kSources =
+    "\nSong sources written by reelcalc-list:\n"
+    "1\tfile\tmusic/morning.flac\tMorning\n"
+    "2\tfile\tmusic/night%20train.flac\tNight Train\n"
+    "3\ttrack\tmusic/side.flac\t00:01:30\t03:31:30\t*Blue Moon\n";
+
+// A scratch folder with the songs' files and the list with its sources.
+class PlaylistRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::mkdir(dir_.file("music").c_str(), 0755), 0);
+    for (const char* name : {"music/morning.flac", "music/night train.flac", "music/side.flac"}) {
+      dir_.write(name, "audio");
+    }
+    dir_.write("songs.txt", kSongs + kSources);
+  }
+
+  RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
+    return run_program(dir_.path(), args, options);
+  }
+
+  // Every file under the folder with its bytes, but the run's own streams.
+  std::map<std::string, std::string> files() const {
+    static std::map<std::string, std::string>* found;
+    std::map<std::string, std::string> all;
+    found = &all;
+    ::nftw(
+        dir_.path().c_str(),
+        [](const char* path, const struct stat* st, int, struct FTW*) {
+          if (S_ISREG(st->st_mode)) {
+            (*found)[path] = reelcalc_test::read_file(path);
+          } else {
+            (*found)[path] = "<not a file: " + std::to_string(st->st_mode) + ">";
+          }
+          return 0;
+        },
+        16, FTW_PHYS);
+    return all;
+  }
+
+  ScratchDir dir_;
+};
+
+const std::string kSideOne =
+    "#EXTM3U\n"
+    "# Combination 1: 2 songs, 6:45 of 7:00, 0:15 unused\n"
+    "# starts at 0:00\n"
+    "#EXTINF:195,Night Train\n"
+    "music/night train.flac\n"
+    "# starts at 3:15\n"
+    "# plays its file from 0:01.400 to 3:31.400\n"
+    "#EXTINF:210,Blue Moon\n"
+    "music/side.flac\n";
+
+TEST_F(PlaylistRun, OneSideEachBlock) {
+  RunResult plain = run({"songs.txt", "--best=3"});
+  RunResult with = run({"songs.txt", "--best=3", "--playlists=side"});
+  EXPECT_EQ(with.status, 0);
+  EXPECT_EQ(with.err, "");
+  EXPECT_TRUE(same_text(plain.out, with.out)) << "the report is unchanged";
+  EXPECT_TRUE(same_text(kSideOne, dir_.read("side-1.m3u8")));
+  EXPECT_TRUE(
+      same_text("#EXTM3U\n"
+                "# Combination 2: 2 songs, 6:10 of 7:00, 0:50 unused\n"
+                "# starts at 0:00\n"
+                "#EXTINF:160,Morning\n"
+                "music/morning.flac\n"
+                "# starts at 2:40\n"
+                "# plays its file from 0:01.400 to 3:31.400\n"
+                "#EXTINF:210,Blue Moon\n"
+                "music/side.flac\n",
+                dir_.read("side-2.m3u8")));
+  // Two combinations qualify: there is no third block, and no third playlist.
+  EXPECT_FALSE(file_exists(dir_.file("side-3.m3u8")));
+}
+
+// Paths go from the playlist's own folder, and the pauses count along the side.
+TEST_F(PlaylistRun, FromOtherFoldersWithAGap) {
+  ASSERT_EQ(::mkdir(dir_.file("lists").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir_.file("out").c_str(), 0755), 0);
+  std::string moved = kSources;
+  for (std::string::size_type at; (at = moved.find("\tmusic/")) != std::string::npos;) {
+    moved.replace(at, 7, "\t../music/");
+  }
+  dir_.write("lists/songs.txt", kSongs + moved);
+  RunResult result = run({"lists/songs.txt", "/s", "--gap=4", "--best=1", "--playlists=out/tape"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("Total time of 6:49"), std::string::npos) << result.out;
+  EXPECT_TRUE(
+      same_text("#EXTM3U\n"
+                "# Combination 1: 2 songs, 6:49 of 7:00, 0:11 unused\n"
+                "# 0:04 between two songs\n"
+                "# starts at 0:00\n"
+                "#EXTINF:195,Night Train\n"
+                "../music/night train.flac\n"
+                "# starts at 3:19\n"
+                "# plays its file from 0:01.400 to 3:31.400\n"
+                "#EXTINF:210,Blue Moon\n"
+                "../music/side.flac\n",
+                dir_.read("out/tape-1.m3u8")));
+}
+
+// A list on standard input names its files by absolute paths (as
+// reelcalc-list writes them there); a stream stays a URL.
+TEST_F(PlaylistRun, BothSidesFromStandardInput) {
+  const std::string list =
+      "0\n2:00\n3:00\nA\n1:00\nB\n2:00\nC\n1:30\n*D\n2:30\n\n"
+      "Song sources written by reelcalc-list:\n"
+      "1\tfile\t" +
+      dir_.file("music/morning.flac") +
+      "\tA\n"
+      "2\turl\thttp://radio.example/stream\tB\n"
+      "3\tfile\t" +
+      dir_.file("music/night%20train.flac") +
+      "\tC\n"
+      "4\ttrack\t" +
+      dir_.file("music/side.flac") + "\t00:00:00\t02:30:00\t*D\n";
+  RunOptions options;
+  options.stdin_bytes = list;
+  RunResult result = run({"-", "--sides", "--best=1", "--playlists=ab"}, options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  // D fills side A alone; A and the stream B fill side B.
+  EXPECT_NE(result.out.find("Side A, total time of 2:30\tPermutation: 8\t  Combination: 1\n"
+                            "Song (4) *D\n"
+                            "Side B, total time of 3:00\tPermutation: 3\n"
+                            "Song (1) A\nSong (2) B\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_TRUE(
+      same_text("#EXTM3U\n"
+                "# Combination 1, side A: 1 song, 2:30 of 3:00, 0:30 unused\n"
+                "# starts at 0:00\n"
+                "# plays its file from 0:00.000 to 2:30.000\n"
+                "#EXTINF:150,D\n"
+                "music/side.flac\n",
+                dir_.read("ab-1-A.m3u8")));
+  EXPECT_TRUE(
+      same_text("#EXTM3U\n"
+                "# Combination 1, side B: 2 songs, 3:00 of 3:00, 0:00 unused\n"
+                "# starts at 0:00\n"
+                "#EXTINF:60,A\n"
+                "music/morning.flac\n"
+                "# starts at 1:00\n"
+                "#EXTINF:120,B\n"
+                "http://radio.example/stream\n",
+                dir_.read("ab-1-B.m3u8")));
+}
+
+// Each refusal comes before any file is created: the folder is as it was.
+TEST_F(PlaylistRun, RefusalsCreateNothing) {
+  const std::string needs_best = "--playlists=PREFIX needs --best=N with N from 1 to 99";
+  struct Case {
+    const char* what;
+    std::string list;  // songs.txt
+    std::vector<std::string> args;
+    std::string message;  // after "reelcalc: "
+  };
+  const Case cases[] = {
+      {"a list by hand",
+       kSongs,
+       {"songs.txt", "--best=1", "--playlists=side"},
+       "the song list names no audio files; make it with reelcalc-list"},
+      {"notes after the list",
+       kSongs + "\nrecorded in May\n",
+       {"songs.txt", "--best=1", "--playlists=side"},
+       "the song list names no audio files; make it with reelcalc-list"},
+      {"a broken block",
+       kSongs + kSources + "4\tfile\tx%zz\tX\n",
+       {"songs.txt", "--best=1", "--playlists=side"},
+       "cannot read the song sources after the list: line 5: the path has a '%' without two hex "
+       "digits after it"},
+      {"a title edited in the list",
+       "0\n6:00\n7:00\nMorning\n2:40\nNight Bus\n3:15\n*Blue Moon\n3:30\n" + kSources,
+       {"songs.txt", "--best=1", "--playlists=side"},
+       "song 2 of the list (Night Bus) does not match the song sources, which name Night Train"},
+      {"a song added to the list",
+       kSongs + "Kingfisher\n4:18\n" + kSources,
+       {"songs.txt", "--best=1", "--playlists=side"},
+       "song 4 of the list (Kingfisher) is not in the song sources"},
+      {"no --best", kSongs + kSources, {"songs.txt", "--playlists=side"}, needs_best},
+      {"--count instead",
+       kSongs + kSources,
+       {"songs.txt", "--count", "--playlists=side"},
+       needs_best},
+      {"too many blocks",
+       kSongs + kSources,
+       {"songs.txt", "--best=100", "--playlists=side"},
+       needs_best},
+      {"no name",
+       kSongs + kSources,
+       {"songs.txt", "--best=1", "--playlists="},
+       "bad option --playlists=: --playlists=PREFIX needs the name PREFIX of the playlists"},
+      {"a folder that is not there",
+       kSongs + kSources,
+       {"songs.txt", "--best=1", "--playlists=none/side"},
+       "cannot create the playlist none/side-1.m3u8: No such file or directory"},
+      {"a file where the folder would be",
+       kSongs + kSources,
+       {"songs.txt", "--best=1", "--sides", "--playlists=songs.txt/side"},
+       "cannot create the playlist songs.txt/side-1-A.m3u8: Not a directory"},
+      {"the report file, not there yet",
+       kSongs + kSources,
+       {"songs.txt", "--best=2", "/o=./side-2.m3u8", "--playlists=side"},
+       "refusing to write the playlist side-2.m3u8 over the report file ./side-2.m3u8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.write("songs.txt", c.list);
+    const auto before = files();
+    RunResult result = run(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "reelcalc: " + c.message + "\n");
+    EXPECT_EQ(files(), before);
+  }
+}
+
+// Files that are there already: a playlist is never written over the list,
+// the report, the console's file or a song's own file, nor into a folder or
+// a named pipe.
+TEST_F(PlaylistRun, NeverOverwritesWhatTheRunNeeds) {
+  ASSERT_EQ(::symlink("songs.txt", dir_.file("list-1.m3u8").c_str()), 0);
+  dir_.write("report-1.m3u8", "an old report");
+  ASSERT_EQ(::symlink("music/morning.flac", dir_.file("song-1.m3u8").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir_.file("folder-1.m3u8").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir_.file("second-2.m3u8").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(dir_.file("pipe-1.m3u8").c_str(), 0644), 0);
+  dir_.write("console-1.m3u8", "");
+  const std::string morning = dir_.file("music/morning.flac");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"songs.txt", "--best=1", "--playlists=list"},
+       "refusing to write the playlist list-1.m3u8 over the song list"},
+      {{"songs.txt", "--best=1", "/o=report-1.m3u8", "--playlists=report"},
+       "refusing to write the playlist report-1.m3u8 over the report file report-1.m3u8"},
+      {{"songs.txt", "--best=1", "--playlists=song"},
+       "refusing to write the playlist song-1.m3u8 over the audio file " + morning},
+      {{"songs.txt", "--best=1", "--playlists=folder"},
+       "cannot create the playlist folder-1.m3u8: Is a directory"},
+      {{"songs.txt", "--best=1", "--playlists=pipe"},
+       "cannot create the playlist pipe-1.m3u8: not a regular file"},
+      // The report may write a second block, and its playlist is checked too.
+      {{"songs.txt", "--best=2", "--playlists=second"},
+       "cannot create the playlist second-2.m3u8: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const auto before = files();
+    RunResult result = run(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "reelcalc: " + c.message + "\n");
+    EXPECT_EQ(files(), before);
+  }
+  RunOptions to_console_file;
+  to_console_file.stdout_path = dir_.file("console-1.m3u8");
+  RunResult result = run({"songs.txt", "--best=1", "--playlists=console"}, to_console_file);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "reelcalc: refusing to write the playlist console-1.m3u8 over the file of standard "
+            "output\n");
+  EXPECT_EQ(dir_.read("console-1.m3u8"), "");
+  EXPECT_EQ(dir_.read("songs.txt"), kSongs + kSources);
+  EXPECT_EQ(dir_.read("report-1.m3u8"), "an old report");
+}
+
+// Only the blocks the report can write are checked: a stop count of 1 leaves
+// no second block, whatever --best asks.
+TEST_F(PlaylistRun, TheStopCountLimitsTheBlocks) {
+  ASSERT_EQ(::mkdir(dir_.file("side-2.m3u8").c_str(), 0755), 0);
+  dir_.write("songs.txt", "1" + (kSongs + kSources).substr(1));
+  RunResult result = run({"songs.txt", "--best=5", "--playlists=side"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(same_text(kSideOne, dir_.read("side-1.m3u8")));
+}
+
+// A name from the song sources or the command line goes into a message with
+// its control characters escaped, so that it cannot command the terminal.
+TEST_F(PlaylistRun, MessagesShowNamesEscaped) {
+  dir_.write("music/\x1b[2J\x1b]0;owned\x07-1.m3u8", "audio");
+  dir_.write("songs.txt", kSongs +
+                              "\nSong sources written by reelcalc-list:\n"
+                              "1\tfile\tmusic/%1B%5B2J%1B%5D0;owned%07-1.m3u8\tMorning\n"
+                              "2\tfile\tmusic/night%20train.flac\tNight Train\n"
+                              "3\tfile\tmusic/side.flac\t*Blue Moon\n");
+  RunResult result = run({"songs.txt", "--best=1", "--playlists=music/\x1b[2J\x1b]0;owned\x07"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "reelcalc: refusing to write the playlist music/\\033[2J\\033]0;owned\\007-1.m3u8 "
+            "over the audio file " +
+                dir_.path() + "/music/\\033[2J\\033]0;owned\\007-1.m3u8\n");
+  result = run({"songs.txt", "--best=1", "--playlists=none/\xff\x9b"});
+  EXPECT_EQ(result.err,
+            "reelcalc: cannot create the playlist none/\\xff\\x9b-1.m3u8: No such file or "
+            "directory\n");
+  result = run({"songs.txt", "--bset=\x1b[31m"});
+  EXPECT_EQ(result.err, "reelcalc: ignoring the unknown option --bset=\\033[31m\n");
+  result = run({"\x1b[31mmissing.txt"});
+  EXPECT_EQ(result.out, "Could not find the input file: \\033[31mmissing.txt\n");
+}
+
+// On the disk: a path from a folder reached through a link names the file.
+TEST(SystemFolderView, APathFromALinkedFolderNamesTheFile) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("real").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir.file("real/lists").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir.file("music").c_str(), 0755), 0);
+  dir.write("music/a.flac", "x");
+  ASSERT_EQ(::symlink("real/lists", dir.file("lists").c_str()), 0);
+  const reelcalc::FolderView view = reelcalc::system_folder_view();
+  const std::string relative =
+      reelcalc::path_from_folder(dir.file("lists"), dir.file("music/a.flac"), view);
+  EXPECT_EQ(relative, "../../music/a.flac");
+  struct stat named, real;
+  ASSERT_EQ(::stat((dir.file("lists") + "/" + relative).c_str(), &named), 0) << relative;
+  ASSERT_EQ(::stat(dir.file("music/a.flac").c_str(), &real), 0);
+  EXPECT_EQ(named.st_ino, real.st_ino);
+}
+
+}  // namespace

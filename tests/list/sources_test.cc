@@ -1,0 +1,190 @@
+// reelcalc-list --sources: the block after the list for every kind of
+// input and for odd file names, to a list file and to standard output,
+// read back and checked against its list; and the playlists reelcalc makes
+// from it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/list_program.h"
+#include "support/text_diff.h"
+#include "text/song_list.h"
+#include "text/song_sources.h"
+
+namespace {
+
+using reelcalc_test::kAudio;
+using reelcalc_test::run_list;
+using reelcalc_test::run_shell;
+using reelcalc_test::RunResult;
+using reelcalc_test::same_text;
+using reelcalc_test::ScratchDir;
+using reelcalc_test::silent_wav;
+
+const std::string kHeader = "Song sources written by reelcalc-list:\n";
+
+// A scratch folder with a copy of the audio fixtures as "audio", and files
+// with odd names in "odd".
+class SourcesRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(run_shell(dir_.path(), "cp -R '" + kAudio + "' audio && mkdir odd sub").status, 0);
+    for (const std::string& name : kOddNames) dir_.write("odd/" + name, silent_wav(8000, 8000));
+    std::unique_ptr<char, decltype(&::free)> real(::realpath(dir_.path().c_str(), nullptr),
+                                                  &::free);
+    ASSERT_TRUE(real);
+    real_dir_ = real.get();
+  }
+
+  // The block as written for a list in folder `from` ("" for the scratch
+  // folder, "sub" below it, "/" for standard output), from the lines of a
+  // list in the scratch folder: each path goes from that folder instead.
+  std::string block_from(const std::string& from, const std::vector<std::string>& lines) const {
+    std::string block = kHeader;
+    for (std::string line : lines) {
+      std::size_t kind = line.find('\t') + 1;
+      std::size_t path = line.find('\t', kind) + 1;
+      if (line.compare(kind, 4, "url\t") != 0) {
+        if (from == "sub") line.insert(path, "../");
+        if (from == "/") line.insert(path, real_dir_ + "/");
+      }
+      block += line + "\n";
+    }
+    return block;
+  }
+
+  static const std::vector<std::string> kOddNames;
+  ScratchDir dir_;
+  std::string real_dir_;
+};
+
+const std::vector<std::string> SourcesRun::kOddNames = {
+    " .wav", "a b.wav", "tab\there.wav", "line\nfeed.wav", "100%.wav", "caf\xE9.wav", "*star.wav"};
+
+TEST_F(SourcesRun, EveryKindOfInputEveryWay) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> lines;  // for a list in the scratch folder
+  };
+  const Case cases[] = {
+      {"a file",
+       {"audio/mix/01-open-road.flac"},
+       {"1\tfile\taudio/mix/01-open-road.flac\tThe Wayfarers - Open Road"}},
+      {"a folder",
+       {"audio/mix/bonus"},
+       {"1\tfile\taudio/mix/bonus/07-hidden.flac\tHidden Track",
+        "2\tfile\taudio/mix/bonus/08-untagged.wav\t08-untagged"}},
+      // Beside the playlist, a missing file its #EXTINF stands in for, and a stream.
+      {"M3U entries",
+       {"audio/playlist/mix.m3u8"},
+       {"1\tfile\taudio/mix/01-open-road.flac\tThe Wayfarers - Open Road",
+        "2\tfile\taudio/mix/gone.flac\tGhost Band - Far Away",
+        "3\tfile\taudio/mix/bonus/08-untagged.wav\tUntagged, named here",
+        "4\tfile\taudio/mix/03-ashes.ogg\tMara Vell - Ashes in the Rain",
+        "5\turl\thttp://radio.example/stream\tStream Radio"}},
+      // The last track lasts to the end of its 5-second file.
+      {"CUE tracks",
+       {"audio/cue/side.cue"},
+       {"1\ttrack\taudio/cue/side.flac\t00:00:00\t00:01:30\tMara Vell - Harbour Lights",
+        "2\ttrack\taudio/cue/side.flac\t00:01:30\t00:03:00\tMara Vell & The Tide - Gulls",
+        "3\ttrack\taudio/cue/side.flac\t00:03:00\t00:05:00\tMara Vell - Last Ferry"}},
+      {"odd names",
+       {"--require=star", "odd/ .wav", "odd/a b.wav", "odd/tab\there.wav", "odd/line\nfeed.wav",
+        "odd/100%.wav", "odd/caf\xE9.wav", "odd/*star.wav"},
+       {"1\tfile\todd/%20.wav\tUntitled", "2\tfile\todd/a%20b.wav\ta b",
+        "3\tfile\todd/tab%09here.wav\ttab here", "4\tfile\todd/line%0Afeed.wav\tline feed",
+        "5\tfile\todd/100%25.wav\t100%", "6\tfile\todd/caf%E9.wav\tcaf\xE9",
+        "7\tfile\todd/*star.wav\t* *star"}},
+  };
+  for (const Case& c : cases) {
+    for (const std::string from : {"", "sub", "/"}) {
+      SCOPED_TRACE(std::string(c.what) + ", the list in " + (from.empty() ? "." : from));
+      std::vector<std::string> args = c.args;
+      args.push_back("--sources");
+      if (from != "/") args.push_back("--output=" + (from.empty() ? "" : from + "/") + "list.txt");
+      RunResult result = run_list(dir_.path(), args);
+      const std::string list_path = dir_.path() + "/" + (from == "sub" ? "sub/" : "") + "list.txt";
+      const std::string text =
+          from == "/" ? result.out : dir_.read(list_path.substr(dir_.path().size() + 1));
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.status, 0);
+
+      // The list as it always was, the empty line, then the block.
+      const std::size_t end = text.find("\n\n");
+      ASSERT_NE(end, std::string::npos) << text;
+      RunResult plain = run_list(dir_.path(), c.args);
+      EXPECT_EQ(text.substr(0, end + 1), plain.out);
+      EXPECT_TRUE(same_text(block_from(from, c.lines), text.substr(end + 2)));
+
+      // Read back as reelcalc reads it: every song named, every file found.
+      std::istringstream in(text);
+      reelcalc::SongList list;
+      std::string rest, error;
+      ASSERT_EQ(reelcalc::read_song_list(in, list, &rest), reelcalc::ReadStatus::kOk);
+      std::vector<reelcalc::SongSource> sources;
+      ASSERT_EQ(reelcalc::read_song_sources(rest, &sources, &error), reelcalc::SourcesStatus::kOk)
+          << error;
+      EXPECT_TRUE(reelcalc::sources_match_list(list, sources, &error)) << error;
+      for (std::size_t i = 0; i < sources.size(); ++i) {
+        const std::string written = c.lines[i].substr(c.lines[i].find('\t', 2) + 1);
+        if (sources[i].kind == reelcalc::SongSource::Kind::kUrl ||
+            written.find("gone.flac") != std::string::npos) {
+          continue;
+        }
+        const std::string& location = sources[i].location;
+        const std::string named = location[0] == '/'
+                                      ? location
+                                      : list_path.substr(0, list_path.rfind('/') + 1) + location;
+        std::string expected_path;
+        ASSERT_TRUE(
+            reelcalc::percent_decoded(written.substr(0, written.find('\t')), &expected_path));
+        struct stat found, expected;
+        ASSERT_EQ(::stat(named.c_str(), &found), 0) << named;
+        ASSERT_EQ(::stat(dir_.file(expected_path).c_str(), &expected), 0) << expected_path;
+        EXPECT_EQ(found.st_ino, expected.st_ino) << named;
+      }
+
+      // A list edited after it was made no longer matches its sources.
+      if (list.number_of_songs >= 2) {
+        std::swap(list.All_Songs[1].Title, list.All_Songs[2].Title);
+        EXPECT_FALSE(reelcalc::sources_match_list(list, sources, &error));
+      }
+    }
+  }
+}
+
+// From the music to the tape: a list with its sources, piped into reelcalc,
+// gives the playlist of the best side.
+TEST_F(SourcesRun, PlaylistsFromAPipe) {
+  std::string bin = REELCALC_BINARY;
+  bin.erase(bin.rfind('/'));
+  RunResult result = run_shell(dir_.path(),
+                               "reelcalc-list --sources --min=0:04 --max=0:05 audio/cue/side.cue "
+                               "audio/mix/bonus | reelcalc - /s --best=1 --playlists=side",
+                               bin);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("Song sequence: 3 4 5 "), std::string::npos) << result.out;
+  EXPECT_TRUE(
+      same_text("#EXTM3U\n"
+                "# Combination 1: 3 songs, 0:05 of 0:05, 0:00 unused\n"
+                "# starts at 0:00\n"
+                "# plays its file from 0:03.000 to 0:05.000\n"
+                "#EXTINF:2,Mara Vell - Last Ferry\n"
+                "audio/cue/side.flac\n"
+                "# starts at 0:02\n"
+                "#EXTINF:2,Hidden Track\n"
+                "audio/mix/bonus/07-hidden.flac\n"
+                "# starts at 0:04\n"
+                "#EXTINF:1,08-untagged\n"
+                "audio/mix/bonus/08-untagged.wav\n",
+                dir_.read("side-1.m3u8")));
+}
+
+}  // namespace
