@@ -20,22 +20,43 @@ def song_title(rng):
     return " ".join(rng.choice(WORDS) for _ in range(rng.randint(1, 4)))
 
 
+def minutes(seconds):
+    sign = "-" if seconds < 0 else ""
+    seconds = abs(seconds)
+    return f"{sign}{seconds // 60}:{seconds % 60:02d}"
+
+
 def tape_time(rng):
-    seconds = rng.randint(120, 390)  # 2:00 to 6:30
-    return f"{seconds // 60}:{seconds % 60:02d}"
+    return minutes(rng.randint(120, 390))  # 2:00 to 6:30
 
 
-def song_list(seed, songs, stop, lower, upper, stars=0):
+def reel_time(rng):
+    return minutes(rng.randint(300, 900))  # 5:00 to 15:00, pieces for an open reel
+
+
+def dip_time(rng):
+    # Tape times, and one song in eight far below zero (-500:00 to -5000:00):
+    # the running totals span more than the count over totals takes.
+    if rng.randrange(8) == 0:
+        return minutes(-rng.randint(30000, 300000))
+    return tape_time(rng)
+
+
+TIMES = {"tape": tape_time, "reel": reel_time, "dips": dip_time}
+
+
+def song_list(seed, songs, stop, lower, upper, stars=0, times="tape"):
     rng = random.Random(seed)
     starred = set(rng.sample(range(songs), stars))
     lines = [str(stop), lower, upper]
     for k in range(songs):
         lines.append(("*" if k in starred else "") + song_title(rng))
-        lines.append(tape_time(rng))
+        lines.append(TIMES[times](rng))
     return "\n".join(lines) + "\n"
 
 
-# name: (seed, songs, stop count, lower limit, upper limit, starred songs)
+# name: (seed, songs, stop count, lower limit, upper limit, starred songs[,
+# kind of times])
 LISTS = {
     # One side of a C90: 45:00 to 46:30.
     "tape20": (20, 20, 0, "45:00", "46:30", 0),
@@ -61,6 +82,15 @@ LISTS = {
     # Both sides of a C90 planned at once (45:00 to 46:30 each).
     "tape40": (4000, 40, 0, "45:00", "46:30", 0),
     "tape99": (9900, 99, 0, "45:00", "46:30", 0),
+    # Both sides of an open reel: 135:00 to 140:00 on 28 pieces, 175:00 to
+    # 180:00 on 40, past the table the count of two sides had. reel28's seed
+    # is the first from 2800 up whose pieces last 285 to 300 minutes in all.
+    "reel28": (2805, 28, 0, "135:00", "140:00", 0, "reel"),
+    "reel40": (4001, 40, 0, "175:00", "180:00", 0, "reel"),
+    # One side past the count over totals: songs far below zero, and a
+    # window of days.
+    "dips40": (4002, 40, 0, "45:00", "46:30", 0, "dips"),
+    "days40": (4003, 40, 0, "10:00", "9999:00", 0),
 }
 
 
@@ -72,8 +102,8 @@ def main():
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lists")
     os.makedirs(folder, exist_ok=True)
     stale = []
-    for name, (seed, songs, stop, lower, upper, stars) in LISTS.items():
-        text = song_list(seed, songs, stop, lower, upper, stars)
+    for name, values in LISTS.items():
+        text = song_list(*values)
         path = os.path.join(folder, name + ".txt")
         if args.check:
             try:

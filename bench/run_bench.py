@@ -46,7 +46,8 @@ RUNS = [
 # The targets of the options after the list: name, list, options, the run it
 # is measured against (None: an absolute limit in seconds), and the limit: a
 # factor ("faster", the baseline over this run, at least it; "within", this
-# run over the baseline, at most it) or seconds.
+# run over the baseline, at most it), seconds, or seconds and a peak memory
+# in MB ("seconds and MB").
 TARGETS = [
     # What every whole run pays before it reads its list.
     ("start (--version)", None, ["--version"], None, None),
@@ -72,6 +73,14 @@ TARGETS = [
      ("seconds", 1)),
     ("tape40 --sides --best=10", "tape40", ["/o=out.txt", "--sides", "--best=10"], None,
      ("seconds", 1)),
+    # Counts past the tables of totals: both sides of an open reel, and one
+    # side with songs far below zero or a window of days.
+    ("reel28 --sides --count", "reel28", ["/o=out.txt", "--sides", "--count"], None,
+     ("seconds", 3)),
+    ("reel40 --sides --count", "reel40", ["/o=out.txt", "--sides", "--count"], None,
+     ("seconds and MB", 60, 1000)),
+    ("dips40 --count", "dips40", ["/o=out.txt", "--count"], None, ("seconds", 1)),
+    ("days40 --count", "days40", ["/o=out.txt", "--count"], None, ("seconds", 1)),
 ]
 
 REPORT = "out.txt"
@@ -208,8 +217,12 @@ def run_targets(fast, folder, repeat):
                       else f"{last_combination(report)} blocks")
         ratio, target, met = "", "", ""
         if limit is not None:
-            kind, value = limit
-            if kind == "seconds":
+            kind, value = limit[:2]
+            if kind == "seconds and MB":
+                most = limit[2]
+                target = f"<= {value} s, {most} MB"
+                ok = elapsed <= value and peak is not None and peak / 1024 <= most
+            elif kind == "seconds":
                 target, ok = f"<= {value} s", elapsed <= value
             elif kind == "faster":
                 r = times[against] / elapsed

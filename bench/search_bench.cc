@@ -88,10 +88,15 @@ void BM_Best(benchmark::State& state, const std::string& name, std::int64_t best
   }
 }
 
-// The exact count alone.
-void BM_Count(benchmark::State& state, const std::string& name) {
+// The exact count alone; without room for the halves, where the count
+// over totals does not serve it goes by the fast search.
+void BM_Count(benchmark::State& state, const std::string& name, bool halves) {
   SongList list = load(name);
-  for (auto _ : state) benchmark::DoNotOptimize(reelcalc::count_subsets(list));
+  const std::size_t halves_bytes = halves ? reelcalc::kSubsetHalvesBytes : 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(reelcalc::count_subsets(list, reelcalc::SearchMethod::kFast,
+                                                     reelcalc::kDefaultCountCells, halves_bytes));
+  }
 }
 
 void register_all() {
@@ -117,11 +122,16 @@ void register_all() {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Best/deep99/1000", BM_Best, std::string("deep99"), 1000)
       ->Unit(benchmark::kMillisecond);
-  for (const char* name : {"tape28b", "tape99", "empty28"}) {
+  // dips40 and days40 span more than the count over totals takes: songs
+  // far below zero, a window of days. dips40 by the fast search too, which
+  // the count took before the halves.
+  for (const char* name : {"tape28b", "tape99", "empty28", "dips40", "days40"}) {
     benchmark::RegisterBenchmark((std::string("Count/") + name).c_str(), BM_Count,
-                                 std::string(name))
+                                 std::string(name), true)
         ->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("Count/dips40/fast_search", BM_Count, std::string("dips40"), false)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Report/tape28/short", BM_Report, std::string("tape28"), true)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Report/tape28b/short", BM_Report, std::string("tape28b"), true)

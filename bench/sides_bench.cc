@@ -45,6 +45,8 @@ struct Source {
   std::string name;
   TimeValue min_time = 0, max_time = 0;
   bool no_tables = false;  // without the tables of pairs: the slower exact methods
+  // How the count goes: the cheapest of its table and the halves, or one way.
+  reelcalc::PlanCountMethod count_by = reelcalc::PlanCountMethod::kCheapest;
 };
 
 // stop: the listing's stop count (0: the list's own); best: N for kBest.
@@ -76,7 +78,7 @@ void BM_Sides(benchmark::State& state, const Source& source, Question question, 
         reelcalc::best_plans(list, best, sink, limits);
         break;
       case Question::kCount:
-        count = reelcalc::count_plans(list, limits).decimal();
+        count = reelcalc::count_plans(list, limits, nullptr, source.count_by).decimal();
         break;
     }
     found = sink.count();
@@ -95,6 +97,19 @@ void add(const std::string& title, const Source& source, Question question, std:
     name += "@" + std::to_string(source.min_time) + ".." + std::to_string(source.max_time);
   }
   if (source.no_tables) name += "/no_tables";
+  switch (source.count_by) {
+    case reelcalc::PlanCountMethod::kCheapest:
+      break;
+    case reelcalc::PlanCountMethod::kTable:
+      name += "/by_table";
+      break;
+    case reelcalc::PlanCountMethod::kHalves:
+      name += "/by_halves";
+      break;
+    case reelcalc::PlanCountMethod::kWalk:
+      name += "/by_walk";
+      break;
+  }
   benchmark::RegisterBenchmark(("Sides/" + title + "/" + name).c_str(), BM_Sides, source, question,
                                stop, best)
       ->Unit(benchmark::kMillisecond);
@@ -129,6 +144,17 @@ void register_all() {
   }
   add("Best10", {"tape24", 0, 0, true}, Question::kBest, 0, 10);
   add("Count", {"tape24", 0, 0, true}, Question::kCount);
+  // Both sides of an open reel, past the table the count once had: 28
+  // pieces on sides of 135:00 to 140:00 (the halves, against the table and
+  // the walk the count used to take), 40 on sides of 175:00 to 180:00 (the
+  // table; the halves would need 3^20 cells a half).
+  using Method = reelcalc::PlanCountMethod;
+  for (Method method : {Method::kCheapest, Method::kTable, Method::kWalk}) {
+    Source reel28{"reel28"};
+    reel28.count_by = method;
+    add("Count", reel28, Question::kCount);
+  }
+  add("Count", {"reel40"}, Question::kCount);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/fd_output.h"
+#include "cli/progress_line.h"
 #include "text/block_limit.h"
 #include "text/combination_stage.h"
 #include "text/file_paths.h"
@@ -255,10 +256,14 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   settings.method = method;
   settings.request = request;
   if (!options.playlists.empty()) settings.blocks = &blocks;
+  // A long count shows how far it has come, where someone can watch it.
+  ProgressLine progress(STDERR_FILENO, console);
+  if (is_terminal(STDERR_FILENO)) settings.progress = &progress;
 
   if (report_fd >= 0) {
     FdOutput report(report_fd);
     find_combinations(list, settings, console, report);
+    progress.finish();
     bool written = report.flush();
     int error = report.error();
     if (::close(report_fd) != 0 && written) {
@@ -271,6 +276,7 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     }
   } else {
     find_combinations(list, settings, console, console);
+    progress.finish();
   }
   if (!options.playlists.empty()) {
     for (const PlaylistFile& file : playlists.files(list, request.gap, blocks)) {

@@ -4,23 +4,9 @@
 #include <vector>
 
 namespace reelcalc {
-namespace {
 
-class CountingSink : public CombinationSink {
- public:
-  bool take(Subset, const int*, int, int, TimeValue) override {
-    ++count_;
-    return true;
-  }
-  Subset count() const { return count_; }
-
- private:
-  Subset count_ = 0;
-};
-
-}  // namespace
-
-Subset count_subsets(const SongList& list, SearchMethod method, std::size_t count_cells) {
+Subset count_subsets(const SongList& list, SearchMethod method, std::size_t count_cells,
+                     std::size_t halves_bytes, CountProgress* progress) {
   const int n = list.number_of_songs;
   if (n == 0 || list.MinTime > list.MaxTime) return 0;
 
@@ -33,7 +19,12 @@ Subset count_subsets(const SongList& list, SearchMethod method, std::size_t coun
   const __int128 lowest = negatives;
   const __int128 highest = std::max<TimeValue>(list.MaxTime, 0);
   if (method != SearchMethod::kFast || highest - lowest + 1 > static_cast<__int128>(count_cells)) {
-    CountingSink counter;
+    Subset by_halves = 0;
+    if (method == SearchMethod::kFast &&
+        count_subsets_by_halves(list, halves_bytes, progress, by_halves)) {
+      return by_halves;
+    }
+    SubsetWalkCounter counter(n, progress);
     if (method == SearchMethod::kFast) {
       search_subsets(list, counter);
     } else {

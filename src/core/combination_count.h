@@ -4,6 +4,8 @@
 #include <cstddef>
 
 #include "core/combinations.h"
+#include "core/count_progress.h"
+#include "core/subset_count_halves.h"
 
 namespace reelcalc {
 
@@ -15,11 +17,15 @@ namespace reelcalc {
 // over totals: song by song, from the highest down as the walk decodes,
 // each total keeps how many choices so far arrive at it without ever
 // passing MaxTime. That takes songs x span steps: a 99-song list of tape
-// times answers at once. Other lists are counted by running `method` without
-// writing anything, which is exact but may take long on lists built to be
-// hard.
+// times answers at once. Other lists are counted by halves of the songs
+// where their tables fit halves_bytes (subset_count_halves.h), else by
+// running `method` without writing anything, which is exact but may take
+// long on lists built to be hard. The halves and that run tell `progress`
+// (when not null) how far they have come.
 constexpr std::size_t kDefaultCountCells = std::size_t{1} << 18;
 Subset count_subsets(const SongList& list, SearchMethod method = SearchMethod::kFast,
-                     std::size_t count_cells = kDefaultCountCells);
+                     std::size_t count_cells = kDefaultCountCells,
+                     std::size_t halves_bytes = kSubsetHalvesBytes,
+                     CountProgress* progress = nullptr);
 
 }  // namespace reelcalc

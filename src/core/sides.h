@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/count_progress.h"
 #include "core/sinks.h"
 #include "core/song_table.h"
 #include "core/wide_count.h"
@@ -28,7 +29,9 @@ namespace reelcalc {
 // 60:00 take about 157 MiB), the count (MaxTime + 1)^2 * 4 bytes (60:00:
 // about 50 MiB), or only MinTime^2 * 4 when all the songs together stay
 // under MaxTime. With the default limit the pair tables serve a MaxTime up
-// to 68:14 on 99 songs (148:34 on 20), the count's table one up to 120:39.
+// to 68:14 on 99 songs (148:34 on 20). The count has a limit of its own,
+// count_bytes: by default its table serves a MaxTime up to 193:04, and the
+// count by halves of the songs (plan_count_halves.h) takes no more.
 //
 // Past the limit each question stays exact by a slower method. The listing
 // walks with conditions every plan must meet instead: each side must find
@@ -40,12 +43,14 @@ namespace reelcalc {
 // in the best order as with the tables, when the last row of the pair
 // tables fits (2 * (MaxTime + 2)^2 / 8 bytes: up to MaxTime 482:00 or so),
 // and aims that walk at each pair in turn; without it, it keeps the best
-// plans of the whole listing. The count, without its own table, counts the
-// listing's plans one at a time. Lists of at most 12 songs take the slower
-// way rather than a pair table past 16 MiB: placing their songs every way
-// costs less than building it.
+// plans of the whole listing. The count takes its table or the halves,
+// whichever costs less, and without either counts the listing's plans one
+// at a time. Lists of at most 12 songs take the slower way rather than a
+// pair table past 16 MiB: placing their songs every way costs less than
+// building it.
 struct SidesLimits {
   std::size_t table_bytes = std::size_t{200} << 20;
+  std::size_t count_bytes = std::size_t{512} << 20;
 };
 
 // Every plan, in the listing order, until the sink says stop. Each branch of
@@ -59,8 +64,17 @@ void search_plans(const SongList& list, PlanSink& sink, const SidesLimits& limit
 void best_plans(const SongList& list, std::int64_t best, PlanSink& sink,
                 const SidesLimits& limits = {});
 
-// The exact number of plans.
-PlanCount count_plans(const SongList& list, const SidesLimits& limits = {});
+// How count_plans counts: kTable by its table of pairs of side totals,
+// kHalves by halves of the songs (past the limits, by the table), kWalk by
+// walking the listing, which the others fall back on past the limits;
+// kCheapest by whichever of table and halves costs less.
+enum class PlanCountMethod { kCheapest, kTable, kHalves, kWalk };
+
+// The exact number of plans. Each way of counting tells `progress` (when
+// not null) how far it has come.
+PlanCount count_plans(const SongList& list, const SidesLimits& limits = {},
+                      CountProgress* progress = nullptr,
+                      PlanCountMethod method = PlanCountMethod::kCheapest);
 
 // The reference: every assignment of every song to A, B or off (3^n, in the
 // listing order), each kept when it follows the rules. For tests and

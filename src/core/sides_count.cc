@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "core/plan_count_halves.h"
 #include "core/side_pairs.h"
 #include "core/sides.h"
 #include "core/wide_count.h"
@@ -42,13 +43,14 @@ struct Prime {
 template <typename Mod>
 class PairCounts {
  public:
-  PairCounts(const SongList& list, const Mod& mod, std::size_t dim)
+  PairCounts(const SongList& list, const Mod& mod, std::size_t dim, const ProgressSpan& span = {})
       : mod_(mod), table_(dim * (dim + 1) / 2) {
     std::vector<std::uint64_t> next(dim);
     table_.data()[0] = 1;
     // Pairs whose totals add up past the songs so far are still zero.
     std::size_t reach = 0;
     for (int j = 1; j <= list.number_of_songs; ++j) {
+      span.at(static_cast<double>(j - 1) / list.number_of_songs);
       const TimeValue duration = list.All_Songs[j].SecondsDuration;
       const bool keep = !list.All_Songs[j].starred();  // song j may stay off
       if (duration > list.MaxTime) {
@@ -155,11 +157,11 @@ TimeValue table_totals(const SongList& list) {
 // one of them, both totals in the window, both non-empty, modulo the
 // arithmetic's modulus.
 template <typename Mod>
-std::uint64_t ordered_pairs(const SongList& list, const Mod& mod) {
+std::uint64_t ordered_pairs(const SongList& list, const Mod& mod, const ProgressSpan& span = {}) {
   const std::size_t dim = static_cast<std::size_t>(table_totals(list));
   const std::size_t lo = static_cast<std::size_t>(std::max<TimeValue>(list.MinTime, 0));
   if (!max_time_bounds_nothing(list)) {
-    const PairCounts<Mod> pairs(list, mod, dim);
+    const PairCounts<Mod> pairs(list, mod, dim, span);
     std::uint64_t count = pairs.pairs_from(lo);
     if (list.MinTime <= 0) {
       // The table cannot tell an empty side from one of zero-length songs:
@@ -198,7 +200,7 @@ std::uint64_t ordered_pairs(const SongList& list, const Mod& mod) {
   const std::vector<std::uint64_t> short_a = one_side_counts(list, mod, dim, 2, 1);
   std::uint64_t below_on_a = 0;
   for (std::uint64_t c : short_a) below_on_a = mod.add(below_on_a, c);
-  const PairCounts<Mod> both_below(list, mod, dim);
+  const PairCounts<Mod> both_below(list, mod, dim, span);
   return mod.add(mod.sub(all, mod.add(below_on_a, below_on_a)), both_below.pairs_from(0));
 }
 
@@ -211,24 +213,14 @@ std::uint64_t power_mod(std::uint64_t base, std::uint64_t exponent, std::uint64_
   return static_cast<std::uint64_t>(result);
 }
 
-// Counts plans as the listing finds them, for lists whose table does not fit.
-class CountingSink : public PlanSink {
- public:
-  bool take(Subset, const int*, int, TimeValue, Subset, const int*, int, TimeValue) override {
-    count_.multiply_add(1, 1);
-    return true;
-  }
-  const PlanCount& count() const { return count_; }
-
- private:
-  PlanCount count_;
-};
-
 // The count from the tables, joined in Garner's form
 // x = r0 + 2^64 (t1 + p1 t2), one modulus at a time.
-PlanCount joined_count(const SongList& list) {
+PlanCount joined_count(const SongList& list, CountProgress* progress) {
   const int n = list.number_of_songs;
-  PlanCount ordered(ordered_pairs(list, Wrap{}));
+  // One table for each modulus the loop below takes.
+  const double tables = n <= 40 ? 1 : n <= 79 ? 2 : 3;
+  double built = 0;
+  PlanCount ordered(ordered_pairs(list, Wrap{}, {progress, 0, 1 / tables}));
   PlanCount modulus(std::uint64_t{1} << 32);
   modulus.multiply_add(std::uint64_t{1} << 32, 0);  // 2^64
   // Every ordered pair is one of the 3^n assignments, so a modulus above
@@ -238,7 +230,9 @@ PlanCount joined_count(const SongList& list) {
   for (std::uint64_t p : kPrimes) {
     if (assignments < modulus) break;
     const Prime mod{p};
-    const std::uint64_t residue = ordered_pairs(list, mod);
+    ++built;
+    const std::uint64_t residue =
+        ordered_pairs(list, mod, {progress, built / tables, (built + 1) / tables});
     const std::uint64_t inverse = power_mod(modulus.remainder(p), p - 2, p);
     const std::uint64_t step = static_cast<std::uint64_t>(
         static_cast<unsigned __int128>(mod.sub(residue, ordered.remainder(p))) * inverse % p);
@@ -254,22 +248,33 @@ PlanCount joined_count(const SongList& list) {
 
 }  // namespace
 
-PlanCount count_plans(const SongList& given, const SidesLimits& limits) {
+PlanCount count_plans(const SongList& given, const SidesLimits& limits, CountProgress* progress,
+                      PlanCountMethod method) {
   const SongList list = within_reach(given);
   const int n = list.number_of_songs;
   if (n < 2 || list.MinTime > list.MaxTime || list.MaxTime < 0) return PlanCount();
   const TimeValue totals = table_totals(list);
   const bool table_fits =
       totals < (TimeValue{1} << 30) &&
-      static_cast<double>(totals) * (totals + 1) / 2 * 8 <= static_cast<double>(limits.table_bytes);
-  if (table_fits) {
+      static_cast<double>(totals) * (totals + 1) / 2 * 8 <= static_cast<double>(limits.count_bytes);
+  if (method == PlanCountMethod::kCheapest) {
+    method = table_fits && plan_table_work(list, totals) <= plan_halves_work(list)
+                 ? PlanCountMethod::kTable
+                 : PlanCountMethod::kHalves;
+  }
+  PlanCount halves;
+  if (method == PlanCountMethod::kHalves &&
+      count_plans_by_halves(list, limits.count_bytes, progress, halves)) {
+    return halves;
+  }
+  if (method != PlanCountMethod::kWalk && table_fits) {
     try {
-      return joined_count(list);
+      return joined_count(list, progress);
     } catch (const std::bad_alloc&) {
       // No room for the table after all: the listing can still be counted.
     }
   }
-  CountingSink sink;
+  PlanWalkCounter sink(n, progress);
   search_plans(list, sink, limits);
   return sink.count();
 }

@@ -58,11 +58,11 @@ class ReportingSink : public CombinationSink, public PlanSink {
 
 // Both sides of the tape, for a list without negative times.
 void plan_both_sides(const SongList& searched, const SearchRequest& request, SearchMethod method,
-                     ReportWriter& writer, const Output& report,
-                     std::vector<ReportedBlock>* blocks) {
+                     ReportWriter& writer, const Output& report, std::vector<ReportedBlock>* blocks,
+                     CountProgress* progress) {
   switch (request.question) {
     case SearchRequest::Question::kCount:
-      writer.write_count(count_plans(searched).decimal());
+      writer.write_count(count_plans(searched, {}, progress).decimal());
       return;
     case SearchRequest::Question::kBest: {
       const std::int64_t limit = block_limit(searched, request);
@@ -108,12 +108,13 @@ void find_combinations(const SongList& list, const RunSettings& settings, Output
   if (request.gap_given) writer.write_gap();
 
   if (request.sides) {
-    plan_both_sides(searched, request, method, writer, report, settings.blocks);
+    plan_both_sides(searched, request, method, writer, report, settings.blocks, settings.progress);
     return;
   }
   if (request.question == Question::kCount) {
     std::string count;
-    append_decimal(count, count_subsets(searched, method));
+    append_decimal(count, count_subsets(searched, method, kDefaultCountCells, kSubsetHalvesBytes,
+                                        settings.progress));
     writer.write_count(count);
     return;
   }

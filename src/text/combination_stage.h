@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/count_progress.h"
 #include "core/request.h"
 #include "core/song_table.h"
 #include "text/output.h"
@@ -30,6 +31,8 @@ struct RunSettings {
   SearchRequest request;
   // When given, receives every block the report writes, in its order.
   std::vector<ReportedBlock>* blocks = nullptr;
+  // Told how far a long count has come; null: nobody asks.
+  CountProgress* progress = nullptr;
 };
 
 // Writes the notices of the required songs and of the report file to the

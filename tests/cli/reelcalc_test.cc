@@ -186,6 +186,21 @@ TEST(CommandLine, ClearsOnlyATerminal) {
   EXPECT_EQ(redirected.out.find('\x1b'), std::string::npos);
 }
 
+TEST(CommandLine, AQuickCountOnATerminalShowsNoProgress) {
+  // Standard error is the terminal too, so a count may show how far it has
+  // come; one that ends at once shows nothing of the kind.
+  ScratchDir dir;
+  dir.write("songs.txt", "0\n0:02\n0:05\nA\n0:02\nB\n0:03\n*C\n0:01\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"songs.txt", "--count"},
+        std::vector<std::string>{"songs.txt", "--count", "--sides"}}) {
+    const std::string seen = run_on_terminal(dir.path(), args);
+    EXPECT_NE(seen.find("Combinations within the window: "), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("counting"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("\x1b[K"), std::string::npos) << seen;
+  }
+}
+
 // No argument prints the DOS usage alone; --help adds every option, one a
 // line, and the exit statuses.
 TEST(CommandLine, UsageAndVersion) {

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/plan_count_halves.h"
 #include "core/side_pairs.h"
 #include "support/plain_numbers.h"
 #include "support/random_lists.h"
@@ -23,6 +24,9 @@ namespace {
 
 using reelcalc::best_plans;
 using reelcalc::count_plans;
+using reelcalc::count_plans_by_halves;
+using reelcalc::PlanCount;
+using reelcalc::PlanCountMethod;
 using reelcalc::PlanSink;
 using reelcalc::search_plans;
 using reelcalc::SidesLimits;
@@ -371,6 +375,159 @@ TEST(SidesDifferential, CountOnLongListsNeedsEveryModulus) {
   }
 }
 
+// Keeps every share of the work a count reports.
+class Shares : public reelcalc::CountProgress {
+ public:
+  void advance(double done) override { seen.push_back(done); }
+  std::vector<double> seen;
+};
+
+void expect_shares_in_order(const std::vector<double>& seen, const std::string& what) {
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << what;
+  for (double done : seen) {
+    EXPECT_GE(done, 0) << what;
+    EXPECT_LE(done, 1) << what;
+  }
+}
+
+const char* name_of(PlanCountMethod method) {
+  switch (method) {
+    case PlanCountMethod::kCheapest:
+      return "cheapest";
+    case PlanCountMethod::kTable:
+      return "table";
+    case PlanCountMethod::kHalves:
+      return "halves";
+    case PlanCountMethod::kWalk:
+      return "walk";
+  }
+  return "?";
+}
+
+TEST(SidesDifferential, EachCountMethodIsTheNumberOfPlainWalkPlans) {
+  CaseGenerator generator(20261229);
+  int with_plans = 0, from_zero = 0, by_halves = 0, halves_short_of_room = 0;
+  for (int i = 0; i < 1500; ++i) {
+    const Case c = generator.next(i);
+    const std::string expected = std::to_string(reference(c.list).size());
+    for (PlanCountMethod method :
+         {PlanCountMethod::kTable, PlanCountMethod::kHalves, PlanCountMethod::kWalk}) {
+      EXPECT_EQ(count_plans(c.list, c.limits, nullptr, method).decimal(), expected)
+          << c.description << ", by " << name_of(method);
+    }
+    // The halves on their own, with room to spare and with room for a few
+    // cells only: they count right or give up, and give up only for want
+    // of room or on sums that reach the largest time value.
+    const SongList reach = reelcalc::within_reach(c.list);
+    for (std::size_t bytes : {std::size_t{1} << 30, std::size_t{256}}) {
+      Shares shares;
+      PlanCount count;
+      if (count_plans_by_halves(reach, bytes, &shares, count)) {
+        EXPECT_EQ(count.decimal(), expected) << c.description << ", " << bytes << " bytes";
+        by_halves += expected != "0";
+      } else {
+        EXPECT_TRUE(bytes < (std::size_t{1} << 30) || reach.MaxTime == kTimeMax) << c.description;
+        halves_short_of_room += bytes < (std::size_t{1} << 30);
+      }
+      expect_shares_in_order(shares.seen, c.description);
+    }
+    with_plans += expected != "0";
+    from_zero += expected != "0" && c.list.MinTime <= 0;
+  }
+  EXPECT_GT(with_plans, 500);
+  EXPECT_GT(from_zero, 50);  // empty sides would count there
+  EXPECT_GT(by_halves, 500);
+  EXPECT_GT(halves_short_of_room, 100);
+}
+
+TEST(SidesDifferential, CountByHalvesOnListsOfManyEqualTotals) {
+  // 11 to 13 songs of a few seconds or none: halves of six songs and more,
+  // whose placements meet on the same totals again and again, with stars
+  // and windows from zero, where a side of zero-length songs is not empty.
+  std::mt19937_64 random(20261230);
+  auto pick = [&](TimeValue lo, TimeValue hi) {
+    return std::uniform_int_distribution<TimeValue>(lo, hi)(random);
+  };
+  int with_plans = 0;
+  for (int i = 0; i < 18; ++i) {
+    const int n = 11 + i % 3;
+    std::vector<TimeValue> times;
+    std::vector<bool> stars;
+    const bool few_seconds = i % 2 == 0;
+    for (int k = 0; k < n; ++k) {
+      times.push_back(few_seconds ? pick(0, 9) : pick(0, 3) * pick(0, 1));
+      stars.push_back(pick(0, 9) < i % 3);
+    }
+    const TimeValue lo = (few_seconds ? std::vector<TimeValue>{-3, 0, 4, 9}
+                                      : std::vector<TimeValue>{-3, 0, 1, 2})[i / 2 % 4];
+    const SongList list = numbered_list(times, lo, lo + pick(0, 12), star_numbers(stars));
+    const std::string what = "list " + std::to_string(i);
+    const std::string expected = std::to_string(reference(list).size());
+    EXPECT_EQ(count_plans(list, {}, nullptr, PlanCountMethod::kHalves).decimal(), expected) << what;
+    PlanCount count;
+    ASSERT_TRUE(count_plans_by_halves(list, std::size_t{64} << 20, nullptr, count)) << what;
+    EXPECT_EQ(count.decimal(), expected) << what;
+    with_plans += expected != "0";
+  }
+  EXPECT_GT(with_plans, 12);
+}
+
+TEST(SidesDifferential, HalvesAgreeWithTheTableOnListsTooLongForThePlainWalk) {
+  // 20 to 26 songs of tape times, zero-length ones and stars among them:
+  // the count's table and the halves, each worked out its own way.
+  std::mt19937_64 random(20261231);
+  auto pick = [&](TimeValue lo, TimeValue hi) {
+    return std::uniform_int_distribution<TimeValue>(lo, hi)(random);
+  };
+  for (int i = 0; i < 6; ++i) {
+    const int n = 20 + 2 * i % 7;
+    std::vector<TimeValue> times;
+    std::vector<bool> stars;
+    TimeValue sum = 0;
+    for (int k = 0; k < n; ++k) {
+      times.push_back(k % 9 == 4 ? 0 : pick(120, 390));
+      stars.push_back(i % 2 == 1 && k % 8 == 2);
+      sum += times.back();
+    }
+    // Sides of about a third of the songs each, or anything up to that.
+    const TimeValue hi = sum / 3, lo = i < 4 ? hi - 30 * (1 + i % 3) : 0;
+    const SongList list = numbered_list(times, lo, hi, star_numbers(stars));
+    const std::string what =
+        "list " + std::to_string(i) + ", window " + std::to_string(lo) + ".." + std::to_string(hi);
+    const PlanCount table = count_plans(list, {}, nullptr, PlanCountMethod::kTable);
+    EXPECT_FALSE(table.is_zero()) << what;
+    PlanCount halves;
+    ASSERT_TRUE(count_plans_by_halves(list, std::size_t{256} << 20, nullptr, halves)) << what;
+    EXPECT_EQ(halves.decimal(), table.decimal()) << what;
+  }
+}
+
+TEST(SidesDifferential, EveryCountTellsHowFarItHasCome) {
+  // The table, song by song and modulus by modulus: 45 songs need two.
+  {
+    Shares table;
+    const SongList list = numbered_list(std::vector<TimeValue>(45, 1), 3, 9);
+    count_plans(list, {}, &table, PlanCountMethod::kTable);
+    EXPECT_GT(table.seen.size(), 80u);
+    expect_shares_in_order(table.seen, "table");
+    EXPECT_GT(table.seen.back(), 0.95);
+  }
+  // Enough plans for the walk to report many times along the way.
+  const SongList list = numbered_list({1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 0, 4}, 3, 9);
+  SidesLimits none;
+  none.count_bytes = 0;
+  Shares walk, halves;
+  const PlanCount walked = count_plans(list, none, &walk, PlanCountMethod::kWalk);
+  EXPECT_EQ(walked.decimal(), count_plans(list, {}, nullptr, PlanCountMethod::kTable).decimal());
+  EXPECT_GT(walk.seen.size(), 10u);
+  expect_shares_in_order(walk.seen, "walk");
+  EXPECT_GT(walk.seen.back(), 0.5);
+  count_plans(list, {}, &halves, PlanCountMethod::kHalves);
+  expect_shares_in_order(halves.seen, "halves");
+  ASSERT_FALSE(halves.seen.empty());
+  EXPECT_EQ(halves.seen.back(), 1.0);
+}
+
 TEST(SidesDifferential, MethodsAgreeOnListsTooLongForThePlainWalk) {
   // 15 to 17 songs of real length: the count's table, the listing walk on
   // the pair tables, and the best order against the sorted listing, each
@@ -439,6 +596,88 @@ TEST(SidesCount, ZeroLengthSongsFarPastTwoTo128) {
   }
   // 3^99 / 2 is past 2^128 (about 3.4e38): the count needs every modulus.
   EXPECT_GT(count_plans(numbered_list(std::vector<TimeValue>(99, 0), 0, 0)).decimal().size(), 39u);
+}
+
+unsigned __int128 binomial(int n, int k) {
+  if (k < 0 || k > n) return 0;
+  unsigned __int128 value = 1;
+  for (int i = 1; i <= k; ++i) value = value * (n - k + i) / i;
+  return value;
+}
+
+// Ordered pairs of disjoint sides of p and q songs out of n, s of them
+// starred, with every star on one of the two.
+unsigned __int128 ordered_sides(int n, int s, int p, int q) {
+  unsigned __int128 pairs = 0;
+  for (int on_a = 0; on_a <= s; ++on_a) {
+    pairs += binomial(s, on_a) * binomial(n - s, p - on_a) *
+             binomial(n - s - (p - on_a), q - (s - on_a));
+  }
+  return pairs;
+}
+
+TEST(SidesCount, SidesOfWholeSongsPastTheTable) {
+  // n songs of 10^6 seconds each, s of them starred, both sides in
+  // [lo, hi] songs: far past any table of pairs of totals, so the count
+  // goes by halves, whose cells fall on a few totals however many songs.
+  constexpr TimeValue kLong = 1000000;
+  struct {
+    int n, s, lo, hi;
+  } cases[] = {
+      {30, 0, 10, 10}, {30, 3, 1, 4}, {28, 0, 0, 3}, {28, 5, 0, 2}, {40, 2, 3, 5}, {80, 0, 1, 2},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.n) + " songs, " + std::to_string(c.s) +
+                             " starred, sides of " + std::to_string(c.lo) + " to " +
+                             std::to_string(c.hi);
+    unsigned __int128 ordered = 0;
+    for (int p = std::max(c.lo, 1); p <= c.hi; ++p) {
+      for (int q = std::max(c.lo, 1); q <= c.hi; ++q) ordered += ordered_sides(c.n, c.s, p, q);
+    }
+    std::vector<bool> stars(c.n, false);
+    for (int k = 0; k < c.s; ++k) stars[c.n - 1 - 3 * k] = true;
+    const SongList list = numbered_list(std::vector<TimeValue>(c.n, kLong), c.lo * kLong,
+                                        c.hi * kLong, star_numbers(stars));
+    EXPECT_EQ(count_plans(list).decimal(), reelcalc_test::plain_decimal(ordered / 2)) << what;
+  }
+}
+
+TEST(SidesCount, ZeroLengthSongsBesideLongOnesPastTheTable) {
+  // z zero-length songs (sz of them starred) and m songs of 10^6 seconds.
+  // Sides of exactly one long song: the long ones take m (m - 1) ordered
+  // places, each zero-length song 3 (a star 2). Sides of at most one: the
+  // long ones take T = 1 + 2m + m (m - 1); take off those with A empty (the
+  // long ones off or one on B, the zero-length ones on B or off, the stars
+  // on B), the same for B, and add back both empty (no star).
+  constexpr TimeValue kLong = 1000000;
+  auto power = [](unsigned __int128 base, int exponent) {
+    unsigned __int128 value = 1;
+    while (exponent-- > 0) value *= base;
+    return value;
+  };
+  struct {
+    int z, sz, m;
+  } cases[] = {{30, 0, 10}, {30, 2, 10}, {20, 20, 4}, {44, 1, 6}};
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.z) + " zero-length songs, " + std::to_string(c.sz) +
+                             " starred, " + std::to_string(c.m) + " long";
+    std::vector<TimeValue> times(c.z, 0);
+    std::vector<bool> stars(c.z, false);
+    for (int k = 0; k < c.sz; ++k) stars[k] = true;
+    times.insert(times.end(), c.m, kLong);
+    stars.insert(stars.end(), c.m, false);
+    const unsigned __int128 zeros = power(3, c.z - c.sz) * power(2, c.sz);
+    const unsigned __int128 m = c.m;
+    EXPECT_EQ(count_plans(numbered_list(times, kLong, kLong, star_numbers(stars))).decimal(),
+              reelcalc_test::plain_decimal(m * (m - 1) * zeros / 2))
+        << what << ", one long song a side";
+    const unsigned __int128 a_empty = (1 + m) * power(2, c.z - c.sz);
+    const unsigned __int128 ordered =
+        (1 + 2 * m + m * (m - 1)) * zeros - 2 * a_empty + (c.sz == 0 ? 1 : 0);
+    EXPECT_EQ(count_plans(numbered_list(times, 0, kLong, star_numbers(stars))).decimal(),
+              reelcalc_test::plain_decimal(ordered / 2))
+        << what << ", at most one long song a side";
+  }
 }
 
 TEST(SidesCount, NoPlanWithoutTwoSongsOrAnOpenWindow) {
