@@ -138,7 +138,8 @@ function playlistCases(listBinary, top) {
       // refused: no --best, too many blocks, a folder that is not there, a
       // playlist over the report file
       ['--playlists=pl'], ['--best=100', '--playlists=pl'], ['--count', '--playlists=pl'],
-      ['--best=1', '--playlists=missing/pl'], ['--best=2', '/o=pl-2.m3u8', '--playlists=pl'],
+      ['--best=1', '--playlists=missing/pl'], ['--best=1', '--playlists=/reelcalc-no-such-folder/pl'],
+      ['--best=2', '/o=pl-2.m3u8', '--playlists=pl'],
       ['--sides', '--best=1', '/o=pl-1-B.m3u8', '--playlists=pl'], ['--best=1', '--playlists='],
     ] },
     { label: 'song sources in a folder', name: 'sub/mix.txt', list: sources, argSets: [

@@ -635,7 +635,7 @@
   // paths from the chosen folder.
   function m3u8(s) {
     const sides = chosenSides();
-    const name = 'Combination ' + (state.selected + 1) + (sides.length > 1 ? ', side ' + 'AB'[s] : '');
+    const name = 'Combination ' + (state.selected + 1) + (state.sides ? ', side ' + 'AB'[s] : '');
     const songs = sides[s].songs.map((k) => state.planSongs[k - 1]);
     return engine.sidePlaylist(name, state.gap, state.window.max, songs);
   }
