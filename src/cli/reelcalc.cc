@@ -13,6 +13,7 @@
 
 #include "cli/fd_output.h"
 #include "cli/progress_line.h"
+#include "port/fd_input.h"
 #include "text/block_limit.h"
 #include "text/combination_stage.h"
 #include "text/file_paths.h"
@@ -28,34 +29,6 @@
 
 namespace reelcalc {
 namespace {
-
-// Reads a file descriptor through a buffer. A failed read is thrown, so
-// that the stream reading it turns bad instead of seeing a silent end.
-class FdInput : public std::streambuf {
- public:
-  explicit FdInput(int fd) : fd_(fd) {}
-  int error() const { return error_; }
-
- protected:
-  int_type underflow() override {
-    for (;;) {
-      ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        error_ = errno;
-        throw std::ios_base::failure("read");
-      }
-      if (n == 0) return traits_type::eof();
-      setg(buffer_, buffer_, buffer_ + n);
-      return traits_type::to_int_type(buffer_[0]);
-    }
-  }
-
- private:
-  int fd_;
-  int error_ = 0;
-  char buffer_[1 << 16];
-};
 
 void print_error(const std::string& message) {
   // Names and titles from outside may hold what a terminal takes for commands.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "port/fd_input.h"
 #include "port/folder_view.h"
 #include "text/block_limit.h"
 #include "text/combination_stage.h"
@@ -32,34 +33,6 @@
 // write can be handed back.
 namespace reelcalc {
 namespace {
-
-// Reads a file descriptor through a buffer; a failed read is thrown, so
-// that the stream reading it turns bad instead of seeing a silent end.
-class FdInput : public std::streambuf {
- public:
-  explicit FdInput(int fd) : fd_(fd) {}
-  int error() const { return error_; }
-
- protected:
-  int_type underflow() override {
-    for (;;) {
-      ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        error_ = errno;
-        throw std::ios_base::failure("read");
-      }
-      if (n == 0) return traits_type::eof();
-      setg(buffer_, buffer_, buffer_ + n);
-      return traits_type::to_int_type(buffer_[0]);
-    }
-  }
-
- private:
-  int fd_;
-  int error_ = 0;
-  char buffer_[1 << 16];
-};
 
 // Writes bytes to a new (or emptied) file; 0 or the errno of the failure.
 int write_new_file(const std::string& path, const std::string& bytes) {
