@@ -14,8 +14,10 @@ inline bool any_bit_in(const std::uint64_t* row, std::size_t lo, std::size_t hi)
   const std::uint64_t from_lo = ~std::uint64_t{0} << (lo % 64);
   const std::uint64_t to_hi = ~std::uint64_t{0} >> (63 - hi % 64);
   if (first == last) return (row[first] & from_lo & to_hi) != 0;
-  if ((row[first] & from_lo) != 0 || (row[last] & to_hi) != 0) return true;
-  for (std::size_t w = first + 1; w < last; ++w) {
+  // The searches ask mostly whether some total near the top of the range
+  // is reached, so the top end is looked at first.
+  if ((row[last] & to_hi) != 0 || (row[first] & from_lo) != 0) return true;
+  for (std::size_t w = last - 1; w > first; --w) {
     if (row[w] != 0) return true;
   }
   return false;
