@@ -22,21 +22,49 @@ namespace {
 // same rules.
 class ReportingSink : public CombinationSink, public PlanSink {
  public:
-  ReportingSink(ReportWriter& writer, std::int64_t stop_after_combo, const Output& report,
-                std::vector<ReportedBlock>* blocks)
-      : writer_(writer), stop_after_combo_(stop_after_combo), report_(report), blocks_(blocks) {}
+  ReportingSink(ReportWriter& writer, std::int64_t stop_after_combo, const Output& report)
+      : writer_(writer), stop_after_combo_(stop_after_combo), report_(report) {}
 
   bool take(Subset x, const int* tape, int z, int kept, TimeValue RunTime) override {
     writer_.write_combination(x, tape, z, kept, RunTime, ++combo_);
-    if (blocks_) blocks_->push_back({ascending(tape, z), {}});
     return go_on();
   }
 
   bool take(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b, const int* tape_b,
             int zb, TimeValue total_b) override {
     writer_.write_plan(a, tape_a, za, total_a, b, tape_b, zb, total_b, ++combo_);
-    if (blocks_) blocks_->push_back({ascending(tape_a, za), ascending(tape_b, zb)});
     return go_on();
+  }
+
+ private:
+  // A report that can no longer be written gains nothing from more search.
+  bool go_on() const { return combo_ != stop_after_combo_ && !report_.failed(); }
+
+  ReportWriter& writer_;
+  std::int64_t stop_after_combo_;
+  const Output& report_;
+  std::int64_t combo_ = 0;
+};
+
+// A ReportingSink that also keeps each block's songs, for a run that makes
+// playlists of them. Apart, so that a plain report pays nothing for it.
+class RecordingSink final : public ReportingSink {
+ public:
+  RecordingSink(ReportWriter& writer, std::int64_t stop_after_combo, const Output& report,
+                std::vector<ReportedBlock>& blocks)
+      : ReportingSink(writer, stop_after_combo, report), blocks_(blocks) {}
+
+  bool take(Subset x, const int* tape, int z, int kept, TimeValue RunTime) override {
+    const bool go_on = ReportingSink::take(x, tape, z, kept, RunTime);
+    blocks_.push_back({ascending(tape, z), {}});
+    return go_on;
+  }
+
+  bool take(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b, const int* tape_b,
+            int zb, TimeValue total_b) override {
+    const bool go_on = ReportingSink::take(a, tape_a, za, total_a, b, tape_b, zb, total_b);
+    blocks_.push_back({ascending(tape_a, za), ascending(tape_b, zb)});
+    return go_on;
   }
 
  private:
@@ -46,15 +74,22 @@ class ReportingSink : public CombinationSink, public PlanSink {
                             std::reverse_iterator<const int*>(tape));
   }
 
-  // A report that can no longer be written gains nothing from more search.
-  bool go_on() const { return combo_ != stop_after_combo_ && !report_.failed(); }
-
-  ReportWriter& writer_;
-  std::int64_t stop_after_combo_;
-  const Output& report_;
-  std::vector<ReportedBlock>* blocks_;
-  std::int64_t combo_ = 0;
+  std::vector<ReportedBlock>& blocks_;
 };
+
+// Hands `search` the sink the run asks for: one that keeps the blocks when
+// `blocks` is given, else the plain one.
+template <typename Search>
+void report_through(ReportWriter& writer, std::int64_t limit, const Output& report,
+                    std::vector<ReportedBlock>* blocks, Search search) {
+  if (blocks != nullptr) {
+    RecordingSink sink(writer, limit, report, *blocks);
+    search(sink);
+  } else {
+    ReportingSink sink(writer, limit, report);
+    search(sink);
+  }
+}
 
 // Both sides of the tape, for a list without negative times.
 void plan_both_sides(const SongList& searched, const SearchRequest& request, SearchMethod method,
@@ -66,17 +101,18 @@ void plan_both_sides(const SongList& searched, const SearchRequest& request, Sea
       return;
     case SearchRequest::Question::kBest: {
       const std::int64_t limit = block_limit(searched, request);
-      ReportingSink sink(writer, limit, report, blocks);
-      best_plans(searched, limit, sink);
+      report_through(writer, limit, report, blocks,
+                     [&](PlanSink& sink) { best_plans(searched, limit, sink); });
       return;
     }
     case SearchRequest::Question::kList: {
-      ReportingSink sink(writer, searched.stop_after_combo, report, blocks);
-      if (method == SearchMethod::kFast) {
-        search_plans(searched, sink);
-      } else {
-        walk_all_plans(searched, sink);
-      }
+      report_through(writer, searched.stop_after_combo, report, blocks, [&](PlanSink& sink) {
+        if (method == SearchMethod::kFast) {
+          search_plans(searched, sink);
+        } else {
+          walk_all_plans(searched, sink);
+        }
+      });
       return;
     }
   }
@@ -120,18 +156,20 @@ void find_combinations(const SongList& list, const RunSettings& settings, Output
   }
   if (request.question == Question::kBest) {
     const std::int64_t limit = block_limit(list, request);
-    ReportingSink sink(writer, limit, report, settings.blocks);
-    best_subsets(searched, limit, sink, method);
+    report_through(writer, limit, report, settings.blocks,
+                   [&](CombinationSink& sink) { best_subsets(searched, limit, sink, method); });
     return;
   }
-  ReportingSink sink(writer, list.stop_after_combo, report, settings.blocks);
-  switch (method) {
-    case SearchMethod::kFast:
-      search_subsets(searched, sink);
-      break;
-    case SearchMethod::kPlainWalk:
-      walk_all_subsets(searched, sink);
-      break;
-  }
+  report_through(writer, list.stop_after_combo, report, settings.blocks,
+                 [&](CombinationSink& sink) {
+                   switch (method) {
+                     case SearchMethod::kFast:
+                       search_subsets(searched, sink);
+                       break;
+                     case SearchMethod::kPlainWalk:
+                       walk_all_subsets(searched, sink);
+                       break;
+                   }
+                 });
 }
 }  // namespace reelcalc
