@@ -49,11 +49,16 @@ if(REELCALC_BUILD_TESTS)
   target_compile_options(reelcalc_web_tests PRIVATE -Wall -Wextra)
   gtest_discover_tests(reelcalc_web_tests DISCOVERY_TIMEOUT 60)
 
+  # One test per file, each starting its own browser; the lock keeps two
+  # browsers from running at once under ctest -j. (Node's own
+  # --test-concurrency is newer than some Node.js that Debian ships.)
   file(GLOB REELCALC_WEB_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/web/*.test.js)
-  # One browser at a time: each test file starts its own.
-  add_test(NAME web_page
-    COMMAND ${REELCALC_NODE} --test --test-concurrency=1 ${REELCALC_WEB_TESTS})
-  set_tests_properties(web_page PROPERTIES
-    TIMEOUT 900
-    ENVIRONMENT "REELCALC_PAGE=${REELCALC_PAGE};REELCALC_BINARY=$<TARGET_FILE:reelcalc>;REELCALC_LIST_BINARY=$<TARGET_FILE:reelcalc-list>;REELCALC_WEB_ARTEFACTS=${PROJECT_BINARY_DIR}/web-artefacts;REELCALC_CHROMIUM=${REELCALC_CHROMIUM}")
+  foreach(test_file IN LISTS REELCALC_WEB_TESTS)
+    get_filename_component(test_name ${test_file} NAME_WE)
+    add_test(NAME web_page.${test_name} COMMAND ${REELCALC_NODE} --test ${test_file})
+    set_tests_properties(web_page.${test_name} PROPERTIES
+      TIMEOUT 900
+      RESOURCE_LOCK chromium
+      ENVIRONMENT "REELCALC_PAGE=${REELCALC_PAGE};REELCALC_BINARY=$<TARGET_FILE:reelcalc>;REELCALC_LIST_BINARY=$<TARGET_FILE:reelcalc-list>;REELCALC_WEB_ARTEFACTS=${PROJECT_BINARY_DIR}/web-artefacts;REELCALC_CHROMIUM=${REELCALC_CHROMIUM}")
+  endforeach()
 endif()
