@@ -14,9 +14,8 @@
 #include "cli/fd_output.h"
 #include "cli/progress_line.h"
 #include "port/fd_input.h"
-#include "text/block_limit.h"
+#include "port/same_file.h"
 #include "text/combination_stage.h"
-#include "text/file_paths.h"
 #include "text/notices.h"
 #include "text/options.h"
 #include "text/playlists.h"
@@ -38,12 +37,6 @@ void print_error(const std::string& message) {
 }
 
 // True when path names the file that input_stat describes.
-bool is_same_file(const std::string& path, const struct stat& input_stat) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && st.st_dev == input_stat.st_dev &&
-         st.st_ino == input_stat.st_ino;
-}
-
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 // Writes text to a new (or emptied) file; 0 or the errno of the failure.
@@ -132,9 +125,9 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
       ::fstat(STDOUT_FILENO, &console_stat) == 0 && !S_ISCHR(console_stat.st_mode);
   for (const ReportOption& option : options.reports) {
     std::string refusal;
-    if (!S_ISCHR(input_stat.st_mode) && is_same_file(option.name, input_stat)) {
+    if (!S_ISCHR(input_stat.st_mode) && names_file(option.name, input_stat)) {
       refusal = overwrite_input_message(option.name);
-    } else if (console_is_file && is_same_file(option.name, console_stat)) {
+    } else if (console_is_file && names_file(option.name, console_stat)) {
       refusal = console_file_message(option.name);
     }
     if (!refusal.empty()) {
@@ -154,17 +147,8 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   std::string rest;
   ReadStatus read_status = read_song_list(input, list, options.playlists.empty() ? nullptr : &rest);
   ::close(input_fd);
-  if (read_status == ReadStatus::kTooManySongs) {
-    print_error(std::string(kTooManySongs));
-    return finish_console(1);
-  }
-  if (read_status == ReadStatus::kReadError) {
-    print_error("cannot read the input file " + input_file + ": " +
-                std::strerror(input_buffer.error()));
-    return finish_console(1);
-  }
-  if (read_status == ReadStatus::kTooLarge) {
-    print_error(input_too_large_message(input_file));
+  if (read_status != ReadStatus::kOk) {
+    print_error(list_read_failure(read_status, input_file, std::strerror(input_buffer.error())));
     return finish_console(1);
   }
   if (request.sides && !all_times_non_negative(list)) {
@@ -177,16 +161,9 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   Playlists playlists;
   std::vector<ReportedBlock> blocks;
   if (!options.playlists.empty()) {
-    PlaylistRun run;
-    run.prefix = options.playlists;
-    run.sides = request.sides;
-    run.most_blocks = block_limit(list, request);
-    // A list on standard input has no folder of its own: its relative paths
-    // start from the current one.
-    run.list_folder = from_stdin ? "." : folder_of_path(first);
+    PlaylistRun run = playlist_run(options, list, first);
     if (!S_ISCHR(input_stat.st_mode)) run.list = &input_stat;
     if (console_is_file) run.console = &console_stat;
-    for (const ReportOption& option : options.reports) run.reports.push_back(option.name);
     run.view = system_folder_view();
     std::string refusal;
     if (!playlists.prepare(run, list, rest, &refusal)) {
@@ -216,18 +193,10 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
   }
 
   input_file = upper_case(input_file);
-  console.write(summary_notice(list, input_file));
-  if (list.stop_after_combo != 0) console.write(stop_notice(list));
-  if (request.question == SearchRequest::Question::kBest) {
-    console.write(best_notice(options.best_text));
-  }
+  console.write(list_read_notices(list, input_file, options));
 
-  RunSettings settings;
-  settings.short_format = options.short_format;
-  settings.input_file = input_file;
-  settings.output_file = output_file;
+  RunSettings settings = run_settings(options, input_file, output_file);
   settings.method = method;
-  settings.request = request;
   if (!options.playlists.empty()) settings.blocks = &blocks;
   // A long count shows how far it has come, where someone can watch it.
   ProgressLine progress(STDERR_FILENO, console);

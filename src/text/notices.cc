@@ -61,6 +61,16 @@ std::string summary_notice(const SongList& list, std::string_view input_file) {
   return text;
 }
 
+std::string list_read_notices(const SongList& list, std::string_view input_file,
+                              const Options& options) {
+  std::string text = summary_notice(list, input_file);
+  if (list.stop_after_combo != 0) text += stop_notice(list);
+  if (options.request.question == SearchRequest::Question::kBest) {
+    text += best_notice(options.best_text);
+  }
+  return text;
+}
+
 std::string stop_notice(const SongList& list) {
   std::string text = "REELCALC will stop after ";
   append_decimal(text, list.stop_after_combo);
@@ -86,6 +96,21 @@ std::string error_line(std::string_view message) { return joined({"reelcalc: ", 
 
 std::string input_too_large_message(std::string_view input_file) {
   return joined({"refusing the input file ", input_file, ": a song list holds at most 64 MiB"});
+}
+
+std::string list_read_failure(ReadStatus status, std::string_view input_file,
+                              std::string_view reason) {
+  switch (status) {
+    case ReadStatus::kTooManySongs:
+      return std::string(kTooManySongs);
+    case ReadStatus::kReadError:
+      return joined({"cannot read the input file ", input_file, ": ", reason});
+    case ReadStatus::kTooLarge:
+      return input_too_large_message(input_file);
+    case ReadStatus::kOk:
+      break;
+  }
+  return std::string();
 }
 
 std::string overwrite_input_message(std::string_view report_name) {

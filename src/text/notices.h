@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "core/song_table.h"
+#include "text/options.h"
+#include "text/song_list.h"
 
 namespace reelcalc {
 
@@ -28,6 +30,12 @@ std::string missing_input_notice(std::string_view name);
 // The summary after the list is read: how many subsets the songs have.
 // input_file is the list's name as the console shows it (upper case).
 std::string summary_notice(const SongList& list, std::string_view input_file);
+
+// Everything the console shows once the list is read, before the
+// combination stage: the summary, then the stop and --best notices where
+// they apply.
+std::string list_read_notices(const SongList& list, std::string_view input_file,
+                              const Options& options);
 
 // "REELCALC will stop after N combinations are found.", for a list with a
 // stop count other than 0. "1 combinations" is the DOS text, kept.
@@ -53,6 +61,10 @@ constexpr std::string_view kTooManySongs = "too many songs in the list (at most 
 constexpr std::string_view kSidesNeedNoNegativeTimes =
     "--sides needs playing times of zero or more";
 std::string input_too_large_message(std::string_view input_file);
+// Why a list read with `status` (not kOk) gives no run; `reason` is the
+// system's word for a failed read.
+std::string list_read_failure(ReadStatus status, std::string_view input_file,
+                              std::string_view reason);
 std::string overwrite_input_message(std::string_view report_name);
 std::string console_file_message(std::string_view report_name);
 std::string cannot_create_report_message(std::string_view report_name, std::string_view reason);

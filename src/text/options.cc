@@ -35,6 +35,16 @@ bool option_value(std::string_view arg, std::string_view name, std::string_view&
 
 }  // namespace
 
+RunSettings run_settings(const Options& options, std::string_view input_file,
+                         std::string_view output_file) {
+  RunSettings settings;
+  settings.short_format = options.short_format;
+  settings.input_file = input_file;
+  settings.output_file = output_file;
+  settings.request = options.request;
+  return settings;
+}
+
 std::string upper_case(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/combinations.h"
+#include "core/request.h"
+#include "text/combination_stage.h"
 
 namespace reelcalc {
 
@@ -29,6 +30,11 @@ struct Options {
   // One line for each argument that looks like an option but is none.
   std::vector<std::string> warnings;
 };
+
+// What the combination stage needs of a run with these options: the names
+// as the console shows them, and the fast search.
+RunSettings run_settings(const Options& options, std::string_view input_file,
+                         std::string_view output_file);
 
 // The letters a to z in upper case, every other byte as it is: how names
 // are shown on the console.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text/block_limit.h"
 #include "text/notices.h"
 #include "text/side_playlist.h"
 
@@ -48,7 +49,8 @@ bool Playlists::prepare(const PlaylistRun& run, const SongList& list, std::strin
       continue;
     }
     const std::string& path = source.location;
-    absolute_.push_back(absolute_path(path[0] == '/' ? path : run.list_folder + "/" + path, run.view));
+    absolute_.push_back(
+        absolute_path(path[0] == '/' ? path : run.list_folder + "/" + path, run.view));
   }
 
   // The playlists all stand in the folder of PREFIX, which must take them.
@@ -136,7 +138,8 @@ std::vector<PlaylistFile> Playlists::files(const SongList& list, TimeValue gap,
           entry.location = source.location;
         } else {
           const std::string& absolute = absolute_[song - 1];
-          entry.location = playlist_location(path_from_folder(folder, absolute, run_.view), absolute);
+          entry.location =
+              playlist_location(path_from_folder(folder, absolute, run_.view), absolute);
         }
         entry.is_track = source.kind == SongSource::Kind::kTrack;
         entry.start_frames = source.start_frames;
@@ -147,6 +150,18 @@ std::vector<PlaylistFile> Playlists::files(const SongList& list, TimeValue gap,
     }
   }
   return files;
+}
+
+PlaylistRun playlist_run(const Options& options, const SongList& list, std::string_view list_name) {
+  PlaylistRun run;
+  run.prefix = options.playlists;
+  run.sides = options.request.sides;
+  run.most_blocks = block_limit(list, options.request);
+  // A list on standard input has no folder of its own: its relative paths
+  // start from the current one.
+  run.list_folder = list_name == "-" ? "." : folder_of_path(list_name);
+  for (const ReportOption& option : options.reports) run.reports.push_back(option.name);
+  return run;
 }
 
 }  // namespace reelcalc

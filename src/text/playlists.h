@@ -14,6 +14,7 @@
 #include "core/song_table.h"
 #include "text/combination_stage.h"
 #include "text/file_paths.h"
+#include "text/options.h"
 #include "text/song_sources.h"
 
 namespace reelcalc {
@@ -29,6 +30,12 @@ struct PlaylistRun {
   std::vector<std::string> reports;      // the report files the run creates
   FolderView view;                       // the file system the paths are seen in
 };
+
+// The run --playlists asks for, as far as the options and the list tell it;
+// the caller adds what only the system knows (the files' identities and
+// the folder view). list_name is the list's name as given, "-" for
+// standard input.
+PlaylistRun playlist_run(const Options& options, const SongList& list, std::string_view list_name);
 
 // A playlist to write: its file's name and its text.
 struct PlaylistFile {

@@ -13,9 +13,8 @@
 
 #include "port/fd_input.h"
 #include "port/folder_view.h"
-#include "text/block_limit.h"
+#include "port/same_file.h"
 #include "text/combination_stage.h"
-#include "text/file_paths.h"
 #include "text/notices.h"
 #include "text/options.h"
 #include "text/output.h"
@@ -50,12 +49,6 @@ int write_new_file(const std::string& path, const std::string& bytes) {
   }
   if (::close(fd) != 0 && error == 0) error = errno;
   return error;
-}
-
-bool is_same_file(const std::string& path, const struct stat& input_stat) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && st.st_dev == input_stat.st_dev &&
-         st.st_ino == input_stat.st_ino;
 }
 
 // `reelcalc first args...`, reading "-" from stdin_fd; returns the exit
@@ -105,7 +98,7 @@ int run_sequence(const std::string& first, const std::vector<std::string>& args,
   std::string input_file = first;
 
   for (const ReportOption& option : options.reports) {
-    if (!S_ISCHR(input_stat.st_mode) && is_same_file(option.name, input_stat)) {
+    if (!S_ISCHR(input_stat.st_mode) && names_file(option.name, input_stat)) {
       print_error(overwrite_input_message(option.name));
       if (!from_stdin) ::close(input_fd);
       return 1;
@@ -118,17 +111,8 @@ int run_sequence(const std::string& first, const std::vector<std::string>& args,
   std::string rest;
   ReadStatus read_status = read_song_list(input, list, options.playlists.empty() ? nullptr : &rest);
   if (!from_stdin) ::close(input_fd);
-  if (read_status == ReadStatus::kTooManySongs) {
-    print_error(kTooManySongs);
-    return 1;
-  }
-  if (read_status == ReadStatus::kReadError) {
-    print_error("cannot read the input file " + input_file + ": " +
-                std::strerror(input_buffer.error()));
-    return 1;
-  }
-  if (read_status == ReadStatus::kTooLarge) {
-    print_error(input_too_large_message(input_file));
+  if (read_status != ReadStatus::kOk) {
+    print_error(list_read_failure(read_status, input_file, std::strerror(input_buffer.error())));
     return 1;
   }
   if (request.sides && !all_times_non_negative(list)) {
@@ -139,13 +123,8 @@ int run_sequence(const std::string& first, const std::vector<std::string>& args,
   Playlists playlists;
   std::vector<ReportedBlock> blocks;
   if (!options.playlists.empty()) {
-    PlaylistRun run;
-    run.prefix = options.playlists;
-    run.sides = request.sides;
-    run.most_blocks = block_limit(list, request);
-    run.list_folder = from_stdin ? "." : folder_of_path(first);
+    PlaylistRun run = playlist_run(options, list, first);
     if (!S_ISCHR(input_stat.st_mode)) run.list = &input_stat;
-    for (const ReportOption& option : options.reports) run.reports.push_back(option.name);
     run.view = system_folder_view();
     std::string refusal;
     if (!playlists.prepare(run, list, rest, &refusal)) {
@@ -170,17 +149,9 @@ int run_sequence(const std::string& first, const std::vector<std::string>& args,
   if (!open_failures.empty()) status = 1;
 
   input_file = upper_case(input_file);
-  console.write(summary_notice(list, input_file));
-  if (list.stop_after_combo != 0) console.write(stop_notice(list));
-  if (request.question == SearchRequest::Question::kBest) {
-    console.write(best_notice(options.best_text));
-  }
+  console.write(list_read_notices(list, input_file, options));
 
-  RunSettings settings;
-  settings.short_format = options.short_format;
-  settings.input_file = input_file;
-  settings.output_file = output_file;
-  settings.request = request;
+  RunSettings settings = run_settings(options, input_file, output_file);
   if (!options.playlists.empty()) settings.blocks = &blocks;
 
   if (report_fd >= 0) {
