@@ -20,6 +20,7 @@
 #include "list/audio_file.h"
 #include "list/list_options.h"
 #include "list/playlist.h"
+#include "port/write_all.h"
 #include "text/file_paths.h"
 #include "text/name_order.h"
 #include "text/printable.h"
@@ -52,24 +53,11 @@ constexpr char kHelp[] =
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n";
 
-// Writes text to fd; returns 0 or the errno of the failure.
-int write_text(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 void print_error(const std::string& message) {
   // Best effort: there is nowhere left to report a failure of stderr. Names
   // from folders, playlists and sheets may hold what a terminal takes for
   // commands.
-  write_text(STDERR_FILENO, "reelcalc-list: " + printable_for_terminal(message) + "\n");
+  write_all(STDERR_FILENO, "reelcalc-list: " + printable_for_terminal(message) + "\n");
 }
 
 std::string lower_ascii(std::string text) {
@@ -366,7 +354,7 @@ class Collector {
 
 int usage_error(const std::string& reason) {
   print_error(reason);
-  write_text(STDERR_FILENO, std::string(kUsageLine) + "Try 'reelcalc-list --help' for more.\n");
+  write_all(STDERR_FILENO, std::string(kUsageLine) + "Try 'reelcalc-list --help' for more.\n");
   return 1;
 }
 
@@ -381,13 +369,13 @@ int run_reelcalc_list(int argc, char** argv) {
   if (!parse_list_options(std::vector<std::string>(argv + 1, argv + argc), &options, &error))
     return usage_error(error);
   if (options.help) {
-    int failure = write_text(STDOUT_FILENO, std::string(kUsageLine) + kHelp);
+    int failure = write_all(STDOUT_FILENO, std::string(kUsageLine) + kHelp);
     if (failure)
       print_error(std::string("cannot write to standard output: ") + std::strerror(failure));
     return failure ? 1 : 0;
   }
   if (options.version) {
-    int failure = write_text(STDOUT_FILENO, "reelcalc-list " REELCALC_VERSION "\n");
+    int failure = write_all(STDOUT_FILENO, "reelcalc-list " REELCALC_VERSION "\n");
     if (failure)
       print_error(std::string("cannot write to standard output: ") + std::strerror(failure));
     return failure ? 1 : 0;
@@ -474,14 +462,14 @@ int run_reelcalc_list(int argc, char** argv) {
       print_error("cannot create " + name + ": " + std::strerror(errno));
       return 1;
     }
-    failure = write_text(fd, text);
+    failure = write_all(fd, text);
     if (::close(fd) != 0 && !failure) failure = errno;
     if (failure) {
       print_error("cannot write " + name + ": " + std::strerror(failure));
       return 1;
     }
   } else {
-    failure = write_text(STDOUT_FILENO, text);
+    failure = write_all(STDOUT_FILENO, text);
     if (failure) {
       print_error(std::string("cannot write to standard output: ") + std::strerror(failure));
       return 1;
