@@ -223,8 +223,9 @@ std::string song_sources_text(const std::vector<SongSource>& sources) {
 }
 
 SourcesStatus read_song_sources(std::string_view rest, std::vector<SongSource>* sources,
-                                std::string* error) {
+                                std::string* error, SourcesBase* base) {
   sources->clear();
+  if (base != nullptr) *base = SourcesBase::kListFolder;
   bool in_block = false;
   std::int64_t line_number = 0;
   for (std::size_t begin = 0; begin < rest.size();) {

@@ -53,7 +53,14 @@ struct SongSource {
   std::int64_t start_frames = 0;  // with kTrack: the part of the file it plays
   std::int64_t end_frames = 0;
   std::string title;  // the list's title line, without its line end
+  // How long the audio plays, in milliseconds rounded up; 0 where the block
+  // does not say (blocks written before it recorded lengths).
+  std::int64_t length_ms = 0;
 };
+
+// Where a block's relative paths start from: the list file's folder, or
+// the working folder of the run that wrote the list to standard output.
+enum class SourcesBase { kListFolder, kWorkingFolder };
 
 // path with every byte but the letters, the digits and
 // -._~!$&'()*+,;=:@/ written as %XX (upper-case hex).
@@ -81,7 +88,7 @@ enum class SourcesStatus {
 // or a track whose END is not past its START is kBad, with `error` saying
 // which line (counted from the block's first) and what is wrong.
 SourcesStatus read_song_sources(std::string_view rest, std::vector<SongSource>* sources,
-                                std::string* error);
+                                std::string* error, SourcesBase* base = nullptr);
 
 // Whether sources name every song of the list in order, each by its
 // number and its title line (a leading '*' does not count, so that a song
