@@ -10,15 +10,34 @@
 namespace reelcalc {
 namespace {
 
-// A place in a file, to the millisecond: "1:35.533".
-std::string frames_text(std::int64_t frames) {
-  const std::int64_t ms = (frames * 1000 + kCueFramesPerSecond / 2) / kCueFramesPerSecond;
-  std::string text = format_total_time(ms / 1000);
-  text += '.';
+// A place in a file, to the nearest millisecond.
+std::int64_t frames_to_ms(std::int64_t frames) {
+  return (frames * 1000 + kCueFramesPerSecond / 2) / kCueFramesPerSecond;
+}
+
+// ".mmm" of ms.
+void append_ms_part(std::string& text, std::int64_t ms) {
   const std::int64_t part = ms % 1000;
+  text += '.';
   text += static_cast<char>('0' + part / 100);
   text += static_cast<char>('0' + part / 10 % 10);
   text += static_cast<char>('0' + part % 10);
+}
+
+// A place in a file as people read it: "1:35.533".
+std::string frames_text(std::int64_t frames) {
+  const std::int64_t ms = frames_to_ms(frames);
+  std::string text = format_total_time(ms / 1000);
+  append_ms_part(text, ms);
+  return text;
+}
+
+// The same place in seconds, as players read a start or stop time: "95.533".
+std::string seconds_text(std::int64_t frames) {
+  const std::int64_t ms = frames_to_ms(frames);
+  std::string text;
+  append_decimal(text, ms / 1000);
+  append_ms_part(text, ms);
   return text;
 }
 
@@ -106,6 +125,16 @@ std::string side_playlist_text(const SidePlaylist& side) {
       text += frames_text(song.start_frames);
       text += " to ";
       text += frames_text(song.end_frames);
+      text += '\n';
+      // The comment is for people; players that take options from the
+      // playlist play only the track's part of the file. A last track's
+      // stop time too: the block cannot tell it from a track whose
+      // successors were taken out of the list, and a stop at or past the
+      // file's end only ends it there.
+      text += "#EXTVLCOPT:start-time=";
+      text += seconds_text(song.start_frames);
+      text += "\n#EXTVLCOPT:stop-time=";
+      text += seconds_text(song.end_frames);
       text += '\n';
     }
     text += "#EXTINF:";

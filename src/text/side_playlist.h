@@ -54,6 +54,8 @@ std::string relative_playlist_location(std::string_view relative);
 // then for each song
 //   # starts at M:SS                                  along the side
 //   # plays its file from M:SS.mmm to M:SS.mmm        (a CUE track)
+//   #EXTVLCOPT:start-time=S.mmm                       (a CUE track, seconds)
+//   #EXTVLCOPT:stop-time=S.mmm                        (a CUE track, seconds)
 //   #EXTINF:SECONDS,TITLE
 //   LOCATION
 std::string side_playlist_text(const SidePlaylist& side);

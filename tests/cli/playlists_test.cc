@@ -79,6 +79,8 @@ const std::string kSideOne =
     "music/night train.flac\n"
     "# starts at 3:15\n"
     "# plays its file from 0:01.400 to 3:31.400\n"
+    "#EXTVLCOPT:start-time=1.400\n"
+    "#EXTVLCOPT:stop-time=211.400\n"
     "#EXTINF:210,Blue Moon\n"
     "music/side.flac\n";
 
@@ -97,6 +99,8 @@ TEST_F(PlaylistRun, OneSideEachBlock) {
                 "music/morning.flac\n"
                 "# starts at 2:40\n"
                 "# plays its file from 0:01.400 to 3:31.400\n"
+    "#EXTVLCOPT:start-time=1.400\n"
+    "#EXTVLCOPT:stop-time=211.400\n"
                 "#EXTINF:210,Blue Moon\n"
                 "music/side.flac\n",
                 dir_.read("side-2.m3u8")));
@@ -126,6 +130,8 @@ TEST_F(PlaylistRun, FromOtherFoldersWithAGap) {
                 "../music/night train.flac\n"
                 "# starts at 3:19\n"
                 "# plays its file from 0:01.400 to 3:31.400\n"
+    "#EXTVLCOPT:start-time=1.400\n"
+    "#EXTVLCOPT:stop-time=211.400\n"
                 "#EXTINF:210,Blue Moon\n"
                 "../music/side.flac\n",
                 dir_.read("out/tape-1.m3u8")));
@@ -163,6 +169,8 @@ TEST_F(PlaylistRun, BothSidesFromStandardInput) {
                 "# Combination 1, side A: 1 song, 2:30 of 3:00, 0:30 unused\n"
                 "# starts at 0:00\n"
                 "# plays its file from 0:00.000 to 2:30.000\n"
+    "#EXTVLCOPT:start-time=0.000\n"
+    "#EXTVLCOPT:stop-time=150.000\n"
                 "#EXTINF:150,D\n"
                 "music/side.flac\n",
                 dir_.read("ab-1-A.m3u8")));

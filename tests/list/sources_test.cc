@@ -176,6 +176,8 @@ TEST_F(SourcesRun, PlaylistsFromAPipe) {
                 "# Combination 1: 3 songs, 0:05 of 0:05, 0:00 unused\n"
                 "# starts at 0:00\n"
                 "# plays its file from 0:03.000 to 0:05.000\n"
+    "#EXTVLCOPT:start-time=3.000\n"
+    "#EXTVLCOPT:stop-time=5.000\n"
                 "#EXTINF:2,Mara Vell - Last Ferry\n"
                 "audio/cue/side.flac\n"
                 "# starts at 0:02\n"

@@ -55,6 +55,8 @@ TEST(SidePlaylist, GapsAndTracks) {
             "a.flac\n"
             "# starts at 59:57\n"
             "# plays its file from 0:01.200 to 0:03.013\n"
+            "#EXTVLCOPT:start-time=1.200\n"
+            "#EXTVLCOPT:stop-time=3.013\n"
             "#EXTINF:2,Mara Vell - Gulls\n"
             "../cue/side.flac\n");
   side.songs.resize(1);
