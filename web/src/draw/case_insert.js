@@ -23,7 +23,7 @@ export const SPINE = 12.7;
 export const FRONT = CARD - FLAP - SPINE;
 const MARGIN = 10;
 const PAD = 3;
-const LEADING = 1.22;
+const LEADING = 1.25;
 const ENTRY_MAX = 3.2, ENTRY_MIN = 0.3;
 const HEAD_SIZE = 3;
 const COLUMNS_MAX = 4;
@@ -195,13 +195,25 @@ export function caseInsertSvg(plan, options = {}) {
   // The front: the title over the sides' panels.
   const fx = x0 + FLAP + SPINE + PAD, fw = FRONT - 2 * PAD;
   out.push(panelBox('front', x0 + FLAP + SPINE, FRONT));
-  let y = y0 + PAD;
-  if (title) {
-    const fit = fitText(title, { width: fw, height: 24, max: 7, min: 3, maxLines: 3, leading: LEADING, bold: true });
-    fit.lines.forEach((text, i) => out.push(textElement(fx, y + ASCENT * fit.size + i * LEADING * fit.size, fit.size, text, { bold: true, cls: 'front-title' })));
-    y += blockHeight(fit.lines.length, fit.size) + 2.5;
+  // The title takes up to a quarter of the front, less where the songs
+  // would otherwise be set smaller than they read well.
+  const setFront = (titleHeight) => {
+    const fit = title ? fitText(title, { width: fw, height: titleHeight, max: 7, min: 3, maxLines: 3, leading: LEADING, bold: true }) : null;
+    const top = y0 + PAD + (fit ? blockHeight(fit.lines.length, fit.size) + 2.5 : 0);
+    return { fit, top, sides: fitSides(plan.sides, fw, y0 + CARD - PAD - top) };
+  };
+  let front = setFront(24);
+  const entrySize = (f) => Math.min(...f.sides.map((s) => s.setting.size));
+  if (title && entrySize(front) < 2) {
+    const smaller = setFront(10);
+    if (entrySize(smaller) > entrySize(front)) front = smaller;
   }
-  const sides = fitSides(plan.sides, fw, y0 + CARD - PAD - y);
+  if (front.fit) {
+    front.fit.lines.forEach((text, i) => out.push(textElement(fx, y0 + PAD + ASCENT * front.fit.size + i * LEADING * front.fit.size, front.fit.size, text,
+      { bold: true, cls: 'front-title' })));
+  }
+  let y = front.top;
+  const sides = front.sides;
   sides.forEach((s, i) => {
     drawSidePanel(out, s, fx, y, fw);
     y += s.height + (i < sides.length - 1 ? 2 : 0);
