@@ -152,3 +152,18 @@ test('titles, however hostile, are text in the drawing and in its name', () => {
   const names = all(svg, (n) => n.name === 'title').map((n) => n.text);
   assert.ok(names.length === 6 && names.every((t) => t.includes(clean)), names[0]);
 });
+
+test('without the list the drawing is as tall for every plan of one window, whatever its songs', () => {
+  for (const width of [240, 390, 1280]) {
+    for (const sides of [1, 2]) {
+      const heights = new Set();
+      for (let seed = 0; seed < 30; ++seed) {
+        const plan = makePlan(100 + seed, { sides, songs: 1 + (seed % 9), gap: seed % 3, min: 40 * 60, max: 50 * 60 });
+        for (const side of plan.sides) side.maxTime = 50 * 60;
+        if (seed % 5 === 0) for (const side of plan.sides) { side.songs = []; side.total = 0; }
+        heights.add(draw.planDrawingHeight(plan, { width, songList: false }));
+      }
+      assert.strictEqual(heights.size, 1, sides + ' sides at ' + width + ' px: ' + [...heights].join(', '));
+    }
+  }
+});

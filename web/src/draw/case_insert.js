@@ -25,7 +25,8 @@ const MARGIN = 10;
 const PAD = 3;
 const LEADING = 1.25;
 const ENTRY_MAX = 3.2, ENTRY_MIN = 0.3;
-const HEAD_SIZE = 3;
+// A side's name and total, never smaller than its songs.
+const HEAD_SIZE = 3.6;
 const COLUMNS_MAX = 4;
 
 const n = (x) => String(Math.round(x * 1000) / 1000);
@@ -124,7 +125,7 @@ function drawSidePanel(out, { side, setting, height }, x, y, width) {
   for (const e of setting.set) {
     const ex = x + SIDE_PAD + e.column * (setting.columnWidth + setting.gutter);
     const ey = top + e.line * LEADING * size + ASCENT * size;
-    out.push(`<g class="entry" data-song="${e.song.number}" data-start="${e.start}">` +
+    out.push(`<g class="entry" data-song="${escapeXml(String(e.song.number))}" data-start="${e.start}">` +
       textElement(ex + setting.startWidth, ey, size, timeText(e.start), { anchor: 'end', cls: 'start' }) +
       e.lines.map((text, i) => textElement(ex + setting.indent, ey + i * LEADING * size, size, text, { cls: 'title' })).join('') + '</g>');
   }

@@ -4,6 +4,11 @@
 // titles and times.
 //
 //   planDrawingSvg(plan, { width, songList }) -> SVG markup
+//   planDrawingHeight(plan, options) -> its height
+//
+// songList: false leaves out the list (and the legend of the required
+// mark): the bars alone, whose height then depends only on the width and
+// the sides' windows, the same for every plan of one question.
 //   plan = { number, sides: [{ name: 'A' | 'B' | '', minTime, maxTime, gap,
 //            total, songs: [{ number, title, seconds, required }] }] }
 //
@@ -19,7 +24,7 @@
 // with data-pause (the song it follows, counted along the side) and
 // data-seconds; a required song's segment holds a path.required-mark; the
 // window's rect.window spans the bar, g.unused the tape left over.
-import { FONT_FAMILY, escapeXml, fitText, textWidth, timeText, wrapText, ASCENT, DESCENT } from './text.js';
+import { FONT_FAMILY, escapeXml, textWidth, timeText, wrapText, ASCENT, DESCENT } from './text.js';
 
 // A pause narrower than this is still drawn this wide, over the ends of
 // the songs beside it, so that it shows at any scale.
@@ -98,7 +103,7 @@ function drawSongList(out, side, x0, width, top) {
     if (used > 0 && used + lines.length > perColumn && column < columns - 1) { column++; used = 0; }
     const x = x0 + column * (columnWidth + gutter);
     const y = top + used * line + ENTRY_SIZE * ASCENT;
-    out.push(`<g class="entry" data-song="${song.number}">`);
+    out.push(`<g class="entry" data-song="${escapeXml(String(song.number))}">`);
     if (song.required) out.push(requiredMark(x + MARK / 2, y - ENTRY_SIZE * 0.7, MARK));
     out.push(textElement(x + markW + numberW, y, ENTRY_SIZE, String(song.number), { anchor: 'end', bold: true, cls: 'number' }));
     lines.forEach((text, i) => out.push(textElement(x + markW + numberW + 6, y + i * line, ENTRY_SIZE, text, { cls: 'title' })));
@@ -121,10 +126,15 @@ function drawSide(out, side, width, top, songList) {
   // The side's name and totals.
   const head = (side.name ? 'Side ' + side.name + ': ' : '') + timeText(side.total) + ' of ' + timeText(side.maxTime) +
     ', ' + timeText(unused) + ' unused';
-  const headFit = fitText(head, { width: inner, height: 3 * HEAD_SIZE * LEADING, max: HEAD_SIZE, min: HEAD_SIZE, maxLines: 3, leading: LEADING, bold: true });
+  const headLines = wrapText(head, inner, HEAD_SIZE, true);
+  // Without the list the height must not depend on the plan (a list of
+  // plans places rows by it): room for the longest heading the window allows.
+  const longest = timeText(-Math.max(side.maxTime, used));
+  const room = songList ? headLines.length
+    : Math.max(headLines.length, wrapText((side.name ? 'Side ' + side.name + ': ' : '') + longest + ' of ' + longest + ', ' + longest + ' unused', inner, HEAD_SIZE, true).length);
   let y = top;
-  headFit.lines.forEach((text, i) => out.push(textElement(x0, y + HEAD_SIZE * ASCENT + i * HEAD_SIZE * LEADING, HEAD_SIZE, text, { bold: true, cls: 'side-head' })));
-  y += (headFit.lines.length - 1) * HEAD_SIZE * LEADING + (ASCENT + DESCENT) * HEAD_SIZE + 4;
+  headLines.forEach((text, i) => out.push(textElement(x0, y + HEAD_SIZE * ASCENT + i * HEAD_SIZE * LEADING, HEAD_SIZE, text, { bold: true, cls: 'side-head' })));
+  y += (room - 1) * HEAD_SIZE * LEADING + (ASCENT + DESCENT) * HEAD_SIZE + 4;
 
   // The window: a bracket from its lower limit to its upper, named above it.
   const minX = x0 + Math.max(0, Math.min(side.minTime, span)) * scale;
@@ -140,7 +150,9 @@ function drawSide(out, side, width, top, songList) {
   const markTop = y;
   const barTop = markTop + MARK + 2;
 
-  out.push(`<rect class="window" x="${n(x0)}" y="${n(barTop)}" width="${n(inner)}" height="${BAR}" stroke-width="1" ${paint(['paper', '#ffffff'], ['line', '#8a8a8a'])}/>`);
+  // The bar and its segments keep their exact lengths, for a script to
+  // measure against their times.
+  out.push(`<rect class="window" x="${x0}" y="${n(barTop)}" width="${inner}" height="${BAR}" stroke-width="1" ${paint(['paper', '#ffffff'], ['line', '#8a8a8a'])}/>`);
   // The stretch where the side may end, tinted behind the songs.
   out.push(`<rect class="window-range" x="${n(minX)}" y="${n(barTop)}" width="${n(Math.max(0, maxX - minX))}" height="${BAR}" ${paint(['window', '#dcebd3'])}/>`);
   const fills = FILLS[side.name] || FILLS.A;
@@ -151,9 +163,9 @@ function drawSide(out, side, width, top, songList) {
     const w = Math.max(0, song.seconds) * scale;
     const shade = i % 2 === 0 ? fills.slice(0, 2) : fills.slice(2, 4);
     const name = song.number + '. ' + song.title + ', ' + timeText(song.seconds) + (song.required ? ', required' : '');
-    out.push(`<g class="song${song.required ? ' required' : ''}" data-song="${song.number}" data-seconds="${song.seconds}" role="img">` +
+    out.push(`<g class="song${song.required ? ' required' : ''}" data-song="${escapeXml(String(song.number))}" data-seconds="${escapeXml(String(song.seconds))}" role="img">` +
       `<title>${escapeXml(name)}</title>` +
-      `<rect x="${n(x)}" y="${n(barTop)}" width="${n(w)}" height="${BAR}" ${paint(shade)}/>`);
+      `<rect x="${x}" y="${n(barTop)}" width="${w}" height="${BAR}" ${paint(shade)}/>`);
     const label = String(song.number);
     if (textWidth(label, NUMBER_SIZE, true) + 4 <= w) {
       out.push(textElement(x + w / 2, barTop + BAR / 2 + NUMBER_SIZE * 0.36, NUMBER_SIZE, label,
@@ -190,7 +202,7 @@ function layout(plan, options = {}) {
     y = drawSide(out, side, width, y, songList);
     out.push('</g>');
   });
-  if (plan.sides.some((side) => side.songs.some((song) => song.required))) {
+  if (songList && plan.sides.some((side) => side.songs.some((song) => song.required))) {
     const legendY = y + 2;
     out.push(`<g class="legend">${requiredMark(PAD + MARK / 2, legendY + 2, MARK)}` +
       textElement(PAD + MARK + 5, legendY + ENTRY_SIZE * ASCENT, ENTRY_SIZE - 1, 'required song') + '</g>');
