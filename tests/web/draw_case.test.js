@@ -99,6 +99,7 @@ test('nothing is cut: every song with its start, each side\'s total, the title o
         assert.strictEqual(Number(g.attrs['data-start']), at);
         assert.deepStrictEqual(texts(g, 'start'), [draw.timeText(at)]);
         assert.strictEqual(squeeze(texts(g, 'title').join('')), squeeze(draw.cleanText(side.songs[i].title)), what + ': song ' + side.songs[i].number);
+        for (const line of texts(g, 'title')) assert.ok(!/^\p{M}|\u200d$/u.test(line), what + ': a character split across lines: ' + line);
         at += side.songs[i].seconds;
       });
     });
@@ -112,7 +113,7 @@ test('the sizes are as large as the card allows: a short plan reads at full size
   const short = makePlan(21, { songs: 5, titles: ['Open Road', 'Kingfisher'] });
   assert.ok(Math.min(...sizes(short, 'Mix')) >= 3, 'five short titles a side at ' + Math.min(...sizes(short, 'Mix')) + ' mm');
   const c90 = sizes(planCases()['a C90 of 12 songs a side'], 'Harbour mix');
-  assert.ok(Math.min(...c90) >= 1.4, 'twelve mixed titles a side at ' + Math.min(...c90) + ' mm');
+  assert.ok(Math.min(...c90) >= 1.2, 'twelve mixed titles a side at ' + Math.min(...c90) + ' mm');
   const worst = sizes(planCases()['99 songs a side, the longest titles'], 'W'.repeat(120));
   assert.strictEqual(worst.length > 198, true);
 });

@@ -57,6 +57,7 @@ test('every song is a segment to scale, named by its title, and listed in full u
           const texts = (cls) => all(g, (n) => n.name === 'text' && hasClass(n, cls)).map((n) => n.text);
           assert.deepStrictEqual(texts('number'), [String(song.number)]);
           assert.strictEqual(squeeze(texts('title').join('')), squeeze(draw.cleanText(song.title)), what + ': song ' + song.number + "'s title is all there");
+          for (const line of texts('title')) assert.ok(!/^\p{M}|\u200d$/u.test(line), what + ': a character split across lines: ' + line);
           assert.deepStrictEqual(texts('time'), [draw.timeText(song.seconds)]);
           assert.strictEqual(all(g, (n) => hasClass(n, 'required-mark')).length, song.required ? 1 : 0);
         });

@@ -118,7 +118,10 @@ const LONG_WORD = 'Supercalifragilisticexpialidocious'.repeat(4);
 const TITLES = ['Open Road', 'Kingfisher', 'Café Noir', 'Straße', 'Harbour Lights', 'Ünïcödé ✓', '東京の夜 (Tokyo Night)',
   'Artist With A Long Name - A Song Whose Title Goes On Well Past Twenty Characters',
   'The Extraordinarily Long-Winded Orchestra - Variations On A Theme That Nobody Asked For (Live At The Hall, 1978) [Remastered]',
-  LONG_WORD, '😀 Emoji 🎸 song', 'W'.repeat(60), HOSTILE];
+  LONG_WORD, '😀 Emoji 🎸 song', 'W'.repeat(60), HOSTILE,
+  // Long words to be broken between the characters a reader sees only:
+  // letters with accents of their own, pictographs joined into one.
+  'Cafe\u0301'.repeat(24), '\u{1f469}\u200d\u{1f469}\u200d\u{1f467}'.repeat(30)];
 
 function makePlan(seed, { sides = 2, songs = 12, gap = 2, min = 44 * 60, max = 46 * 60, titles = TITLES, number = 1 } = {}) {
   const rand = random(seed);

@@ -60,37 +60,55 @@ function charWidth(ch, bold) {
   return OTHER;
 }
 
+function emWidth(text, bold) {
+  let em = 0;
+  for (const ch of text) em += charWidth(ch, bold);
+  return em;
+}
+
 // The width of a line of text at a font size, in the font size's units,
 // never less than a browser draws it in the drawings' faces.
 export function textWidth(text, size, bold = false) {
-  let em = 0;
-  for (const ch of cleanText(text)) em += charWidth(ch, bold);
-  return em * size * MARGIN;
+  return emWidth(cleanText(text), bold) * size * MARGIN;
 }
 
 // A glyph's box above and below its baseline, as parts of the font size
 // (the face's ascent and descent, a little more).
 export const ASCENT = 0.96, DESCENT = 0.26;
 
+// The characters as a reader sees them, so that a word broken across lines
+// keeps each accent with its letter.
+const segmenter = typeof Intl !== 'undefined' && Intl.Segmenter ? new Intl.Segmenter('en', { granularity: 'grapheme' }) : null;
+function graphemes(word) {
+  // eslint-disable-next-line no-control-regex
+  if (!segmenter || /^[\u0000-\u007f]*$/.test(word)) return [...word];
+  return Array.from(segmenter.segment(word), (s) => s.segment);
+}
+
 // Breaks text into lines no wider than `width`: at spaces where it can, and
-// inside a word too long for a line of its own.
+// inside a word too long for a line of its own. Widths add up (the
+// estimate knows no kerning), so each word is measured once.
 export function wrapText(text, width, size, bold = false) {
-  const words = cleanText(text).split(' ').filter((w) => w.length);
+  const limit = width / (size * MARGIN);
+  const space = charWidth(' ', bold);
   const lines = [];
-  let line = '';
-  for (let word of words) {
-    const joined = line ? line + ' ' + word : word;
-    if (textWidth(joined, size, bold) <= width) { line = joined; continue; }
+  let line = '', lineEm = 0;
+  for (const word of cleanText(text).split(' ')) {
+    if (!word) continue;
+    const wordEm = emWidth(word, bold);
+    if (line && lineEm + space + wordEm <= limit) { line += ' ' + word; lineEm += space + wordEm; continue; }
     if (line) lines.push(line);
-    line = '';
-    while (textWidth(word, size, bold) > width) {
-      const chars = [...word];
-      let n = 1;
-      while (n < chars.length && textWidth(chars.slice(0, n + 1).join(''), size, bold) <= width) ++n;
-      lines.push(chars.slice(0, n).join(''));
-      word = chars.slice(n).join('');
-    }
     line = word;
+    lineEm = wordEm;
+    if (wordEm <= limit) continue;
+    line = '';
+    lineEm = 0;
+    for (const piece of graphemes(word)) {
+      const pieceEm = emWidth(piece, bold);
+      if (line && lineEm + pieceEm > limit) { lines.push(line); line = ''; lineEm = 0; }
+      line += piece;
+      lineEm += pieceEm;
+    }
   }
   if (line || !lines.length) lines.push(line);
   return lines;
