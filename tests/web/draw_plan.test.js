@@ -10,7 +10,7 @@ const { loadDraw, parseXml, all, hasClass, textBox, inside, overlaps, rectBox, m
 let draw;
 test.before(async () => { draw = await loadDraw(); });
 
-const WIDTHS = [390, 800, 1280];
+const WIDTHS = [240, 390, 800, 1280];
 const near = (a, b, what) => assert.ok(Math.abs(a - b) < 0.02, what + ': ' + a + ' is not ' + b);
 const used = (side) => side.songs.reduce((t, s) => t + s.seconds, 0) + side.gap * Math.max(0, side.songs.length - 1);
 const squeeze = (text) => text.replace(/\s+/g, '');
@@ -102,7 +102,7 @@ test('a 3-second pause in a 90-minute side shows, where it falls', () => {
     pauses.forEach((g, i) => {
       at += side.songs[i].seconds;
       const rect = rectBox(g.children[0]);
-      assert.ok(rect.right - rect.left >= draw.MIN_PAUSE_PX, 'pause ' + (i + 1) + ' is ' + (rect.right - rect.left) + ' px wide');
+      assert.ok(Number(g.children[0].attrs.width) >= draw.MIN_PAUSE_PX, 'pause ' + (i + 1) + ' is ' + g.children[0].attrs.width + ' px wide');
       near((rect.left + rect.right) / 2, bar.left + (at + 1.5) * scale, 'pause ' + (i + 1) + ' is centred where it falls');
       assert.strictEqual(g.attrs['data-seconds'], '3');
       at += 3;

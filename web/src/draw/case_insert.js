@@ -15,7 +15,7 @@
 // spine, front, side-A, side-B, or side for a plan of one side) whose
 // rect.panel-box bounds every text in it; each song a g.entry with
 // data-song and data-start (seconds).
-import { FONT_FAMILY, escapeXml, fitText, textWidth, timeText, wrapText, ASCENT, DESCENT } from './text.js';
+import { FONT_FAMILY, countLines, escapeXml, fitText, textWidth, timeText, wrapText, ASCENT, DESCENT } from './text.js';
 
 export const CARD = 101.6;
 export const FLAP = 25.4;
@@ -32,10 +32,10 @@ const COLUMNS_MAX = 4;
 const n = (x) => String(Math.round(x * 1000) / 1000);
 const blockHeight = (lines, size) => (lines - 1) * LEADING * size + (ASCENT + DESCENT) * size;
 
-function textElement(x, y, size, content, { anchor = 'start', bold = false, cls = '', rotate = false, extra = '' } = {}) {
+function textElement(x, y, size, content, { anchor = 'start', bold = false, cls = '', rotate = false } = {}) {
   return `<text${cls ? ` class="${cls}"` : ''} x="${n(x)}" y="${n(y)}" font-size="${n(size)}"` +
     (anchor !== 'start' ? ` text-anchor="${anchor}"` : '') + (bold ? ' font-weight="bold"' : '') +
-    (rotate ? ` transform="rotate(90 ${n(x)} ${n(y)})"` : '') + extra + `>${escapeXml(content)}</text>`;
+    (rotate ? ` transform="rotate(90 ${n(x)} ${n(y)})"` : '') + `>${escapeXml(content)}</text>`;
 }
 
 // Each song of a side with where it starts along the side, pauses included.
@@ -57,15 +57,15 @@ function setEntries(entries, width, size, columns) {
   const startWidth = Math.max(...entries.map((e) => textWidth(timeText(e.start), size)), textWidth('0:00', size));
   const indent = startWidth + 0.8 * size;
   if (columnWidth - indent < 4 * size) return null;
-  const set = entries.map((e) => ({ ...e, lines: wrapText(e.song.title, columnWidth - indent, size) }));
-  const total = set.reduce((k, e) => k + e.lines.length, 0);
+  const set = entries.map((e) => ({ ...e, count: countLines(e.song.title, columnWidth - indent, size) }));
+  const total = set.reduce((k, e) => k + e.count, 0);
   const perColumn = Math.ceil(total / columns);
   let column = 0, used = 0, tallest = 0;
   for (const e of set) {
-    if (used > 0 && used + e.lines.length > perColumn && column < columns - 1) { column++; used = 0; }
+    if (used > 0 && used + e.count > perColumn && column < columns - 1) { column++; used = 0; }
     e.column = column;
     e.line = used;
-    used += e.lines.length;
+    used += e.count;
     tallest = Math.max(tallest, used);
   }
   return { set, size, columnWidth, gutter, startWidth, indent, height: tallest ? blockHeight(tallest, size) : 0 };
@@ -100,16 +100,23 @@ function fitSides(sides, width, height) {
     return set.every(Boolean) && set.reduce((k, s) => k + s.height, 0) + gaps <= height ? set : null;
   };
   let lo = Math.round(ENTRY_MIN / 0.05), hi = Math.round(ENTRY_MAX / 0.05);
-  if (fits(hi * 0.05)) return fits(hi * 0.05);
+  const largest = fits(hi * 0.05);
+  if (largest) return largest;
   while (hi - lo > 1) {
     const mid = (lo + hi) >> 1;
     if (fits(mid * 0.05)) lo = mid; else hi = mid;
   }
-  return fits(lo * 0.05) || fits(ENTRY_MIN / 2);
+  const found = fits(lo * 0.05);
+  if (found) return found;
+  // Titles past all reason: smaller still, until they fit.
+  for (let size = ENTRY_MIN * 0.8; ; size *= 0.8) {
+    const set = fits(size);
+    if (set || size < 1e-3) return set || sidesAt(sides, width, size).map((s, i) => s || { side: sides[i], setting: { set: [], height: 0, size }, height: 0 });
+  }
 }
 
 function drawSidePanel(out, { side, setting, height }, x, y, width) {
-  const id = side.name ? 'side-' + side.name : 'side';
+  const id = escapeXml(side.name ? 'side-' + side.name : 'side');
   out.push(`<g class="panel" data-panel="${id}"><rect class="panel-box" x="${n(x)}" y="${n(y)}" width="${n(width)}" height="${n(height)}" fill="none" stroke="#1b1b1b" stroke-width="0.25" rx="1"/>`);
   const inner = width - 2 * SIDE_PAD;
   const headY = y + SIDE_PAD + ASCENT * HEAD_SIZE;
@@ -127,7 +134,7 @@ function drawSidePanel(out, { side, setting, height }, x, y, width) {
     const ey = top + e.line * LEADING * size + ASCENT * size;
     out.push(`<g class="entry" data-song="${escapeXml(String(e.song.number))}" data-start="${e.start}">` +
       textElement(ex + setting.startWidth, ey, size, timeText(e.start), { anchor: 'end', cls: 'start' }) +
-      e.lines.map((text, i) => textElement(ex + setting.indent, ey + i * LEADING * size, size, text, { cls: 'title' })).join('') + '</g>');
+      wrapText(e.song.title, setting.columnWidth - setting.indent, size).map((text, i) => textElement(ex + setting.indent, ey + i * LEADING * size, size, text, { cls: 'title' })).join('') + '</g>');
   }
   out.push('</g>');
 }

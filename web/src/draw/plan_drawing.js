@@ -5,12 +5,13 @@
 //
 //   planDrawingSvg(plan, { width, songList }) -> SVG markup
 //   planDrawingHeight(plan, options) -> its height
-//
-// songList: false leaves out the list (and the legend of the required
-// mark): the bars alone, whose height then depends only on the width and
-// the sides' windows, the same for every plan of one question.
 //   plan = { number, sides: [{ name: 'A' | 'B' | '', minTime, maxTime, gap,
 //            total, songs: [{ number, title, seconds, required }] }] }
+//
+// width is at least 240. songList: false leaves out the list (and the
+// legend of the required mark): the bars alone, whose height then depends
+// only on the width and the sides' windows, the same for every plan of one
+// question.
 //
 // Lengths are CSS pixels, one unit a pixel, so the text keeps its size in
 // a narrow window. Times are seconds. Colours come from the page's custom

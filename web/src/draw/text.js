@@ -85,33 +85,53 @@ function graphemes(word) {
   return Array.from(segmenter.segment(word), (s) => s.segment);
 }
 
+// A layout tries a text at many sizes: its words are measured once.
+const measured = [new Map(), new Map()];
+function measuredWords(text, bold) {
+  const cache = measured[bold ? 1 : 0];
+  let words = cache.get(text);
+  if (!words) {
+    words = cleanText(text).split(' ').filter((word) => word).map((word) => ({ word, em: emWidth(word, bold), pieces: null }));
+    if (cache.size >= 2000) cache.clear();
+    cache.set(text, words);
+  }
+  return words;
+}
+
 // Breaks text into lines no wider than `width`: at spaces where it can, and
 // inside a word too long for a line of its own. Widths add up (the
-// estimate knows no kerning), so each word is measured once.
-export function wrapText(text, width, size, bold = false) {
+// estimate knows no kerning), so each word is measured once. Builds the
+// lines, or only counts them.
+function breakText(text, width, size, bold, build) {
   const limit = width / (size * MARGIN);
   const space = charWidth(' ', bold);
   const lines = [];
-  let line = '', lineEm = 0;
-  for (const word of cleanText(text).split(' ')) {
-    if (!word) continue;
-    const wordEm = emWidth(word, bold);
-    if (line && lineEm + space + wordEm <= limit) { line += ' ' + word; lineEm += space + wordEm; continue; }
-    if (line) lines.push(line);
-    line = word;
-    lineEm = wordEm;
-    if (wordEm <= limit) continue;
-    line = '';
-    lineEm = 0;
-    for (const piece of graphemes(word)) {
-      const pieceEm = emWidth(piece, bold);
-      if (line && lineEm + pieceEm > limit) { lines.push(line); line = ''; lineEm = 0; }
-      line += piece;
-      lineEm += pieceEm;
+  let count = 0, parts = null, lineEm = -1;   // lineEm < 0: no line open
+  const close = () => { count++; if (build) lines.push(parts.join('')); lineEm = -1; };
+  const open = (piece, em) => { lineEm = em; if (build) parts = [piece]; };
+  for (const w of measuredWords(String(text), bold)) {
+    if (lineEm >= 0 && lineEm + space + w.em <= limit) { lineEm += space + w.em; if (build) parts.push(' ', w.word); continue; }
+    if (lineEm >= 0) close();
+    if (w.em <= limit) { open(w.word, w.em); continue; }
+    if (!w.pieces) w.pieces = graphemes(w.word).map((piece) => ({ piece, em: emWidth(piece, bold) }));
+    for (const { piece, em } of w.pieces) {
+      if (lineEm >= 0 && lineEm + em > limit) close();
+      if (lineEm < 0) open(piece, em);
+      else { lineEm += em; if (build) parts.push(piece); }
     }
   }
-  if (line || !lines.length) lines.push(line);
-  return lines;
+  if (lineEm >= 0) close();
+  if (!count) { count = 1; lines.push(''); }
+  return build ? lines : count;
+}
+
+export function wrapText(text, width, size, bold = false) {
+  return breakText(text, width, size, bold, true);
+}
+
+// As many lines as wrapText gives, without making them.
+export function countLines(text, width, size, bold = false) {
+  return breakText(text, width, size, bold, false);
 }
 
 // The largest size, from `max` down to `min` in steps of `step`, at which
