@@ -19,7 +19,6 @@ function parseXml(source) {
   const entities = { lt: '<', gt: '>', amp: '&', quot: '"', apos: "'" };
   const decode = (raw, where) => {
     if (/<|&(?!(?:lt|gt|amp|quot|apos|#\d+|#x[0-9a-f]+);)/i.test(raw)) throw new Error('a stray < or & in ' + where + ': ' + raw.slice(0, 80));
-    // eslint-disable-next-line no-control-regex
     if (/[\u0000-\u0008\u000b\u000c\u000e-\u001f\ufffe\uffff]/.test(raw)) throw new Error('a character XML refuses in ' + where);
     return raw.replace(/&(#x[0-9a-f]+|#\d+|\w+);/gi, (_, e) => e[0] === '#' ? String.fromCodePoint(e[1] === 'x' ? parseInt(e.slice(2), 16) : Number(e.slice(1))) : entities[e]);
   };

@@ -35,7 +35,6 @@ const WIDE_RANGES = [[0x1100, 0x115f], [0x2e80, 0xa4cf], [0xac00, 0xd7a3], [0xf9
 export function cleanText(text) {
   return String(text)
     .replace(/[\t\r\n]/g, ' ')
-    // eslint-disable-next-line no-control-regex
     .replace(/[\u0000-\u001f\u007f\ufffe\uffff]|[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g, '\ufffd');
 }
 
@@ -80,7 +79,6 @@ export const ASCENT = 0.96, DESCENT = 0.26;
 // keeps each accent with its letter.
 const segmenter = typeof Intl !== 'undefined' && Intl.Segmenter ? new Intl.Segmenter('en', { granularity: 'grapheme' }) : null;
 function graphemes(word) {
-  // eslint-disable-next-line no-control-regex
   if (!segmenter || /^[\u0000-\u007f]*$/.test(word)) return [...word];
   return Array.from(segmenter.segment(word), (s) => s.segment);
 }
