@@ -222,6 +222,9 @@ export function caseInsertSvg(plan, options = {}) {
   }
   let y = front.top;
   const sides = front.sides;
+  // The panels share what room is left, so that they end with the front.
+  const left = y0 + CARD - PAD - y - sides.reduce((k, s) => k + s.height, 0) - 2 * Math.max(0, sides.length - 1);
+  if (left > 0) for (const s of sides) s.height += left / sides.length;
   sides.forEach((s, i) => {
     drawSidePanel(out, s, fx, y, fw);
     y += s.height + (i < sides.length - 1 ? 2 : 0);
