@@ -49,16 +49,21 @@ if(REELCALC_BUILD_TESTS)
   target_compile_options(reelcalc_web_tests PRIVATE -Wall -Wextra)
   gtest_discover_tests(reelcalc_web_tests DISCOVERY_TIMEOUT 60)
 
-  # One test per file, each starting its own browser; the lock keeps two
-  # browsers from running at once under ctest -j. (Node's own
-  # --test-concurrency is newer than some Node.js that Debian ships.)
+  # One test per file, each of those that start a browser (they require
+  # ./browser) under a lock that keeps two browsers from running at once
+  # under ctest -j; a file that needs Node alone runs beside them. (Node's
+  # own --test-concurrency is newer than some Node.js that Debian ships.)
   file(GLOB REELCALC_WEB_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/web/*.test.js)
   foreach(test_file IN LISTS REELCALC_WEB_TESTS)
     get_filename_component(test_name ${test_file} NAME_WE)
     add_test(NAME web_page.${test_name} COMMAND ${REELCALC_NODE} --test ${test_file})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${test_file})
+    file(STRINGS ${test_file} uses_browser REGEX "require\\('\\./browser'\\)")
+    if(uses_browser)
+      set_tests_properties(web_page.${test_name} PROPERTIES RESOURCE_LOCK chromium)
+    endif()
     set_tests_properties(web_page.${test_name} PROPERTIES
       TIMEOUT 900
-      RESOURCE_LOCK chromium
       ENVIRONMENT "REELCALC_PAGE=${REELCALC_PAGE};REELCALC_BINARY=$<TARGET_FILE:reelcalc>;REELCALC_LIST_BINARY=$<TARGET_FILE:reelcalc-list>;REELCALC_WEB_ARTEFACTS=${PROJECT_BINARY_DIR}/web-artefacts;REELCALC_CHROMIUM=${REELCALC_CHROMIUM}")
   endforeach()
 endif()

@@ -17,14 +17,18 @@ if (!modulePath || !outPath) {
 const here = __dirname;
 const read = (name) => fs.readFileSync(path.join(here, 'src', name), 'utf8');
 
-// music-metadata is an ES module with dependencies of its own: one script.
+// music-metadata is an ES module with dependencies of its own, the page's
+// script imports modules of its own: one script each.
 const esbuild = path.join(here, 'node_modules', 'esbuild', 'bin', 'esbuild');
 if (!fs.existsSync(esbuild)) {
   console.error('build-page: web/node_modules is missing; scripts/install-deps runs npm ci there');
   process.exit(1);
 }
-const audio = execFileSync(esbuild, [path.join(here, 'src', 'audio.js'), '--bundle', '--format=iife',
-  '--platform=browser', '--minify', '--target=chrome100', '--log-level=warning'], { encoding: 'utf8', maxBuffer: 64 << 20 });
+const bundle = (name, ...flags) => execFileSync(esbuild, [path.join(here, 'src', name), '--bundle', '--format=iife',
+  '--platform=browser', '--target=chrome100', '--log-level=warning', ...flags], { encoding: 'utf8', maxBuffer: 64 << 20 });
+const audio = bundle('audio.js', '--minify');
+// The page's script imports its drawing modules (src/draw).
+const pageScript = bundle('page.js');
 
 // Text inside a script element ends at the first "</script"; none of these
 // may hold one.
@@ -37,7 +41,7 @@ const parts = {
   MODULE: inScript('the module', fs.readFileSync(modulePath, 'utf8') + '\n' + read('engine.js')),
   WORKER: inScript('worker.js', read('worker.js')),
   AUDIO: inScript('the tag reader', audio),
-  PAGE: inScript('page.js', read('page.js')),
+  PAGE: inScript('page.js', pageScript),
 };
 // Each place holder is replaced by a function, so that "$&" and the like in
 // the sources stay as they are.

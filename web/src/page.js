@@ -3,6 +3,8 @@
 // planning and every text of the report come from the WebAssembly module;
 // this file only moves bytes, draws and offers downloads.
 'use strict';
+import { planDrawingHeight, planDrawingSvg } from './draw/plan_drawing.js';
+import { caseInsertSvg } from './draw/case_insert.js';
 (function () {
   const $ = (id) => document.getElementById(id);
   const encoder = new TextEncoder();
@@ -17,9 +19,6 @@
     const negative = seconds < 0;
     const s = Math.abs(seconds);
     return (negative ? '-' : '') + Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
-  }
-  function escapeXml(text) {
-    return text.replace(/[<>&"']/g, (c) => ({ '<': '&lt;', '>': '&gt;', '&': '&amp;', '"': '&quot;', "'": '&apos;' }[c]));
   }
 
   // ---- The module: one instance here for the quick calls, one in the worker.
@@ -505,9 +504,29 @@
     sideJobs.clear();
   }
 
-  // ---- The drawing: one bar per side, as long as the side's window.
-  const ROW_ONE = 104, ROW_TWO = 172;
-  function rowHeight() { return state.sides ? ROW_TWO : ROW_ONE; }
+  // ---- The drawing: one bar per side, as long as the side's window (see
+  // draw/plan_drawing.js). The list shows the bars, the chosen plan its
+  // songs besides.
+  // The rows' padding is 0.5rem a side: the drawing then keeps its scale.
+  function drawingWidth() { return Math.max(240, $('plan-list').clientWidth - 16); }
+  function rowHeight() {
+    if (!state.window) return 100;
+    const sides = (state.sides ? [0, 1] : [0]).map(() => ({ total: 0, songs: [] }));
+    return 34 + planDrawingHeight(drawnPlan(0, sides), { width: drawingWidth(), songList: false });
+  }
+  // A plan as the drawing modules take it; song numbers are the report's, from 1.
+  function drawnPlan(i, sides) {
+    return {
+      number: i + 1,
+      sides: sides.map((side, s) => ({
+        name: state.sides ? 'AB'[s] : '', minTime: state.window.min, maxTime: state.window.max, gap: state.gap, total: side.total,
+        songs: side.songs.map((k) => {
+          const song = state.planSongs[k - 1];
+          return { number: k, title: shown(song.title), seconds: song.seconds, required: song.required };
+        }),
+      })),
+    };
+  }
   let rowsScheduled = false;
   function scheduleRows() {
     if (rowsScheduled) return;
@@ -544,56 +563,10 @@
       (sides.length > 1 ? ', difference ' + timeText(Math.abs(sides[0].total - sides[1].total)) : '') +
       ', unused ' + sides.map((side) => timeText(state.window.max - side.total)).join(' and ');
     row.append(head);
-    row.insertAdjacentHTML('beforeend', planSvg(sides));
+    row.insertAdjacentHTML('beforeend', planDrawingSvg(drawnPlan(i, sides), { width: drawingWidth(), songList: false }));
     row.onclick = () => select(i);
     return row;
   }
-  // Song numbers are the report's, from 1.
-  function planSvg(sides) {
-    // One unit a pixel of the list, so that the labels keep their size.
-    const width = Math.max(300, $('plan-list').clientWidth - 20), bar = 40, top = 4, labelRoom = 18;
-    const scale = (width - 2) / Math.max(1, state.window.max);
-    let out = '<svg viewBox="0 0 ' + width + ' ' + (sides.length * (bar + labelRoom + 6) + 4) + '" role="img" aria-label="' +
-      escapeXml(sides.map((side, s) => 'side ' + 'AB'[s] + ': songs ' + side.songs.join(', ')).join('; ')) + '">';
-    sides.forEach((side, s) => {
-      const y = top + s * (bar + labelRoom + 6);
-      const color = s === 0 ? 'var(--side-a, #1f5f99)' : 'var(--side-b, #8a3b12)';
-      out += '<rect class="window" x="1" y="' + y + '" width="' + (width - 2) + '" height="' + bar + '" fill="#fff" stroke="#767676"/>';
-      // The shortest total the window allows, as a mark on the bar.
-      const minX = 1 + Math.max(0, state.window.min) * scale;
-      out += '<line x1="' + minX + '" x2="' + minX + '" y1="' + (y - 2) + '" y2="' + (y + bar + 2) + '" stroke="#1b1b1b" stroke-dasharray="3 2"/>';
-      let x = 1;
-      side.songs.forEach((k, i) => {
-        if (i > 0 && state.gap > 0) {
-          const g = state.gap * scale;
-          out += '<rect class="pause" x="' + x + '" y="' + y + '" width="' + g + '" height="' + bar + '" fill="#d8d8d8"/>';
-          x += g;
-        }
-        const song = state.planSongs[k - 1];
-        const w = Math.max(0, song.seconds) * scale;
-        out += '<g class="song" data-song="' + k + '" data-seconds="' + song.seconds + '"><rect x="' + x + '" y="' + y + '" width="' + w +
-          '" height="' + bar + '" fill="' + color + '" stroke="#fff"/><title>' + escapeXml(k + ' ' + shown(song.title) + ' ' + timeText(song.seconds)) + '</title>';
-        if (w > 22) {
-          out += '<text x="' + (x + 4) + '" y="' + (y + 16) + '" font-size="15" fill="#fff" font-weight="bold">' + k + '</text>';
-          out += '<text x="' + (x + 4) + '" y="' + (y + 34) + '" font-size="14" fill="#fff">' +
-            escapeXml(clip(shown(song.title), (w - 6) / 7.5)) + '</text>';
-        }
-        out += '</g>';
-        x += w;
-      });
-      const unused = state.window.max - side.total;
-      out += '<g class="unused" data-seconds="' + unused + '"><rect x="' + x + '" y="' + y + '" width="' + Math.max(0, width - 1 - x) + '" height="' + bar +
-        '" fill="url(#none)" stroke="none"/></g>';
-      out += '<text x="' + (width - 4) + '" y="' + (y + bar + labelRoom - 2) + '" font-size="15" text-anchor="end" fill="#1b1b1b">' +
-        (sides.length > 1 ? 'Side ' + 'AB'[s] + ': ' : '') + timeText(side.total) + ' of ' + timeText(state.window.max) + ', ' + timeText(unused) + ' unused</text>';
-    });
-    return out + '</svg>';
-  }
-  function clip(text, chars) {
-    chars = Math.floor(chars);
-    return text.length <= chars ? text : text.slice(0, Math.max(1, chars - 1)) + '…';
-  }
-
   function select(i) {
     if (!state.blocks || i < 0 || i >= state.blocks.count) return;
     state.selected = i;
@@ -609,26 +582,16 @@
   function chosenSides() {
     return state.blocks && state.selected >= 0 ? state.blocks.get(state.selected) : null;
   }
-  // Each song of a side with its start along the side, pauses included.
-  function sideTimeline(side) {
-    let at = 0;
-    return side.songs.map((k, i) => {
-      if (i > 0) at += state.gap;
-      const song = state.planSongs[k - 1];
-      const entry = { number: k, song, start: at };
-      at += song.seconds;
-      return entry;
-    });
-  }
   function showPlan() {
     const sides = chosenSides();
     $('download-m3u-a').disabled = !sides;
     $('download-m3u-b').disabled = !sides || sides.length < 2;
     $('download-jcard').disabled = !sides;
     $('print-jcard').disabled = !sides;
-    if (!sides) { $('chosen-plan').textContent = 'Choose a plan above.'; $('jcard').textContent = ''; return; }
+    if (!sides) { $('chosen-plan').textContent = 'Choose a plan above.'; $('jcard').textContent = ''; $('chosen-drawing').textContent = ''; return; }
     $('chosen-plan').textContent = 'Plan ' + (state.selected + 1) + ' is chosen.';
-    $('jcard').innerHTML = jcardSvg(sides);
+    $('chosen-drawing').innerHTML = planDrawingSvg(drawnPlan(state.selected, sides), { width: Math.max(240, $('record').clientWidth) });
+    $('jcard').innerHTML = jcardSvg(sides).replace(/^<\?xml[^>]*>\s*/, '');
   }
   // The chosen plan's playlist of side s (bytes), written by the program's
   // own writer: the playlist --playlists writes for that block, with the
@@ -639,32 +602,9 @@
     const songs = sides[s].songs.map((k) => state.planSongs[k - 1]);
     return engine.sidePlaylist(name, state.gap, state.window.max, songs);
   }
-  // The case insert: 101.6 mm square, folded into a flap, the spine and the
-  // front; lengths in tenths of a millimetre.
+  // The case insert (see draw/case_insert.js), a document of its own.
   function jcardSvg(sides) {
-    const title = $('jcard-title').value;
-    const W = 1016, flap = 254, spine = 127;
-    let out = '<svg xmlns="http://www.w3.org/2000/svg" width="101.6mm" height="101.6mm" viewBox="0 0 ' + W + ' ' + W + '" role="img" aria-label="Case insert for ' + escapeXml(title) + '" font-family="sans-serif">';
-    out += '<rect x="0.5" y="0.5" width="' + (W - 1) + '" height="' + (W - 1) + '" fill="#fff" stroke="#1b1b1b"/>';
-    out += '<line x1="0" x2="' + W + '" y1="' + flap + '" y2="' + flap + '" stroke="#767676" stroke-dasharray="8 6"/>';
-    out += '<line x1="0" x2="' + W + '" y1="' + (flap + spine) + '" y2="' + (flap + spine) + '" stroke="#767676" stroke-dasharray="8 6"/>';
-    const total = sides.reduce((n, side) => n + side.total, 0);
-    out += '<text x="20" y="' + (flap + 80) + '" font-size="56" font-weight="bold">' + escapeXml(title) + '</text>';
-    out += '<text x="20" y="80" font-size="34">' + sides.length + (sides.length > 1 ? ' sides, ' : ' side, ') + timeText(total) + ' in all</text>';
-    const columnWidth = W / sides.length;
-    sides.forEach((side, s) => {
-      const x = 20 + s * columnWidth;
-      let y = flap + spine + 60;
-      out += '<text class="side" x="' + x + '" y="' + y + '" font-size="36" font-weight="bold">Side ' + 'AB'[s] + ' (' + timeText(side.total) + ')</text>';
-      const lines = sideTimeline(side);
-      const size = Math.max(14, Math.min(34, Math.floor((W - y - 30) / Math.max(1, lines.length)) - 6));
-      for (const entry of lines) {
-        y += size + 4;
-        out += '<text class="entry" x="' + x + '" y="' + y + '" font-size="' + size + '" data-start="' + entry.start + '">' +
-          escapeXml(timeText(entry.start) + '  ' + clip(shown(entry.song.title), (columnWidth - 120) / (size * 0.55))) + '</text>';
-      }
-    });
-    return out + '</svg>';
+    return caseInsertSvg(drawnPlan(state.selected, sides), { title: $('jcard-title').value });
   }
   function download(name, bytes, type) {
     const url = URL.createObjectURL(new Blob([bytes], { type }));
@@ -680,6 +620,9 @@
 
   // ---- Wiring.
   function wire() {
+    const chosenDrawing = document.createElement('div');
+    chosenDrawing.id = 'chosen-drawing';
+    $('chosen-plan').after(chosenDrawing);
     $('audio-files').onchange = (e) => addAudioFiles([...e.target.files].map((file) => ({ file, path: file.name })));
     $('audio-folder').onchange = (e) => addAudioFiles([...e.target.files].map((file) => ({
       file, path: (file.webkitRelativePath || file.name).split('/').slice(1).join('/') || file.name })));
