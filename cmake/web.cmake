@@ -49,11 +49,11 @@ if(reelcalc_web_missing)
   list(JOIN reelcalc_web_missing ", " reelcalc_web_missing)
   if(reelcalc_web_wanted STREQUAL "AUTO")
     message(STATUS "The web page is not built: it needs ${reelcalc_web_missing} "
-                   "(scripts/install-deps installs them)")
+                   "(scripts/install-deps installs them or says how)")
     return()
   endif()
   message(FATAL_ERROR "The web page needs ${reelcalc_web_missing}: scripts/install-deps "
-                      "installs them. Or configure with -DREELCALC_BUILD_WEB=AUTO to build "
+                      "installs them, or says how where it cannot. Or configure with -DREELCALC_BUILD_WEB=AUTO to build "
                       "the page only where all it needs is there, or OFF to leave it out.")
 endif()
 message(STATUS "The web page is built: ${PROJECT_BINARY_DIR}/web/reelcalc.html")
