@@ -1,6 +1,6 @@
-// Inputs on which the whole-run fuzz target found the new questions at
-// fault, kept as regular tests: each runs every question on the list and
-// compares the bytes with the plain model.
+// Inputs on which the whole-run fuzz target found the best fit, the count,
+// the pause or both sides at fault, kept as regular tests: each runs every
+// question on the list and compares the bytes with the plain model.
 #include <gtest/gtest.h>
 
 #include <sstream>
