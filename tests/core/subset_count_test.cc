@@ -97,7 +97,8 @@ Case next_case(RandomLists& random, int case_number) {
 
 TEST(SubsetCountDifferential, EveryWayIsThePlainModelsCount) {
   RandomLists random(20270101);
-  int counted = 0, rule_mattered = 0, by_halves = 0, halves_short_of_room = 0, declined_at_the_edge = 0;
+  int counted = 0, rule_mattered = 0, by_halves = 0, halves_short_of_room = 0,
+      declined_at_the_edge = 0;
   for (int i = 0; i < 3000; ++i) {
     const Case c = next_case(random, i);
     const SongList& list = c.list;
