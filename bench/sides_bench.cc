@@ -144,10 +144,10 @@ void register_all() {
   }
   add("Best10", {"tape24", 0, 0, true}, Question::kBest, 0, 10);
   add("Count", {"tape24", 0, 0, true}, Question::kCount);
-  // Both sides of an open reel, past the table the count once had: 28
-  // pieces on sides of 135:00 to 140:00 (the halves, against the table and
-  // the walk the count used to take), 40 on sides of 175:00 to 180:00 (the
-  // table; the halves would need 3^20 cells a half).
+  // Both sides of an open reel, where the count's table of pairs of side
+  // totals grows large: 28 pieces on sides of 135:00 to 140:00 (the halves,
+  // against the table and the walk of the listing), 40 on sides of 175:00
+  // to 180:00 (the table; the halves would need 3^20 cells a half).
   using Method = reelcalc::PlanCountMethod;
   for (Method method : {Method::kCheapest, Method::kTable, Method::kWalk}) {
     Source reel28{"reel28"};

@@ -46,16 +46,18 @@ install(FILES
 set(CPACK_PACKAGE_NAME reelcalc)
 set(CPACK_PACKAGE_VENDOR "reelcalc")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "plan one side of a tape: every set of songs that fits the time")
+  "plan the sides of a tape: the sets of songs that fill them")
 set(CPACK_PACKAGE_DESCRIPTION
   "reelcalc reads a song list (a stop count, the shortest and the longest\n\
-total time, and the songs with their playing times) and reports every\n\
-combination of songs whose total lies in that window. Songs marked with\n\
-a star must be in every combination. The report goes to the console or\n\
-to a file, with song titles or song numbers only.\n\
+total time of a side, and the songs with their playing times) and reports\n\
+the combinations of songs whose total lies in that window: every one, the\n\
+best fits first, or only how many there are, for one side or for both\n\
+sides of a tape at once, with a pause between songs if asked. Songs\n\
+marked with a star must be in every combination. With --playlists it\n\
+writes an M3U8 playlist of each planned side, to record it from a player.\n\
 .\n\
 reelcalc-list writes such a song list from audio files, folders, M3U\n\
-playlists and CUE sheets, with titles and playing times from the tags.")
+playlists and CUE sheets, with titles and playing times from the files.")
 set(REELCALC_MAINTAINER "reelcalc maintainers <reelcalc@localhost>" CACHE STRING
   "Maintainer field of the Debian package: name <address>")
 set(CPACK_PACKAGE_CONTACT "${REELCALC_MAINTAINER}")

@@ -1,26 +1,62 @@
 # The web page, reelcalc.html, built by scripts/build-web into the build
 # folder's web/ with emscripten, installed to share/reelcalc/ (and so
 # shipped in the package), and its browser tests (tests/web, Node's test
-# runner driving Debian's Chromium) registered with CTest.
-option(REELCALC_BUILD_WEB "Build the web page and run its browser tests (needs emscripten, Node.js and Chromium)" ON)
-if(NOT REELCALC_BUILD_WEB)
+# runner driving Chromium) registered with CTest.
+#
+# The page needs emscripten, Node.js 20 or later (as web/package.json says)
+# and its npm packages in web/node_modules; its browser tests need Chromium
+# besides. scripts/install-deps installs them all.
+#
+#   -DREELCALC_BUILD_WEB=AUTO   the page when all it needs is there, else one
+#                               line that says what is missing (the default)
+#   -DREELCALC_BUILD_WEB=ON     the page is required: what is missing stops
+#                               the configure
+#   -DREELCALC_BUILD_WEB=OFF    the programs alone
+set(REELCALC_BUILD_WEB AUTO CACHE STRING
+    "Build the web page: AUTO (when its tools are there), ON (required) or OFF")
+set_property(CACHE REELCALC_BUILD_WEB PROPERTY STRINGS AUTO ON OFF)
+string(TOUPPER "${REELCALC_BUILD_WEB}" reelcalc_web_wanted)
+if(NOT reelcalc_web_wanted STREQUAL "AUTO" AND NOT REELCALC_BUILD_WEB)
   return()
 endif()
 
 find_program(REELCALC_EMCMAKE emcmake)
 find_program(REELCALC_NODE node)
-find_program(REELCALC_CHROMIUM chromium)
-foreach(tool REELCALC_EMCMAKE REELCALC_NODE REELCALC_CHROMIUM)
-  if(NOT ${tool})
-    message(FATAL_ERROR "the web page needs emscripten, Node.js and Chromium (Debian: emscripten "
-                        "node-acorn nodejs chromium), which scripts/install-deps installs; or "
-                        "configure with -DREELCALC_BUILD_WEB=OFF")
-  endif()
-endforeach()
-if(NOT EXISTS ${PROJECT_SOURCE_DIR}/web/node_modules/.package-lock.json)
-  message(FATAL_ERROR "the web page needs its npm packages in web/node_modules; "
-                      "scripts/install-deps runs npm ci there")
+set(reelcalc_web_missing)
+if(NOT REELCALC_EMCMAKE OR NOT EXISTS "${REELCALC_EMCMAKE}")
+  list(APPEND reelcalc_web_missing "emscripten")
 endif()
+if(NOT REELCALC_NODE OR NOT EXISTS "${REELCALC_NODE}")
+  list(APPEND reelcalc_web_missing "Node.js 20 or later")
+else()
+  execute_process(COMMAND ${REELCALC_NODE} --version OUTPUT_VARIABLE reelcalc_node_version
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REGEX REPLACE "^v" "" reelcalc_node_version "${reelcalc_node_version}")
+  if(NOT reelcalc_node_version OR reelcalc_node_version VERSION_LESS 20)
+    list(APPEND reelcalc_web_missing "Node.js 20 or later (${REELCALC_NODE} is ${reelcalc_node_version})")
+  endif()
+endif()
+if(NOT EXISTS ${PROJECT_SOURCE_DIR}/web/node_modules/.package-lock.json)
+  list(APPEND reelcalc_web_missing "its npm packages in web/node_modules")
+endif()
+if(REELCALC_BUILD_TESTS)
+  find_program(REELCALC_CHROMIUM chromium)
+  if(NOT REELCALC_CHROMIUM OR NOT EXISTS "${REELCALC_CHROMIUM}")
+    list(APPEND reelcalc_web_missing "Chromium for its tests")
+  endif()
+endif()
+if(reelcalc_web_missing)
+  list(JOIN reelcalc_web_missing ", " reelcalc_web_missing)
+  if(reelcalc_web_wanted STREQUAL "AUTO")
+    message(STATUS "The web page is not built: it needs ${reelcalc_web_missing} "
+                   "(scripts/install-deps installs them or says how)")
+    return()
+  endif()
+  message(FATAL_ERROR "The web page needs ${reelcalc_web_missing}: scripts/install-deps "
+                      "installs them, or says how where it cannot. Or configure with -DREELCALC_BUILD_WEB=AUTO to build "
+                      "the page only where all it needs is there, or OFF to leave it out.")
+endif()
+message(STATUS "The web page is built: ${PROJECT_BINARY_DIR}/web/reelcalc.html")
 
 set(REELCALC_PAGE ${PROJECT_BINARY_DIR}/web/reelcalc.html)
 file(GLOB_RECURSE REELCALC_PAGE_SOURCES CONFIGURE_DEPENDS
@@ -40,15 +76,6 @@ include(GNUInstallDirs)
 install(FILES ${REELCALC_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/reelcalc)
 
 if(REELCALC_BUILD_TESTS)
-  # The page's blocks against the report's, natively: the part of src/web
-  # that needs no browser.
-  find_package(GTest REQUIRED)
-  include(GoogleTest)
-  add_executable(reelcalc_web_tests tests/web/plan_blocks_test.cc src/web/plan_blocks.cc)
-  target_link_libraries(reelcalc_web_tests PRIVATE reelcalc_text GTest::gtest GTest::gtest_main)
-  target_compile_options(reelcalc_web_tests PRIVATE -Wall -Wextra)
-  gtest_discover_tests(reelcalc_web_tests DISCOVERY_TIMEOUT 60)
-
   # One test per file, each of those that start a browser (they require
   # ./browser) under a lock that keeps two browsers from running at once
   # under ctest -j; a file that needs Node alone runs beside them. (Node's

@@ -1,8 +1,3 @@
-// The planning core: every question the program answers about a song list
-// (the listing, the best fit, the count, both sides), with no file,
-// console, thread or system call of its own, so that every front-end runs
-// the same planner.
-//
 // The best fit: the qualifying combinations that leave the least tape
 // unused, greatest total first.
 #pragma once

@@ -1,8 +1,6 @@
-// The platform layer, below the planning core: the little that differs by
-// system, one file per platform.
-//
-// What differs by platform under the planning core: where its large tables
-// get their memory. One file per platform implements this header.
+// Where the planning core's large tables get their memory: huge pages on
+// Linux (zeroed_memory_linux.cc), plain memory elsewhere
+// (zeroed_memory_portable.cc).
 #pragma once
 
 #include <cstddef>

@@ -161,9 +161,9 @@ TEST(QuestionOptions, UnknownOptionsDrawAWarningAndChangeNothing) {
   for (const OptionCase& c : cases) check(c);
 }
 
-// An argument that holds "/o=" in any case names a report file as it always
-// did, even when it begins like one of the new options: its name is the
-// text after the first '='.
+// An argument that holds "/o=" in any case names a report file, even when
+// it begins like one of the options with "--": its name is the text after
+// the first '='.
 TEST(QuestionOptions, AReportFileOptionStaysOne) {
   ScratchDir dir;
   dir.write("songs.txt", kThreeSongs);

@@ -22,6 +22,7 @@
 //     file in bench/.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -251,6 +252,28 @@ TEST(Readme, QuickStartIsTwoCommandLines) {
   for (const std::string& line : split_lines(read_file(kSource + "/.ci/run")))
     in_ci = in_ci || line == commands[1];
   EXPECT_TRUE(in_ci) << ".ci/run must run the README's test command as it stands";
+}
+
+// The Layout section names every header of src/, by its name with or
+// without ".h", in backquotes.
+TEST(Readme, LayoutNamesEveryHeader) {
+  const std::string readme = read_file(kSource + "/README.md");
+  const size_t begin = readme.find("\n## Layout\n");
+  ASSERT_NE(begin, std::string::npos);
+  const std::string layout = readme.substr(begin, readme.find("\n## ", begin + 1) - begin);
+  int headers = 0;
+  for (const auto& layer : std::filesystem::directory_iterator(kSource + "/src")) {
+    if (!layer.is_directory()) continue;
+    for (const auto& file : std::filesystem::directory_iterator(layer.path())) {
+      if (file.path().extension() != ".h") continue;
+      ++headers;
+      const std::string stem = file.path().stem().string();
+      EXPECT_TRUE(layout.find("`" + stem + "`") != std::string::npos ||
+                  layout.find("`" + stem + ".h`") != std::string::npos)
+          << "the Layout section does not name " << file.path().string();
+    }
+  }
+  EXPECT_GE(headers, 10) << "src/ was not found";
 }
 
 }  // namespace

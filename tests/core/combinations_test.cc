@@ -2,7 +2,6 @@
 // Both searches must agree on every case; the lists of 99 songs are beyond
 // the plain walk and check the fast search alone.
 #include "core/combinations.h"
-#include "text/decimal.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "support/song_lists.h"
+#include "text/decimal.h"
 
 namespace {
 
@@ -174,12 +174,12 @@ TEST(Search, LongListsKeepExactSubsetNumbers) {
 TEST(Search, FallbacksAgreeWithThePlainWalk) {
   const SongList lists[] = {
       numbered_list({5000000000, 7000000000, 3000000000, 1000000000, 9000000000, 2000000000},
-                10000000000, 12000000000),
+                    10000000000, 12000000000),
       numbered_list({-5, 7, -3, 1, 9, -2, 0, 4}, 3, 6),
       numbered_list({-5, 7, -3, 1, 9, -2, 0, 4}, 3, 6, {2, 6}),
       numbered_list({kTimeMax, -1, kTimeMin, 1, kTimeMax / 2, -(kTimeMax / 2), 0}, -5, 5),
       numbered_list({kTimeMax, -1, kTimeMin, 1, kTimeMax / 2, -(kTimeMax / 2), 0}, kTimeMax - 1,
-                kTimeMax, {1}),
+                    kTimeMax, {1}),
   };
   for (const SongList& list : lists) {
     std::vector<Found> expected = search(list, SearchMethod::kPlainWalk);

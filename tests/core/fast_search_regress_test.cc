@@ -28,7 +28,8 @@ bool search_ends(const std::string& text, SearchMethod method, unsigned seconds)
     reelcalc::SongList list;
     reelcalc::read_song_list(in, list);
     reelcalc::Output console;
-    reelcalc::find_combinations(list, reelcalc::RunSettings{true, "SONGS.TXT", "", method}, console, console);
+    reelcalc::find_combinations(list, reelcalc::RunSettings{true, "SONGS.TXT", "", method}, console,
+                                console);
     ::_exit(0);
   }
   int status = 0;

@@ -1,14 +1,14 @@
-// Inputs on which the whole-run fuzz target found the new questions at
-// fault, kept as regular tests: each runs every question on the list and
-// compares the bytes with the plain model.
+// Inputs on which the whole-run fuzz target found the best fit, the count,
+// the pause or both sides at fault, kept as regular tests: each runs every
+// question on the list and compares the bytes with the plain model.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
 #include "core/combinations.h"
-#include "text/combination_stage.h"
 #include "support/reference_run.h"
+#include "text/combination_stage.h"
 #include "text/report.h"
 #include "text/song_list.h"
 
@@ -26,7 +26,9 @@ void expect_every_question_as_modelled(const std::string& list_bytes) {
     request.question = question;
     request.best = 3;
     reelcalc::Output console;
-    reelcalc::find_combinations(list, reelcalc::RunSettings{true, "SONGS.TXT", "", reelcalc::SearchMethod::kFast, request}, console, console);
+    reelcalc::find_combinations(
+        list, reelcalc::RunSettings{true, "SONGS.TXT", "", reelcalc::SearchMethod::kFast, request},
+        console, console);
     reelcalc::ReferenceRun model =
         reelcalc::reference_run(list, true, false, "SONGS.TXT", "", request);
     EXPECT_EQ(console.text(), model.console) << "question " << static_cast<int>(question);

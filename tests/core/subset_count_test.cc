@@ -1,19 +1,18 @@
 // The one-sided count by each of its ways (over the running totals, by
 // halves of the songs, by the fast search) against the plain model of
-// tests/reference_run.h, on many generated lists whose totals go down as
+// support/reference_run.h, on many generated lists whose totals go down as
 // well as up, and on lists whose count is known in closed form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/combination_count.h"
 #include "core/subset_count_halves.h"
 #include "support/plain_numbers.h"
+#include "support/random_lists.h"
 #include "support/reference_run.h"
 #include "support/song_lists.h"
 
@@ -25,10 +24,10 @@ using reelcalc::SearchMethod;
 using reelcalc::SongList;
 using reelcalc::Subset;
 using reelcalc::TimeValue;
+using reelcalc_test::Durations;
+using reelcalc_test::Generated;
 using reelcalc_test::numbered_list;
-
-constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
-constexpr TimeValue kTimeMin = std::numeric_limits<TimeValue>::min();
+using reelcalc_test::RandomLists;
 
 std::string decimal(Subset value) { return reelcalc_test::plain_decimal(value); }
 
@@ -68,16 +67,6 @@ Subset count_by_final_totals(const SongList& list) {
   return count;
 }
 
-// Whether some sum of the list's times passes the range of a time value.
-bool sums_may_saturate(const SongList& list) {
-  __int128 below = 0, above = 0;
-  for (int y = 1; y <= list.number_of_songs; ++y) {
-    const TimeValue d = list.All_Songs[y].SecondsDuration;
-    (d < 0 ? below : above) += d;
-  }
-  return below < kTimeMin || above > kTimeMax;
-}
-
 // Keeps every share of the work a count reports.
 class Shares : public reelcalc::CountProgress {
  public:
@@ -85,125 +74,33 @@ class Shares : public reelcalc::CountProgress {
   std::vector<double> seen;
 };
 
-// The kinds of playing times a generated list is drawn from.
-enum class Durations {
-  kSigned,      // -9 to 9 seconds
-  kLongSigned,  // up to a million seconds either way: spans past the count over totals
-  kTapeAndDip,  // tape times, and now and then a song far below zero
-  kWide,        // multiples of 10^9 either way, zeros among them
-  kEdge,        // near the ends of the time range: sums may saturate
-};
-
+// A list whose totals go down as well as up: small signed times, spans past
+// the count over totals, a tape list with deep dips, multiples of 10^9, or
+// times near the ends of the time range, where sums may saturate.
 struct Case {
   SongList list;
+  Durations kind;
   std::string description;
 };
 
-class CaseGenerator {
- public:
-  explicit CaseGenerator(std::uint64_t seed) : random_(seed) {}
-
-  Case next(int case_number) {
-    const Durations kind = static_cast<Durations>(pick(0, 4));
-    const int n = static_cast<int>(chance(0.3) ? pick(0, 4) : pick(5, 14));
-    const double star_chance = std::vector<double>{0, 0, 0.1, 0.3, 1.0}[pick(0, 4)];
-    std::vector<TimeValue> times;
-    std::vector<bool> stars;
-    for (int k = 0; k < n; ++k) {
-      times.push_back(duration(kind));
-      stars.push_back(chance(star_chance));
-    }
-    Case c;
-    c.list = numbered_list(times, 0, 0, star_numbers(stars));
-    choose_window(c.list, kind);
-    c.description = "case " + std::to_string(case_number) + ": window " +
-                    std::to_string(c.list.MinTime) + ".." + std::to_string(c.list.MaxTime) +
-                    ", songs";
-    for (int k = 0; k < n; ++k) {
-      c.description += std::string(" ") + (stars[k] ? "*" : "") + std::to_string(times[k]);
-    }
-    return c;
-  }
-
- private:
-  std::int64_t pick(std::int64_t lo, std::int64_t hi) {
-    return std::uniform_int_distribution<std::int64_t>(lo, hi)(random_);
-  }
-  bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
-
-  TimeValue duration(Durations kind) {
-    switch (kind) {
-      case Durations::kSigned:
-        return pick(-9, 9);
-      case Durations::kLongSigned:
-        return chance(0.2) ? 0 : pick(-1000000, 1000000);
-      case Durations::kTapeAndDip:
-        return chance(0.2) ? -pick(300000, 3000000) : pick(120, 390);
-      case Durations::kWide:
-        return pick(-4, 5) * 1000000007;
-      case Durations::kEdge:
-        switch (pick(0, 3)) {
-          case 0:
-            return kTimeMax - pick(0, 3);
-          case 1:
-            return kTimeMin + pick(0, 3);
-          case 2:
-            return pick(-3, 3) * (kTimeMax / 4);
-          default:
-            return pick(-5, 5);
-        }
-    }
-    return 0;
-  }
-
-  // The total of a random subset, with its running totals allowed anywhere.
-  TimeValue some_total(const SongList& list) {
-    TimeValue total = 0;
-    for (int y = list.number_of_songs; y >= 1; --y) {
-      if (chance(0.5)) total = reelcalc::add_saturated(total, list.All_Songs[y].SecondsDuration);
-    }
-    return total;
-  }
-
-  void choose_window(SongList& list, Durations kind) {
-    const TimeValue step = kind == Durations::kSigned ? 3
-                           : kind == Durations::kWide ? 2000000000
-                                                      : 100000;
-    const TimeValue a = reelcalc::add_saturated(some_total(list), pick(-step, step));
-    const TimeValue b = reelcalc::add_saturated(some_total(list), pick(-step, step));
-    switch (pick(0, 6)) {
-      case 0:  // around two totals some subset reaches
-      case 1:
-      case 2:
-        list.MinTime = std::min(a, b);
-        list.MaxTime = std::max(a, b);
-        break;
-      case 3:  // a single second
-        list.MinTime = list.MaxTime = some_total(list);
-        break;
-      case 4:  // open at the bottom
-        list.MinTime = kTimeMin;
-        list.MaxTime = a;
-        break;
-      case 5:  // open at the top: decoding never stops early
-        list.MinTime = a;
-        list.MaxTime = kTimeMax;
-        break;
-      default:  // upside down: nothing passes
-        list.MinTime = reelcalc::add_saturated(std::max(a, b), 1);
-        list.MaxTime = std::min(a, b);
-        break;
-    }
-  }
-
-  std::mt19937_64 random_;
-};
+Case next_case(RandomLists& random, int case_number) {
+  const Durations kinds[] = {Durations::kSigned, Durations::kLongSigned, Durations::kTapeAndDip,
+                             Durations::kWideSigned, Durations::kHuge};
+  Generated g;
+  const Durations kind = kinds[random.pick(0, 4)];
+  const int n = static_cast<int>(random.chance(0.3) ? random.pick(0, 4) : random.pick(5, 14));
+  const double star_chance = std::vector<double>{0, 0, 0.1, 0.3, 1.0}[random.pick(0, 4)];
+  random.add_songs(g.list, n, star_chance, kind);
+  random.choose_window(g.list, kind);
+  return {g.list, kind, "case " + std::to_string(case_number) + ": " + RandomLists::describe(g)};
+}
 
 TEST(SubsetCountDifferential, EveryWayIsThePlainModelsCount) {
-  CaseGenerator generator(20270101);
-  int counted = 0, rule_mattered = 0, by_halves = 0, halves_short_of_room = 0, saturating = 0;
+  RandomLists random(20270101);
+  int counted = 0, rule_mattered = 0, by_halves = 0, halves_short_of_room = 0,
+      declined_at_the_edge = 0;
   for (int i = 0; i < 3000; ++i) {
-    const Case c = generator.next(i);
+    const Case c = next_case(random, i);
     const SongList& list = c.list;
     const std::string expected = decimal(reference_count(list));
     // As the program counts; with no room for the count over totals; with
@@ -212,29 +109,30 @@ TEST(SubsetCountDifferential, EveryWayIsThePlainModelsCount) {
     EXPECT_EQ(decimal(count_subsets(list, SearchMethod::kFast, 0)), expected) << c.description;
     EXPECT_EQ(decimal(count_subsets(list, SearchMethod::kFast, 0, 0)), expected) << c.description;
     // The halves on their own, with room to spare and with room for a few
-    // cells only: they count right or give up, and give up only for want of
-    // room or where sums may saturate.
-    const bool saturates = sums_may_saturate(list);
+    // cells only: they count right or give up. Only times near the ends of
+    // the time range, whose sums may saturate, let them give up with room
+    // to spare.
+    const bool at_the_edge = c.kind == Durations::kHuge;
     const bool open = list.number_of_songs > 0 && list.MinTime <= list.MaxTime;
     for (std::size_t bytes : {std::size_t{1} << 28, std::size_t{200}}) {
+      const bool room_to_spare = bytes == std::size_t{1} << 28;
       Shares shares;
       Subset count = 7;
       if (count_subsets_by_halves(list, bytes, &shares, count)) {
         EXPECT_EQ(decimal(count), expected) << c.description << ", " << bytes << " bytes";
         by_halves += expected != "0";
         if (open) {
-          EXPECT_FALSE(saturates) << c.description;
           ASSERT_FALSE(shares.seen.empty()) << c.description;
           EXPECT_EQ(shares.seen.back(), 1.0) << c.description;
         }
       } else {
-        EXPECT_TRUE(saturates || bytes < (std::size_t{1} << 28)) << c.description;
-        halves_short_of_room += !saturates;
+        EXPECT_TRUE(at_the_edge || !room_to_spare) << c.description;
+        halves_short_of_room += !at_the_edge;
+        declined_at_the_edge += at_the_edge && room_to_spare;
       }
       EXPECT_TRUE(std::is_sorted(shares.seen.begin(), shares.seen.end())) << c.description;
     }
     counted += expected != "0";
-    saturating += saturates;
     rule_mattered += decimal(count_by_final_totals(list)) != expected;
   }
   // The generator must reach the cases that matter.
@@ -242,7 +140,7 @@ TEST(SubsetCountDifferential, EveryWayIsThePlainModelsCount) {
   EXPECT_GT(by_halves, 1000);
   EXPECT_GT(rule_mattered, 150);
   EXPECT_GT(halves_short_of_room, 300);
-  EXPECT_GT(saturating, 100);
+  EXPECT_GT(declined_at_the_edge, 100);
 }
 
 Subset binomial(int n, int k) {

@@ -28,6 +28,10 @@ enum class Durations {
   kMixed,       // tape times, negatives, zeros and times at both ends of the range
   kZeros,       // mostly zero-length songs
   kHugeUp,      // near the top of the time range, none negative: side totals saturate
+  kLongSigned,  // up to 10^6 seconds either way, zeros among them: spans past any
+                // table of totals
+  kTapeAndDip,  // tape times, and now and then a song far below zero
+  kWideSigned,  // multiples of 10^9 either way, zeros among them
 };
 
 // One generated case of the combination stage.
@@ -113,6 +117,12 @@ class RandomLists {
           default:
             return pick(0, 5);
         }
+      case Durations::kLongSigned:
+        return chance(0.2) ? 0 : pick(-1000000, 1000000);
+      case Durations::kTapeAndDip:
+        return chance(0.2) ? -pick(300000, 3000000) : pick(120, 390);
+      case Durations::kWideSigned:
+        return pick(-4, 5) * 1000000007;
     }
     return 0;
   }
@@ -203,7 +213,8 @@ class RandomLists {
  private:
   reelcalc::TimeValue nudge(reelcalc::TimeValue value, Durations kind) {
     std::int64_t step = kind == Durations::kTape || kind == Durations::kModest ? 60 : 3;
-    if (kind == Durations::kWideWindow) step = 2000000000;
+    if (kind == Durations::kLongSigned || kind == Durations::kTapeAndDip) step = 100000;
+    if (kind == Durations::kWideWindow || kind == Durations::kWideSigned) step = 2000000000;
     return reelcalc::add_saturated(value, pick(-step, step));
   }
 

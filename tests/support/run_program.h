@@ -48,20 +48,26 @@ class ScratchDir {
   ~ScratchDir() {
     // Restore write and search permission first so that tests may lock
     // folders down.
-    ::nftw(path_.c_str(), [](const char* p, const struct stat*, int type, struct FTW*) {
-      if (type == FTW_D || type == FTW_DNR) ::chmod(p, 0700);
-      return 0;
-    }, 16, FTW_PHYS);
-    ::nftw(path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) {
-      return ::remove(p);
-    }, 16, FTW_DEPTH | FTW_PHYS);
+    ::nftw(
+        path_.c_str(),
+        [](const char* p, const struct stat*, int type, struct FTW*) {
+          if (type == FTW_D || type == FTW_DNR) ::chmod(p, 0700);
+          return 0;
+        },
+        16, FTW_PHYS);
+    ::nftw(
+        path_.c_str(),
+        [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
+        FTW_DEPTH | FTW_PHYS);
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
-  void write(const std::string& name, const std::string& bytes) const { write_file(file(name), bytes); }
+  void write(const std::string& name, const std::string& bytes) const {
+    write_file(file(name), bytes);
+  }
   std::string read(const std::string& name) const { return read_file(file(name)); }
 
  private:
@@ -188,8 +194,8 @@ inline long peak_memory_kb(const std::string& dir, const std::vector<std::string
     ::close(pipe_fds[0]);
     RunResult result = run_program(dir, args, options);
     struct rusage usage;
-    long peak = result.status == 0 && ::getrusage(RUSAGE_CHILDREN, &usage) == 0 ? usage.ru_maxrss
-                                                                               : -1;
+    long peak =
+        result.status == 0 && ::getrusage(RUSAGE_CHILDREN, &usage) == 0 ? usage.ru_maxrss : -1;
     [[maybe_unused]] ssize_t written = ::write(pipe_fds[1], &peak, sizeof peak);
     ::_exit(0);
   }

@@ -62,7 +62,8 @@ TEST(ReadSongList, EndOfFileReusesTheLastLine) {
   // The upper limit edits again the line the lower limit already edited.
   expect_list("0\n1:02:30", {0, "1:02:30", "1.02:30", 60, 62, {}, 0});
   // A title line with no duration line after it lends its own text.
-  expect_list("0\n1:00\n2:00\n4:15 medley\n", {0, "1:00", "2:00", 60, 120, {{"4:15 medley\n", 255}}, 0});
+  expect_list("0\n1:00\n2:00\n4:15 medley\n",
+              {0, "1:00", "2:00", 60, 120, {{"4:15 medley\n", 255}}, 0});
   expect_list("0\n1:00\n2:00\nSong", {0, "1:00", "2:00", 60, 120, {{"Song", 0}}, 0});
 }
 
@@ -94,13 +95,21 @@ TEST(ReadSongList, DosTextConventions) {
   const Expected want{3, "1:00", "9:00", 60, 540, {{"*A\n", 65}, {"B\n", 130}}, 1};
   expect_list("3\r\n1:00\r\n9:00\r\n*A\r\n1:05\r\nB\r\n2:10\r\n\r\nC\r\n", want);
   // Ctrl-Z ends the file, inside a line too.
-  expect_list("3\n1:00\n9:00\n*A\n1:05\nB\n2:10\n\x1a" "C\n1:00\n", want);
-  expect_list("3\n1:00\n9:00\n*A\n1:05\nB\n2:1\x1a" "0\nC\n1:00\n",
-              {3, "1:00", "9:00", 60, 540, {{"*A\n", 65}, {"B\n", 130}}, 1});
+  expect_list(
+      "3\n1:00\n9:00\n*A\n1:05\nB\n2:10\n\x1a"
+      "C\n1:00\n",
+      want);
+  expect_list(
+      "3\n1:00\n9:00\n*A\n1:05\nB\n2:1\x1a"
+      "0\nC\n1:00\n",
+      {3, "1:00", "9:00", 60, 540, {{"*A\n", 65}, {"B\n", 130}}, 1});
   // A carriage return alone on a line is dropped, leaving the empty line.
   expect_list("3\n1:00\n9:00\n*A\n1:05\nB\n2:10\n\r\nC\n", want);
   // Editors on Windows start the file with a byte-order mark.
-  expect_list("\xEF\xBB\xBF" "3\r\n1:00\r\n9:00\r\n*A\r\n1:05\r\nB\r\n2:10\r\n", want);
+  expect_list(
+      "\xEF\xBB\xBF"
+      "3\r\n1:00\r\n9:00\r\n*A\r\n1:05\r\nB\r\n2:10\r\n",
+      want);
 }
 
 TEST(ReadSongList, KeepsLongLinesWhole) {
