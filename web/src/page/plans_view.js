@@ -137,7 +137,7 @@ function renderSummary(results) {
   summary.textContent = count ? counted(count, 'plan', 'plans') + (results.question === 'best' ? ', the best first.' : ', in the order of the report.') : '';
   notice.hidden = !results.stale;
   notice.textContent = results.stale
-    ? 'Out of date: the songs or the question changed after these plans were made. Plan the tape again to bring them up to date.' : '';
+    ? 'These plans are out of date: the songs or the question changed after they were made. Plan the tape again to bring them up to date.' : '';
   $('results').classList.toggle('stale', !!results.stale);
 }
 
