@@ -2,7 +2,7 @@
 // table to edit them. Rows are kept by song, so that an edit never takes
 // the box a person is typing in or the focus away; only what changed is
 // written.
-import { state, render, edited, newSong, setMessages, addMessage, save } from './store.js';
+import { state, render, edited, newSong, setMessages, save } from './store.js';
 import { engine, engineReady } from './engine_here.js';
 import { readAudioItems } from '../read/audio_files.js';
 import { $, encoder, shown, counted } from './text.js';
@@ -50,13 +50,23 @@ export async function openList(bytes, name) {
 // list saved with its sources, read back) is linked to its file again,
 // the others are added at the end.
 export async function addAudio(source) {
-  const e = await engineReady;
   setMessages([{ text: 'Reading the files…', progress: { value: 0, max: 0 } }]);
   let read = 0;
-  const result = await readAudioItems(source, ({ count }) => {
+  // Nothing may wait before the reading starts: a drop's items are there
+  // only while its event runs.
+  const reading = readAudioItems(source, ({ count }) => {
     read++;
     setMessages([{ text: 'Read ' + read + ' of ' + counted(count, 'file', 'files') + '…', progress: { value: read, max: count } }]);
   });
+  const e = await engineReady;
+  let result;
+  try {
+    result = await reading;
+  } catch (error) {
+    setMessages([{ problem: true, text: 'The files could not be read: ' + String(error && error.message ? error.message : error) +
+      ' Choose the files or the folder with the buttons instead.' }]);
+    return;
+  }
   const byPath = new Map(state.songs.filter((song) => song.path).map((song) => [song.path, song]));
   const fresh = [];
   let linked = 0;
@@ -354,8 +364,7 @@ export function wireSongs() {
   drop.addEventListener('drop', (e) => {
     e.preventDefault();
     drop.classList.remove('over');
-    addAudio(e.dataTransfer).catch((error) => addMessage(String(error.message || error) +
-      ' Choose the files or the folder with the buttons instead.', true));
+    addAudio(e.dataTransfer);
   });
   $('list-file').addEventListener('change', async (e) => {
     const file = e.target.files[0];

@@ -103,8 +103,3 @@ export function setMessages(messages) {
   state.messages = messages;
   render('messages');
 }
-
-export function addMessage(text, problem, action) {
-  state.messages = state.messages.concat([{ text, problem: !!problem, action }]);
-  render('messages');
-}

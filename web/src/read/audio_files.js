@@ -68,8 +68,10 @@ async function readAudio(engine, entry) {
 // messages: [text] }; onSong({ index, count, song }) hears of each song as
 // it is read (song null for a file left out).
 export async function readAudioItems(source, onSong) {
+  // A drop's items are there only while its event runs: taken first.
+  const listed = entriesOf(source);
   const engine = await engineReady;
-  const entries = await entriesOf(source);
+  const entries = await listed;
   const ordered = engine.folderOrder(entries.map((entry) => entry.path)).map((i) => entries[i]);
   const songs = [];
   const messages = [];
