@@ -44,8 +44,10 @@ if(REELCALC_BUILD_TESTS)
   # that needs no browser.
   find_package(GTest REQUIRED)
   include(GoogleTest)
-  add_executable(reelcalc_web_tests tests/web/plan_blocks_test.cc src/web/plan_blocks.cc)
-  target_link_libraries(reelcalc_web_tests PRIVATE reelcalc_text GTest::gtest GTest::gtest_main)
+  add_executable(reelcalc_web_tests tests/web/plan_blocks_test.cc src/web/plan_blocks.cc
+                                    tests/web/page_rules_test.cc src/web/page_rules.cc)
+  # reelcalc_list: the page's audio kinds are checked against its own.
+  target_link_libraries(reelcalc_web_tests PRIVATE reelcalc_text reelcalc_list GTest::gtest GTest::gtest_main)
   target_compile_options(reelcalc_web_tests PRIVATE -Wall -Wextra)
   gtest_discover_tests(reelcalc_web_tests DISCOVERY_TIMEOUT 60)
 

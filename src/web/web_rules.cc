@@ -1,8 +1,8 @@
-// The program's rules the page applies as a person edits and exports, asked
-// of the same C++ the programs use: how a time is read and written, how
-// many blocks a report holds, the song limit, a list's end and its song
-// sources, the order and the kinds of the audio files of a folder, and the
-// name of a plan's playlist. Each answer is read from the buffer
+// The program's rules the page applies as a person edits and exports, for
+// the page's script: how a time is read and written, how many blocks a
+// report holds, the song limit, a list's end and its song sources, the
+// order and the kinds of the audio files of a folder, and the name of a
+// plan's playlist (see page_rules.h). Each answer is read from the buffer
 // rc_rules_answer() points at, which stays valid until the next call here;
 // the layout of each is written beside its function.
 #include <emscripten/emscripten.h>
@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +17,10 @@
 #include "core/request.h"
 #include "core/song_table.h"
 #include "text/block_limit.h"
-#include "text/name_order.h"
-#include "text/song_list.h"
 #include "text/song_list_writer.h"
 #include "text/song_sources.h"
 #include "text/time_values.h"
+#include "web/page_rules.h"
 
 namespace {
 
@@ -66,29 +63,6 @@ class Fields {
   const char* end_;
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-// The kinds of audio file the page reads: the extensions the tag library
-// of reelcalc-list knows, in lower case.
-const std::set<std::string>& audio_extensions() {
-  static const std::set<std::string> extensions = {
-      "mp3", "ogg", "oga", "opus",   "flac", "mpc", "wv",  "spx", "tta",  "m4a", "m4r",
-      "m4b", "m4p", "3g2", "mp4",    "m4v",  "wma", "asf", "aif", "aiff", "afc", "aifc",
-      "wav", "ape", "mod", "module", "nst",  "wow", "s3m", "it",  "xm",   "dsf", "dff"};
-  return extensions;
-}
-
-bool has_audio_extension(std::string_view name) {
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  std::string extension(name.substr(dot + 1));
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return audio_extensions().count(extension) > 0;
-}
-
 }  // namespace
 
 extern "C" {
@@ -108,42 +82,12 @@ EMSCRIPTEN_KEEPALIVE void rc_time_text(double seconds) {
 // seconds. A list line that is no time reads as 0:00; the page marks it
 // instead.
 EMSCRIPTEN_KEEPALIVE void rc_read_time(const char* text, int size) {
-  std::string_view t(text, size);
-  while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);
-  while (!t.empty() && is_blank(t.back())) t.remove_suffix(1);
+  reelcalc::TypedTime time = reelcalc::read_typed_time(std::string_view(text, size));
   answer.clear();
-  if (t.empty()) {
-    put_u32(2);
-    put_f64(0);
-    return;
-  }
-  std::size_t i = 0;
-  if (t[i] == '-' || t[i] == '+') ++i;
-  std::size_t minutes_start = i;
-  while (i < t.size() && is_digit(t[i])) ++i;
-  bool has_minutes = i > minutes_start;
-  bool separated = i < t.size() && (t[i] == ':' || t[i] == '.');
-  std::size_t seconds_digits = 0;
-  if (separated) {
-    for (++i; i < t.size() && is_digit(t[i]); ++i) ++seconds_digits;
-  }
-  bool written =
-      i == t.size() && (separated ? seconds_digits >= 1 && seconds_digits <= 2 : has_minutes);
-  if (!written) {
-    put_u32(1);
-    put_f64(0);
-    return;
-  }
-  reelcalc::TimeValue seconds;
-  if (separated) {
-    std::string list_form(t);
-    reelcalc::replace_last(list_form, ':', '.');
-    seconds = reelcalc::time_to_seconds(list_form);
-  } else {
-    seconds = reelcalc::leading_whole_number(t);
-  }
-  put_u32(0);
-  put_f64(static_cast<double>(seconds));
+  put_u32(time.status == reelcalc::TypedTime::Status::kTime       ? 0
+          : time.status == reelcalc::TypedTime::Status::kNotATime ? 1
+                                                                  : 2);
+  put_f64(static_cast<double>(time.seconds));
 }
 
 // The most blocks a report holds: question 0 a listing, 1 the best `best`,
@@ -174,47 +118,16 @@ EMSCRIPTEN_KEEPALIVE double rc_seconds_rounded_up(double length_ms) {
 // usable) with its message, then for each source its number, its path as
 // the file system names it and its length in milliseconds (0: not told).
 EMSCRIPTEN_KEEPALIVE void rc_list_extras(const char* bytes, int size) {
-  std::string input(bytes, size);
-  std::istringstream in(input);
-  reelcalc::SongList list;
-  std::string rest;
-  reelcalc::read_song_list(in, list, &rest);
+  reelcalc::ListExtras extras = reelcalc::list_extras(std::string_view(bytes, size));
   answer.clear();
-
-  std::size_t end = input.find('\x1a');
-  if (end == std::string::npos) end = input.size();
-  std::uint32_t end_line = 0;
-  if (!rest.empty() && rest.size() <= end) {
-    std::size_t start = end - rest.size();
-    end_line = static_cast<std::uint32_t>(std::count(input.begin(), input.begin() + start, '\n'));
-  }
-  std::uint32_t unread = 0;
-  for (std::size_t at = 0; at < rest.size();) {
-    std::size_t line_end = rest.find('\n', at);
-    if (line_end == std::string::npos) line_end = rest.size();
-    std::string line = rest.substr(at, line_end - at);
-    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-    if (line == reelcalc::kSourcesHeader) break;
-    if (!line.empty()) ++unread;
-    at = line_end + 1;
-  }
-  put_u32(end_line);
-  put_u32(unread);
-
-  std::vector<reelcalc::SongSource> sources;
-  std::string error;
-  reelcalc::SourcesStatus status = reelcalc::read_song_sources(rest, &sources, &error);
-  if (status == reelcalc::SourcesStatus::kOk &&
-      !reelcalc::sources_match_list(list, sources, &error)) {
-    status = reelcalc::SourcesStatus::kBad;
-  }
-  if (status != reelcalc::SourcesStatus::kOk) sources.clear();
-  put_u32(status == reelcalc::SourcesStatus::kNone ? 0
-          : status == reelcalc::SourcesStatus::kOk ? 1
-                                                   : 2);
-  put_bytes(error);
-  put_u32(static_cast<std::uint32_t>(sources.size()));
-  for (const reelcalc::SongSource& source : sources) {
+  put_u32(static_cast<std::uint32_t>(extras.end_line));
+  put_u32(static_cast<std::uint32_t>(extras.unread_lines));
+  put_u32(extras.sources_status == reelcalc::SourcesStatus::kNone ? 0
+          : extras.sources_status == reelcalc::SourcesStatus::kOk ? 1
+                                                                  : 2);
+  put_bytes(extras.sources_error);
+  put_u32(static_cast<std::uint32_t>(extras.sources.size()));
+  for (const reelcalc::SongSource& source : extras.sources) {
     put_u32(static_cast<std::uint32_t>(source.number));
     put_bytes(source.kind == reelcalc::SongSource::Kind::kUrl ? std::string() : source.location);
     put_f64(static_cast<double>(source.length_ms));
@@ -233,25 +146,17 @@ EMSCRIPTEN_KEEPALIVE void rc_list_with_sources(double stop, double min_seconds, 
   window.min_seconds = static_cast<std::int64_t>(min_seconds);
   window.max_seconds = static_cast<std::int64_t>(max_seconds);
   window.note.assign(note, note_size);
-  std::vector<reelcalc::ListSong> list;
-  std::vector<reelcalc::SongSource> sources;
-  bool every_path = true;
+  std::vector<reelcalc::PageSong> list;
   for (Fields f(songs, songs_size); f.more();) {
-    reelcalc::ListSong song;
-    song.required = f.u32() != 0;
-    song.seconds = static_cast<std::int64_t>(f.f64());
-    song.title = f.bytes();
-    reelcalc::SongSource source;
-    source.location = f.bytes();
-    source.length_ms = static_cast<std::int64_t>(f.f64());
-    source.number = static_cast<int>(list.size()) + 1;
-    source.title = (song.required ? "*" : "") + song.title;
-    every_path = every_path && !source.location.empty();
+    reelcalc::PageSong song;
+    song.song.required = f.u32() != 0;
+    song.song.seconds = static_cast<std::int64_t>(f.f64());
+    song.song.title = f.bytes();
+    song.path = f.bytes();
+    song.length_ms = static_cast<std::int64_t>(f.f64());
     list.push_back(std::move(song));
-    sources.push_back(std::move(source));
   }
-  answer = reelcalc::song_list_text(static_cast<std::int64_t>(stop), window, list);
-  if (every_path && !sources.empty()) answer += "\n" + reelcalc::song_sources_text(sources);
+  answer = reelcalc::list_with_sources(static_cast<std::int64_t>(stop), window, list);
 }
 
 // The audio files among `paths` (each led by its length; relative to the
@@ -260,60 +165,19 @@ EMSCRIPTEN_KEEPALIVE void rc_list_with_sources(double stop, double min_seconds, 
 // subfolders in name order; hidden names and files of no audio kind are
 // passed over. The answer: the count, then each path's index.
 EMSCRIPTEN_KEEPALIVE void rc_folder_order(const char* paths, int size) {
-  struct Folder {
-    std::vector<std::pair<std::string, std::uint32_t>> files;
-    std::vector<std::pair<std::string, Folder>> folders;
-  };
-  Folder root;
-  std::uint32_t index = 0;
-  for (Fields f(paths, size); f.more(); ++index) {
-    std::string path = f.bytes();
-    std::vector<std::string> parts;
-    for (std::size_t at = 0;;) {
-      std::size_t slash = path.find('/', at);
-      parts.push_back(path.substr(at, slash == std::string::npos ? std::string::npos : slash - at));
-      if (slash == std::string::npos) break;
-      at = slash + 1;
-    }
-    if (std::any_of(parts.begin(), parts.end(),
-                    [](const std::string& part) { return part.empty() || part[0] == '.'; })) {
-      continue;
-    }
-    if (!has_audio_extension(parts.back())) continue;
-    Folder* folder = &root;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-      auto found = std::find_if(folder->folders.begin(), folder->folders.end(),
-                                [&](const auto& named) { return named.first == parts[i]; });
-      if (found == folder->folders.end()) {
-        folder->folders.emplace_back(parts[i], Folder{});
-        found = folder->folders.end() - 1;
-      }
-      folder = &found->second;
-    }
-    folder->files.emplace_back(parts.back(), index);
-  }
-  std::vector<std::uint32_t> order;
-  auto walk = [&order](auto& self, Folder& folder) -> void {
-    auto by_name = [](const auto& a, const auto& b) {
-      return reelcalc::name_before(a.first, b.first);
-    };
-    std::stable_sort(folder.files.begin(), folder.files.end(), by_name);
-    for (const auto& file : folder.files) order.push_back(file.second);
-    std::stable_sort(folder.folders.begin(), folder.folders.end(), by_name);
-    for (auto& named : folder.folders) self(self, named.second);
-  };
-  walk(walk, root);
+  std::vector<std::string> names;
+  for (Fields f(paths, size); f.more();) names.push_back(f.bytes());
+  std::vector<std::size_t> order = reelcalc::folder_order(names);
   answer.clear();
   put_u32(static_cast<std::uint32_t>(order.size()));
-  for (std::uint32_t i : order) put_u32(i);
+  for (std::size_t i : order) put_u32(static_cast<std::uint32_t>(i));
 }
 
 // The name a plan's playlist gives itself, as --playlists names the
 // playlist of block `number`: "Combination 3", or with a side ('A' or 'B')
 // "Combination 3, side A".
 EMSCRIPTEN_KEEPALIVE void rc_playlist_name(double number, int side) {
-  answer = "Combination " + std::to_string(static_cast<std::int64_t>(number));
-  if (side == 'A' || side == 'B') answer += std::string(", side ") + static_cast<char>(side);
+  answer = reelcalc::playlist_name(static_cast<std::int64_t>(number), static_cast<char>(side));
 }
 
 }  // extern "C"
