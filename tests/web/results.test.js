@@ -128,6 +128,17 @@ test('every plan of a listing of a million is reached by scrolling and by keyboa
   assert.ok(chosen < KEPT - 1 && await inView(chosen), 'Page Up shows plan ' + chosen);
   await page.keyboard.press('Home');
   assert.ok(await inView(1));
+  // The wheel moves the rows by its own distance, however scaled the
+  // scroll position: three rows down, plan 4 stands at the top.
+  const list = await page.locator('#plan-list').boundingBox();
+  await page.mouse.move(list.x + list.width / 2, list.y + list.height / 2);
+  const rowHeight = await page.evaluate(() => document.getElementById('plan-0').getBoundingClientRect().height);
+  await page.mouse.wheel(0, 3 * rowHeight);
+  await page.waitForFunction(() => document.getElementById('plan-3'));
+  await page.waitForTimeout(50);
+  const offset = await page.evaluate(() => document.getElementById('plan-3').getBoundingClientRect().top -
+    document.getElementById('plan-list').getBoundingClientRect().top - document.getElementById('plan-list').clientTop);
+  assert.ok(Math.abs(offset) < 2, 'plan 4 is ' + offset + ' px from the top');
 
   // By scrolling: the bottom of the list shows the last plans, its middle
   // the middle ones.

@@ -18,7 +18,8 @@ function rowHeight(results) { return results.sides ? ROW_TWO : ROW_ONE; }
 // Where the view stands in the full height of the rows, in pixels; kept
 // here, since a scaled scroll position cannot say it exactly.
 let viewTop = 0;
-let settingScroll = false;
+// The scroll position the page last set, which stands for viewTop.
+let setScrollTop = -1;
 
 function geometry(results) {
   const list = $('plan-list');
@@ -33,12 +34,13 @@ function geometry(results) {
 function scrollToTop(g, top) {
   viewTop = Math.max(0, Math.min(top, Math.max(0, g.full - g.room)));
   const scrollable = g.spacer - g.room;
-  settingScroll = true;
   g.list.scrollTop = g.full > g.room ? viewTop * scrollable / (g.full - g.room) : 0;
+  setScrollTop = g.list.scrollTop;
 }
 
 function onScroll() {
-  if (settingScroll) { settingScroll = false; scheduleRows(); return; }
+  if (Math.abs($('plan-list').scrollTop - setScrollTop) < 1) { scheduleRows(); return; }
+  setScrollTop = -1;
   const results = state.results;
   if (!results || !results.blocks) return;
   const g = geometry(results);
@@ -183,8 +185,8 @@ export const plansView = {
     if (results && results.run !== lastRun) {
       lastRun = results.run;
       viewTop = 0;
-      settingScroll = true;
       $('plan-list').scrollTop = 0;
+      setScrollTop = 0;
     }
     renderSummary(results);
     renderStatus(results);
@@ -196,6 +198,18 @@ export const plansView = {
 export function wirePlans() {
   const list = $('plan-list');
   list.addEventListener('scroll', onScroll);
+  // Where the scroll position is scaled, the wheel moves the rows by its
+  // own distance, so that no row is passed over.
+  list.addEventListener('wheel', (e) => {
+    const results = state.results;
+    if (!results || !results.blocks || e.ctrlKey) return;
+    const g = geometry(results);
+    if (g.full <= g.spacer) return;
+    e.preventDefault();
+    const step = e.deltaMode === 1 ? 40 : e.deltaMode === 2 ? g.room : 1;
+    scrollToTop(g, viewTop + e.deltaY * step);
+    scheduleRows();
+  }, { passive: false });
   list.addEventListener('keydown', (e) => {
     const results = state.results;
     if (!results || !results.blocks || !results.blocks.count) return;
