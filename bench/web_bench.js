@@ -28,7 +28,6 @@ process.env.REELCALC_PAGE = process.env.REELCALC_PAGE || path.join(build, 'web',
 const { runReelcalc } = require(path.join(top, 'tests', 'web', 'native.js'));
 const { launch, openPage } = require(path.join(top, 'tests', 'web', 'browser.js'));
 const createModule = require(path.join(build, 'web', 'module', 'reelcalc-module.js'));
-const { makeEngine } = require(path.join(top, 'web', 'src', 'engine.js'));
 
 const list = (name) => ({ name: name + '.txt', list: fs.readFileSync(path.join(top, 'bench', 'lists', name + '.txt')) });
 const runs = [
@@ -55,6 +54,8 @@ function best(fn) {
 const same = (a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
 
 async function main() {
+  // The page's sources are ES modules.
+  const { makeEngine } = await import(require('url').pathToFileURL(path.join(top, 'web', 'src', 'engine.js')));
   const engine = makeEngine(await createModule());
   console.log('Whole runs, best of ' + repeat + ' (ms):');
   console.log('list    arguments                native     wasm   ratio  same');

@@ -1,7 +1,8 @@
 // Audio files chosen in the page give the song list reelcalc-list writes
-// for them, byte for byte: a folder with a subfolder, files chosen
-// together, and files that cannot be read (listed with the reason, left
-// out). The fixtures hold one file of each format the page reads.
+// for them, byte for byte, with its sources as `reelcalc-list --sources`
+// writes them into the chosen folder: a folder with a subfolder, files
+// chosen together, and files that cannot be read (listed with the reason,
+// left out). The fixtures hold one file of each format the page reads.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -18,22 +19,38 @@ function reelcalcList(args, cwd) {
   return { status: run.status, stdout: run.stdout.toString('utf8'), stderr: run.stderr.toString('utf8') };
 }
 
+// reelcalc-list --sources of a copy of `folder` (or of the files given),
+// its list written into the copy, so that the paths start from there.
+function reelcalcListWithSources(folder, files) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-sources-'));
+  try {
+    if (files) for (const [name, from] of files) fs.copyFileSync(from, path.join(copy, name));
+    else fs.cpSync(folder, copy, { recursive: true });
+    const run = reelcalcList(['--sources', '-o', path.join(copy, 'reelcalc-list.txt'), copy]);
+    let text = '';
+    try { text = fs.readFileSync(path.join(copy, 'reelcalc-list.txt'), 'utf8'); } catch (_) { /* none written */ }
+    return { status: run.status, text, stderr: run.stderr.split(copy + '/').join('') };
+  } finally {
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+}
+
 let browser;
 test.before(async () => { browser = await launch(); });
 test.after(async () => { await browser.close(); });
 
 async function listAfter(page, choose) {
   await choose();
-  await page.waitForFunction(() => /songs read from the files|too many songs/.test(document.getElementById('song-messages').textContent));
+  await page.waitForFunction(() => /songs? read from the files|too many songs/.test(document.getElementById('song-messages').textContent));
   return page.evaluate(() => window.reelcalc.songListText());
 }
 
 test('a folder chosen in the page gives reelcalc-list\'s list of that folder', async () => {
   const page = await openPage(browser.context);
   const text = await listAfter(page, () => page.setInputFiles('#audio-folder', path.join(fixtures, 'mix')));
-  const native = reelcalcList(['mix'], fixtures);
+  const native = reelcalcListWithSources(path.join(fixtures, 'mix'));
   assert.strictEqual(native.status, 0);
-  assert.strictEqual(text, native.stdout);
+  assert.strictEqual(text, native.text);
 
   // The playlists name the files relative to the chosen folder.
   await page.selectOption('#tape-kind', 'limits');
@@ -79,7 +96,7 @@ test('files chosen together are ordered as reelcalc-list orders a folder', async
     for (const name of names) fs.copyFileSync(path.join(fixtures, 'mix', name), path.join(flat, path.basename(name)));
     const page = await openPage(browser.context);
     const text = await listAfter(page, () => page.setInputFiles('#audio-files', names.map((n) => path.join(fixtures, 'mix', n))));
-    assert.strictEqual(text, reelcalcList([flat]).stdout);
+    assert.strictEqual(text, reelcalcListWithSources(flat).text);
     await page.close();
   } finally {
     fs.rmSync(flat, { recursive: true, force: true });
@@ -95,8 +112,7 @@ test('files chosen together follow reelcalc-list\'s name order: digits by value,
     const page = await openPage(browser.context);
     const files = Object.keys(renamed).map((name) => path.join(flat, name));
     const text = await listAfter(page, () => page.setInputFiles('#audio-files', files));
-    const native = reelcalcList([flat]).stdout;
-    assert.strictEqual(text, native);
+    assert.strictEqual(text, reelcalcListWithSources(flat).text);
     await page.close();
   } finally {
     fs.rmSync(flat, { recursive: true, force: true });
@@ -106,10 +122,10 @@ test('files chosen together follow reelcalc-list\'s name order: digits by value,
 test('a file that cannot be read is listed with the reason and left out', async () => {
   const page = await openPage(browser.context);
   const text = await listAfter(page, () => page.setInputFiles('#audio-folder', path.join(fixtures, 'odd')));
-  const native = reelcalcList(['odd'], fixtures);
+  const native = reelcalcListWithSources(path.join(fixtures, 'odd'));
   assert.strictEqual(native.status, 1);
   // The rest of the list is reelcalc-list's, the starred title made harmless.
-  assert.strictEqual(text, native.stdout);
+  assert.strictEqual(text, native.text);
   assert.match(text, /^ \*Starlight$/m);
   const messages = await page.textContent('#song-messages');
   assert.match(messages, /broken\.mp3: [^(]+\(left out\)/);

@@ -36,16 +36,31 @@ async function launch() {
 }
 
 // A new tab on the page, opened from file://, once its module is ready.
+// The page keeps a person's work in the browser; each tab starts with none
+// (a reload in the same tab keeps it), unless options.keepWork.
 async function openPage(context, options = {}) {
   const page = await context.newPage();
   if (options.viewport) await page.setViewportSize(options.viewport);
+  if (options.colorScheme) await page.emulateMedia({ colorScheme: options.colorScheme });
+  if (!options.keepWork) {
+    await page.addInitScript(() => {
+      if (!sessionStorage.getItem('reelcalc-test-tab')) {
+        localStorage.clear();
+        sessionStorage.setItem('reelcalc-test-tab', 'yes');
+      }
+    });
+  }
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
   await page.goto('file://' + settings.page);
-  await page.waitForFunction(() => document.body.dataset.ready === 'yes', null, { timeout: 30000 });
+  await waitReady(page);
   page.errors = errors;
   return page;
+}
+
+async function waitReady(page) {
+  await page.waitForFunction(() => document.body.dataset.ready === 'yes', null, { timeout: 30000 });
 }
 
 async function screenshot(page, name) {
@@ -63,4 +78,4 @@ async function screenshotOf(page, selector, name) {
   return file;
 }
 
-module.exports = { settings, launch, openPage, screenshot, screenshotOf };
+module.exports = { settings, launch, openPage, waitReady, screenshot, screenshotOf };

@@ -1,187 +1,272 @@
 // The planner's functions over an instance of the WebAssembly module: bytes
-// in, bytes and plain values out. The worker, the tests and the benchmark
-// use this one wrapper.
-(function (root) {
-  'use strict';
+// in, bytes and plain values out. The page, its worker, the tests and the
+// benchmark use this one wrapper.
+export function makeEngine(Module) {
+  const encoder = new TextEncoder();
 
-  function makeEngine(Module) {
-    const encoder = new TextEncoder();
+  // Copies bytes into the module's memory; the caller frees the pointer.
+  function place(bytes) {
+    const pointer = Module._malloc(bytes.length || 1);
+    Module.HEAPU8.set(bytes, pointer);
+    return pointer;
+  }
 
-    // Copies bytes into the module's memory; the caller frees the pointer.
-    function place(bytes) {
-      const pointer = Module._malloc(bytes.length || 1);
-      Module.HEAPU8.set(bytes, pointer);
-      return pointer;
+  function answer() {
+    const pointer = Module._rc_answer();
+    const size = Module._rc_answer_size();
+    return new Reader(Module.HEAPU8.slice(pointer, pointer + size));
+  }
+
+  function argBytes(args) {
+    const parts = args.map((arg) => encoder.encode(arg));
+    const out = new Uint8Array(parts.reduce((n, part) => n + part.length + 1, 0));
+    let at = 0;
+    for (const part of parts) {
+      out.set(part, at);
+      at += part.length + 1;
     }
+    return out;
+  }
 
-    function answer() {
-      const pointer = Module._rc_answer();
-      const size = Module._rc_answer_size();
-      return new Reader(Module.HEAPU8.slice(pointer, pointer + size));
+  function toBytes(list) {
+    if (typeof list === 'string') return encoder.encode(list);
+    if (list instanceof Uint8Array) return list;
+    return new Uint8Array(list);
+  }
+
+  // Calls fn with each of the byte arrays placed in memory, as pointer and
+  // length pairs.
+  function withBytes(arrays, fn) {
+    const pointers = arrays.map(place);
+    try {
+      return fn(...arrays.flatMap((bytes, i) => [pointers[i], bytes.length]));
+    } finally {
+      pointers.forEach((pointer) => Module._free(pointer));
     }
+  }
 
-    function argBytes(args) {
-      const parts = args.map((arg) => encoder.encode(arg));
-      const out = new Uint8Array(parts.reduce((n, part) => n + part.length + 1, 0));
+  return {
+    // What `reelcalc NAME ARGS...` gives for a file NAME holding `list`.
+    run({ name, list, args = [] }) {
+      withBytes([encoder.encode(name), toBytes(list), argBytes(args)], (...a) =>
+        Module._rc_run(...a));
+      const status = answer().u32();
+      const part = (n) => {
+        const count = Module._rc_run_pieces(n);
+        let size = 0;
+        for (let i = 0; i < count; ++i) size += Module._rc_run_piece_size(n, i);
+        const out = new Uint8Array(size);
+        for (let i = 0, at = 0; i < count; ++i) {
+          const pointer = Module._rc_run_piece(n, i), length = Module._rc_run_piece_size(n, i);
+          out.set(Module.HEAPU8.subarray(pointer, pointer + length), at);
+          at += length;
+        }
+        return out;
+      };
+      const result = { status, stdout: part(0), stderr: part(1), report: part(2) };
+      Module._rc_run_done();
+      return result;
+    },
+
+    // The list as the program reads it.
+    readList(list) {
+      withBytes([toBytes(list)], (...a) => Module._rc_read_list(...a));
+      const r = answer();
+      const read = {
+        status: r.u32(), stop: r.f64(), minText: r.bytes(), maxText: r.bytes(),
+        minTime: r.f64(), maxTime: r.f64(), songs: [],
+      };
+      for (let n = r.u32(), k = 0; k < n; ++k) read.songs.push({ title: r.bytes(), seconds: r.f64() });
+      return read;
+    },
+
+    // The report's blocks, in batches to onBlocks (a Float64Array each, see
+    // plan_blocks.h), which returns false to stop. Resolves to the count's
+    // digits for --count, or an error message.
+    plan(list, args, intervalMs, onBlocks) {
+      Module.onBlocks = onBlocks;
+      withBytes([toBytes(list), argBytes(args)], (l, ln, a, an) =>
+        Module._rc_plan(l, ln, a, an, intervalMs));
+      const r = answer();
+      const status = r.u32();
+      const count = new TextDecoder().decode(r.bytes());
+      const error = new TextDecoder().decode(r.bytes());
+      return { status, count, error };
+    },
+
+    // The program's message for a list of more than 99 songs, or (with
+    // the list's name) for one too large to read; reelcalc-list's reason
+    // for a file that is no audio or gives no playing time.
+    message(which, name = '') {
+      const number = ['too many songs', 'too large', 'not audio', 'no playing time'].indexOf(which);
+      if (number < 0) throw new Error('no message ' + which);
+      withBytes([encoder.encode(name)], (n, size) => Module._rc_message(number, n, size));
+      return new TextDecoder().decode(answer().bytes_);
+    },
+
+    // Whether name a comes before name b in a folder, as reelcalc-list
+    // lists one.
+    nameBefore(a, b) {
+      return withBytes([encoder.encode(a), encoder.encode(b)], (...x) => Module._rc_name_before(...x)) === 1;
+    },
+
+    // A title line by reelcalc-list's rules (bytes).
+    songTitle(artist, title, path) {
+      withBytes([encoder.encode(artist), encoder.encode(title), encoder.encode(path)],
+        (...a) => Module._rc_song_title(...a));
+      return answer().bytes_;
+    },
+
+    // The window of a side of the named tape, or null.
+    tapeWindow(name) {
+      withBytes([encoder.encode(name)], (...a) => Module._rc_tape_window(...a));
+      const r = answer();
+      if (r.u32() !== 0) return null;
+      return { min: r.f64(), max: r.f64(), note: new TextDecoder().decode(r.bytes()) };
+    },
+
+    // The list text reelcalc-list writes (bytes); songs: {title (bytes),
+    // seconds, required}.
+    listText(stop, min, max, note, songs) {
+      const size = songs.reduce((n, song) => n + 13 + song.title.length, 0);
+      const blob = new Uint8Array(size);
+      const view = new DataView(blob.buffer);
       let at = 0;
-      for (const part of parts) {
-        out.set(part, at);
-        at += part.length + 1;
+      for (const song of songs) {
+        blob[at] = song.required ? 1 : 0;
+        view.setFloat64(at + 1, song.seconds, true);
+        view.setUint32(at + 9, song.title.length, true);
+        blob.set(song.title, at + 13);
+        at += 13 + song.title.length;
       }
+      withBytes([encoder.encode(note), blob], (n, nn, b, bn) =>
+        Module._rc_list_text(stop, min, max, n, nn, b, bn));
+      return answer().bytes_;
+    },
+
+    // The M3U8 playlist of a side (bytes) as reelcalc --playlists writes
+    // it; songs: {title (bytes), seconds, path (a string, relative to the
+    // chosen folder) or null}.
+    sidePlaylist(name, gap, max, songs) {
+      const parts = songs.map((song) => ({ song, path: encoder.encode(song.path || '') }));
+      const size = parts.reduce((n, { song, path }) => n + 16 + song.title.length + path.length, 0);
+      const blob = new Uint8Array(size);
+      const view = new DataView(blob.buffer);
+      let at = 0;
+      for (const { song, path } of parts) {
+        view.setFloat64(at, song.seconds, true);
+        view.setUint32(at + 8, song.title.length, true);
+        blob.set(song.title, at + 12);
+        at += 12 + song.title.length;
+        view.setUint32(at, path.length, true);
+        blob.set(path, at + 4);
+        at += 4 + path.length;
+      }
+      withBytes([encoder.encode(name), blob], (n, nn, b, bn) => Module._rc_side_playlist(n, nn, gap, max, b, bn));
+      return answer().bytes_;
+    },
+
+    // ---- The program's rules, for the page's boxes and exports (see
+    // src/web/web_rules.cc).
+
+    // A total as the report writes it: "4:05", "-1:30".
+    timeText(seconds) {
+      Module._rc_time_text(seconds);
+      return decoder.decode(rulesAnswer().bytes_);
+    },
+
+    // A time typed into a box: { ok, empty, seconds }. Minutes and seconds
+    // as the list reads them, or whole seconds.
+    readTime(text) {
+      withBytes([encoder.encode(text)], (...a) => Module._rc_read_time(...a));
+      const r = rulesAnswer();
+      const status = r.u32();
+      return { ok: status === 0, empty: status === 2, seconds: r.f64() };
+    },
+
+    // The most blocks a report holds (0: no limit); question 'list',
+    // 'best' or 'count'.
+    blockLimit(stop, question, best) {
+      return Module._rc_block_limit(stop, ['list', 'best', 'count'].indexOf(question), best || 0);
+    },
+
+    mostSongs() { return Module._rc_most_songs(); },
+
+    secondsRoundedUp(lengthMs) { return Module._rc_seconds_rounded_up(lengthMs); },
+
+    // What a list holds beyond its songs: where it ended, the lines never
+    // read, and its song sources ({ number, path (bytes), lengthMs }).
+    listExtras(list) {
+      withBytes([toBytes(list)], (...a) => Module._rc_list_extras(...a));
+      const r = rulesAnswer();
+      const out = { endLine: r.u32(), unreadLines: r.u32(), sourcesStatus: ['none', 'ok', 'bad'][r.u32()],
+        sourcesError: decoder.decode(r.bytes()), sources: [] };
+      for (let n = r.u32(), k = 0; k < n; ++k) out.sources.push({ number: r.u32(), path: r.bytes(), lengthMs: r.f64() });
       return out;
-    }
+    },
 
-    function toBytes(list) {
-      if (typeof list === 'string') return encoder.encode(list);
-      if (list instanceof Uint8Array) return list;
-      return new Uint8Array(list);
-    }
+    // The list text with its song sources when every song has a path
+    // (bytes); songs: {title (bytes), seconds, required, path (string or
+    // null), lengthMs}.
+    listWithSources(stop, min, max, note, songs) {
+      const blob = fieldBlob(songs.flatMap((song) => [
+        ['u32', song.required ? 1 : 0], ['f64', song.seconds], ['bytes', song.title],
+        ['bytes', encoder.encode(song.path || '')], ['f64', song.lengthMs || 0]]));
+      withBytes([encoder.encode(note), blob], (n, nn, b, bn) => Module._rc_list_with_sources(stop, min, max, n, nn, b, bn));
+      return rulesAnswer().bytes_;
+    },
 
-    // Calls fn with each of the byte arrays placed in memory, as pointer and
-    // length pairs.
-    function withBytes(arrays, fn) {
-      const pointers = arrays.map(place);
-      try {
-        return fn(...arrays.flatMap((bytes, i) => [pointers[i], bytes.length]));
-      } finally {
-        pointers.forEach((pointer) => Module._free(pointer));
-      }
-    }
+    // The indices of the audio files among paths (strings, relative to the
+    // chosen folder), in reelcalc-list's folder order.
+    folderOrder(paths) {
+      const blob = fieldBlob(paths.map((path) => ['bytes', encoder.encode(path)]));
+      withBytes([blob], (...a) => Module._rc_folder_order(...a));
+      const r = rulesAnswer();
+      const out = [];
+      for (let n = r.u32(), k = 0; k < n; ++k) out.push(r.u32());
+      return out;
+    },
 
-    return {
-      // What `reelcalc NAME ARGS...` gives for a file NAME holding `list`.
-      run({ name, list, args = [] }) {
-        withBytes([encoder.encode(name), toBytes(list), argBytes(args)], (...a) =>
-          Module._rc_run(...a));
-        const status = answer().u32();
-        const part = (n) => {
-          const count = Module._rc_run_pieces(n);
-          let size = 0;
-          for (let i = 0; i < count; ++i) size += Module._rc_run_piece_size(n, i);
-          const out = new Uint8Array(size);
-          for (let i = 0, at = 0; i < count; ++i) {
-            const pointer = Module._rc_run_piece(n, i), length = Module._rc_run_piece_size(n, i);
-            out.set(Module.HEAPU8.subarray(pointer, pointer + length), at);
-            at += length;
-          }
-          return out;
-        };
-        const result = { status, stdout: part(0), stderr: part(1), report: part(2) };
-        Module._rc_run_done();
-        return result;
-      },
+    // The name --playlists gives the playlist of plan `number`, side 'A',
+    // 'B' or '' for a one-sided plan.
+    playlistName(number, side) {
+      Module._rc_playlist_name(number, side ? side.charCodeAt(0) : 0);
+      return decoder.decode(rulesAnswer().bytes_);
+    },
+  };
 
-      // The list as the program reads it.
-      readList(list) {
-        withBytes([toBytes(list)], (...a) => Module._rc_read_list(...a));
-        const r = answer();
-        const read = {
-          status: r.u32(), stop: r.f64(), minText: r.bytes(), maxText: r.bytes(),
-          minTime: r.f64(), maxTime: r.f64(), songs: [],
-        };
-        for (let n = r.u32(), k = 0; k < n; ++k) read.songs.push({ title: r.bytes(), seconds: r.f64() });
-        return read;
-      },
-
-      // The report's blocks, in batches to onBlocks (a Float64Array each, see
-      // plan_blocks.h), which returns false to stop. Resolves to the count's
-      // digits for --count, or an error message.
-      plan(list, args, intervalMs, onBlocks) {
-        Module.onBlocks = onBlocks;
-        withBytes([toBytes(list), argBytes(args)], (l, ln, a, an) =>
-          Module._rc_plan(l, ln, a, an, intervalMs));
-        const r = answer();
-        const status = r.u32();
-        const count = new TextDecoder().decode(r.bytes());
-        const error = new TextDecoder().decode(r.bytes());
-        return { status, count, error };
-      },
-
-      // The program's message for a list of more than 99 songs, or (with
-      // the list's name) for one too large to read; reelcalc-list's reason
-      // for a file that is no audio or gives no playing time.
-      message(which, name = '') {
-        const number = ['too many songs', 'too large', 'not audio', 'no playing time'].indexOf(which);
-        if (number < 0) throw new Error('no message ' + which);
-        withBytes([encoder.encode(name)], (n, size) => Module._rc_message(number, n, size));
-        return new TextDecoder().decode(answer().bytes_);
-      },
-
-      // Whether name a comes before name b in a folder, as reelcalc-list
-      // lists one.
-      nameBefore(a, b) {
-        return withBytes([encoder.encode(a), encoder.encode(b)], (...x) => Module._rc_name_before(...x)) === 1;
-      },
-
-      // A title line by reelcalc-list's rules (bytes).
-      songTitle(artist, title, path) {
-        withBytes([encoder.encode(artist), encoder.encode(title), encoder.encode(path)],
-          (...a) => Module._rc_song_title(...a));
-        return answer().bytes_;
-      },
-
-      // The window of a side of the named tape, or null.
-      tapeWindow(name) {
-        withBytes([encoder.encode(name)], (...a) => Module._rc_tape_window(...a));
-        const r = answer();
-        if (r.u32() !== 0) return null;
-        return { min: r.f64(), max: r.f64(), note: new TextDecoder().decode(r.bytes()) };
-      },
-
-      // The list text reelcalc-list writes (bytes); songs: {title (bytes),
-      // seconds, required}.
-      listText(stop, min, max, note, songs) {
-        const size = songs.reduce((n, song) => n + 13 + song.title.length, 0);
-        const blob = new Uint8Array(size);
-        const view = new DataView(blob.buffer);
-        let at = 0;
-        for (const song of songs) {
-          blob[at] = song.required ? 1 : 0;
-          view.setFloat64(at + 1, song.seconds, true);
-          view.setUint32(at + 9, song.title.length, true);
-          blob.set(song.title, at + 13);
-          at += 13 + song.title.length;
-        }
-        withBytes([encoder.encode(note), blob], (n, nn, b, bn) =>
-          Module._rc_list_text(stop, min, max, n, nn, b, bn));
-        return answer().bytes_;
-      },
-
-      // The M3U8 playlist of a side (bytes) as reelcalc --playlists writes
-      // it; songs: {title (bytes), seconds, path (a string, relative to the
-      // chosen folder) or null}.
-      sidePlaylist(name, gap, max, songs) {
-        const parts = songs.map((song) => ({ song, path: encoder.encode(song.path || '') }));
-        const size = parts.reduce((n, { song, path }) => n + 16 + song.title.length + path.length, 0);
-        const blob = new Uint8Array(size);
-        const view = new DataView(blob.buffer);
-        let at = 0;
-        for (const { song, path } of parts) {
-          view.setFloat64(at, song.seconds, true);
-          view.setUint32(at + 8, song.title.length, true);
-          blob.set(song.title, at + 12);
-          at += 12 + song.title.length;
-          view.setUint32(at, path.length, true);
-          blob.set(path, at + 4);
-          at += 4 + path.length;
-        }
-        withBytes([encoder.encode(name), blob], (n, nn, b, bn) => Module._rc_side_playlist(n, nn, gap, max, b, bn));
-        return answer().bytes_;
-      },
-    };
+  function rulesAnswer() {
+    const pointer = Module._rc_rules_answer();
+    const size = Module._rc_rules_answer_size();
+    return new Reader(Module.HEAPU8.slice(pointer, pointer + size));
   }
+}
 
-  class Reader {
-    constructor(bytes) {
-      this.bytes_ = bytes;
-      this.view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-      this.at = 0;
-    }
-    u32() { const v = this.view.getUint32(this.at, true); this.at += 4; return v; }
-    f64() { const v = this.view.getFloat64(this.at, true); this.at += 8; return v; }
-    bytes() { const n = this.u32(); const b = this.bytes_.slice(this.at, this.at + n); this.at += n; return b; }
+const decoder = new TextDecoder();
+
+// A blob of fields: ['u32', n], ['f64', x] and ['bytes', Uint8Array], the
+// last led by its length.
+function fieldBlob(fields) {
+  const size = fields.reduce((n, [kind, value]) => n + (kind === 'u32' ? 4 : kind === 'f64' ? 8 : 4 + value.length), 0);
+  const blob = new Uint8Array(size);
+  const view = new DataView(blob.buffer);
+  let at = 0;
+  for (const [kind, value] of fields) {
+    if (kind === 'u32') { view.setUint32(at, value, true); at += 4; }
+    else if (kind === 'f64') { view.setFloat64(at, value, true); at += 8; }
+    else { view.setUint32(at, value.length, true); blob.set(value, at + 4); at += 4 + value.length; }
   }
+  return blob;
+}
 
-  root.makeReelcalcEngine = makeEngine;
-  if (typeof module === 'object' && module.exports) module.exports = { makeEngine };
-})(typeof self !== 'undefined' ? self : globalThis);
+class Reader {
+  constructor(bytes) {
+    this.bytes_ = bytes;
+    this.view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    this.at = 0;
+  }
+  u32() { const v = this.view.getUint32(this.at, true); this.at += 4; return v; }
+  f64() { const v = this.view.getFloat64(this.at, true); this.at += 8; return v; }
+  bytes() { const n = this.u32(); const b = this.bytes_.slice(this.at, this.at + n); this.at += n; return b; }
+}
+

@@ -1,9 +1,9 @@
 // The page's worker: the planner runs here, so that a long search never
-// holds up the page. The module and engine.js come before this text in the
-// same script. The page stops a search by ending the worker.
-'use strict';
+// holds up the page. The module comes before this script in the same
+// text. The page stops a search by ending the worker.
+import { makeEngine } from './engine.js';
 
-const ready = createReelcalcModule().then((Module) => makeReelcalcEngine(Module));
+const ready = self.createReelcalcModule().then((Module) => makeEngine(Module));
 
 self.onmessage = async (event) => {
   const engine = await ready;

@@ -1,0 +1,170 @@
+#include "web/page_rules.h"
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "core/song_table.h"
+#include "text/name_order.h"
+#include "text/song_list.h"
+#include "text/time_values.h"
+
+namespace reelcalc {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+TypedTime read_typed_time(std::string_view t) {
+  while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);
+  while (!t.empty() && is_blank(t.back())) t.remove_suffix(1);
+  TypedTime out;
+  if (t.empty()) return out;
+  out.status = TypedTime::Status::kNotATime;
+  std::size_t i = 0;
+  if (t[i] == '-' || t[i] == '+') ++i;
+  std::size_t minutes_start = i;
+  while (i < t.size() && is_digit(t[i])) ++i;
+  bool has_minutes = i > minutes_start;
+  bool separated = i < t.size() && (t[i] == ':' || t[i] == '.');
+  std::size_t seconds_digits = 0;
+  if (separated) {
+    for (++i; i < t.size() && is_digit(t[i]); ++i) ++seconds_digits;
+  }
+  bool written =
+      i == t.size() && (separated ? seconds_digits >= 1 && seconds_digits <= 2 : has_minutes);
+  if (!written) return out;
+  out.status = TypedTime::Status::kTime;
+  if (separated) {
+    std::string list_form(t);
+    replace_last(list_form, ':', '.');
+    out.seconds = time_to_seconds(list_form);
+  } else {
+    out.seconds = leading_whole_number(t);
+  }
+  return out;
+}
+
+bool has_page_audio_extension(std::string_view name) {
+  static const std::set<std::string> extensions = {
+      "mp3", "ogg", "oga", "opus",   "flac", "mpc", "wv",  "spx", "tta",  "m4a", "m4r",
+      "m4b", "m4p", "3g2", "mp4",    "m4v",  "wma", "asf", "aif", "aiff", "afc", "aifc",
+      "wav", "ape", "mod", "module", "nst",  "wow", "s3m", "it",  "xm",   "dsf", "dff"};
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  std::string extension(name.substr(dot + 1));
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extensions.count(extension) > 0;
+}
+
+std::vector<std::size_t> folder_order(const std::vector<std::string>& paths) {
+  struct Folder {
+    std::vector<std::pair<std::string, std::size_t>> files;
+    std::vector<std::pair<std::string, Folder>> folders;
+  };
+  Folder root;
+  for (std::size_t index = 0; index < paths.size(); ++index) {
+    const std::string& path = paths[index];
+    std::vector<std::string> parts;
+    for (std::size_t at = 0;;) {
+      std::size_t slash = path.find('/', at);
+      parts.push_back(path.substr(at, slash == std::string::npos ? std::string::npos : slash - at));
+      if (slash == std::string::npos) break;
+      at = slash + 1;
+    }
+    if (std::any_of(parts.begin(), parts.end(),
+                    [](const std::string& part) { return part.empty() || part[0] == '.'; })) {
+      continue;
+    }
+    if (!has_page_audio_extension(parts.back())) continue;
+    Folder* folder = &root;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+      auto found = std::find_if(folder->folders.begin(), folder->folders.end(),
+                                [&](const auto& named) { return named.first == parts[i]; });
+      if (found == folder->folders.end()) {
+        folder->folders.emplace_back(parts[i], Folder{});
+        found = folder->folders.end() - 1;
+      }
+      folder = &found->second;
+    }
+    folder->files.emplace_back(parts.back(), index);
+  }
+  std::vector<std::size_t> order;
+  auto walk = [&order](auto& self, Folder& folder) -> void {
+    auto by_name = [](const auto& a, const auto& b) { return name_before(a.first, b.first); };
+    std::stable_sort(folder.files.begin(), folder.files.end(), by_name);
+    for (const auto& file : folder.files) order.push_back(file.second);
+    std::stable_sort(folder.folders.begin(), folder.folders.end(), by_name);
+    for (auto& named : folder.folders) self(self, named.second);
+  };
+  walk(walk, root);
+  return order;
+}
+
+ListExtras list_extras(std::string_view bytes) {
+  std::string input(bytes);
+  std::istringstream in(input);
+  SongList list;
+  std::string rest;
+  read_song_list(in, list, &rest);
+  ListExtras out;
+
+  // The rest is what stands after the ending line, up to a Ctrl-Z.
+  std::size_t end = input.find('\x1a');
+  if (end == std::string::npos) end = input.size();
+  if (!rest.empty() && rest.size() <= end) {
+    std::size_t start = end - rest.size();
+    out.end_line = std::count(input.begin(), input.begin() + start, '\n');
+  }
+  for (std::size_t at = 0; at < rest.size();) {
+    std::size_t line_end = rest.find('\n', at);
+    if (line_end == std::string::npos) line_end = rest.size();
+    std::string line = rest.substr(at, line_end - at);
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    if (line == kSourcesHeader) break;
+    if (!line.empty()) ++out.unread_lines;
+    at = line_end + 1;
+  }
+
+  out.sources_status = read_song_sources(rest, &out.sources, &out.sources_error);
+  if (out.sources_status == SourcesStatus::kOk &&
+      !sources_match_list(list, out.sources, &out.sources_error)) {
+    out.sources_status = SourcesStatus::kBad;
+  }
+  if (out.sources_status != SourcesStatus::kOk) out.sources.clear();
+  return out;
+}
+
+std::string list_with_sources(std::int64_t stop, const Window& window,
+                              const std::vector<PageSong>& songs) {
+  std::vector<ListSong> list;
+  std::vector<SongSource> sources;
+  bool every_path = !songs.empty();
+  for (const PageSong& song : songs) {
+    list.push_back(song.song);
+    SongSource source;
+    source.number = static_cast<int>(list.size());
+    source.location = song.path;
+    source.length_ms = song.length_ms;
+    source.title = (song.song.required ? "*" : "") + song.song.title;
+    every_path = every_path && !song.path.empty();
+    sources.push_back(std::move(source));
+  }
+  std::string text = song_list_text(stop, window, list);
+  // The empty line ends the list, so that its reader never sees the block.
+  if (every_path) text += "\n" + song_sources_text(sources);
+  return text;
+}
+
+std::string playlist_name(std::int64_t number, char side) {
+  std::string name = "Combination " + std::to_string(number);
+  if (side == 'A' || side == 'B') name += std::string(", side ") + side;
+  return name;
+}
+
+}  // namespace reelcalc

@@ -1,0 +1,72 @@
+// The program's rules the page applies as a person edits and exports:
+// a time typed into a box, the audio files of a folder in reelcalc-list's
+// order, what a list holds beyond its songs, the list the page saves with
+// its song sources, and the name of a plan's playlist. web_rules.cc hands
+// them to the page's script.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/time_value.h"
+#include "text/song_list_writer.h"
+#include "text/song_sources.h"
+
+namespace reelcalc {
+
+// A time typed into one of the page's boxes: minutes and seconds as the
+// song list reads them ("3:45", "3.45", "4:5" is 4:50, ":45", a sign
+// allowed), or a whole number of seconds ("225"), blanks around it
+// allowed. A list line that is no time reads as 0:00; the page marks it
+// instead.
+struct TypedTime {
+  enum class Status { kTime, kNotATime, kEmpty };
+  Status status = Status::kEmpty;
+  TimeValue seconds = 0;
+};
+TypedTime read_typed_time(std::string_view text);
+
+// Whether the name ends in the extension of a kind of audio file the page
+// reads (any case): the kinds the tag library of reelcalc-list knows.
+bool has_page_audio_extension(std::string_view name);
+
+// The indices of the audio files among `paths` (relative to the chosen
+// folder, '/' between names) in the order reelcalc-list lists a folder:
+// in each folder its audio files in name order, then its subfolders in
+// name order; hidden names and files of no audio kind are passed over.
+std::vector<std::size_t> folder_order(const std::vector<std::string>& paths);
+
+// What a list holds beyond its songs.
+struct ListExtras {
+  // The line that ended the list (from 1), 0 when it ran to the end.
+  std::int64_t end_line = 0;
+  // Lines after it that hold text and are no song sources: never read.
+  std::int64_t unread_lines = 0;
+  // kOk only for sources that name every song of the list.
+  SourcesStatus sources_status = SourcesStatus::kNone;
+  std::string sources_error;
+  std::vector<SongSource> sources;  // empty unless kOk
+};
+ListExtras list_extras(std::string_view input);
+
+// A song of the page's table, with where it came from.
+struct PageSong {
+  ListSong song;
+  std::string path;  // relative to the chosen folder; "" for a song typed in
+  std::int64_t length_ms = 0;
+};
+
+// The song list the page saves into the chosen folder: the list, and when
+// every song has a path, the empty line and the song sources, as
+// reelcalc-list --sources writes them.
+std::string list_with_sources(std::int64_t stop, const Window& window,
+                              const std::vector<PageSong>& songs);
+
+// The name --playlists gives the playlist of block `number`: "Combination
+// 3", with a side ('A' or 'B') "Combination 3, side A".
+std::string playlist_name(std::int64_t number, char side);
+
+}  // namespace reelcalc

@@ -1,0 +1,183 @@
+// The program's rules the page applies as a person edits and exports, for
+// the page's script: how a time is read and written, how many blocks a
+// report holds, the song limit, a list's end and its song sources, the
+// order and the kinds of the audio files of a folder, and the name of a
+// plan's playlist (see page_rules.h). Each answer is read from the buffer
+// rc_rules_answer() points at, which stays valid until the next call here;
+// the layout of each is written beside its function.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/request.h"
+#include "core/song_table.h"
+#include "text/block_limit.h"
+#include "text/song_list_writer.h"
+#include "text/song_sources.h"
+#include "text/time_values.h"
+#include "web/page_rules.h"
+
+namespace {
+
+std::string answer;
+
+void put_u32(std::uint32_t v) { answer.append(reinterpret_cast<const char*>(&v), 4); }
+void put_f64(double v) { answer.append(reinterpret_cast<const char*>(&v), 8); }
+void put_bytes(std::string_view bytes) {
+  put_u32(static_cast<std::uint32_t>(bytes.size()));
+  answer += bytes;
+}
+
+// Reads the fields of a blob the page wrote: 32-bit numbers, 64-bit floats
+// and byte strings led by their length, in the order the caller knows.
+class Fields {
+ public:
+  Fields(const char* bytes, int size) : p_(bytes), end_(bytes + size) {}
+  bool more() const { return p_ < end_; }
+  std::uint32_t u32() {
+    std::uint32_t v = 0;
+    if (end_ - p_ >= 4) std::memcpy(&v, p_, 4);
+    p_ += std::min<std::ptrdiff_t>(4, end_ - p_);
+    return v;
+  }
+  double f64() {
+    double v = 0;
+    if (end_ - p_ >= 8) std::memcpy(&v, p_, 8);
+    p_ += std::min<std::ptrdiff_t>(8, end_ - p_);
+    return v;
+  }
+  std::string bytes() {
+    std::size_t size = u32();
+    std::string out(p_, std::min<std::size_t>(size, end_ - p_));
+    p_ += out.size();
+    return out;
+  }
+
+ private:
+  const char* p_;
+  const char* end_;
+};
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* rc_rules_answer() { return answer.data(); }
+EMSCRIPTEN_KEEPALIVE int rc_rules_answer_size() { return static_cast<int>(answer.size()); }
+
+// A total as the report writes it ("4:05", "-1:30").
+EMSCRIPTEN_KEEPALIVE void rc_time_text(double seconds) {
+  answer = reelcalc::format_total_time(static_cast<reelcalc::TimeValue>(seconds));
+}
+
+// A time typed into one of the page's boxes: minutes and seconds as the
+// song list reads them ("3:45", "3.45", "4:5" is 4:50, ":45"), or a whole
+// number of seconds ("225"), with blanks around it. The answer: a status
+// (0 a time, 1 not written as a time, 2 nothing but blanks) and the
+// seconds. A list line that is no time reads as 0:00; the page marks it
+// instead.
+EMSCRIPTEN_KEEPALIVE void rc_read_time(const char* text, int size) {
+  reelcalc::TypedTime time = reelcalc::read_typed_time(std::string_view(text, size));
+  answer.clear();
+  put_u32(time.status == reelcalc::TypedTime::Status::kTime       ? 0
+          : time.status == reelcalc::TypedTime::Status::kNotATime ? 1
+                                                                  : 2);
+  put_f64(static_cast<double>(time.seconds));
+}
+
+// The most blocks a report holds: question 0 a listing, 1 the best `best`,
+// 2 a count; 0 for no limit.
+EMSCRIPTEN_KEEPALIVE double rc_block_limit(double stop, int question, double best) {
+  reelcalc::SongList list;
+  list.stop_after_combo = static_cast<std::int64_t>(stop);
+  reelcalc::SearchRequest request;
+  request.question = question == 1   ? reelcalc::SearchRequest::Question::kBest
+                     : question == 2 ? reelcalc::SearchRequest::Question::kCount
+                                     : reelcalc::SearchRequest::Question::kList;
+  request.best = static_cast<std::int64_t>(best);
+  return static_cast<double>(std::max<std::int64_t>(0, reelcalc::block_limit(list, request)));
+}
+
+// The most songs a list holds.
+EMSCRIPTEN_KEEPALIVE int rc_most_songs() { return reelcalc::kMaxSongs; }
+
+// The whole seconds a song of `length_ms` milliseconds takes on tape.
+EMSCRIPTEN_KEEPALIVE double rc_seconds_rounded_up(double length_ms) {
+  return static_cast<double>(reelcalc::seconds_rounded_up(static_cast<std::int64_t>(length_ms)));
+}
+
+// What a list holds beyond its songs. The answer: the line that ended the
+// list (0 when it ran to the end of the input), how many lines after it
+// hold text and are no song sources (lines the list's reader never reads),
+// the sources' status (0 none, 1 read and matching the songs, 2 not
+// usable) with its message, then for each source its number, its path as
+// the file system names it and its length in milliseconds (0: not told).
+EMSCRIPTEN_KEEPALIVE void rc_list_extras(const char* bytes, int size) {
+  reelcalc::ListExtras extras = reelcalc::list_extras(std::string_view(bytes, size));
+  answer.clear();
+  put_u32(static_cast<std::uint32_t>(extras.end_line));
+  put_u32(static_cast<std::uint32_t>(extras.unread_lines));
+  put_u32(extras.sources_status == reelcalc::SourcesStatus::kNone ? 0
+          : extras.sources_status == reelcalc::SourcesStatus::kOk ? 1
+                                                                  : 2);
+  put_bytes(extras.sources_error);
+  put_u32(static_cast<std::uint32_t>(extras.sources.size()));
+  for (const reelcalc::SongSource& source : extras.sources) {
+    put_u32(static_cast<std::uint32_t>(source.number));
+    put_bytes(source.kind == reelcalc::SongSource::Kind::kUrl ? std::string() : source.location);
+    put_f64(static_cast<double>(source.length_ms));
+  }
+}
+
+// The song list text as reelcalc-list --sources writes it into the folder
+// its songs' paths start from: the list, and when every song has a path,
+// the empty line and the block of sources. `songs` holds for each song a
+// number (1: required), its seconds, its title, its path ("" for none) and
+// its length in milliseconds (0: not known).
+EMSCRIPTEN_KEEPALIVE void rc_list_with_sources(double stop, double min_seconds, double max_seconds,
+                                               const char* note, int note_size, const char* songs,
+                                               int songs_size) {
+  reelcalc::Window window;
+  window.min_seconds = static_cast<std::int64_t>(min_seconds);
+  window.max_seconds = static_cast<std::int64_t>(max_seconds);
+  window.note.assign(note, note_size);
+  std::vector<reelcalc::PageSong> list;
+  for (Fields f(songs, songs_size); f.more();) {
+    reelcalc::PageSong song;
+    song.song.required = f.u32() != 0;
+    song.song.seconds = static_cast<std::int64_t>(f.f64());
+    song.song.title = f.bytes();
+    song.path = f.bytes();
+    song.length_ms = static_cast<std::int64_t>(f.f64());
+    list.push_back(std::move(song));
+  }
+  answer = reelcalc::list_with_sources(static_cast<std::int64_t>(stop), window, list);
+}
+
+// The audio files among `paths` (each led by its length; relative to the
+// chosen folder, '/' between names) in the order reelcalc-list lists a
+// folder: in each folder its audio files in name order, then its
+// subfolders in name order; hidden names and files of no audio kind are
+// passed over. The answer: the count, then each path's index.
+EMSCRIPTEN_KEEPALIVE void rc_folder_order(const char* paths, int size) {
+  std::vector<std::string> names;
+  for (Fields f(paths, size); f.more();) names.push_back(f.bytes());
+  std::vector<std::size_t> order = reelcalc::folder_order(names);
+  answer.clear();
+  put_u32(static_cast<std::uint32_t>(order.size()));
+  for (std::size_t i : order) put_u32(static_cast<std::uint32_t>(i));
+}
+
+// The name a plan's playlist gives itself, as --playlists names the
+// playlist of block `number`: "Combination 3", or with a side ('A' or 'B')
+// "Combination 3, side A".
+EMSCRIPTEN_KEEPALIVE void rc_playlist_name(double number, int side) {
+  answer = reelcalc::playlist_name(static_cast<std::int64_t>(number), static_cast<char>(side));
+}
+
+}  // extern "C"

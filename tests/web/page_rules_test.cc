@@ -1,0 +1,146 @@
+// The rules the page asks of the C++ as a person edits: typed times, the
+// audio files of a folder in reelcalc-list's order and kinds, a list's end
+// and its sources, the saved list read back as the program reads it.
+#include "web/page_rules.h"
+
+#include <gtest/gtest.h>
+#include <taglib/fileref.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "list/audio_file.h"
+#include "text/song_list.h"
+
+namespace reelcalc {
+namespace {
+
+TEST(TypedTime, MinutesAndSecondsAsTheListReadsThemOrWholeSeconds) {
+  using S = TypedTime::Status;
+  const struct {
+    const char* text;
+    S status;
+    TimeValue seconds;
+  } cases[] = {
+      {"3:45", S::kTime, 225},    {"3.45", S::kTime, 225},    {"4:5", S::kTime, 290},
+      {" 2:05 ", S::kTime, 125},  {":45", S::kTime, 45},      {"225", S::kTime, 225},
+      {"-0:30", S::kTime, -30},   {"3:75", S::kTime, 255},    {"0", S::kTime, 0},
+      {"", S::kEmpty, 0},         {"   ", S::kEmpty, 0},      {"abc", S::kNotATime, 0},
+      {"3:456", S::kNotATime, 0}, {"1:2:3", S::kNotATime, 0}, {"3:", S::kNotATime, 0},
+      {"3 45", S::kNotATime, 0},  {"-", S::kNotATime, 0},     {"3:45x", S::kNotATime, 0},
+  };
+  for (const auto& c : cases) {
+    TypedTime t = read_typed_time(c.text);
+    EXPECT_EQ(t.status, c.status) << '"' << c.text << '"';
+    EXPECT_EQ(t.seconds, c.seconds) << '"' << c.text << '"';
+  }
+}
+
+TEST(TypedTime, AMinutesAndSecondsTextIsWhatTheListReads) {
+  for (const char* text : {"3:45", "4:5", "0.07", "12:9", "-1:30", "+2:00", "99:99"}) {
+    std::istringstream in(std::string("0\n0:00\n0:00\nSong\n") + text + "\n");
+    SongList list;
+    ASSERT_EQ(read_song_list(in, list), ReadStatus::kOk);
+    EXPECT_EQ(read_typed_time(text).seconds, list.All_Songs[1].SecondsDuration) << text;
+  }
+}
+
+TEST(PageAudioKinds, AreTheKindsReelcalcListReads) {
+  std::vector<std::string> names = {"a.txt", "a.m3u", "a.cue",  "a.jpg",    "noextension",
+                                    ".mp3",  "a.MP3", "a.Flac", "a.tar.ogg"};
+  for (const TagLib::String& extension : TagLib::FileRef::defaultFileExtensions()) {
+    names.push_back("song." + extension.to8Bit(true));
+    names.push_back("SONG." + extension.upper().to8Bit(true));
+  }
+  for (const std::string& name : names) {
+    EXPECT_EQ(has_page_audio_extension(name), has_audio_extension(name)) << name;
+  }
+}
+
+TEST(FolderOrder, FilesInNameOrderThenSubfoldersHiddenAndOtherKindsPassedOver) {
+  const std::vector<std::string> paths = {
+      "b/x.mp3",  "notes.txt", "track10.flac", ".hidden/y.mp3", "Track2.ogg", "b/a.mp3",
+      "a/.h.mp3", "A/z.wav",   "track1.opus",  "cover.jpg",     "b/c/d.mp3"};
+  const std::vector<std::size_t> want = {8, 4, 2, 7, 5, 0, 10};
+  EXPECT_EQ(folder_order(paths), want);
+}
+
+std::vector<PageSong> songs_with(std::vector<std::string> paths) {
+  std::vector<PageSong> songs;
+  int n = 0;
+  for (const std::string& path : paths) {
+    PageSong song;
+    song.song.title = "Song " + std::to_string(++n);
+    song.song.seconds = 60 * n;
+    song.song.required = n == 2;
+    song.path = path;
+    song.length_ms = 60000 * n - 500;
+    songs.push_back(song);
+  }
+  return songs;
+}
+
+TEST(SavedList, CarriesItsSourcesWhenEverySongHasAPathAndReadsBack) {
+  Window window{600, 900, ""};
+  std::string text =
+      list_with_sources(0, window, songs_with({"a b/one.mp3", "two%.flac", "x\ty.ogg"}));
+  EXPECT_EQ(text.substr(0, text.find("\n\n") + 2),
+            "0\n10:00\n15:00\nSong 1\n1:00\n*Song 2\n2:00\nSong 3\n3:00\n\n");
+  std::istringstream in(text);
+  SongList list;
+  ASSERT_EQ(read_song_list(in, list), ReadStatus::kOk);
+  EXPECT_EQ(list.number_of_songs, 3);
+  ListExtras extras = list_extras(text);
+  EXPECT_EQ(extras.unread_lines, 0) << "the sources are no lines left unread";
+  ASSERT_EQ(extras.sources_status, SourcesStatus::kOk) << extras.sources_error;
+  ASSERT_EQ(extras.sources.size(), 3u);
+  EXPECT_EQ(extras.sources[0].location, "a b/one.mp3");
+  EXPECT_EQ(extras.sources[1].location, "two%.flac");
+  EXPECT_EQ(extras.sources[2].location, "x\ty.ogg");
+
+  // A song typed in has no file: the list goes without sources.
+  std::string typed = list_with_sources(0, window, songs_with({"one.mp3", ""}));
+  EXPECT_EQ(typed.find(kSourcesHeader), std::string::npos);
+  EXPECT_EQ(list_extras(typed).sources_status, SourcesStatus::kNone);
+}
+
+TEST(ListExtras, TellsWhereAListEndedEarlyAndHowManyLinesWereNotRead) {
+  const struct {
+    const char* text;
+    std::int64_t end_line, unread;
+  } cases[] = {
+      {"0\n1:00\n2:00\nA\n1:00\n", 0, 0},
+      {"0\n1:00\n2:00\nA\n1:00\n\n", 0, 0},
+      {"0\n1:00\n2:00\nA\n1:00\n\nB\n1:00\nC\n1:00\n", 6, 4},
+      {"0\r\n1:00\r\n2:00\r\nA\r\n1:00\r\n\r\n\r\nB\r\n", 6, 1},
+      {"0\n1:00\n2:00\nA\n1:00\n\nB\n\x1a"
+       "C\n1:00\n",
+       6, 1},
+      {"0\n1:00\n2:00\nA\n1:00\n\nnotes\nSong sources written by "
+       "reelcalc-list:\n1\tfile\ta.mp3\tA\n",
+       6, 1},
+  };
+  for (const auto& c : cases) {
+    ListExtras extras = list_extras(c.text);
+    EXPECT_EQ(extras.end_line, c.end_line) << c.text;
+    EXPECT_EQ(extras.unread_lines, c.unread) << c.text;
+  }
+}
+
+TEST(ListExtras, SourcesOfOtherSongsAreNotUsed) {
+  ListExtras extras = list_extras(
+      "0\n1:00\n2:00\nA\n1:00\n\nSong sources written by reelcalc-list:\n1\tfile\ta.mp3\tB\n");
+  EXPECT_EQ(extras.sources_status, SourcesStatus::kBad);
+  EXPECT_FALSE(extras.sources_error.empty());
+  EXPECT_TRUE(extras.sources.empty());
+}
+
+TEST(PlaylistName, AsPlaylistsNamesABlocksSides) {
+  EXPECT_EQ(playlist_name(3, 'A'), "Combination 3, side A");
+  EXPECT_EQ(playlist_name(12, 'B'), "Combination 12, side B");
+  EXPECT_EQ(playlist_name(1, 0), "Combination 1");
+}
+
+}  // namespace
+}  // namespace reelcalc

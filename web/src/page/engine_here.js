@@ -1,0 +1,19 @@
+// The page's own instance of the WebAssembly module, for the quick calls
+// a person's edits need (the rules of times, lists and names); the worker
+// has another for the planning.
+import { makeEngine } from '../engine.js';
+
+export const moduleSource = document.getElementById('module-source').textContent;
+
+let current = null;
+
+export const engineReady = (async () => {
+  (0, eval)(moduleSource);
+  current = makeEngine(await self.createReelcalcModule());
+  return current;
+})();
+
+// The engine once it is ready (every view renders after that).
+export function engine() {
+  return current;
+}

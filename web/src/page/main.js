@@ -1,0 +1,69 @@
+// The page: songs in (audio files, a song list, the table), the tape and
+// the question, the plans drawn, the report, and what the recording needs.
+// The planning and every rule and text of the program come from the
+// WebAssembly module; the views render from one state (store.js).
+import { state, addView, render, restore, save } from './store.js';
+import { engineReady, moduleSource } from './engine_here.js';
+import { WorkerClient } from './worker_client.js';
+import { songsView, wireSongs, openList } from './songs_view.js';
+import { tapeView, wireTape } from './tape_view.js';
+import { plansView, wirePlans } from './plans_view.js';
+import { filesView, wireFiles, m3u8, jcardSvg } from './files_view.js';
+import { plan, stopPlanning, songListBytes, useWorkers } from './plan_run.js';
+import { $, encoder, shown } from './text.js';
+
+const workers = new WorkerClient(moduleSource + '\n' + document.getElementById('worker-source').textContent);
+useWorkers(workers);
+
+addView(songsView);
+addView(tapeView);
+addView(plansView);
+addView(filesView);
+
+wireSongs();
+wireTape();
+wirePlans();
+wireFiles();
+$('plan').addEventListener('click', plan);
+$('stop-button').addEventListener('click', stopPlanning);
+
+// Leaving with edits not saved to a file asks first (the browser keeps
+// them too, but a person may not know that).
+window.addEventListener('beforeunload', (event) => {
+  if (!state.unsaved) return;
+  event.preventDefault();
+  event.returnValue = '';
+});
+window.addEventListener('pagehide', save);
+
+// ---- The scripting hooks (see the README).
+self.reelcalc = {
+  // What `reelcalc NAME ARGS...` gives for a file NAME holding `list`.
+  async run({ name, list, args = [] }) {
+    const bytes = typeof list === 'string' ? encoder.encode(list) : new Uint8Array(list);
+    const answer = await workers.request('run', { op: 'run', request: { name, list: bytes, args } });
+    return answer.result;
+  },
+  songListText() { return shown(songListBytes()); },
+  songListBytes() { return songListBytes(); },
+  // For the tests: the plans drawn, the chosen plan's exports, timings.
+  state: () => {
+    const r = state.results;
+    return {
+      blocks: r && r.blocks ? r.blocks.count : 0, selected: r ? r.selected : -1,
+      firstBlockMs: r ? r.firstBlockMs : null, planMs: r ? r.planMs : null, stale: !!(r && r.stale),
+    };
+  },
+  m3u8: (s) => shown(m3u8(s)),
+  m3u8Bytes: (s) => m3u8(s),
+  jcardSvg: () => jcardSvg(),
+  openList: (text, name) => openList(typeof text === 'string' ? encoder.encode(text) : new Uint8Array(text), name),
+  ready: null,
+};
+
+self.reelcalc.ready = engineReady.then(() => {
+  workers.warm('plan');
+  restore();
+  render('songs', 'tape', 'results', 'messages');
+  document.body.dataset.ready = 'yes';
+});

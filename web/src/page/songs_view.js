@@ -1,0 +1,388 @@
+// The songs: the inputs that bring them (audio files, a song list) and the
+// table to edit them. Rows are kept by song, so that an edit never takes
+// the box a person is typing in or the focus away; only what changed is
+// written.
+import { state, render, edited, newSong, setMessages, save } from './store.js';
+import { engine, engineReady } from './engine_here.js';
+import { readAudioItems } from '../read/audio_files.js';
+import { $, encoder, shown, counted } from './text.js';
+
+const TIME_RULE = 'Write minutes and seconds (3:45) or seconds (225).';
+
+// ---- Reading lists and files.
+
+// Reads a song list with the program's own reader.
+export async function openList(bytes, name) {
+  const e = await engineReady;
+  const read = e.readList(bytes);
+  if (read.status === 1) { setMessages([{ text: e.message('too many songs'), problem: true }]); return false; }
+  if (read.status === 3) { setMessages([{ text: e.message('too large', name || state.listName), problem: true }]); return false; }
+  const extras = e.listExtras(bytes);
+  const sources = new Map(extras.sources.map((source) => [source.number, source]));
+  state.songs = read.songs.map((song, i) => {
+    const required = song.title[0] === 0x2a;
+    const source = sources.get(i + 1);
+    return newSong({ title: required ? song.title.slice(1) : song.title, seconds: song.seconds, required,
+      path: source ? shown(source.path) : null, lengthMs: source ? source.lengthMs : 0 });
+  });
+  if (name) state.listName = name;
+  state.tape = Object.assign({}, state.tape, { stopText: String(read.stop), kind: 'limits',
+    minText: e.timeText(read.minTime), maxText: e.timeText(read.maxTime) });
+  const messages = [{ text: counted(read.songs.length, 'song', 'songs') + ' read from the list.' }];
+  if (extras.unreadLines > 0) {
+    messages.push({ problem: true, text: 'The list ends at the empty line ' + extras.endLine + '; ' +
+      counted(extras.unreadLines, 'line', 'lines') + ' after it ' + (extras.unreadLines === 1 ? 'was' : 'were') +
+      ' not read. An empty line ends a song list.' });
+  }
+  if (extras.sourcesStatus === 'ok') messages.push({ text: 'Each song keeps the path of its file; choose the folder again to link them.' });
+  if (extras.sourcesStatus === 'bad') messages.push({ problem: true, text: 'The song sources after the list were not used: ' + extras.sourcesError });
+  edited('songs');
+  // Untouched, the list is saved and planned as the bytes it came as.
+  state.sourceBytes = bytes;
+  state.unsaved = false;
+  save();
+  setMessages(messages);
+  render('tape', 'songs');
+  return true;
+}
+
+// Songs from audio files: a song whose path is already in the table (a
+// list saved with its sources, read back) is linked to its file again,
+// the others are added at the end.
+export async function addAudio(source) {
+  setMessages([{ text: 'Reading the files…', progress: { value: 0, max: 0 } }]);
+  let read = 0;
+  // Nothing may wait before the reading starts: a drop's items are there
+  // only while its event runs.
+  const reading = readAudioItems(source, ({ count }) => {
+    read++;
+    setMessages([{ text: 'Read ' + read + ' of ' + counted(count, 'file', 'files') + '…', progress: { value: read, max: count } }]);
+  });
+  const e = await engineReady;
+  let result;
+  try {
+    result = await reading;
+  } catch (error) {
+    setMessages([{ problem: true, text: 'The files could not be read: ' + String(error && error.message ? error.message : error) +
+      ' Choose the files or the folder with the buttons instead.' }]);
+    return;
+  }
+  const byPath = new Map(state.songs.filter((song) => song.path).map((song) => [song.path, song]));
+  const fresh = [];
+  let linked = 0;
+  for (const song of result.songs) {
+    if (song.file) state.files.set(song.path, song.file);
+    const known = byPath.get(song.path);
+    if (known) { linked++; if (!known.lengthMs) known.lengthMs = song.lengthMs || 0; continue; }
+    fresh.push(song);
+  }
+  const messages = result.messages.map((text) => ({ text, problem: true }));
+  if (state.songs.length + fresh.length > e.mostSongs()) {
+    setMessages([{ text: e.message('too many songs'), problem: true }].concat(messages));
+    return;
+  }
+  for (const song of fresh) {
+    const title = typeof song.title === 'string' ? encoder.encode(song.title) : song.title;
+    state.songs.push(newSong({ title, seconds: song.seconds, path: song.path, lengthMs: song.lengthMs || 0 }));
+  }
+  if (linked) messages.push({ text: counted(linked, 'song', 'songs') + ' linked to ' + (linked === 1 ? 'its file' : 'their files') + ' again.' });
+  messages.push({ text: counted(fresh.length, 'song', 'songs') + ' read from the files.' });
+  setMessages(messages);
+  if (fresh.length) edited('songs');
+}
+
+// ---- Editing.
+
+function songByKey(key) { return state.songs.find((song) => song.key === key); }
+function indexOfKey(key) { return state.songs.findIndex((song) => song.key === key); }
+
+// A title as typed: a line end would end the title's line; a leading '*'
+// is the Required mark, shown in its box and never in the title.
+function takeTitle(song, text) {
+  let title = text.replace(/[\r\n]/g, ' ');
+  if (title.startsWith('*')) {
+    song.required = true;
+    title = title.replace(/^\*+/, '');
+  }
+  song.title = encoder.encode(title || 'Untitled');
+}
+
+function takeTime(song, text) {
+  const read = engine().readTime(text);
+  if (read.ok) {
+    song.seconds = read.seconds;
+    song.timeText = null;
+  } else {
+    song.timeText = text;
+  }
+}
+
+export function timeProblem(text, e = engine()) {
+  const read = e.readTime(text);
+  if (read.ok) return null;
+  return read.empty ? 'A time is needed. ' + TIME_RULE
+    : '"' + text + '" is not a time. ' + TIME_RULE + ' Left so, the program would read it as 0:00.';
+}
+
+export function moveSong(from, to) {
+  to = Math.max(0, Math.min(state.songs.length - 1, to));
+  if (from === to) return;
+  const [song] = state.songs.splice(from, 1);
+  state.songs.splice(to, 0, song);
+  edited('songs');
+}
+
+function removeSongs(indices) {
+  const removed = indices.map((index) => ({ song: state.songs[index], index }));
+  for (const { index } of [...removed].reverse()) state.songs.splice(index, 1);
+  state.undo = { songs: removed };
+  const what = removed.length === 1 ? 'Song ' + (removed[0].index + 1) + ', ' + shown(removed[0].song.title) + ', removed.'
+    : counted(removed.length, 'song', 'songs') + ' removed.';
+  setMessages([{ text: what, action: { label: 'Undo', id: 'undo-remove', run: undoRemove } }]);
+  edited('songs');
+}
+
+export function undoRemove() {
+  if (!state.undo) return;
+  for (const { song, index } of state.undo.songs) state.songs.splice(Math.min(index, state.songs.length), 0, song);
+  const n = state.undo.songs.length;
+  state.undo = null;
+  setMessages([{ text: counted(n, 'song', 'songs') + ' back in the table.' }]);
+  edited('songs');
+}
+
+// ---- The table.
+
+function cellButton(text, className) {
+  const b = document.createElement('button');
+  b.type = 'button';
+  b.textContent = text;
+  b.className = className;
+  return b;
+}
+
+function makeRow(song) {
+  const row = document.createElement('tr');
+  row.dataset.key = String(song.key);
+  const key = song.key;
+  const number = row.insertCell();
+  number.className = 'number';
+  const star = document.createElement('input');
+  star.type = 'checkbox';
+  star.addEventListener('change', () => { songByKey(key).required = star.checked; edited('songs'); });
+  const req = row.insertCell();
+  req.className = 'required';
+  req.append(star);
+
+  const title = document.createElement('input');
+  title.className = 'title';
+  title.spellcheck = false;
+  title.addEventListener('input', () => { takeTitle(songByKey(key), title.value); edited('songs'); });
+  title.addEventListener('change', () => { title.value = shown(songByKey(key).title); });
+  const titleCell = row.insertCell();
+  titleCell.className = 'title';
+  titleCell.append(title);
+
+  const time = document.createElement('input');
+  time.className = 'time';
+  time.inputMode = 'decimal';
+  const problem = document.createElement('span');
+  problem.className = 'time-problem';
+  problem.id = 'time-problem-' + key;
+  time.addEventListener('input', () => { takeTime(songByKey(key), time.value); edited('songs'); });
+  time.addEventListener('change', () => {
+    const song = songByKey(key);
+    if (song.timeText === null) time.value = engine().timeText(song.seconds);
+  });
+  const timeCell = row.insertCell();
+  timeCell.className = 'time';
+  timeCell.append(time, problem);
+
+  const order = row.insertCell();
+  order.className = 'order';
+  const handle = cellButton('⠿', 'handle');
+  const up = cellButton('↑', 'up');
+  const down = cellButton('↓', 'down');
+  const remove = cellButton('✕', 'remove');
+  up.addEventListener('click', () => { const i = indexOfKey(key); moveSong(i, i - 1); focusIn(key, i > 1 ? '.up' : '.down'); });
+  down.addEventListener('click', () => {
+    const i = indexOfKey(key);
+    moveSong(i, i + 1);
+    focusIn(key, i + 2 < state.songs.length ? '.down' : '.up');
+  });
+  remove.addEventListener('click', () => {
+    const i = indexOfKey(key);
+    removeSongs([i]);
+    const next = state.songs[Math.min(i, state.songs.length - 1)];
+    if (next) focusIn(next.key, '.remove'); else $('undo-remove') ? $('undo-remove').focus() : $('add-song').focus();
+  });
+  // The keyboard's way to drag: the arrows move the song a place, Page Up
+  // and Page Down five, Home and End to either end.
+  handle.addEventListener('keydown', (event) => {
+    const i = indexOfKey(key);
+    const moves = { ArrowUp: i - 1, ArrowDown: i + 1, PageUp: i - 5, PageDown: i + 5, Home: 0, End: state.songs.length - 1 };
+    if (!(event.key in moves)) return;
+    event.preventDefault();
+    moveSong(i, moves[event.key]);
+    focusIn(key, '.handle');
+  });
+  handle.addEventListener('pointerdown', (event) => startDrag(event, key, row));
+  order.append(handle, up, down, remove);
+  return row;
+}
+
+function focusIn(key, selector) {
+  const row = $('song-table').tBodies[0].querySelector('tr[data-key="' + key + '"]');
+  const target = row && row.querySelector(selector);
+  if (target && !target.disabled) target.focus();
+  else if (row) row.querySelector('.handle').focus();
+}
+
+// Dragging a row by its handle, with a mouse, a pen or a finger: the row
+// follows the pointer and takes the place it is let go at.
+function startDrag(event, key, row) {
+  if (event.button !== 0) return;
+  event.preventDefault();
+  const handle = event.currentTarget;
+  handle.setPointerCapture(event.pointerId);
+  row.classList.add('dragging');
+  const rows = () => [...$('song-table').tBodies[0].rows];
+  let target = indexOfKey(key);
+  const move = (e) => {
+    const list = rows();
+    target = list.length - 1;
+    for (let i = 0; i < list.length; ++i) {
+      const box = list[i].getBoundingClientRect();
+      if (e.clientY < box.top + box.height / 2) { target = i; break; }
+    }
+    const from = indexOfKey(key);
+    if (target > from) target -= 1;
+    for (const [i, r] of list.entries()) r.classList.toggle('drop-before', i === (target >= from ? target + 1 : target) && r !== row);
+  };
+  const end = () => {
+    handle.removeEventListener('pointermove', move);
+    handle.removeEventListener('pointerup', end);
+    handle.removeEventListener('pointercancel', end);
+    for (const r of rows()) r.classList.remove('drop-before', 'dragging');
+    moveSong(indexOfKey(key), target);
+    focusIn(key, '.handle');
+  };
+  handle.addEventListener('pointermove', move);
+  handle.addEventListener('pointerup', end);
+  handle.addEventListener('pointercancel', end);
+}
+
+function setValue(input, value) {
+  if (document.activeElement !== input && input.value !== value) input.value = value;
+}
+
+function renderTable() {
+  const e = engine();
+  const body = $('song-table').tBodies[0];
+  const rows = new Map([...body.rows].map((row) => [Number(row.dataset.key), row]));
+  const keep = new Set(state.songs.map((song) => song.key));
+  for (const [key, row] of rows) if (!keep.has(key)) row.remove();
+  let previous = null;
+  state.songs.forEach((song, i) => {
+    let row = rows.get(song.key);
+    if (!row) row = makeRow(song);
+    // Only a row out of place is moved: moving a row takes the focus from it.
+    const wanted = previous ? previous.nextSibling : body.firstChild;
+    if (row !== wanted) body.insertBefore(row, wanted);
+    previous = row;
+    const n = i + 1;
+    row.cells[0].textContent = String(n);
+    const [star] = row.cells[1].children;
+    star.checked = song.required;
+    star.setAttribute('aria-label', 'Song ' + n + ' required');
+    const title = row.cells[2].querySelector('input');
+    title.setAttribute('aria-label', 'Song ' + n + ' title');
+    if (document.activeElement !== title) title.value = shown(song.title);
+    const time = row.cells[3].querySelector('input');
+    const problemText = song.timeText === null ? null : timeProblem(song.timeText, e);
+    time.setAttribute('aria-label', 'Song ' + n + ' time');
+    setValue(time, song.timeText === null ? e.timeText(song.seconds) : song.timeText);
+    const problem = row.cells[3].querySelector('.time-problem');
+    problem.textContent = problemText || '';
+    if (problemText) {
+      time.setAttribute('aria-invalid', 'true');
+      time.setAttribute('aria-describedby', problem.id);
+    } else {
+      time.removeAttribute('aria-invalid');
+      time.removeAttribute('aria-describedby');
+    }
+    const [handle, up, down, remove] = row.cells[4].children;
+    handle.setAttribute('aria-label', 'Move song ' + n + ': drag, or the arrow keys');
+    up.setAttribute('aria-label', 'Move song ' + n + ' up');
+    up.disabled = i === 0;
+    down.setAttribute('aria-label', 'Move song ' + n + ' down');
+    down.disabled = i === state.songs.length - 1;
+    remove.setAttribute('aria-label', 'Remove song ' + n);
+  });
+  const total = state.songs.reduce((n, song) => n + song.seconds, 0);
+  $('song-caption').textContent = state.songs.length
+    ? counted(state.songs.length, 'song', 'songs') + ', ' + e.timeText(total) + ' in all' : 'No songs yet';
+  $('clear-songs').disabled = !state.songs.length;
+}
+
+function renderMessages() {
+  const box = $('song-messages');
+  box.textContent = '';
+  for (const message of state.messages) {
+    const p = document.createElement('p');
+    p.textContent = message.text;
+    if (message.problem) p.className = 'problem';
+    if (message.progress) {
+      const bar = document.createElement('progress');
+      bar.setAttribute('aria-label', 'Files read');
+      if (message.progress.max) { bar.max = message.progress.max; bar.value = message.progress.value; }
+      p.append(' ', bar);
+    }
+    if (message.action) {
+      const b = cellButton(message.action.label, 'action');
+      b.id = message.action.id;
+      b.addEventListener('click', message.action.run);
+      p.append(' ', b);
+    }
+    box.append(p);
+  }
+}
+
+export const songsView = {
+  render(_, what) {
+    if (what.has('songs')) renderTable();
+    if (what.has('messages')) renderMessages();
+  },
+};
+
+export function wireSongs() {
+  $('audio-files').addEventListener('change', (e) => { addAudio([...e.target.files]); });
+  $('audio-folder').addEventListener('change', (e) => { addAudio([...e.target.files]); });
+  const drop = $('drop-zone');
+  drop.addEventListener('dragover', (e) => { e.preventDefault(); drop.classList.add('over'); });
+  drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+  drop.addEventListener('drop', (e) => {
+    e.preventDefault();
+    drop.classList.remove('over');
+    addAudio(e.dataTransfer);
+  });
+  $('list-file').addEventListener('change', async (e) => {
+    const file = e.target.files[0];
+    if (file) openList(new Uint8Array(await file.arrayBuffer()), file.name);
+  });
+  $('read-list').addEventListener('click', () => openList(encoder.encode($('list-text').value), null));
+  $('add-song').addEventListener('click', () => {
+    const e = engine();
+    if (state.songs.length >= e.mostSongs()) { setMessages([{ text: e.message('too many songs'), problem: true }]); return; }
+    const song = newSong({});
+    state.songs.push(song);
+    edited('songs');
+    focusIn(song.key, 'input.title');
+  });
+  $('clear-songs').addEventListener('click', () => {
+    if (!state.songs.length) return;
+    if (!window.confirm('Remove all ' + counted(state.songs.length, 'song', 'songs') + ' from the table?')) return;
+    removeSongs(state.songs.map((_, i) => i));
+    $('undo-remove').focus();
+  });
+}
