@@ -47,7 +47,8 @@ std::vector<CueTrack> read_cue(std::string_view bytes);
 
 // The playing time of one track, or why it has none.
 struct CueSpan {
-  std::int64_t seconds = 0;  // rounded up; more than 0 when error is empty
+  std::int64_t seconds = 0;    // rounded up; more than 0 when error is empty
+  std::int64_t length_ms = 0;  // the same in milliseconds, rounded up
   // Where the track ends in its file, in frames of 1/75 s: the next
   // track's INDEX 01, or the end of the file rounded up to a whole frame.
   std::int64_t end_frames = 0;
