@@ -17,8 +17,8 @@ TEST(MustCountMpegFrames, OnlyACountBothReadersFoundIsTrusted) {
   const Case cases[] = {
       {37, 37, false},  // a Xing or Info header both read alike
       {0, 21, true},    // no header: the decoder's figure is a guess from the file's size
-      {0, 0, true},     {37, 36, true},  // they disagree: count
-      {0, -12, true},   // the decoder's error code
+      {0, 0, true},    {37, 36, true},  // they disagree: count
+      {0, -12, true},                   // the decoder's error code
       {37, -12, true},
   };
   for (const Case& c : cases)
@@ -36,7 +36,7 @@ TEST(ItunesGapless, ReadsDelayPaddingAndSamples) {
        "00000000 00000000 00000000 00000000",
        true, 0x840, 0x1CA, 0x46E00},
       {"00000000 00000400 00000180 0000000000003E80", true, 1024, 384, 16000},  // four words
-      {"0 400 180 3e80\n", true, 1024, 384, 16000},   // short and small hex, a line end
+      {"0 400 180 3e80\n", true, 1024, 384, 16000},  // short and small hex, a line end
       {"\t0\t400  180\t 3E80 ", true, 1024, 384, 16000},
       {"00000000 00000400 00000180", false, 0, 0, 0},  // no sample count
       {"", false, 0, 0, 0},

@@ -30,9 +30,9 @@ TEST(ListManualPage, UsageVersionAndOptionsAreTheProgramsOwn) {
   auto help = run_list(dir.path(), {"--help"});
   std::string usage = help.out.substr(7, help.out.find('\n') - 7);  // after "Usage: "
   EXPECT_NE(text.find("\n       " + usage + "\n"), std::string::npos) << usage << "\n" << text;
-  for (const char* option : {"--stop=N", "--tape=NAME", "--min=TIME", "--max=TIME",
-                             "--require=TEXT", "-o FILE, --output=FILE", "--help", "--version",
-                             "--sources"}) {
+  for (const char* option :
+       {"--stop=N", "--tape=NAME", "--min=TIME", "--max=TIME", "--require=TEXT",
+        "-o FILE, --output=FILE", "--help", "--version", "--sources"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(text.find("\n       " + std::string(option)), std::string::npos) << option;
   }

@@ -67,8 +67,8 @@ TEST(NameOrder, AFolderOfNames) {
 // byte order as the last word makes it a total one. Checked on names built
 // of the characters the rules treat apart.
 TEST(NameOrder, TotalOrderOnGeneratedNames) {
-  const std::string alphabet[] = {"a", "A", "b", "0", "00", "1", "9", "10", ".", " ", "_",
-                                  "\xC3\xA9"};
+  const std::string alphabet[] = {"a", "A",  "b", "0", "00", "1",
+                                  "9", "10", ".", " ", "_",  "\xC3\xA9"};
   std::mt19937 random(4);
   std::vector<std::string> names;
   for (int i = 0; i < 300; ++i) {
