@@ -32,7 +32,7 @@ TEST(ListManualPage, UsageVersionAndOptionsAreTheProgramsOwn) {
   EXPECT_NE(text.find("\n       " + usage + "\n"), std::string::npos) << usage << "\n" << text;
   for (const char* option :
        {"--stop=N", "--tape=NAME", "--min=TIME", "--max=TIME", "--require=TEXT",
-        "-o FILE, --output=FILE", "--help", "--version", "--sources"}) {
+        "-o FILE, --output=FILE", "--help", "--version", "--sources", "--no-sources"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(text.find("\n       " + std::string(option)), std::string::npos) << option;
   }

@@ -141,6 +141,19 @@ TEST_F(ListRun, FolderOrderFilesThenSubfoldersByName) {
                          "5\tfile\tf/sub1/side/x.wav\t100\tx", "6\tfile\tf/sub1/z/w.wav\t100\tw"}));
 }
 
+// Accented Latin letters sort with their base letters, as a file manager
+// shows them: not after z.
+TEST_F(ListRun, AccentedNamesWithTheirBaseLetters) {
+  ASSERT_EQ(::mkdir(dir_.file("acc").c_str(), 0755), 0);
+  for (const char* name :
+       {"acc/zz.wav", "acc/\xC3\x84pfel.wav", "acc/apple.wav", "acc/\xC3\xA9t\xC3\xA9.wav"})
+    dir_.write(name, silent_wav(8000, 800));
+  RunResult result = run({"--no-sources", "acc"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            kC90 + "\xC3\x84pfel\n0:01\napple\n0:01\n\xC3\xA9t\xC3\xA9\n0:01\nzz\n0:01\n");
+}
+
 // A file named twice on purpose is listed twice: on the command line, in a
 // playlist, or a folder given twice.
 TEST_F(ListRun, AFileNamedTwiceStaysTwice) {
@@ -235,8 +248,9 @@ TEST_F(ListRun, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("Usage: reelcalc-list [OPTION]... INPUT...\n", 0), 0u) << help.out;
-  for (const char* option : {"--stop=N", "--tape=NAME", "--min=TIME", "--max=TIME",
-                             "--require=TEXT", "-o FILE, --output=FILE", "--version", "--sources"})
+  for (const char* option :
+       {"--stop=N", "--tape=NAME", "--min=TIME", "--max=TIME", "--require=TEXT",
+        "-o FILE, --output=FILE", "--version", "--sources", "--no-sources"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   RunResult version = run({"--version"});
   EXPECT_EQ(version.status, 0);
