@@ -31,7 +31,7 @@ async function listAfter(page, choose) {
 test('a folder chosen in the page gives reelcalc-list\'s list of that folder', async () => {
   const page = await openPage(browser.context);
   const text = await listAfter(page, () => page.setInputFiles('#audio-folder', path.join(fixtures, 'mix')));
-  const native = reelcalcList(['mix'], fixtures);
+  const native = reelcalcList(['--no-sources', 'mix'], fixtures);
   assert.strictEqual(native.status, 0);
   assert.strictEqual(text, native.stdout);
 
@@ -79,7 +79,7 @@ test('files chosen together are ordered as reelcalc-list orders a folder', async
     for (const name of names) fs.copyFileSync(path.join(fixtures, 'mix', name), path.join(flat, path.basename(name)));
     const page = await openPage(browser.context);
     const text = await listAfter(page, () => page.setInputFiles('#audio-files', names.map((n) => path.join(fixtures, 'mix', n))));
-    assert.strictEqual(text, reelcalcList([flat]).stdout);
+    assert.strictEqual(text, reelcalcList(['--no-sources', flat]).stdout);
     await page.close();
   } finally {
     fs.rmSync(flat, { recursive: true, force: true });
@@ -95,7 +95,7 @@ test('files chosen together follow reelcalc-list\'s name order: digits by value,
     const page = await openPage(browser.context);
     const files = Object.keys(renamed).map((name) => path.join(flat, name));
     const text = await listAfter(page, () => page.setInputFiles('#audio-files', files));
-    const native = reelcalcList([flat]).stdout;
+    const native = reelcalcList(['--no-sources', flat]).stdout;
     assert.strictEqual(text, native);
     await page.close();
   } finally {
@@ -106,7 +106,7 @@ test('files chosen together follow reelcalc-list\'s name order: digits by value,
 test('a file that cannot be read is listed with the reason and left out', async () => {
   const page = await openPage(browser.context);
   const text = await listAfter(page, () => page.setInputFiles('#audio-folder', path.join(fixtures, 'odd')));
-  const native = reelcalcList(['odd'], fixtures);
+  const native = reelcalcList(['--no-sources', 'odd'], fixtures);
   assert.strictEqual(native.status, 1);
   // The rest of the list is reelcalc-list's, the starred title made harmless.
   assert.strictEqual(text, native.stdout);
