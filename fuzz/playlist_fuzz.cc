@@ -73,12 +73,17 @@ void check_m3u(std::string_view bytes) {
 void check_cue(std::string_view bytes) {
   auto tracks = read_cue(bytes);
   // Files of a length that the name decides; a name starting with 'x' is missing.
-  auto length = [](const std::string& file, std::int64_t* ms, std::string* error) {
+  auto length = [](const std::string& file, FileLength* length, std::string* error) {
     if (file.empty() || file[0] == 'x') {
       *error = "missing";
       return false;
     }
-    *ms = static_cast<std::int64_t>(file.size()) * 700 + static_cast<unsigned char>(file[0]);
+    // Samples at a rate the name's second byte decides.
+    const std::int64_t rate = file.size() > 1 && file[1] == 'k' ? 44100 : 1000;
+    *length = {
+        (static_cast<std::int64_t>(file.size()) * 700 + static_cast<unsigned char>(file[0])) *
+            rate / 1000,
+        rate};
     return true;
   };
   auto spans = cue_track_spans(tracks, length);

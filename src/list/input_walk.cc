@@ -210,7 +210,8 @@ SheetAudio InputWalk::read_sheet_audio(const std::string& sheet, const std::stri
   std::string reason;
   audio.read = read_audio(path, &found, &reason);
   if (audio.read) {
-    audio.length_ms = milliseconds_of(found);
+    audio.length = found.sample_rate > 0 ? FileLength{found.sample_frames, found.sample_rate}
+                                         : FileLength{found.length_ms, 1000};
     return audio;
   }
   struct stat st;

@@ -117,9 +117,9 @@ SheetResult cue_sheet_songs(const std::string& sheet, const std::vector<CueTrack
     result.messages.push_back(sheet + ": the sheet holds no TRACK");
     return result;
   }
-  auto length = [&](const std::string& file, std::int64_t* length_ms, std::string* error) {
+  auto length = [&](const std::string& file, FileLength* length, std::string* error) {
     const SheetAudio& found = audio.at(file);
-    *length_ms = found.length_ms;
+    *length = found.length;
     *error = found.error;
     return found.read;
   };

@@ -86,7 +86,7 @@ struct SheetAudio {
   bool read = false;
   bool missing = false;  // it is not there: the marks still time the tracks before its last
   std::string error;     // why it gives no length
-  std::int64_t length_ms = 0;
+  FileLength length;     // when read
 };
 
 // The songs of a CUE sheet's tracks, and the messages of those left out,

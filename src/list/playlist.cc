@@ -148,6 +148,11 @@ std::int64_t ceil_div(std::int64_t numerator, std::int64_t denominator) {
   return (numerator + denominator - 1) / denominator;
 }
 
+// Far above any song (a month of samples at 384 kHz) and any sample rate,
+// and small enough that the products in cue_track_spans cannot overflow.
+constexpr std::int64_t kMaxSamples = std::int64_t{1} << 40;
+constexpr std::int64_t kMaxRate = std::int64_t{1} << 20;
+
 }  // namespace
 
 std::vector<PlaylistEntry> read_m3u(std::string_view bytes) {
@@ -219,18 +224,24 @@ std::vector<CueSpan> cue_track_spans(const std::vector<CueTrack>& tracks,
     }
     size_t next = i + 1;
     while (next < tracks.size() && !tracks[next].has_start) ++next;
-    std::int64_t length_ms = 0;
+    FileLength file;
     if (next < tracks.size() && tracks[next].file == track.file) {
       const std::int64_t frames = tracks[next].start_frames - track.start_frames;
       span.seconds = ceil_div(frames, kCueFramesPerSecond);
       span.length_ms = ceil_div(frames * 1000, kCueFramesPerSecond);
       span.end_frames = tracks[next].start_frames;
-    } else if (length(track.file, &length_ms, &span.error)) {
-      // In milliseconds times 75, so that frames need no rounding.
-      std::int64_t rest = length_ms * kCueFramesPerSecond - track.start_frames * 1000;
-      span.seconds = ceil_div(rest, 1000 * kCueFramesPerSecond);
-      span.length_ms = ceil_div(rest, kCueFramesPerSecond);
-      span.end_frames = ceil_div(length_ms * kCueFramesPerSecond, 1000);
+    } else if (length(track.file, &file, &span.error)) {
+      // From the exact length: the rest of the file in units of
+      // 1 / (75 * rate) s, in which both samples and frames are whole.
+      if (file.rate <= 0 || file.rate > kMaxRate || file.samples > kMaxSamples) {
+        span.error = "its audio file gives no playing time";
+        continue;
+      }
+      const std::int64_t unit = kCueFramesPerSecond * file.rate;
+      const std::int64_t rest = file.samples * kCueFramesPerSecond - track.start_frames * file.rate;
+      span.seconds = ceil_div(rest, unit);
+      span.length_ms = ceil_div(rest * 1000, unit);
+      span.end_frames = ceil_div(file.samples * kCueFramesPerSecond, file.rate);
     } else {
       continue;
     }

@@ -55,10 +55,17 @@ struct CueSpan {
   std::string error;
 };
 
-// Tells the length in milliseconds of the audio file a sheet names (as
-// written in the sheet), or false with the reason.
+// The exact length of an audio file: `samples` at `rate` a second (a file
+// known only to the millisecond: its milliseconds at a rate of 1000).
+struct FileLength {
+  std::int64_t samples = 0;
+  std::int64_t rate = 0;
+};
+
+// Tells the length of the audio file a sheet names (as written in the
+// sheet), or false with the reason.
 using AudioLength =
-    std::function<bool(const std::string& file, std::int64_t* length_ms, std::string* error)>;
+    std::function<bool(const std::string& file, FileLength* length, std::string* error)>;
 
 // The playing time of each audio track: from its INDEX 01 to the next
 // track's (a data track's mark ends it too), or, when the next track with

@@ -107,7 +107,7 @@ TEST(ListRules, CueSheetSongs) {
       mark(4, "gone.flac", 75, "Needs the file"), mark(5, "bad.mp3", 0, "Unread")};
   SheetAudio a;
   a.read = true;
-  a.length_ms = 3001;
+  a.length = {24008, 8000};  // 3.001 s
   SheetAudio gone;
   gone.missing = true;
   gone.error = "cannot read its audio file gone.flac: No such file or directory";
@@ -121,7 +121,7 @@ TEST(ListRules, CueSheetSongs) {
   EXPECT_EQ(result.songs[0].seconds, 2);
   EXPECT_EQ(result.songs[0].end_frames, 100);
   EXPECT_EQ(result.songs[1].title, "Track 02");
-  EXPECT_EQ(result.songs[1].length_ms, 1668);  // 3001 ms less 100 frames, rounded up
+  EXPECT_EQ(result.songs[1].length_ms, 1668);  // 3.001 s less 100 frames, rounded up
   EXPECT_EQ(result.songs[1].end_frames, 226);
   EXPECT_EQ(result.songs[1].path, "disc/a.flac");
   EXPECT_EQ(result.songs[1].kind, SongSource::Kind::kTrack);
