@@ -177,9 +177,14 @@ std::vector<SongSource> song_sources_of(const std::vector<FoundSong>& found,
     SongSource source;
     source.number = static_cast<int>(i) + 1;
     source.kind = found[i].kind;
-    source.location = source.kind == SongSource::Kind::kUrl
-                          ? found[i].path
-                          : path_from_folder(from, found[i].path, view);
+    const std::string& path = found[i].path;
+    if (source.kind == SongSource::Kind::kUrl) {
+      source.location = path;
+    } else if (!target.to_file && !path.empty() && path[0] == '/') {
+      source.location = absolute_path(path, view);
+    } else {
+      source.location = path_from_folder(from, path, view);
+    }
     source.start_frames = found[i].start_frames;
     source.end_frames = found[i].end_frames;
     source.length_ms = found[i].length_ms;

@@ -109,8 +109,10 @@ std::vector<std::string> mark_required(const std::vector<FoundSong>& found,
                                        std::vector<ListSong>* songs);
 
 // Where the list goes, for the paths of its song sources: to standard
-// output (paths from the working folder), or to the file `output` (paths
-// from its folder, so that the list and its music can move together).
+// output (paths from the working folder; a file named by an absolute path
+// keeps it, so that a list saved elsewhere still finds it), or to the file
+// `output` (every path from its folder, so that the list and its music can
+// move together).
 struct ListTarget {
   bool to_file = false;
   std::string output;

@@ -162,7 +162,7 @@ TEST(ListRules, SourcesForEachTarget) {
         path.compare(0, link.size(), link) == 0 ? "/disk/music" + path.substr(link.size()) : path;
     return true;
   };
-  std::vector<FoundSong> found(3);
+  std::vector<FoundSong> found(4);
   found[0].path = "music/lists/../a.flac";  // a playlist's entry, through the link
   found[0].length_ms = 2000;
   found[1].path = "music/side.flac";
@@ -172,12 +172,13 @@ TEST(ListRules, SourcesForEachTarget) {
   found[1].length_ms = 1000;
   found[2].path = "http://radio.example/s";
   found[2].kind = SongSource::Kind::kUrl;
-  std::vector<ListSong> songs = {{"A", 2, true}, {"B", 1, false}, {"C", 1, false}};
+  found[3].path = "/home/me/music//b.flac";  // named by an absolute path
+  std::vector<ListSong> songs = {{"A", 2, true}, {"B", 1, false}, {"C", 1, false}, {"D", 1, false}};
 
   SourcesBase base;
   std::vector<SongSource> out = song_sources_of(found, songs, {}, view, &base);
   EXPECT_EQ(base, SourcesBase::kWorkingFolder);
-  ASSERT_EQ(out.size(), 3u);
+  ASSERT_EQ(out.size(), 4u);
   EXPECT_EQ(out[0].location, "music/a.flac");
   EXPECT_EQ(out[0].title, "*A");
   EXPECT_EQ(out[0].length_ms, 2000);
@@ -186,6 +187,7 @@ TEST(ListRules, SourcesForEachTarget) {
   EXPECT_EQ(out[1].start_frames, 75);
   EXPECT_EQ(out[1].end_frames, 150);
   EXPECT_EQ(out[2].location, "http://radio.example/s");
+  EXPECT_EQ(out[3].location, "/home/me/music/b.flac");
 
   ListTarget file;
   file.to_file = true;
@@ -195,6 +197,7 @@ TEST(ListRules, SourcesForEachTarget) {
   EXPECT_EQ(out[0].location, "../music/a.flac");
   EXPECT_EQ(out[1].location, "../music/side.flac");
   EXPECT_EQ(out[2].location, "http://radio.example/s");
+  EXPECT_EQ(out[3].location, "../music/b.flac");
 }
 
 }  // namespace

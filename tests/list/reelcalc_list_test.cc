@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/list_program.h"
+#include "text/song_sources.h"
 
 namespace {
 
@@ -329,15 +330,20 @@ TEST_F(ListRun, M3uFileUrlsAndPathsBesideThePlaylist) {
                                    "night.opus\n" + dir_.path() + "/lists/night.opus\n");
   RunResult result = run({"lists/urls.M3U"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out,
-            kC90 + "The Wayfarers - Open Road\n0:02\n" +
-                "The Wayfarers - Night Train\n0:03\n"
-                "The Wayfarers - Night Train\n0:03\n"
-                "The Wayfarers - Night Train\n0:03\n" +
-                sources({"1\tfile\tmy%20music/open%20road.flac\t2000\tThe Wayfarers - Open Road",
-                         "2\tfile\tlists/night.opus\t2500\tThe Wayfarers - Night Train",
-                         "3\tfile\tlists/night.opus\t2500\tThe Wayfarers - Night Train",
-                         "4\tfile\tlists/night.opus\t2500\tThe Wayfarers - Night Train"}));
+  const std::string here = reelcalc::percent_encoded(dir_.path());
+  EXPECT_EQ(
+      result.out,
+      kC90 + "The Wayfarers - Open Road\n0:02\n" +
+          "The Wayfarers - Night Train\n0:03\n"
+          "The Wayfarers - Night Train\n0:03\n"
+          "The Wayfarers - Night Train\n0:03\n" +
+          // Named by absolute paths, they stay absolute: the list may
+          // be read from another folder.
+          sources(
+              {"1\tfile\t" + here + "/my%20music/open%20road.flac\t2000\tThe Wayfarers - Open Road",
+               "2\tfile\t" + here + "/lists/night.opus\t2500\tThe Wayfarers - Night Train",
+               "3\tfile\tlists/night.opus\t2500\tThe Wayfarers - Night Train",
+               "4\tfile\t" + here + "/lists/night.opus\t2500\tThe Wayfarers - Night Train"}));
 }
 
 TEST_F(ListRun, CueSheets) {
