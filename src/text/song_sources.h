@@ -35,8 +35,8 @@
 //
 // A block whose first line is "Song sources written by reelcalc-list:"
 // has no LENGTH field (every length reads as 0), and its paths start from
-// the list's folder: lists written before the block recorded lengths still
-// make playlists.
+// the list's folder; such a block reads as well, so that every list with
+// sources makes playlists.
 #pragma once
 
 #include <cstdint>

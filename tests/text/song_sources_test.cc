@@ -109,10 +109,10 @@ TEST(SongSources, TheBlockAsWritten) {
           lines);
 }
 
-// A block written before the sources recorded lengths: no LENGTH field,
+// A block without lengths (its first line says so): no LENGTH field,
 // paths from the list's folder.
 TEST(SongSources, ReadsBlocksWithoutLengths) {
-  const std::string old =
+  const std::string without_lengths =
       "Song sources written by reelcalc-list:\n"
       "1\tfile\tmusic/01%20Open%20Road.flac\tThe Wayfarers - Open Road\n"
       "2\ttrack\t/rips/side.flac\t01:32:00\t03:12:40\t*Mara Vell - Gulls\n"
@@ -120,13 +120,13 @@ TEST(SongSources, ReadsBlocksWithoutLengths) {
   std::vector<SongSource> read;
   std::string error;
   SourcesBase base = SourcesBase::kWorkingFolder;
-  ASSERT_EQ(read_song_sources(old, &read, &error, &base), SourcesStatus::kOk) << error;
+  ASSERT_EQ(read_song_sources(without_lengths, &read, &error, &base), SourcesStatus::kOk) << error;
   EXPECT_EQ(base, SourcesBase::kListFolder);
   ASSERT_EQ(read.size(), 3u);
   EXPECT_EQ(shown(read[0]), "1 file [music/01 Open Road.flac] 0 ms 'The Wayfarers - Open Road'");
   EXPECT_EQ(shown(read[1]), "2 track [/rips/side.flac] 6900-14440 0 ms '*Mara Vell - Gulls'");
   EXPECT_EQ(shown(read[2]), "3 url [http://radio.example/a%20b] 0 ms 'Stream Radio'");
-  // A number where a new block has its length is part of an old block's title.
+  // Where a block with lengths has its LENGTH, one without has its title.
   ASSERT_EQ(read_song_sources("Song sources written by reelcalc-list:\n1\tfile\ta.flac\t2000\tA\n",
                               &read, &error),
             SourcesStatus::kOk);
