@@ -73,12 +73,17 @@ void check_m3u(std::string_view bytes) {
 void check_cue(std::string_view bytes) {
   auto tracks = read_cue(bytes);
   // Files of a length that the name decides; a name starting with 'x' is missing.
-  auto length = [](const std::string& file, std::int64_t* ms, std::string* error) {
+  auto length = [](const std::string& file, FileLength* length, std::string* error) {
     if (file.empty() || file[0] == 'x') {
       *error = "missing";
       return false;
     }
-    *ms = static_cast<std::int64_t>(file.size()) * 700 + static_cast<unsigned char>(file[0]);
+    // Samples at a rate the name's second byte decides.
+    const std::int64_t rate = file.size() > 1 && file[1] == 'k' ? 44100 : 1000;
+    *length = {
+        (static_cast<std::int64_t>(file.size()) * 700 + static_cast<unsigned char>(file[0])) *
+            rate / 1000,
+        rate};
     return true;
   };
   auto spans = cue_track_spans(tracks, length);
@@ -106,33 +111,38 @@ void check_cue(std::string_view bytes) {
 void check_sources(std::string_view bytes) {
   std::vector<SongSource> sources;
   std::string error;
-  const SourcesStatus status = read_song_sources(bytes, &sources, &error);
+  SourcesBase base = SourcesBase::kListFolder;
+  const SourcesStatus status = read_song_sources(bytes, &sources, &error, &base);
   if (status == SourcesStatus::kBad) FUZZ_CHECK(error.rfind("line ", 0) == 0);
   if (status != SourcesStatus::kOk) return;
   for (const SongSource& source : sources) {
     FUZZ_CHECK(source.number >= 1 && source.number <= 99);
     FUZZ_CHECK(!source.location.empty());
     FUZZ_CHECK(source.title.find_first_of("\r\n") == std::string::npos);
+    FUZZ_CHECK(source.length_ms >= 0 && source.length_ms < std::int64_t{1000000000000});
     if (source.kind == SongSource::Kind::kUrl) continue;
     FUZZ_CHECK(source.location.find('\0') == std::string::npos);
     if (source.kind == SongSource::Kind::kTrack) {
       FUZZ_CHECK(source.start_frames >= 0 && source.end_frames > source.start_frames);
     }
   }
-  const std::string text = song_sources_text(sources);
+  const std::string text = song_sources_text(sources, base);
   std::vector<SongSource> again;
-  FUZZ_CHECK(read_song_sources(text, &again, &error) == SourcesStatus::kOk);
+  SourcesBase base_again = SourcesBase::kListFolder;
+  FUZZ_CHECK(read_song_sources(text, &again, &error, &base_again) == SourcesStatus::kOk);
+  FUZZ_CHECK(base_again == base);
   FUZZ_CHECK(again.size() == sources.size());
   for (size_t i = 0; i < sources.size(); ++i) {
     FUZZ_CHECK(again[i].number == sources[i].number && again[i].kind == sources[i].kind);
     FUZZ_CHECK(again[i].title == sources[i].title);
     FUZZ_CHECK(again[i].start_frames == sources[i].start_frames);
     FUZZ_CHECK(again[i].end_frames == sources[i].end_frames);
+    FUZZ_CHECK(again[i].length_ms == sources[i].length_ms);
     if (sources[i].kind != SongSource::Kind::kUrl) {
       FUZZ_CHECK(again[i].location == sources[i].location);
     }
   }
-  FUZZ_CHECK(song_sources_text(again) == text);
+  FUZZ_CHECK(song_sources_text(again, base_again) == text);
 }
 
 // Any bytes as a file name: percent-encoded and back, shown in a message,

@@ -13,33 +13,31 @@
 #include <taglib/flacproperties.h>
 #include <taglib/mp4file.h>
 #include <taglib/mp4tag.h>
+#include <taglib/mpcproperties.h>
 #include <taglib/mpegfile.h>
 #include <taglib/mpegproperties.h>
 #include <taglib/oggflacfile.h>
 #include <taglib/oggpageheader.h>
+#include <taglib/opusfile.h>
+#include <taglib/trueaudioproperties.h>
 #include <taglib/wavpackproperties.h>
 #include <taglib/wavproperties.h>
 #include <taglib/xingheader.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
 
 #include "list/audio_length.h"
+#include "list/mp4_length.h"
 #include "list/mpeg_length.h"
+#include "text/ascii_text.h"
 #include "text/audio_reasons.h"
 
 namespace reelcalc {
 
 namespace {
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // The library picks a file's format by its extension alone, so the same
 // list decides what a folder holds.
@@ -72,15 +70,36 @@ std::int64_t sample_frames_of(const TagLib::AudioProperties* properties) {
     return wavpack->sampleFrames();
   if (auto* ape = dynamic_cast<const TagLib::APE::Properties*>(properties))
     return ape->sampleFrames();
+  if (auto* mpc = dynamic_cast<const TagLib::MPC::Properties*>(properties))
+    return mpc->sampleFrames();
+  if (auto* tta = dynamic_cast<const TagLib::TrueAudio::Properties*>(properties))
+    return tta->sampleFrames();
   return 0;
 }
 
+// An MP4 file's length from its sample tables, read through the library's
+// own handle on the file.
+bool mp4_table_length(TagLib::File* file, Mp4Length* length) {
+  auto read = [file](std::uint64_t offset, std::size_t size, std::string* bytes) {
+    file->seek(static_cast<long>(offset));
+    const TagLib::ByteVector block = file->readBlock(static_cast<unsigned long>(size));
+    if (block.size() != size) return false;
+    bytes->assign(block.data(), block.size());
+    return true;
+  };
+  const long size = file->length();
+  return size > 0 && read_mp4_length(read, static_cast<std::uint64_t>(size), length);
+}
+
 // The exact length, in samples at *rate a second, of the formats whose
-// headers TagLib reads do not tell it, or tell more than plays: an MPEG
-// file's frames counted by the decoder, less a LAME tag's delay and
-// padding; an M4A file's iTunes gapless data; an Ogg FLAC stream's last
-// page. 0 where there is none. For MPEG, false with the reason in *error
-// when the decoder finds no length, since TagLib's would be an estimate.
+// headers TagLib reads do not tell it, or tell it in milliseconds: an MPEG
+// file's frames counted by the decoder; an M4A file's sample tables; an Ogg
+// stream's granule positions. Where a player that ignores the encoder's
+// delay and padding plays longer than the trimmed length (a LAME tag,
+// iTunes gapless data), it is the longer of the two, so that no player
+// overruns the side. 0 where there is none. For MPEG, false with the
+// reason in *error when the decoder finds no length, since TagLib's would
+// be an estimate.
 bool exact_samples(const std::string& path, TagLib::File* file,
                    const TagLib::AudioProperties* properties, std::int64_t* samples,
                    std::int64_t* rate, std::string* error) {
@@ -91,21 +110,42 @@ bool exact_samples(const std::string& path, TagLib::File* file,
     const TagLib::MPEG::XingHeader* header = mpeg->xingHeader();
     MpegLength length;
     if (!read_mpeg_length(path, header ? header->totalFrames() : 0, &length, error)) return false;
-    *samples = length.samples;
+    *samples = std::max(length.samples, length.untrimmed);
     *rate = length.rate;
   } else if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) {
+    Mp4Length table;
+    if (mp4_table_length(mp4, &table)) {
+      *samples = table.samples;
+      *rate = table.rate;
+    }
+    // iTunSMPB counts at the sample rate; a table in other units stands alone.
     const char* key = "----:com.apple.iTunes:iTunSMPB";
-    if (mp4->tag() && mp4->tag()->contains(key)) {
+    if (mp4->tag() && mp4->tag()->contains(key) && *rate == properties->sampleRate()) {
       TagLib::StringList values = mp4->tag()->item(key).toStringList();
       if (!values.isEmpty())
-        *samples = itunes_played_samples(values.front().to8Bit(true),
-                                         properties->lengthInMilliseconds(), *rate);
+        *samples = std::max(*samples, itunes_played_samples(values.front().to8Bit(true),
+                                                            properties->lengthInMilliseconds(),
+                                                            properties->sampleRate()));
     }
   } else if (auto* ogg_flac = dynamic_cast<TagLib::Ogg::FLAC::File*>(file)) {
     auto* flac = dynamic_cast<const TagLib::FLAC::Properties*>(properties);
     const TagLib::Ogg::PageHeader* last = ogg_flac->lastPageHeader();
     *samples = ogg_flac_samples(flac ? static_cast<std::int64_t>(flac->sampleFrames()) : 0,
                                 last ? last->absoluteGranularPosition() : -1);
+  } else if (auto* ogg = dynamic_cast<TagLib::Ogg::File*>(file)) {
+    // Vorbis and Speex count granules at the sample rate; Opus at 48 kHz,
+    // and its decoder drops the pre-skip its first packet records.
+    std::int64_t pre_skip = 0;
+    if (dynamic_cast<TagLib::Ogg::Opus::File*>(file)) {
+      const TagLib::ByteVector head = ogg->packet(0);
+      pre_skip = opus_pre_skip(std::string_view(head.data(), head.size()));
+      *rate = 48000;
+    }
+    const TagLib::Ogg::PageHeader* first = ogg->firstPageHeader();
+    const TagLib::Ogg::PageHeader* last = ogg->lastPageHeader();
+    if (first && last && pre_skip >= 0)
+      *samples = ogg_played_samples(first->absoluteGranularPosition(),
+                                    last->absoluteGranularPosition(), pre_skip);
   }
   return true;
 }
@@ -159,14 +199,19 @@ bool read_audio_file(const std::string& path, AudioFile* file, std::string* erro
   if (properties && properties->sampleRate() > 0) {
     std::int64_t samples = 0, rate = 0;
     if (!exact_samples(path, ref.file(), properties, &samples, &rate, error)) return false;
-    if (samples > 0) {
-      file->length_ms = milliseconds_of_samples(samples, rate);
-    } else {
+    if (samples <= 0) {
       samples = sample_frames_of(properties);
       rate = properties->sampleRate();
     }
     file->sample_frames = samples > 0 ? samples : 0;
     file->sample_rate = samples > 0 ? rate : 0;
+  }
+  // Where only milliseconds are known (ASF, tracker modules), the library
+  // may have rounded them down: the song may last a millisecond more.
+  if (file->sample_frames > 0) {
+    file->length_ms = milliseconds_rounded_up(file->sample_frames, file->sample_rate);
+  } else if (file->length_ms > 0) {
+    file->length_ms += 1;
   }
   if (file->length_ms <= 0 && file->sample_frames <= 0) {
     file->length_ms = 0;

@@ -11,14 +11,17 @@
 namespace reelcalc {
 
 struct AudioFile {
-  std::string title;           // the title tag, UTF-8, as the file holds it ("" when absent)
-  std::string artist;          // the artist tag, likewise
-  std::int64_t length_ms = 0;  // the playing time; 0 when the file tells none
+  std::string title;   // the title tag, UTF-8, as the file holds it ("" when absent)
+  std::string artist;  // the artist tag, likewise
+  // The playing time in milliseconds, rounded up; 0 when the file tells none.
+  std::int64_t length_ms = 0;
   // The exact length in samples at sample_rate a second, where it can be
-  // had: from the headers of PCM, FLAC, WavPack and APE, from an Ogg FLAC
-  // stream's last page, from the MPEG frames the decoder counts, and from
-  // iTunes gapless data; 0 for the others. Where the encoder recorded its
-  // delay and padding (a LAME tag, iTunSMPB), it is the played length.
+  // had: from the headers of PCM, FLAC, WavPack, APE, Musepack and TTA,
+  // from the granule positions of Ogg streams (Vorbis, Opus at 48 kHz,
+  // Speex, FLAC), from the MPEG frames the decoder counts, and from an
+  // M4A file's sample tables; 0 for the others. Where the encoder recorded
+  // its delay and padding (a LAME tag, iTunSMPB), it is the longer of the
+  // played and the untrimmed length, since players differ.
   std::int64_t sample_frames = 0;
   std::int64_t sample_rate = 0;
 };

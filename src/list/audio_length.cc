@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "text/ascii_text.h"
+
 namespace reelcalc {
 
 namespace {
@@ -12,13 +14,6 @@ constexpr std::int64_t kMaxSamples = std::int64_t{1} << 40;
 constexpr std::int64_t kMaxRate = std::int64_t{1} << 20;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The words of text between blanks, each of up to 16 hex digits; false for
 // any other word.
@@ -77,9 +72,27 @@ std::int64_t ogg_flac_samples(std::int64_t streaminfo_samples, std::int64_t last
   return last_granule > 0 ? last_granule : 0;
 }
 
+std::int64_t opus_pre_skip(std::string_view head) {
+  if (head.size() < 19 || head.substr(0, 8) != "OpusHead") return -1;
+  return static_cast<unsigned char>(head[10]) | static_cast<unsigned char>(head[11]) << 8;
+}
+
+std::int64_t ogg_played_samples(std::int64_t first_granule, std::int64_t last_granule,
+                                std::int64_t pre_skip) {
+  if (first_granule < 0 || last_granule <= 0 || last_granule > kMaxSamples || pre_skip < 0)
+    return 0;
+  const std::int64_t samples = last_granule - first_granule - pre_skip;
+  return samples > 0 ? samples : 0;
+}
+
 std::int64_t milliseconds_of_samples(std::int64_t samples, std::int64_t rate) {
   if (samples <= 0 || rate <= 0) return 0;
   return samples / rate * 1000 + samples % rate * 1000 / rate;
+}
+
+std::int64_t milliseconds_rounded_up(std::int64_t samples, std::int64_t rate) {
+  if (samples <= 0 || rate <= 0) return 0;
+  return samples / rate * 1000 + (samples % rate * 1000 + rate - 1) / rate;
 }
 
 }  // namespace reelcalc

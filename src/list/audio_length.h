@@ -41,8 +41,23 @@ std::int64_t itunes_played_samples(std::string_view text, std::int64_t stream_ms
 // position).
 std::int64_t ogg_flac_samples(std::int64_t streaminfo_samples, std::int64_t last_granule);
 
+// The pre-skip of an Opus stream, from its first packet ("OpusHead"): the
+// samples at 48 kHz that the decoder drops at the start. -1 for a packet
+// that is no Opus header.
+std::int64_t opus_pre_skip(std::string_view head);
+
+// The samples an Ogg stream (Vorbis, Opus, Speex) plays: the granule
+// position of its last page, which counts the samples up to its end, less
+// that of its first page and the pre-skip the decoder drops (Opus; 0 for
+// the others). 0 where they tell no length (-1 is no position).
+std::int64_t ogg_played_samples(std::int64_t first_granule, std::int64_t last_granule,
+                                std::int64_t pre_skip);
+
 // samples at rate a second in whole milliseconds, rounded down as TagLib
 // rounds; 0 for no rate.
 std::int64_t milliseconds_of_samples(std::int64_t samples, std::int64_t rate);
+
+// The same rounded up: the milliseconds a song needs in full.
+std::int64_t milliseconds_rounded_up(std::int64_t samples, std::int64_t rate);
 
 }  // namespace reelcalc

@@ -32,6 +32,8 @@ bool parse_list_options(const std::vector<std::string>& args, ListOptions* optio
       options->version = true;
     } else if (arg == "--sources") {
       options->sources = true;
+    } else if (arg == "--no-sources") {
+      options->sources = false;
     } else if (has_prefix(arg, "--stop=", &value)) {
       if (value.empty() || value.size() > 18 ||
           value.find_first_not_of("0123456789") != std::string::npos) {

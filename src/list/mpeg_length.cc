@@ -39,13 +39,17 @@ bool read_mpeg_length(const std::string& path, std::int64_t header_frames, MpegL
   long rate = 0;
   int channels = 0, encoding = 0;
   if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0) return false;
-  if (must_count_mpeg_frames(header_frames, mpg123_framelength(mh)) &&
-      mpg123_scan(mh) != MPG123_OK)
+  if (must_count_mpeg_frames(header_frames, mpg123_framelength(mh)) && mpg123_scan(mh) != MPG123_OK)
     return false;
   off_t samples = mpg123_length(mh);
   if (samples <= 0) return false;
   length->samples = static_cast<std::int64_t>(samples);
   length->rate = rate;
+  // Every frame in full, as a player that ignores the LAME tag plays them.
+  const off_t frames = mpg123_framelength(mh);
+  const int per_frame = mpg123_spf(mh);
+  length->untrimmed =
+      frames > 0 && per_frame > 0 ? static_cast<std::int64_t>(frames) * per_frame : 0;
   error->clear();
   return true;
 }

@@ -10,6 +10,9 @@ namespace reelcalc {
 struct MpegLength {
   std::int64_t samples = 0;  // the samples it plays, the encoder's delay and padding left out
   std::int64_t rate = 0;     // samples a second
+  // The samples of all its frames, the delay and padding included: what a
+  // player that ignores the LAME tag plays (0 where the decoder cannot tell).
+  std::int64_t untrimmed = 0;
 };
 
 // Reads the length of the MPEG file at path. header_frames is the frame

@@ -2,11 +2,12 @@
 
 #include <cctype>
 
+#include "text/ascii_text.h"
+#include "text/cue_time.h"
+
 namespace reelcalc {
 
 namespace {
-
-constexpr int kFramesPerSecond = 75;
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }
 
@@ -45,13 +46,9 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   return lines;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
+// A file:// URL's path with its %XX escapes decoded; unlike the song
+// sources, which this program writes itself, a '%' without two hex digits
+// stays as it is, as players read such URLs.
 std::string percent_decoded(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -146,34 +143,15 @@ std::string next_word(std::string_view& line) {
   return word;
 }
 
-bool small_number(std::string_view digits, int max_digits, std::int64_t* value) {
-  if (digits.empty() || static_cast<int>(digits.size()) > max_digits) return false;
-  *value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    *value = *value * 10 + (c - '0');
-  }
-  return true;
-}
-
-// "MM:SS:FF" as frames; false unless SS is below 60 and FF below 75.
-bool read_cue_time(std::string_view text, std::int64_t* frames) {
-  size_t first = text.find(':');
-  size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
-  if (second == std::string_view::npos) return false;
-  std::int64_t minutes, seconds, rest;
-  if (!small_number(text.substr(0, first), 6, &minutes) ||
-      !small_number(text.substr(first + 1, second - first - 1), 2, &seconds) ||
-      !small_number(text.substr(second + 1), 2, &rest) || seconds >= 60 || rest >= kFramesPerSecond)
-    return false;
-  *frames = (minutes * 60 + seconds) * kFramesPerSecond + rest;
-  return true;
-}
-
 // Whole seconds of `numerator / denominator` seconds, rounded up.
 std::int64_t ceil_div(std::int64_t numerator, std::int64_t denominator) {
   return (numerator + denominator - 1) / denominator;
 }
+
+// Far above any song (a month of samples at 384 kHz) and any sample rate,
+// and small enough that the products in cue_track_spans cannot overflow.
+constexpr std::int64_t kMaxSamples = std::int64_t{1} << 40;
+constexpr std::int64_t kMaxRate = std::int64_t{1} << 20;
 
 }  // namespace
 
@@ -211,9 +189,8 @@ std::vector<CueTrack> read_cue(std::string_view bytes) {
     } else if (equal_nocase(keyword, "TRACK")) {
       CueTrack added;
       std::int64_t number;
-      added.number = small_number(next_word(line), 4, &number)
-                         ? static_cast<int>(number)
-                         : static_cast<int>(tracks.size()) + 1;
+      added.number = read_digits(next_word(line), 4, &number) ? static_cast<int>(number)
+                                                              : static_cast<int>(tracks.size()) + 1;
       // Only AUDIO holds a song; MODE1/2352 and the like are data.
       std::string type = next_word(line);
       added.audio = type.empty() || equal_nocase(type, "AUDIO");
@@ -227,7 +204,7 @@ std::vector<CueTrack> read_cue(std::string_view bytes) {
       (track ? track->performer : sheet_performer) = performer;
     } else if (equal_nocase(keyword, "INDEX") && track && !track->has_start) {
       std::int64_t index;
-      if (small_number(next_word(line), 2, &index) && index == 1)
+      if (read_digits(next_word(line), 2, &index) && index == 1)
         track->has_start = read_cue_time(next_word(line), &track->start_frames);
     }
   }
@@ -247,20 +224,30 @@ std::vector<CueSpan> cue_track_spans(const std::vector<CueTrack>& tracks,
     }
     size_t next = i + 1;
     while (next < tracks.size() && !tracks[next].has_start) ++next;
-    std::int64_t length_ms = 0;
+    FileLength file;
     if (next < tracks.size() && tracks[next].file == track.file) {
-      span.seconds = ceil_div(tracks[next].start_frames - track.start_frames, kFramesPerSecond);
+      const std::int64_t frames = tracks[next].start_frames - track.start_frames;
+      span.seconds = ceil_div(frames, kCueFramesPerSecond);
+      span.length_ms = ceil_div(frames * 1000, kCueFramesPerSecond);
       span.end_frames = tracks[next].start_frames;
-    } else if (length(track.file, &length_ms, &span.error)) {
-      // In milliseconds times 75, so that frames need no rounding.
-      std::int64_t rest = length_ms * kFramesPerSecond - track.start_frames * 1000;
-      span.seconds = ceil_div(rest, 1000 * kFramesPerSecond);
-      span.end_frames = ceil_div(length_ms * kFramesPerSecond, 1000);
+    } else if (length(track.file, &file, &span.error)) {
+      // From the exact length: the rest of the file in units of
+      // 1 / (75 * rate) s, in which both samples and frames are whole.
+      if (file.rate <= 0 || file.rate > kMaxRate || file.samples > kMaxSamples) {
+        span.error = "its audio file gives no playing time";
+        continue;
+      }
+      const std::int64_t unit = kCueFramesPerSecond * file.rate;
+      const std::int64_t rest = file.samples * kCueFramesPerSecond - track.start_frames * file.rate;
+      span.seconds = ceil_div(rest, unit);
+      span.length_ms = ceil_div(rest * 1000, unit);
+      span.end_frames = ceil_div(file.samples * kCueFramesPerSecond, file.rate);
     } else {
       continue;
     }
     if (span.seconds <= 0) {
       span.seconds = 0;
+      span.length_ms = 0;
       span.error = next < tracks.size() && tracks[next].file == track.file
                        ? "its INDEX 01 does not come before the next track's"
                        : "its INDEX 01 lies past the end of its audio file";

@@ -47,17 +47,25 @@ std::vector<CueTrack> read_cue(std::string_view bytes);
 
 // The playing time of one track, or why it has none.
 struct CueSpan {
-  std::int64_t seconds = 0;  // rounded up; more than 0 when error is empty
+  std::int64_t seconds = 0;    // rounded up; more than 0 when error is empty
+  std::int64_t length_ms = 0;  // the same in milliseconds, rounded up
   // Where the track ends in its file, in frames of 1/75 s: the next
   // track's INDEX 01, or the end of the file rounded up to a whole frame.
   std::int64_t end_frames = 0;
   std::string error;
 };
 
-// Tells the length in milliseconds of the audio file a sheet names (as
-// written in the sheet), or false with the reason.
+// The exact length of an audio file: `samples` at `rate` a second (a file
+// known only to the millisecond: its milliseconds at a rate of 1000).
+struct FileLength {
+  std::int64_t samples = 0;
+  std::int64_t rate = 0;
+};
+
+// Tells the length of the audio file a sheet names (as written in the
+// sheet), or false with the reason.
 using AudioLength =
-    std::function<bool(const std::string& file, std::int64_t* length_ms, std::string* error)>;
+    std::function<bool(const std::string& file, FileLength* length, std::string* error)>;
 
 // The playing time of each audio track: from its INDEX 01 to the next
 // track's (a data track's mark ends it too), or, when the next track with

@@ -4,13 +4,14 @@
 
 namespace reelcalc {
 
-// Runs reelcalc-list on its argument vector, writing the list to standard
-// output or the file of -o, messages to standard error. Returns the exit
-// status: 0 when every input gave its songs and the list was written in
-// full, else 1.
+// Runs reelcalc-list on its argument vector, writing the list and its song
+// sources to standard output or the file of -o, messages to standard
+// error. Returns the exit status: 0 when every input gave its songs and the
+// list was written in full, else 1.
 //
 //   reelcalc-list [--stop=N] [--tape=NAME] [--min=TIME] [--max=TIME]
-//                 [--require=TEXT]... [-o FILE | --output=FILE] INPUT...
+//                 [--require=TEXT]... [-o FILE | --output=FILE]
+//                 [--sources | --no-sources] INPUT...
 int run_reelcalc_list(int argc, char** argv);
 
 }  // namespace reelcalc

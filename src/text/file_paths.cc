@@ -53,6 +53,22 @@ std::string absolute_path(std::string_view path, const FolderView& view) {
   return "/" + joined(names);
 }
 
+// path as an absolute path with each "name/.." dropped by its names alone,
+// as a reader of the path would take it.
+std::string lexical_absolute_path(std::string_view path, const FolderView& view) {
+  std::string whole(path);
+  if (whole.empty() || whole[0] != '/') whole = view.current_folder + "/" + whole;
+  std::vector<std::string> names;
+  for (std::string& name : names_of(whole)) {
+    if (name != "..") {
+      names.push_back(std::move(name));
+    } else if (!names.empty()) {
+      names.pop_back();
+    }
+  }
+  return "/" + joined(names);
+}
+
 std::string path_from_folder(std::string_view folder, std::string_view path,
                              const FolderView& view) {
   std::string from = absolute_path(folder, view);
@@ -66,6 +82,13 @@ std::string path_from_folder(std::string_view folder, std::string_view path,
   std::string real_folder;
   if (view.real_path && view.real_path(folder_of_path(named), &real_folder)) {
     choices.push_back(names_of(real_folder + "/" + named.substr(named.rfind('/') + 1)));
+    // "link/sub/../a.flac" as "link/a.flac", where that is the same folder.
+    const std::string lexical = lexical_absolute_path(path, view);
+    std::string real_lexical;
+    if (lexical != named && view.real_path(folder_of_path(lexical), &real_lexical) &&
+        real_lexical == real_folder) {
+      choices.push_back(names_of(lexical));
+    }
   }
   std::string best;
   std::size_t fewest_ups = 0;

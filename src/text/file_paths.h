@@ -26,9 +26,10 @@ std::string absolute_path(std::string_view path, const FolderView& view);
 // A relative path that names the file at path from the folder `folder`
 // (either may be relative to the current folder): "../music/a.flac". It
 // holds ".." only to leave the real folder, so it names the same file even
-// where `folder` is reached through a link. Of the path as named and the
-// path through its real folder, it takes the one with fewer "..", the named
-// one when they tie.
+// where `folder` is reached through a link. Of the path as named, the
+// path through its real folder and the path with each "name/.." dropped
+// (where that is the same folder), it takes the one with fewer "..", the
+// first of them when they tie.
 std::string path_from_folder(std::string_view folder, std::string_view path,
                              const FolderView& view);
 

@@ -147,3 +147,15 @@ std::string cannot_write_playlist_message(std::string_view playlist, std::string
 }
 
 }  // namespace reelcalc
+
+namespace reelcalc {
+
+std::string listed_once_notice(std::string_view path, std::string_view first) {
+  return joined({path, ": the same file as ", first, ", listed once"});
+}
+
+std::string unmatched_require_message(std::string_view text) {
+  return joined({"--require=", text, " matches no song"});
+}
+
+}  // namespace reelcalc

@@ -81,3 +81,15 @@ std::string cannot_create_playlist_message(std::string_view playlist, std::strin
 std::string cannot_write_playlist_message(std::string_view playlist, std::string_view reason);
 
 }  // namespace reelcalc
+
+namespace reelcalc {
+
+// The messages of reelcalc-list.
+// "PATH: the same file as FIRST, listed once": a file that a folder's walk
+// reaches again through a link.
+std::string listed_once_notice(std::string_view path, std::string_view first);
+// "--require=TEXT matches no song"
+std::string unmatched_require_message(std::string_view text);
+constexpr std::string_view kNothingWritten = "nothing written";
+
+}  // namespace reelcalc

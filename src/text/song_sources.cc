@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "text/ascii_text.h"
 #include "text/decimal.h"
 
 namespace reelcalc {
@@ -38,41 +39,6 @@ std::string encoded(std::string_view text, Keep keep) {
   return out;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// A run of 1 to max_digits digits, as a number.
-bool read_digits(std::string_view text, std::size_t max_digits, std::int64_t* value) {
-  if (text.empty() || text.size() > max_digits) return false;
-  *value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    *value = *value * 10 + (c - '0');
-  }
-  return true;
-}
-
-// "MM:SS:FF", minutes of up to 7 digits, as frames.
-bool read_cue_time(std::string_view text, std::int64_t* frames) {
-  std::size_t first = text.find(':');
-  if (first == std::string_view::npos || text.size() != first + 6 || text[first + 3] != ':') {
-    return false;
-  }
-  std::int64_t minutes, seconds, rest;
-  if (!read_digits(text.substr(0, first), 7, &minutes) ||
-      !read_digits(text.substr(first + 1, 2), 2, &seconds) ||
-      !read_digits(text.substr(first + 4, 2), 2, &rest) || seconds >= 60 ||
-      rest >= kCueFramesPerSecond) {
-    return false;
-  }
-  *frames = (minutes * 60 + seconds) * kCueFramesPerSecond + rest;
-  return true;
-}
-
 // Takes the field up to the next tab off the front of line; false when no
 // tab follows it.
 bool take_field(std::string_view& line, std::string_view* field) {
@@ -83,11 +49,38 @@ bool take_field(std::string_view& line, std::string_view* field) {
   return true;
 }
 
+struct BlockHeader {
+  bool with_lengths = false;
+  SourcesBase base = SourcesBase::kListFolder;
+};
+
+// A length of up to 12 digits: over 30 years, far past any song, and no
+// sum of 99 of them can overflow.
+constexpr std::size_t kMaxLengthDigits = 12;
+
+// The block's first line: which of the headers it is. False for any other line.
+bool read_header(std::string_view line, BlockHeader* header) {
+  if (line == kSourcesHeader) {
+    *header = {false, SourcesBase::kListFolder};
+  } else if (line == kSourcesHeaderFromListFolder) {
+    *header = {true, SourcesBase::kListFolder};
+  } else if (line == kSourcesHeaderFromWorkingFolder) {
+    *header = {true, SourcesBase::kWorkingFolder};
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // One line of the block after its first; false with the reason.
-bool read_source_line(std::string_view line, SongSource* source, std::string* why) {
+bool read_source_line(std::string_view line, bool with_length, SongSource* source,
+                      std::string* why) {
   std::string_view number, kind, location;
   if (!take_field(line, &number) || !take_field(line, &kind) || !take_field(line, &location)) {
-    *why = "it is not a song's number, its kind, where it is and its title, apart by tabs";
+    *why = with_length ? "it is not a song's number, its kind, where it is, its length and its "
+                         "title, apart by tabs"
+                       : "it is not a song's number, its kind, where it is and its title, apart "
+                         "by tabs";
     return false;
   }
   std::int64_t value = 0;
@@ -133,6 +126,13 @@ bool read_source_line(std::string_view line, SongSource* source, std::string* wh
       return false;
     }
   }
+  if (with_length) {
+    std::string_view length;
+    if (!take_field(line, &length) || !read_digits(length, kMaxLengthDigits, &source->length_ms)) {
+      *why = "its length is not a whole number of milliseconds (0 for none) before its title";
+      return false;
+    }
+  }
   source->title = std::string(line);
   return true;
 }
@@ -157,6 +157,11 @@ std::string list_song(int number, std::string_view title) {
 
 }  // namespace
 
+bool is_sources_header(std::string_view line) {
+  BlockHeader header;
+  return read_header(line, &header);
+}
+
 std::string percent_encoded(std::string_view path) { return encoded(path, stays_in_path); }
 
 bool percent_decoded(std::string_view text, std::string* bytes) {
@@ -176,24 +181,9 @@ bool percent_decoded(std::string_view text, std::string* bytes) {
   return true;
 }
 
-std::string cue_time_text(std::int64_t frames) {
-  const std::int64_t minutes = frames / (60 * kCueFramesPerSecond);
-  const std::int64_t seconds = frames / kCueFramesPerSecond % 60;
-  const std::int64_t rest = frames % kCueFramesPerSecond;
-  std::string text;
-  if (minutes < 10) text += '0';
-  append_decimal(text, minutes);
-  text += ':';
-  text += static_cast<char>('0' + seconds / 10);
-  text += static_cast<char>('0' + seconds % 10);
-  text += ':';
-  text += static_cast<char>('0' + rest / 10);
-  text += static_cast<char>('0' + rest % 10);
-  return text;
-}
-
-std::string song_sources_text(const std::vector<SongSource>& sources) {
-  std::string text(kSourcesHeader);
+std::string song_sources_text(const std::vector<SongSource>& sources, SourcesBase base) {
+  std::string text(base == SourcesBase::kWorkingFolder ? kSourcesHeaderFromWorkingFolder
+                                                       : kSourcesHeaderFromListFolder);
   text += '\n';
   for (const SongSource& source : sources) {
     append_decimal(text, std::int64_t{source.number});
@@ -216,6 +206,8 @@ std::string song_sources_text(const std::vector<SongSource>& sources) {
         break;
     }
     text += '\t';
+    append_decimal(text, source.length_ms);
+    text += '\t';
     text += source.title;
     text += '\n';
   }
@@ -227,6 +219,7 @@ SourcesStatus read_song_sources(std::string_view rest, std::vector<SongSource>* 
   sources->clear();
   if (base != nullptr) *base = SourcesBase::kListFolder;
   bool in_block = false;
+  BlockHeader header;
   std::int64_t line_number = 0;
   for (std::size_t begin = 0; begin < rest.size();) {
     std::size_t end = rest.find('\n', begin);
@@ -237,14 +230,15 @@ SourcesStatus read_song_sources(std::string_view rest, std::vector<SongSource>* 
     begin = end + 1;
     line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
     if (!in_block) {
-      in_block = line == kSourcesHeader;
+      in_block = read_header(line, &header);
+      if (in_block && base != nullptr) *base = header.base;
       continue;
     }
     ++line_number;
     if (line.empty()) break;
     SongSource source;
     std::string why;
-    if (!read_source_line(line, &source, &why)) {
+    if (!read_source_line(line, header.with_lengths, &source, &why)) {
       *error = "line ";
       append_decimal(*error, line_number + 1);
       *error += ": ";

@@ -126,7 +126,7 @@ ListExtras list_extras(std::string_view bytes) {
     if (line_end == std::string::npos) line_end = rest.size();
     std::string line = rest.substr(at, line_end - at);
     line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-    if (line == kSourcesHeader) break;
+    if (is_sources_header(line)) break;
     if (!line.empty()) ++out.unread_lines;
     at = line_end + 1;
   }

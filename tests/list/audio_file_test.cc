@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "list/mpeg_length.h"
-
 #include <string>
 
+#include "list/mpeg_length.h"
 #include "support/list_program.h"
 
 namespace reelcalc {
@@ -43,11 +42,15 @@ TEST(ReadAudioFile, EveryFormatGivesTagsAndLength) {
     EXPECT_EQ(file.title, c.title) << c.file;
     EXPECT_GE(file.length_ms, c.min_ms) << c.file;
     EXPECT_LE(file.length_ms, c.max_ms) << c.file;
-    // Lossless formats give their exact length in samples, at 8 kHz here.
-    if (file.sample_rate > 0) {
-      EXPECT_EQ(file.sample_rate, 8000) << c.file;
-      EXPECT_EQ(file.sample_frames * 1000, file.length_ms * 8000) << c.file;
-    }
+    // Every format here gives its exact length in samples, at 8 kHz (Opus
+    // at 48 kHz, the rate its granules count), and the milliseconds are
+    // those samples rounded up.
+    ASSERT_GT(file.sample_rate, 0) << c.file;
+    EXPECT_EQ(file.sample_rate,
+              std::string(c.file).find(".opus") != std::string::npos ? 48000 : 8000)
+        << c.file;
+    EXPECT_EQ(file.length_ms, (file.sample_frames * 1000 + file.sample_rate - 1) / file.sample_rate)
+        << c.file;
   }
 }
 
@@ -63,10 +66,12 @@ TEST(ReadAudioFile, PlayedLengthsWhereTheHeadersMisjudge) {
   const Case cases[] = {
       // No Xing header: the first frame's bit rate made it 1.469 s.
       {"lengths/vbr-no-xing.mp3", "Low Tide", "Long Way Round", 21312},
-      // The LAME tag's delay and padding are not played: 2 s of 30 frames, 2.16 s.
-      {"lengths/lame-gapless.mp3", "Low Tide", "Seamless", 16000},
-      // iTunSMPB: 2 s of 2.128 s with the encoder's priming.
-      {"lengths/itunes-gapless.m4a", "Mara Vell", "No Gap", 16000},
+      // The LAME tag's delay and padding: 2 s played by a player that honours
+      // it, all 30 frames (2.16 s) by one that does not; the longer counts.
+      {"lengths/lame-gapless.mp3", "Low Tide", "Seamless", 17280},
+      // iTunSMPB: 2 s played with the gapless data, 2.128 s by the sample
+      // table of the stream with the encoder's priming; the longer counts.
+      {"lengths/itunes-gapless.m4a", "Mara Vell", "No Gap", 17024},
       // STREAMINFO without a count, which gave no length at all.
       {"lengths/ogg-flac.oga", "", "Deep Water", 16000},
       // CBR without a Xing header, whose estimate was right: counted all the same.
@@ -80,7 +85,7 @@ TEST(ReadAudioFile, PlayedLengthsWhereTheHeadersMisjudge) {
     EXPECT_EQ(file.title, c.title) << c.file;
     EXPECT_EQ(file.sample_frames, c.samples) << c.file;
     EXPECT_EQ(file.sample_rate, 8000) << c.file;
-    EXPECT_EQ(file.length_ms, c.samples / 8) << c.file;
+    EXPECT_EQ(file.length_ms, (c.samples + 7) / 8) << c.file;
   }
 }
 
@@ -92,13 +97,14 @@ TEST(ReadMpegLength, CountsUnlessTheHeaderCountIsFound) {
     const char* file;
     std::int64_t header_frames;  // as TagLib would pass it
     std::int64_t samples;
+    std::int64_t untrimmed;  // every frame in full
   };
   const Case cases[] = {
-      {"lengths/lame-gapless.mp3", 30, 16000},  // its Info header's count
-      {"lengths/lame-gapless.mp3", 0, 16000},   // counted
-      {"lengths/lame-gapless.mp3", 29, 16000},  // a count the file does not hold
-      {"lengths/vbr-no-xing.mp3", 0, 21312},
-      {"lengths/vbr-no-xing.mp3", 20, 21312},  // about what the decoder guesses: still counted
+      {"lengths/lame-gapless.mp3", 30, 16000, 17280},  // its Info header's count
+      {"lengths/lame-gapless.mp3", 0, 16000, 17280},   // counted
+      {"lengths/lame-gapless.mp3", 29, 16000, 17280},  // a count the file does not hold
+      {"lengths/vbr-no-xing.mp3", 0, 21312, 21312},
+      {"lengths/vbr-no-xing.mp3", 20, 21312, 21312},  // about what the decoder guesses: counted
   };
   for (const Case& c : cases) {
     MpegLength length;
@@ -106,6 +112,7 @@ TEST(ReadMpegLength, CountsUnlessTheHeaderCountIsFound) {
     ASSERT_TRUE(read_mpeg_length(kAudio + "/" + c.file, c.header_frames, &length, &error))
         << c.file << ": " << error;
     EXPECT_EQ(length.samples, c.samples) << c.file << " " << c.header_frames;
+    EXPECT_EQ(length.untrimmed, c.untrimmed) << c.file << " " << c.header_frames;
     EXPECT_EQ(length.rate, 8000) << c.file;
   }
   for (const char* file : {"odd/broken.mp3", "mix/notes.txt", "mix/nothing.mp3"}) {
@@ -121,8 +128,8 @@ TEST(ReadAudioFile, ExactLengthsOfWrittenWavs) {
   const std::pair<std::uint32_t, std::int64_t> cases[] = {
       {16000, 2000},  // 2 s at 8 kHz
       {16008, 2001},  // a millisecond past: the list will round it up to 3 s
-      {16001, 2000},  // milliseconds lose the sample past 2 s, the sample count keeps it
-      {16800, 2100}, {8, 1}, {1, 0},
+      {16001, 2001},  // the sample past 2 s needs a millisecond more
+      {16800, 2100}, {8, 1}, {1, 1},
   };
   for (const auto& [samples, ms] : cases) {
     dir.write("exact.wav", silent_wav(8000, samples));
@@ -165,6 +172,37 @@ TEST(HasAudioExtension, FormatsTheLibraryReads) {
   for (const char* name : {"notes.txt", "cover.jpg", "list.m3u", "side.cue", "flac", ".flac",
                            "dir.flac/readme", "a.flac.bak", ""})
     EXPECT_FALSE(has_audio_extension(name)) << name;
+}
+
+}  // namespace
+}  // namespace reelcalc
+
+namespace reelcalc {
+namespace {
+
+// 2,646,018 samples at 44.1 kHz (60.0004 s) in each format, against the
+// count its decoder gives (ffmpeg -f s16le, see the fixtures' README): a
+// length already rounded down to milliseconds would make it 1:00.
+TEST(ReadAudioFile, AMinuteAndAMillisecondFractionInEveryFormat) {
+  struct Case {
+    const char* file;
+    std::int64_t samples, rate;
+  };
+  const Case cases[] = {
+      {"minute/minute.flac", 2646018, 44100},
+      {"minute/minute.ogg", 2646018, 44100},   // the last granule position
+      {"minute/minute.opus", 2880020, 48000},  // the same less the pre-skip, at 48 kHz
+      {"minute/minute.m4a", 2646018, 44100},   // ALAC: the sample table
+  };
+  for (const Case& c : cases) {
+    AudioFile file;
+    std::string error;
+    ASSERT_TRUE(read_audio_file(kAudio + "/" + c.file, &file, &error)) << c.file << ": " << error;
+    EXPECT_EQ(file.sample_frames, c.samples) << c.file;
+    EXPECT_EQ(file.sample_rate, c.rate) << c.file;
+    EXPECT_EQ(file.length_ms, 60001) << c.file;
+    EXPECT_EQ(file.title, "Minute") << c.file;
+  }
 }
 
 }  // namespace

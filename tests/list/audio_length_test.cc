@@ -17,8 +17,8 @@ TEST(MustCountMpegFrames, OnlyACountBothReadersFoundIsTrusted) {
   const Case cases[] = {
       {37, 37, false},  // a Xing or Info header both read alike
       {0, 21, true},    // no header: the decoder's figure is a guess from the file's size
-      {0, 0, true},     {37, 36, true},  // they disagree: count
-      {0, -12, true},   // the decoder's error code
+      {0, 0, true},    {37, 36, true},  // they disagree: count
+      {0, -12, true},                   // the decoder's error code
       {37, -12, true},
   };
   for (const Case& c : cases)
@@ -36,7 +36,7 @@ TEST(ItunesGapless, ReadsDelayPaddingAndSamples) {
        "00000000 00000000 00000000 00000000",
        true, 0x840, 0x1CA, 0x46E00},
       {"00000000 00000400 00000180 0000000000003E80", true, 1024, 384, 16000},  // four words
-      {"0 400 180 3e80\n", true, 1024, 384, 16000},   // short and small hex, a line end
+      {"0 400 180 3e80\n", true, 1024, 384, 16000},  // short and small hex, a line end
       {"\t0\t400  180\t 3E80 ", true, 1024, 384, 16000},
       {"00000000 00000400 00000180", false, 0, 0, 0},  // no sample count
       {"", false, 0, 0, 0},
@@ -99,6 +99,45 @@ TEST(MillisecondsOfSamples, RoundedDown) {
             INT64_C(9000000000000000));
   EXPECT_EQ(milliseconds_of_samples(5, 0), 0);
   EXPECT_EQ(milliseconds_of_samples(0, 8000), 0);
+}
+
+TEST(MillisecondsRoundedUp, ASongNeedsItsLastMillisecond) {
+  const std::int64_t cases[][3] = {
+      {16000, 8000, 2000},
+      {16001, 8000, 2001},
+      {16008, 8000, 2001},
+      {16009, 8000, 2002},
+      {2646018, 44100, 60001},  // 60.0004 s
+      {2880020, 48000, 60001},
+      {13230000, 44100, 300000},
+      {1, 384000, 1},
+      {INT64_C(9000000000000000001), 1000000, INT64_C(9000000000000001)},
+      {5, 0, 0},
+      {0, 8000, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(milliseconds_rounded_up(c[0], c[1]), c[2]) << c[0] << " at " << c[1];
+}
+
+// An Opus stream's first packet: "OpusHead", version, channels, then the
+// pre-skip, little-endian.
+TEST(OpusPreSkip, FromTheHeadPacket) {
+  std::string head = std::string("OpusHead\x01\x01", 10) + std::string("\x38\x01", 2) +
+                     std::string("\x44\xAC\x00\x00\x00\x00\x00", 7);
+  EXPECT_EQ(opus_pre_skip(head), 312);
+  EXPECT_EQ(opus_pre_skip(head.substr(0, 18)), -1);  // cut short
+  EXPECT_EQ(opus_pre_skip("OpusTags" + head.substr(8)), -1);
+  EXPECT_EQ(opus_pre_skip(""), -1);
+}
+
+TEST(OggPlayedSamples, TheLastGranuleLessTheFirstAndThePreSkip) {
+  EXPECT_EQ(ogg_played_samples(0, 2646018, 0), 2646018);    // Vorbis
+  EXPECT_EQ(ogg_played_samples(0, 2880332, 312), 2880020);  // Opus at 48 kHz
+  EXPECT_EQ(ogg_played_samples(1000, 17000, 0), 16000);     // a stream cut from a longer one
+  EXPECT_EQ(ogg_played_samples(0, 300, 312), 0);            // all of it skipped
+  EXPECT_EQ(ogg_played_samples(-1, 16000, 0), 0);           // no position
+  EXPECT_EQ(ogg_played_samples(0, -1, 0), 0);
+  EXPECT_EQ(ogg_played_samples(0, INT64_C(1) << 62, 0), 0);  // no song is that long
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ TEST(ListManualPage, UsageVersionAndOptionsAreTheProgramsOwn) {
   auto help = run_list(dir.path(), {"--help"});
   std::string usage = help.out.substr(7, help.out.find('\n') - 7);  // after "Usage: "
   EXPECT_NE(text.find("\n       " + usage + "\n"), std::string::npos) << usage << "\n" << text;
-  for (const char* option : {"--stop=N", "--tape=NAME", "--min=TIME", "--max=TIME",
-                             "--require=TEXT", "-o FILE, --output=FILE", "--help", "--version",
-                             "--sources"}) {
+  for (const char* option :
+       {"--stop=N", "--tape=NAME", "--min=TIME", "--max=TIME", "--require=TEXT",
+        "-o FILE, --output=FILE", "--help", "--version", "--sources", "--no-sources"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(text.find("\n       " + std::string(option)), std::string::npos) << option;
   }
@@ -69,7 +69,7 @@ TEST(ListManualPage, SampleListIsTheProgramsOwn) {
 // there writes, in a folder with the fixtures' CUE sheet.
 TEST(ListManualPage, SampleSourcesAreTheProgramsOwn) {
   const std::string roff = read_file(kPage);
-  const std::string command = ".B \"reelcalc\\-list \\-\\-sources \\-o list.txt cue/side.cue\"\n";
+  const std::string command = ".B \"reelcalc\\-list \\-o list.txt cue/side.cue\"\n";
   size_t at = roff.find("\n.SH \"SONG SOURCES\"\n");
   ASSERT_NE(at, std::string::npos);
   ASSERT_NE(roff.find(command, at), std::string::npos) << "the page no longer shows the command";
@@ -77,7 +77,7 @@ TEST(ListManualPage, SampleSourcesAreTheProgramsOwn) {
   ASSERT_FALSE(sample.empty());
   ScratchDir dir;
   ASSERT_EQ(::symlink((kAudio + "/cue").c_str(), dir.file("cue").c_str()), 0);
-  auto result = run_list(dir.path(), {"--sources", "-o", "list.txt", "cue/side.cue"});
+  auto result = run_list(dir.path(), {"-o", "list.txt", "cue/side.cue"});
   EXPECT_EQ(result.status, 0) << result.err;
   const std::string list = dir.read("list.txt");
   ASSERT_GE(list.size(), sample.size());

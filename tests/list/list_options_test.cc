@@ -39,6 +39,15 @@ TEST(ListOptions, EveryWayToNameTheOutputAndTheEndOfOptions) {
   EXPECT_TRUE(parsed({"--version"}).version);
 }
 
+TEST(ListOptions, TheSongSourcesUnlessLeftOut) {
+  EXPECT_TRUE(parsed({"x"}).sources);
+  EXPECT_TRUE(parsed({"--sources", "x"}).sources);
+  EXPECT_FALSE(parsed({"--no-sources", "x"}).sources);
+  // The last one given counts.
+  EXPECT_TRUE(parsed({"--no-sources", "--sources", "x"}).sources);
+  EXPECT_FALSE(parsed({"--sources", "x", "--no-sources"}).sources);
+}
+
 TEST(ListOptions, EdgesOfTheValues) {
   // Eighteen digits are the longest stop count.
   EXPECT_EQ(parsed({"--stop=999999999999999999"}).stop, 999999999999999999);

@@ -150,14 +150,14 @@ TEST(ReadCue, OnlyAudioTracksHoldSongs) {
 std::vector<std::string> spans(const std::string& sheet,
                                const std::map<std::string, std::int64_t>& files,
                                std::vector<std::string>* asked = nullptr) {
-  auto length = [&](const std::string& file, std::int64_t* ms, std::string* error) {
+  auto length = [&](const std::string& file, FileLength* length, std::string* error) {
     if (asked) asked->push_back(file);
     auto found = files.find(file);
     if (found == files.end()) {
       *error = "no " + file;
       return false;
     }
-    *ms = found->second;
+    *length = {found->second, 1000};  // milliseconds
     return true;
   };
   std::vector<std::string> out;
@@ -182,6 +182,24 @@ TEST(CueTrackSpans, FromMarkToMarkAndTheLastToTheFileEnd) {
             (std::vector<std::string>{"3", "2", "1"}));
   // Without the file only the last track is lost.
   EXPECT_EQ(spans(sheet, {}), (std::vector<std::string>{"2", "2", "no a.flac"}));
+}
+
+// The last track is timed from its file's exact length in samples, not
+// from milliseconds already rounded: 2,646,583 samples at 44.1 kHz are
+// 60.01322 s, which less one frame (13.3 ms) is just under a minute; the
+// file's milliseconds rounded up (60,014) would make it 1:01.
+TEST(CueTrackSpans, TheLastTrackFromTheExactSampleCount) {
+  auto length = [](const std::string&, FileLength* file, std::string*) {
+    *file = {2646583, 44100};
+    return true;
+  };
+  const std::vector<CueSpan> spans =
+      cue_track_spans(read_cue("FILE a.flac WAVE\nTRACK 1 AUDIO\nINDEX 01 00:00:01\n"), length);
+  ASSERT_EQ(spans.size(), 1u);
+  EXPECT_EQ(spans[0].error, "");
+  EXPECT_EQ(spans[0].seconds, 60);
+  EXPECT_EQ(spans[0].length_ms, 60000);
+  EXPECT_EQ(spans[0].end_frames, 4501);  // 4500.99 frames, to a whole frame
 }
 
 TEST(CueTrackSpans, DataTracksEndTheTrackBeforeAndAreNoSongs) {

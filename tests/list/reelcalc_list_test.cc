@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "support/list_program.h"
+#include "text/song_sources.h"
 
 namespace {
 
+using reelcalc_test::exec_list;
 using reelcalc_test::kAudio;
 using reelcalc_test::read_file;
-using reelcalc_test::exec_list;
 using reelcalc_test::run_list;
 using reelcalc_test::run_shell;
 using reelcalc_test::RunOptions;
@@ -38,6 +39,32 @@ const std::string kMixSongs =
     "Hidden Track\n0:02\n"
     "08-untagged\n0:01\n";
 
+// The song sources after a list on standard output: an empty line, then
+// the block, its paths from the working folder, one line for each song.
+std::string sources(const std::vector<std::string>& lines) {
+  std::string block =
+      "\nSong sources written by reelcalc-list, with lengths, paths from the working folder:\n";
+  for (const std::string& line : lines) block += line + "\n";
+  return block;
+}
+
+const std::string kMixSources =
+    sources({"1\tfile\taudio/mix/01-open-road.flac\t2000\tThe Wayfarers - Open Road",
+             "2\tfile\taudio/mix/02-kingfisher.mp3\t2664\tLow Tide - Kingfisher",
+             "3\tfile\taudio/mix/03-ashes.ogg\t1500\tMara Vell - Ashes in the Rain",
+             "4\tfile\taudio/mix/04-night-train.opus\t2500\tThe Wayfarers - Night Train",
+             "5\tfile\taudio/mix/05-blue-moon.m4a\t1628\tLow Tide - Blue Moon",
+             "6\tfile\taudio/mix/06-morning.wav\t3000\tMara Vell - Morning",
+             "7\tfile\taudio/mix/bonus/07-hidden.flac\t1200\tHidden Track",
+             "8\tfile\taudio/mix/bonus/08-untagged.wav\t1000\t08-untagged"});
+const std::string kSideLines[] = {
+    "1\ttrack\taudio/cue/side.flac\t00:00:00\t00:01:30\t1400\tMara Vell - Harbour Lights",
+    "2\ttrack\taudio/cue/side.flac\t00:01:30\t00:03:00\t1600\tMara Vell & The Tide - Gulls",
+    "3\ttrack\taudio/cue/side.flac\t00:03:00\t00:05:00\t2000\tMara Vell - Last Ferry"};
+const std::string kSideSources = sources({kSideLines[0], kSideLines[1], kSideLines[2]});
+const std::string kStarLine = "1\tfile\taudio/odd/star.flac\t1000\t *Starlight";
+const std::string kHiddenLine = "2\tfile\taudio/mix/bonus/07-hidden.flac\t1200\tHidden Track";
+
 // A scratch folder in which "audio" is the fixture folder, so that paths in
 // messages are short and the same on every machine.
 class ListRun : public ::testing::Test {
@@ -54,26 +81,38 @@ TEST_F(ListRun, FolderOfEveryFormat) {
     RunResult result = run({folder});
     EXPECT_EQ(result.status, 0) << folder;
     EXPECT_EQ(result.err, "") << folder;
-    EXPECT_EQ(result.out, kC90 + kMixSongs) << folder;
+    EXPECT_EQ(result.out, kC90 + kMixSongs + kMixSources) << folder;
   }
+  // Without its sources, the list alone.
+  RunResult plain = run({"--no-sources", "audio/mix"});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.out, kC90 + kMixSongs);
+  EXPECT_EQ(run({"audio/mix", "--no-sources", "--sources"}).out, kC90 + kMixSongs + kMixSources);
 }
 
 // A song needs all of its tape: a millisecond past a whole second is one
 // more second. The WAV files have exact lengths, as the test writes them.
 TEST_F(ListRun, TimesRoundUp) {
-  const std::pair<std::uint32_t, const char*> cases[] = {
-      {16000, "0:02"},   // 2.000 s at 8 kHz
-      {16008, "0:03"},   // 2.001 s
-      {16001, "0:03"},   // 2.000125 s, which is 2000 ms to the millisecond
-      {20000, "0:03"},   // 2.5 s
-      {480000, "1:00"},  // 60 s
-      {480008, "1:01"},
+  struct Case {
+    std::uint32_t samples;
+    const char* time;
+    const char* ms;  // in the song sources, rounded up too
   };
-  for (const auto& [samples, time] : cases) {
-    dir_.write("exact.wav", silent_wav(8000, samples));
+  const Case cases[] = {
+      {16000, "0:02", "2000"},    // 2.000 s at 8 kHz
+      {16008, "0:03", "2001"},    // 2.001 s
+      {16001, "0:03", "2001"},    // 2.000125 s, which is 2000 ms to the millisecond
+      {20000, "0:03", "2500"},    // 2.5 s
+      {480000, "1:00", "60000"},  // 60 s
+      {480008, "1:01", "60001"},
+  };
+  for (const Case& c : cases) {
+    dir_.write("exact.wav", silent_wav(8000, c.samples));
     RunResult result = run({"exact.wav"});
-    EXPECT_EQ(result.status, 0) << samples;
-    EXPECT_EQ(result.out, kC90 + "exact\n" + time + "\n") << samples << " samples";
+    EXPECT_EQ(result.status, 0) << c.samples;
+    EXPECT_EQ(result.out, kC90 + "exact\n" + c.time + "\n" +
+                              sources({"1\tfile\texact.wav\t" + std::string(c.ms) + "\texact"}))
+        << c.samples << " samples";
   }
 }
 
@@ -92,10 +131,46 @@ TEST_F(ListRun, FolderOrderFilesThenSubfoldersByName) {
   dir_.write("f/sub1/cover.jpg", "not audio");
   RunResult result = run({"f"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
   // Z among the small letters, as a file manager shows it; sub1/side is
-  // sub2 by another name, so x comes twice.
-  EXPECT_EQ(result.out, kC90 + "a\n0:01\nb\n0:01\nZ\n0:01\ny\n0:01\nx\n0:01\nw\n0:01\nx\n0:01\n");
+  // sub2 by another name, so x is listed once, where the walk first meets it.
+  EXPECT_EQ(result.err,
+            "reelcalc-list: f/sub2/x.wav: the same file as f/sub1/side/x.wav, listed once\n");
+  EXPECT_EQ(result.out,
+            kC90 + "a\n0:01\nb\n0:01\nZ\n0:01\ny\n0:01\nx\n0:01\nw\n0:01\n" +
+                sources({"1\tfile\tf/a.WAV\t100\ta", "2\tfile\tf/b.wav\t100\tb",
+                         "3\tfile\tf/Z.wav\t100\tZ", "4\tfile\tf/sub1/y.wav\t100\ty",
+                         "5\tfile\tf/sub1/side/x.wav\t100\tx", "6\tfile\tf/sub1/z/w.wav\t100\tw"}));
+}
+
+// Accented Latin letters sort with their base letters, as a file manager
+// shows them: not after z.
+TEST_F(ListRun, AccentedNamesWithTheirBaseLetters) {
+  ASSERT_EQ(::mkdir(dir_.file("acc").c_str(), 0755), 0);
+  for (const char* name :
+       {"acc/zz.wav", "acc/\xC3\x84pfel.wav", "acc/apple.wav", "acc/\xC3\xA9t\xC3\xA9.wav"})
+    dir_.write(name, silent_wav(8000, 800));
+  RunResult result = run({"--no-sources", "acc"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            kC90 + "\xC3\x84pfel\n0:01\napple\n0:01\n\xC3\xA9t\xC3\xA9\n0:01\nzz\n0:01\n");
+}
+
+// A file named twice on purpose is listed twice: on the command line, in a
+// playlist, or a folder given twice.
+TEST_F(ListRun, AFileNamedTwiceStaysTwice) {
+  ASSERT_EQ(::mkdir(dir_.file("two").c_str(), 0755), 0);
+  dir_.write("two/a.wav", silent_wav(8000, 800));
+  dir_.write("twice.m3u", "two/a.wav\ntwo/a.wav\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"two/a.wav", "two/a.wav"}, std::vector<std::string>{"twice.m3u"},
+        std::vector<std::string>{"two", "two"}}) {
+    RunResult result = run(args);
+    std::string shown = ::testing::PrintToString(args);
+    EXPECT_EQ(result.status, 0) << shown;
+    EXPECT_EQ(result.err, "") << shown;
+    EXPECT_EQ(result.out.substr(0, result.out.find("\n\n") + 1), kC90 + "a\n0:01\na\n0:01\n")
+        << shown;
+  }
 }
 
 TEST_F(ListRun, Options) {
@@ -124,14 +199,16 @@ TEST_F(ListRun, Options) {
     std::string shown = ::testing::PrintToString(c.options);
     EXPECT_EQ(result.status, 0) << shown;
     EXPECT_EQ(result.err, "") << shown;
-    EXPECT_EQ(result.out, c.head + " *Starlight\n0:01\n") << shown;
+    EXPECT_EQ(result.out, c.head + " *Starlight\n0:01\n" + sources({kStarLine})) << shown;
   }
   // Options may follow the inputs, and "--" ends them.
   RunResult result = run({"audio/odd/star.flac", "--tape=C60", "--", "audio/mix/bonus"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,
             "0\n29:00\n30:00 side of a C60\n *Starlight\n0:01\nHidden Track\n0:02\n"
-            "08-untagged\n0:01\n");
+            "08-untagged\n0:01\n" +
+                sources({kStarLine, kHiddenLine,
+                         "3\tfile\taudio/mix/bonus/08-untagged.wav\t1000\t08-untagged"}));
 }
 
 TEST_F(ListRun, UsageErrorsWriteNothing) {
@@ -172,8 +249,9 @@ TEST_F(ListRun, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("Usage: reelcalc-list [OPTION]... INPUT...\n", 0), 0u) << help.out;
-  for (const char* option : {"--stop=N", "--tape=NAME", "--min=TIME", "--max=TIME",
-                             "--require=TEXT", "-o FILE, --output=FILE", "--version", "--sources"})
+  for (const char* option :
+       {"--stop=N", "--tape=NAME", "--min=TIME", "--max=TIME", "--require=TEXT",
+        "-o FILE, --output=FILE", "--version", "--sources", "--no-sources"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   RunResult version = run({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -197,7 +275,9 @@ TEST_F(ListRun, UnreadableSongsAreSkipped) {
     RunResult result = run({"audio/odd/star.flac", input, "audio/mix/bonus/07-hidden.flac"});
     EXPECT_EQ(result.status, 1) << input;
     EXPECT_EQ(result.err, "reelcalc-list: " + message + "\n") << input;
-    EXPECT_EQ(result.out, kC90 + " *Starlight\n0:01\nHidden Track\n0:02\n") << input;
+    EXPECT_EQ(result.out,
+              kC90 + " *Starlight\n0:01\nHidden Track\n0:02\n" + sources({kStarLine, kHiddenLine}))
+        << input;
   }
   // Inside a folder, the same file is named by its path there.
   RunResult result = run({"audio/odd"});
@@ -205,7 +285,7 @@ TEST_F(ListRun, UnreadableSongsAreSkipped) {
   EXPECT_EQ(result.err,
             "reelcalc-list: audio/odd/broken.mp3: the file gives no playing time\n"
             "reelcalc-list: audio/odd/empty.wav: the file gives no playing time\n");
-  EXPECT_EQ(result.out, kC90 + " *Starlight\n0:01\n");
+  EXPECT_EQ(result.out, kC90 + " *Starlight\n0:01\n" + sources({kStarLine}));
 }
 
 TEST_F(ListRun, M3uPlaylist) {
@@ -214,12 +294,18 @@ TEST_F(ListRun, M3uPlaylist) {
   RunResult result = run({"audio/playlist/mix.m3u8"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, kC90 +
-                            "The Wayfarers - Open Road\n0:02\n"
-                            "Ghost Band - Far Away\n1:35\n"
-                            "Untagged, named here\n0:01\n"
-                            "Mara Vell - Ashes in the Rain\n0:02\n"
-                            "Stream Radio\n2:11\n");
+  EXPECT_EQ(result.out,
+            kC90 +
+                "The Wayfarers - Open Road\n0:02\n"
+                "Ghost Band - Far Away\n1:35\n"
+                "Untagged, named here\n0:01\n"
+                "Mara Vell - Ashes in the Rain\n0:02\n"
+                "Stream Radio\n2:11\n" +
+                sources({"1\tfile\taudio/mix/01-open-road.flac\t2000\tThe Wayfarers - Open Road",
+                         "2\tfile\taudio/mix/gone.flac\t95000\tGhost Band - Far Away",
+                         "3\tfile\taudio/mix/bonus/08-untagged.wav\t1000\tUntagged, named here",
+                         "4\tfile\taudio/mix/03-ashes.ogg\t1500\tMara Vell - Ashes in the Rain",
+                         "5\turl\thttp://radio.example/stream\t130200\tStream Radio"}));
 
   RunResult broken = run({"audio/playlist/broken.m3u"});
   EXPECT_EQ(broken.status, 1);
@@ -228,7 +314,10 @@ TEST_F(ListRun, M3uPlaylist) {
             "or directory, and no #EXTINF length stands in for it\n"
             "reelcalc-list: audio/playlist/broken.m3u: line 5 (missing-too.ogg): No such file or "
             "directory, and no #EXTINF length stands in for it\n");
-  EXPECT_EQ(broken.out, kC90 + "Low Tide - Kingfisher\n0:03\n *Starlight\n0:01\n");
+  EXPECT_EQ(broken.out,
+            kC90 + "Low Tide - Kingfisher\n0:03\n *Starlight\n0:01\n" +
+                sources({"1\tfile\taudio/mix/02-kingfisher.mp3\t2664\tLow Tide - Kingfisher",
+                         "2\tfile\taudio/odd/star.flac\t1000\t *Starlight"}));
 }
 
 TEST_F(ListRun, M3uFileUrlsAndPathsBesideThePlaylist) {
@@ -241,10 +330,20 @@ TEST_F(ListRun, M3uFileUrlsAndPathsBesideThePlaylist) {
                                    "night.opus\n" + dir_.path() + "/lists/night.opus\n");
   RunResult result = run({"lists/urls.M3U"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, kC90 + "The Wayfarers - Open Road\n0:02\n" +
-                            "The Wayfarers - Night Train\n0:03\n"
-                            "The Wayfarers - Night Train\n0:03\n"
-                            "The Wayfarers - Night Train\n0:03\n");
+  const std::string here = reelcalc::percent_encoded(dir_.path());
+  EXPECT_EQ(
+      result.out,
+      kC90 + "The Wayfarers - Open Road\n0:02\n" +
+          "The Wayfarers - Night Train\n0:03\n"
+          "The Wayfarers - Night Train\n0:03\n"
+          "The Wayfarers - Night Train\n0:03\n" +
+          // Named by absolute paths, they stay absolute: the list may
+          // be read from another folder.
+          sources(
+              {"1\tfile\t" + here + "/my%20music/open%20road.flac\t2000\tThe Wayfarers - Open Road",
+               "2\tfile\t" + here + "/lists/night.opus\t2500\tThe Wayfarers - Night Train",
+               "3\tfile\tlists/night.opus\t2500\tThe Wayfarers - Night Train",
+               "4\tfile\t" + here + "/lists/night.opus\t2500\tThe Wayfarers - Night Train"}));
 }
 
 TEST_F(ListRun, CueSheets) {
@@ -254,25 +353,67 @@ TEST_F(ListRun, CueSheets) {
   EXPECT_EQ(side.out, kC90 +
                           "Mara Vell - Harbour Lights\n0:02\n"
                           "Mara Vell & The Tide - Gulls\n0:02\n"
-                          "Mara Vell - Last Ferry\n0:02\n");
+                          "Mara Vell - Last Ferry\n0:02\n" +
+                          kSideSources);
 
   RunResult missing = run({"audio/cue/missing-audio.cue"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err,
             "reelcalc-list: audio/cue/missing-audio.cue: track 2: cannot read its audio file "
             "gone.flac: No such file or directory\n");
-  EXPECT_EQ(missing.out, kC90 + "Still Timed\n1:03\n");
+  EXPECT_EQ(missing.out,
+            kC90 + "Still Timed\n1:03\n" +
+                sources({"1\ttrack\taudio/cue/gone.flac\t00:00:00\t01:02:03\t62040\tStill Timed"}));
 
   RunResult no_index = run({"audio/cue/no-index.cue"});
   EXPECT_EQ(no_index.status, 1);
   EXPECT_EQ(no_index.err, "reelcalc-list: audio/cue/no-index.cue: track 2: it has no INDEX 01\n");
-  EXPECT_EQ(no_index.out, kC90 + "First\n0:03\nTrack 03\n0:03\n");
+  EXPECT_EQ(no_index.out,
+            kC90 + "First\n0:03\nTrack 03\n0:03\n" +
+                sources({"1\ttrack\taudio/cue/side.flac\t00:00:00\t00:02:74\t2987\tFirst",
+                         "2\ttrack\taudio/cue/side.flac\t00:02:74\t00:05:00\t2014\tTrack 03"}));
 
   dir_.write("blank.cue", "REM nothing\n");
   RunResult blank = run({"blank.cue"});
   EXPECT_EQ(blank.status, 1);
   EXPECT_EQ(blank.err, "reelcalc-list: blank.cue: the sheet holds no TRACK\n");
-  EXPECT_EQ(blank.out, kC90);
+  EXPECT_EQ(blank.out, kC90 + sources({}));
+}
+
+// A folder that holds a disc image and its CUE sheet gives the image's
+// tracks, where the sheet stands in the name order, and not the image again
+// as one song.
+TEST_F(ListRun, FolderWithADiscImageAndItsSheet) {
+  ASSERT_EQ(::mkdir(dir_.file("disc").c_str(), 0755), 0);
+  dir_.write("disc/side.flac", read_file(kAudio + "/cue/side.flac"));
+  dir_.write("disc/side.cue", read_file(kAudio + "/cue/side.cue"));
+  dir_.write("disc/bonus.wav", silent_wav(8000, 8000));
+  dir_.write("disc/zz.wav", silent_wav(8000, 8000));
+  RunResult result = run({"disc"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(
+      result.out,
+      kC90 +
+          "bonus\n0:01\n"
+          "Mara Vell - Harbour Lights\n0:02\n"
+          "Mara Vell & The Tide - Gulls\n0:02\n"
+          "Mara Vell - Last Ferry\n0:02\n"
+          "zz\n0:01\n" +
+          sources(
+              {"1\tfile\tdisc/bonus.wav\t1000\tbonus",
+               "2\ttrack\tdisc/side.flac\t00:00:00\t00:01:30\t1400\tMara Vell - Harbour Lights",
+               "3\ttrack\tdisc/side.flac\t00:01:30\t00:03:00\t1600\tMara Vell & The Tide - Gulls",
+               "4\ttrack\tdisc/side.flac\t00:03:00\t00:05:00\t2000\tMara Vell - Last Ferry",
+               "5\tfile\tdisc/zz.wav\t1000\tzz"}));
+  // A sheet whose audio is missing still claims nothing else of the folder.
+  dir_.write("disc/other.cue", "FILE \"gone.flac\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+  RunResult missing = run({"--no-sources", "disc"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err,
+            "reelcalc-list: disc/other.cue: track 1: cannot read its audio file gone.flac: No such "
+            "file or directory\n");
+  EXPECT_EQ(missing.out, result.out.substr(0, result.out.find("\n\n") + 1));
 }
 
 // A data track is no song, though its mark ends the track before it; a
@@ -281,7 +422,10 @@ TEST_F(ListRun, CueDataTrackIsNoSong) {
   RunResult result = run({"audio/cue/data-track.cue"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, kC90 + "Open Water\n0:02\nShoreline\n0:02\n");
+  EXPECT_EQ(result.out,
+            kC90 + "Open Water\n0:02\nShoreline\n0:02\n" +
+                sources({"1\ttrack\taudio/cue/side.flac\t00:00:00\t00:02:00\t2000\tOpen Water",
+                         "2\ttrack\taudio/cue/side.flac\t00:02:00\t00:04:00\t2000\tShoreline"}));
 }
 
 // An audio file that is there but holds no audio times none of its tracks;
@@ -297,13 +441,16 @@ TEST_F(ListRun, CueAudioFileUnreadableOrMissing) {
                 "reelcalc-list: audio/cue/unreadable-audio.cue: track 3" + unreadable +
                 "reelcalc-list: audio/cue/unreadable-audio.cue: track 5: cannot read its audio "
                 "file gone.flac: No such file or directory\n");
-  EXPECT_EQ(result.out, kC90 + "Timed Anyway\n0:02\n");
+  EXPECT_EQ(result.out,
+            kC90 + "Timed Anyway\n0:02\n" +
+                sources({"1\ttrack\taudio/cue/gone.flac\t00:00:00\t00:01:40\t1534\tTimed Anyway"}));
 
   // Unreadable in other ways: a folder, a file of no audio format.
   ASSERT_EQ(::mkdir(dir_.file("side.flac").c_str(), 0755), 0);
   dir_.write("notes.txt", "not audio\n");
-  const std::string tracks = "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
-                             "    INDEX 01 00:01:00\n";
+  const std::string tracks =
+      "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
+      "    INDEX 01 00:01:00\n";
   dir_.write("folder.cue", "FILE \"side.flac\" WAVE\n" + tracks);
   dir_.write("text.cue", "FILE \"notes.txt\" WAVE\n" + tracks);
   const std::pair<const char*, const char*> cases[] = {
@@ -316,7 +463,7 @@ TEST_F(ListRun, CueAudioFileUnreadableOrMissing) {
     std::string at = "reelcalc-list: " + std::string(sheet) + ": track ";
     EXPECT_EQ(failed.status, 1) << sheet;
     EXPECT_EQ(failed.err, at + "1: " + reason + "\n" + at + "2: " + reason + "\n") << sheet;
-    EXPECT_EQ(failed.out, kC90) << sheet;
+    EXPECT_EQ(failed.out, kC90 + sources({})) << sheet;
   }
 }
 
@@ -325,22 +472,48 @@ TEST_F(ListRun, TrueLengthsOfLossyFiles) {
   RunResult result = run({"audio/lengths"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, kC90 +
-                            "Mara Vell - No Gap\n0:02\n"              // not 0:03
-                            "Low Tide - Seamless\n0:02\n"             // not 0:03
-                            "Deep Water\n0:02\n"                      // was refused
-                            "Low Tide - Long Way Round\n0:03\n");     // not 0:02
+  // Gapless data trims 2 s from what a player that ignores it plays: 2.128 s
+  // by the sample table, 2.16 s in 30 MPEG frames. The longer counts.
+  EXPECT_EQ(
+      result.out,
+      kC90 +
+          "Mara Vell - No Gap\n0:03\n"
+          "Low Tide - Seamless\n0:03\n"
+          "Deep Water\n0:02\n"                   // was refused
+          "Low Tide - Long Way Round\n0:03\n" +  // not 0:02
+          sources({"1\tfile\taudio/lengths/itunes-gapless.m4a\t2128\tMara Vell - No Gap",
+                   "2\tfile\taudio/lengths/lame-gapless.mp3\t2160\tLow Tide - Seamless",
+                   "3\tfile\taudio/lengths/ogg-flac.oga\t2000\tDeep Water",
+                   "4\tfile\taudio/lengths/vbr-no-xing.mp3\t2664\tLow Tide - Long Way Round"}));
+}
+
+// 60.0004 s in every format is 1:01: the ceiling of the exact sample
+// count, never of milliseconds already rounded down.
+TEST_F(ListRun, AMinuteAndAFractionIsOneMinuteOne) {
+  RunResult result = run({"audio/minute"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, kC90 + "Minute\n1:01\nMinute\n1:01\nMinute\n1:01\nMinute\n1:01\n" +
+                            sources({"1\tfile\taudio/minute/minute.flac\t60001\tMinute",
+                                     "2\tfile\taudio/minute/minute.m4a\t60001\tMinute",
+                                     "3\tfile\taudio/minute/minute.ogg\t60001\tMinute",
+                                     "4\tfile\taudio/minute/minute.opus\t60001\tMinute"}));
 }
 
 // Songs are numbered in the order the inputs give them, whatever kind.
 TEST_F(ListRun, InputsOfEveryKindInOrder) {
   RunResult result = run({"audio/cue/side.cue", "audio/odd/star.flac", "audio/mix/bonus"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, kC90 +
-                            "Mara Vell - Harbour Lights\n0:02\n"
-                            "Mara Vell & The Tide - Gulls\n0:02\n"
-                            "Mara Vell - Last Ferry\n0:02\n"
-                            " *Starlight\n0:01\nHidden Track\n0:02\n08-untagged\n0:01\n");
+  EXPECT_EQ(result.out,
+            kC90 +
+                "Mara Vell - Harbour Lights\n0:02\n"
+                "Mara Vell & The Tide - Gulls\n0:02\n"
+                "Mara Vell - Last Ferry\n0:02\n"
+                " *Starlight\n0:01\nHidden Track\n0:02\n08-untagged\n0:01\n" +
+                sources({kSideLines[0], kSideLines[1], kSideLines[2],
+                         "4\tfile\taudio/odd/star.flac\t1000\t *Starlight",
+                         "5\tfile\taudio/mix/bonus/07-hidden.flac\t1200\tHidden Track",
+                         "6\tfile\taudio/mix/bonus/08-untagged.wav\t1000\t08-untagged"}));
 }
 
 TEST_F(ListRun, RequireMarksByTitleOrPath) {
@@ -364,7 +537,7 @@ TEST_F(ListRun, RequireMarksByTitleOrPath) {
     EXPECT_EQ(result.status, 0) << shown;
     std::string marked;
     size_t at = kC90.size();
-    while (at < result.out.size()) {
+    while (at < result.out.size() && result.out[at] != '\n') {
       marked += result.out[at] == '*' ? '1' : '0';
       at = result.out.find('\n', result.out.find('\n', at) + 1) + 1;
     }
@@ -372,7 +545,8 @@ TEST_F(ListRun, RequireMarksByTitleOrPath) {
   }
   // A star from the tags is no mark; --require adds one before it.
   RunResult star = run({"--require=star", "audio/odd/star.flac"});
-  EXPECT_EQ(star.out, kC90 + "* *Starlight\n0:01\n");
+  EXPECT_EQ(star.out, kC90 + "* *Starlight\n0:01\n" +
+                          sources({"1\tfile\taudio/odd/star.flac\t1000\t* *Starlight"}));
 }
 
 TEST_F(ListRun, RequireThatMatchesNothingWritesNothing) {
@@ -403,7 +577,8 @@ TEST_F(ListRun, AtMost99Songs) {
   EXPECT_EQ(ok.status, 0);
   EXPECT_EQ(ok.err, "");
   std::string list = dir_.read("list.txt");
-  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 3 + 2 * 99);
+  // The list's lines, the empty line, the block's first line and one a song.
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 3 + 2 * 99 + 2 + 99);
   EXPECT_NE(list.find("song098\n0:01\n"), std::string::npos);
 
   RunResult over = run({"many", "audio/odd/star.flac", "-o", "over.txt"});
@@ -425,12 +600,20 @@ TEST_F(ListRun, OutputFile) {
     EXPECT_EQ(result.status, 0) << shown;
     EXPECT_EQ(result.out, "") << shown;
     EXPECT_EQ(result.err, "") << shown;
-    EXPECT_EQ(dir_.read("list.txt"), kC90 + kMixSongs) << shown;
+    // Its paths go from the list file's folder, here the working folder.
+    std::string from_list = kMixSources;
+    from_list.replace(from_list.find("the working folder"), 18, "the list's folder");
+    EXPECT_EQ(dir_.read("list.txt"), kC90 + kMixSongs + from_list) << shown;
   }
-  // An existing file is replaced.
-  dir_.write("list.txt", std::string(5000, 'x'));
-  EXPECT_EQ(run({"-o", "list.txt", "audio/odd/star.flac"}).status, 0);
-  EXPECT_EQ(dir_.read("list.txt"), kC90 + " *Starlight\n0:01\n");
+  // An existing file is replaced; a list in another folder names its files from there.
+  ASSERT_EQ(::mkdir(dir_.file("lists").c_str(), 0755), 0);
+  dir_.write("lists/list.txt", std::string(5000, 'x'));
+  EXPECT_EQ(run({"-o", "lists/list.txt", "audio/odd/star.flac"}).status, 0);
+  EXPECT_EQ(dir_.read("lists/list.txt"),
+            kC90 +
+                " *Starlight\n0:01\n\n"
+                "Song sources written by reelcalc-list, with lengths, paths from the list's "
+                "folder:\n1\tfile\t../audio/odd/star.flac\t1000\t *Starlight\n");
 }
 
 TEST_F(ListRun, NeverOverwritesAnInput) {
@@ -566,7 +749,7 @@ TEST_F(ListRun, MessagesShowNamesEscaped) {
             "reelcalc-list: esc.m3u: line 3 (\\x9b2Jalso-gone.ogg): No such file or directory, and "
             "no #EXTINF length stands in for it\n"
             "reelcalc-list: \\033]0;owned\\007bad.mp3: the file gives no playing time\n");
-  EXPECT_EQ(result.out, kC90 + " *Starlight\n0:01\n");
+  EXPECT_EQ(result.out, kC90 + " *Starlight\n0:01\n" + sources({kStarLine}));
   RunResult option = run({"--tape=\x1b[2J", "audio/odd/star.flac"});
   EXPECT_EQ(option.err.substr(0, option.err.find('\n')),
             "reelcalc-list: not a tape: --tape=\\033[2J (C46, C60, C90, C100, C110, C120, or C and "
@@ -592,7 +775,8 @@ TEST_F(ListRun, PlaylistsAndSheetsUpTo16MiB) {
   EXPECT_EQ(result.err,
             "reelcalc-list: big.m3u: more than 16 MiB, too large for a playlist\n"
             "reelcalc-list: big.cue: more than 16 MiB, too large for a CUE sheet\n");
-  EXPECT_EQ(result.out, kC90 + " *Starlight\n0:01\nHidden Track\n0:02\n");
+  EXPECT_EQ(result.out,
+            kC90 + " *Starlight\n0:01\nHidden Track\n0:02\n" + sources({kStarLine, kHiddenLine}));
 }
 
 }  // namespace

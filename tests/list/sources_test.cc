@@ -1,12 +1,10 @@
-// reelcalc-list --sources: the block after the list for every kind of
+// reelcalc-list's song sources: the block after the list for every kind of
 // input and for odd file names, to a list file and to standard output,
 // read back and checked against its list; and the playlists reelcalc makes
 // from it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,7 +24,10 @@ using reelcalc_test::same_text;
 using reelcalc_test::ScratchDir;
 using reelcalc_test::silent_wav;
 
-const std::string kHeader = "Song sources written by reelcalc-list:\n";
+const std::string kFromList =
+    "Song sources written by reelcalc-list, with lengths, paths from the list's folder:\n";
+const std::string kFromWorkingFolder =
+    "Song sources written by reelcalc-list, with lengths, paths from the working folder:\n";
 
 // A scratch folder with a copy of the audio fixtures as "audio", and files
 // with odd names in "odd".
@@ -35,23 +36,19 @@ class SourcesRun : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(run_shell(dir_.path(), "cp -R '" + kAudio + "' audio && mkdir odd sub").status, 0);
     for (const std::string& name : kOddNames) dir_.write("odd/" + name, silent_wav(8000, 8000));
-    std::unique_ptr<char, decltype(&::free)> real(::realpath(dir_.path().c_str(), nullptr),
-                                                  &::free);
-    ASSERT_TRUE(real);
-    real_dir_ = real.get();
   }
 
   // The block as written for a list in folder `from` ("" for the scratch
-  // folder, "sub" below it, "/" for standard output), from the lines of a
-  // list in the scratch folder: each path goes from that folder instead.
+  // folder, "sub" below it, "/" for standard output, whose paths go from the
+  // working folder, the scratch folder), from the lines of a list in the
+  // scratch folder: each path goes from that folder instead.
   std::string block_from(const std::string& from, const std::vector<std::string>& lines) const {
-    std::string block = kHeader;
+    std::string block = from == "/" ? kFromWorkingFolder : kFromList;
     for (std::string line : lines) {
       std::size_t kind = line.find('\t') + 1;
       std::size_t path = line.find('\t', kind) + 1;
       if (line.compare(kind, 4, "url\t") != 0) {
         if (from == "sub") line.insert(path, "../");
-        if (from == "/") line.insert(path, real_dir_ + "/");
       }
       block += line + "\n";
     }
@@ -60,7 +57,6 @@ class SourcesRun : public ::testing::Test {
 
   static const std::vector<std::string> kOddNames;
   ScratchDir dir_;
-  std::string real_dir_;
 };
 
 const std::vector<std::string> SourcesRun::kOddNames = {
@@ -75,38 +71,38 @@ TEST_F(SourcesRun, EveryKindOfInputEveryWay) {
   const Case cases[] = {
       {"a file",
        {"audio/mix/01-open-road.flac"},
-       {"1\tfile\taudio/mix/01-open-road.flac\tThe Wayfarers - Open Road"}},
+       {"1\tfile\taudio/mix/01-open-road.flac\t2000\tThe Wayfarers - Open Road"}},
       {"a folder",
        {"audio/mix/bonus"},
-       {"1\tfile\taudio/mix/bonus/07-hidden.flac\tHidden Track",
-        "2\tfile\taudio/mix/bonus/08-untagged.wav\t08-untagged"}},
+       {"1\tfile\taudio/mix/bonus/07-hidden.flac\t1200\tHidden Track",
+        "2\tfile\taudio/mix/bonus/08-untagged.wav\t1000\t08-untagged"}},
       // Beside the playlist, a missing file its #EXTINF stands in for, and a stream.
       {"M3U entries",
        {"audio/playlist/mix.m3u8"},
-       {"1\tfile\taudio/mix/01-open-road.flac\tThe Wayfarers - Open Road",
-        "2\tfile\taudio/mix/gone.flac\tGhost Band - Far Away",
-        "3\tfile\taudio/mix/bonus/08-untagged.wav\tUntagged, named here",
-        "4\tfile\taudio/mix/03-ashes.ogg\tMara Vell - Ashes in the Rain",
-        "5\turl\thttp://radio.example/stream\tStream Radio"}},
+       {"1\tfile\taudio/mix/01-open-road.flac\t2000\tThe Wayfarers - Open Road",
+        "2\tfile\taudio/mix/gone.flac\t95000\tGhost Band - Far Away",
+        "3\tfile\taudio/mix/bonus/08-untagged.wav\t1000\tUntagged, named here",
+        "4\tfile\taudio/mix/03-ashes.ogg\t1500\tMara Vell - Ashes in the Rain",
+        "5\turl\thttp://radio.example/stream\t130200\tStream Radio"}},
       // The last track lasts to the end of its 5-second file.
       {"CUE tracks",
        {"audio/cue/side.cue"},
-       {"1\ttrack\taudio/cue/side.flac\t00:00:00\t00:01:30\tMara Vell - Harbour Lights",
-        "2\ttrack\taudio/cue/side.flac\t00:01:30\t00:03:00\tMara Vell & The Tide - Gulls",
-        "3\ttrack\taudio/cue/side.flac\t00:03:00\t00:05:00\tMara Vell - Last Ferry"}},
+       {"1\ttrack\taudio/cue/side.flac\t00:00:00\t00:01:30\t1400\tMara Vell - Harbour Lights",
+        "2\ttrack\taudio/cue/side.flac\t00:01:30\t00:03:00\t1600\tMara Vell & The Tide - Gulls",
+        "3\ttrack\taudio/cue/side.flac\t00:03:00\t00:05:00\t2000\tMara Vell - Last Ferry"}},
       {"odd names",
        {"--require=star", "odd/ .wav", "odd/a b.wav", "odd/tab\there.wav", "odd/line\nfeed.wav",
         "odd/100%.wav", "odd/caf\xE9.wav", "odd/*star.wav"},
-       {"1\tfile\todd/%20.wav\tUntitled", "2\tfile\todd/a%20b.wav\ta b",
-        "3\tfile\todd/tab%09here.wav\ttab here", "4\tfile\todd/line%0Afeed.wav\tline feed",
-        "5\tfile\todd/100%25.wav\t100%", "6\tfile\todd/caf%E9.wav\tcaf\xE9",
-        "7\tfile\todd/*star.wav\t* *star"}},
+       {"1\tfile\todd/%20.wav\t1000\tUntitled", "2\tfile\todd/a%20b.wav\t1000\ta b",
+        "3\tfile\todd/tab%09here.wav\t1000\ttab here",
+        "4\tfile\todd/line%0Afeed.wav\t1000\tline feed", "5\tfile\todd/100%25.wav\t1000\t100%",
+        "6\tfile\todd/caf%E9.wav\t1000\tcaf\xE9", "7\tfile\todd/*star.wav\t1000\t* *star"}},
   };
   for (const Case& c : cases) {
     for (const std::string from : {"", "sub", "/"}) {
       SCOPED_TRACE(std::string(c.what) + ", the list in " + (from.empty() ? "." : from));
       std::vector<std::string> args = c.args;
-      args.push_back("--sources");
+      if (from == "sub") args.push_back("--sources");  // the default, still accepted
       if (from != "/") args.push_back("--output=" + (from.empty() ? "" : from + "/") + "list.txt");
       RunResult result = run_list(dir_.path(), args);
       const std::string list_path = dir_.path() + "/" + (from == "sub" ? "sub/" : "") + "list.txt";
@@ -118,7 +114,9 @@ TEST_F(SourcesRun, EveryKindOfInputEveryWay) {
       // The list as it always was, the empty line, then the block.
       const std::size_t end = text.find("\n\n");
       ASSERT_NE(end, std::string::npos) << text;
-      RunResult plain = run_list(dir_.path(), c.args);
+      std::vector<std::string> plain_args = c.args;
+      plain_args.push_back("--no-sources");
+      RunResult plain = run_list(dir_.path(), plain_args);
       EXPECT_EQ(text.substr(0, end + 1), plain.out);
       EXPECT_TRUE(same_text(block_from(from, c.lines), text.substr(end + 2)));
 

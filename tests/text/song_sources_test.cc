@@ -39,6 +39,11 @@ SongSource url(int number, std::string address, std::string title) {
   return source;
 }
 
+SongSource timed(SongSource source, std::int64_t length_ms) {
+  source.length_ms = length_ms;
+  return source;
+}
+
 std::string shown(const SongSource& source) {
   const char* kinds[] = {"file", "track", "url"};
   std::string text = std::to_string(source.number) + " " + kinds[static_cast<int>(source.kind)] +
@@ -46,7 +51,7 @@ std::string shown(const SongSource& source) {
   if (source.kind == Kind::kTrack) {
     text += " " + std::to_string(source.start_frames) + "-" + std::to_string(source.end_frames);
   }
-  return text + " '" + source.title + "'";
+  return text + " " + std::to_string(source.length_ms) + " ms '" + source.title + "'";
 }
 
 TEST(SongSources, PercentEncoding) {
@@ -87,25 +92,70 @@ TEST(SongSources, CueTimes) {
 
 TEST(SongSources, TheBlockAsWritten) {
   const std::vector<SongSource> sources = {
-      file(1, "music/01 Open Road.flac", "The Wayfarers - Open Road"),
-      track(2, "/rips/side.flac", 6900, 14440, "*Mara Vell - Gulls"),
-      url(3, "http://radio.example/a b", "Stream Radio"),
+      timed(file(1, "music/01 Open Road.flac", "The Wayfarers - Open Road"), 180001),
+      timed(track(2, "/rips/side.flac", 6900, 14440, "*Mara Vell - Gulls"), 100534),
+      timed(url(3, "http://radio.example/a b", "Stream Radio"), 0),
   };
+  const std::string lines =
+      "1\tfile\tmusic/01%20Open%20Road.flac\t180001\tThe Wayfarers - Open Road\n"
+      "2\ttrack\t/rips/side.flac\t01:32:00\t03:12:40\t100534\t*Mara Vell - Gulls\n"
+      "3\turl\thttp://radio.example/a%20b\t0\tStream Radio\n";
   EXPECT_EQ(song_sources_text(sources),
-            "Song sources written by reelcalc-list:\n"
-            "1\tfile\tmusic/01%20Open%20Road.flac\tThe Wayfarers - Open Road\n"
-            "2\ttrack\t/rips/side.flac\t01:32:00\t03:12:40\t*Mara Vell - Gulls\n"
-            "3\turl\thttp://radio.example/a%20b\tStream Radio\n");
+            "Song sources written by reelcalc-list, with lengths, paths from the list's folder:\n" +
+                lines);
+  EXPECT_EQ(
+      song_sources_text(sources, SourcesBase::kWorkingFolder),
+      "Song sources written by reelcalc-list, with lengths, paths from the working folder:\n" +
+          lines);
+}
+
+// A block without lengths (its first line says so): no LENGTH field,
+// paths from the list's folder.
+TEST(SongSources, ReadsBlocksWithoutLengths) {
+  const std::string without_lengths =
+      "Song sources written by reelcalc-list:\n"
+      "1\tfile\tmusic/01%20Open%20Road.flac\tThe Wayfarers - Open Road\n"
+      "2\ttrack\t/rips/side.flac\t01:32:00\t03:12:40\t*Mara Vell - Gulls\n"
+      "3\turl\thttp://radio.example/a%20b\tStream Radio\n";
+  std::vector<SongSource> read;
+  std::string error;
+  SourcesBase base = SourcesBase::kWorkingFolder;
+  ASSERT_EQ(read_song_sources(without_lengths, &read, &error, &base), SourcesStatus::kOk) << error;
+  EXPECT_EQ(base, SourcesBase::kListFolder);
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(shown(read[0]), "1 file [music/01 Open Road.flac] 0 ms 'The Wayfarers - Open Road'");
+  EXPECT_EQ(shown(read[1]), "2 track [/rips/side.flac] 6900-14440 0 ms '*Mara Vell - Gulls'");
+  EXPECT_EQ(shown(read[2]), "3 url [http://radio.example/a%20b] 0 ms 'Stream Radio'");
+  // Where a block with lengths has its LENGTH, one without has its title.
+  ASSERT_EQ(read_song_sources("Song sources written by reelcalc-list:\n1\tfile\ta.flac\t2000\tA\n",
+                              &read, &error),
+            SourcesStatus::kOk);
+  EXPECT_EQ(shown(read[0]), "1 file [a.flac] 0 ms '2000\tA'");
+}
+
+TEST(SongSources, TheBaseOfItsPaths) {
+  const std::vector<SongSource> sources = {timed(file(1, "a.flac", "A"), 2000)};
+  for (SourcesBase written : {SourcesBase::kListFolder, SourcesBase::kWorkingFolder}) {
+    std::vector<SongSource> read;
+    std::string error;
+    SourcesBase base = written == SourcesBase::kListFolder ? SourcesBase::kWorkingFolder
+                                                           : SourcesBase::kListFolder;
+    ASSERT_EQ(read_song_sources(song_sources_text(sources, written), &read, &error, &base),
+              SourcesStatus::kOk);
+    EXPECT_EQ(base, written);
+    EXPECT_EQ(read[0].length_ms, 2000);
+  }
 }
 
 TEST(SongSources, ReadsBackWhatItWrites) {
   const std::vector<SongSource> sources = {
       file(1, " ", "Blank"),
-      file(2, "a\tb\nc%d\xE9.wav", "Odd name\twith a tab"),
-      file(3, "*star.flac", " *Starlight"),
-      track(4, "../cue/side.flac", 0, 1, "*Harbour Lights"),
+      timed(file(2, "a\tb\nc%d\xE9.wav", "Odd name\twith a tab"), 1),
+      timed(file(3, "*star.flac", " *Starlight"), 999999999999),
+      timed(track(4, "../cue/side.flac", 0, 1, "*Harbour Lights"), 14),
       track(5, "side.flac", 75 * 60 * 75, 75 * 60 * 75 + 74, "Long"),
-      url(6, "http://radio.example/stream", "Stream"),
+      timed(url(6, "http://radio.example/stream", "Stream"), 131250),
+      timed(file(7, "12.flac", "12"), 12),
   };
   const std::string text = song_sources_text(sources);
   for (const std::string& rest : {text, "notes before\n\n" + text + "\nnotes after\n"}) {
@@ -128,7 +178,7 @@ TEST(SongSources, ReadsBackWhatItWrites) {
                               &read, &error),
             SourcesStatus::kOk)
       << error;
-  EXPECT_EQ(shown(read[0]), "1 file [a.flac] 'Morning'");
+  EXPECT_EQ(shown(read[0]), "1 file [a.flac] 0 ms 'Morning'");
 }
 
 TEST(SongSources, NoBlock) {
@@ -171,6 +221,32 @@ TEST(SongSources, RefusesABrokenBlock) {
       {"2\ttrack\tb.flac\t00:00:75\t01:00:00\tB", times},
       {"2\ttrack\tb.flac\t00:01:00\t00:01:00\tB", "the track ends before it starts"},
       {"2\ttrack\tb.flac\t00:02:00\t00:01:00\tB", "the track ends before it starts"},
+  };
+  for (const auto& [line, why] : cases) {
+    std::vector<SongSource> read;
+    std::string error;
+    EXPECT_EQ(read_song_sources(head + line + "\n", &read, &error), SourcesStatus::kBad) << line;
+    EXPECT_EQ(error, "line 3: " + why) << line;
+  }
+}
+
+TEST(SongSources, RefusesABrokenBlockWithLengths) {
+  const std::string head =
+      "Song sources written by reelcalc-list, with lengths, paths from the working folder:\n"
+      "1\tfile\ta.flac\t2000\tA\n";
+  const std::string fields =
+      "it is not a song's number, its kind, where it is, its length and its title, apart by tabs";
+  const std::string length =
+      "its length is not a whole number of milliseconds (0 for none) before its title";
+  const std::pair<std::string, std::string> cases[] = {
+      {"2\tfile\tb.flac", fields},
+      {"2\tfile\tb.flac\tB", length},  // a line of a block without lengths
+      {"2\tfile\tb.flac\t\tB", length},
+      {"2\tfile\tb.flac\t-1\tB", length},
+      {"2\tfile\tb.flac\t2.5\tB", length},
+      {"2\tfile\tb.flac\t1000000000000\tB", length},  // 13 digits
+      {"2\turl\thttp://x\tB", length},
+      {"2\ttrack\tb.flac\t00:00:00\t00:01:00\tB", length},
   };
   for (const auto& [line, why] : cases) {
     std::vector<SongSource> read;

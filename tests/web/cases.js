@@ -126,7 +126,7 @@ function playlistCases(listBinary, top) {
   const withWindow = (min, max) => Buffer.from([lines[0], min, max, ...lines.slice(3)].join('\n'), 'latin1');
   const sources = withWindow('0:08', '0:10');
   const text = sources.toString('latin1');
-  const header = 'Song sources written by reelcalc-list:';
+  const header = 'Song sources written by reelcalc-list';
   const plain = Buffer.from(text.slice(0, text.indexOf(header)), 'latin1');
   const retitled = Buffer.from(text.replace('\n08-untagged\n', '\nUntagged\n'), 'latin1');
   const badLine = Buffer.from(text.replace(/\n3\tfile\t/, '\n3\tfiel\t'), 'latin1');

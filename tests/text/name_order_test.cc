@@ -38,9 +38,22 @@ TEST(NameOrder, PairsInOrder) {
       {"abc", "abcd", "a name before its longer forms"},
       {"1", "a", "digits before letters"},
       {" x", "1", "a blank before digits"},
-      {"zebra", "\xC3\x89mile", "letters beyond ASCII after z (UTF-8 bytes)"},
-      {"Zoe", "Zo\xC3\xAB", "an accent is no plain letter"},
-      {"\xC3\x89mile", "\xC3\xA9mile", "accented letters keep their case: capital first"},
+      {"zebra", "\xCE\xA9mega", "letters beyond Latin after z (UTF-8 bytes)"},
+      {"\xC3\x84pfel", "apple", "an accented letter with its base letter"},
+      {"\xC3\x84pfel", "zz", "... not after z"},
+      {"\xC3\xA9t\xC3\xA9", "ez", "... in either case"},
+      {"Ecole", "\xC3\x89cole 2", "... in the name's place among the others"},
+      {"Zoe", "Zo\xC3\xAB", "then byte order: the plain letter first"},
+      {"\xC3\x89mile", "\xC3\xA9mile", "then byte order: the capital first"},
+      {"\xC3\x86sop", "af", "\xC3\x86 as ae"},
+      {"stra\xC3\x9F"
+       "e",
+       "strat", "\xC3\x9F as ss"},
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       "lodzz", "Latin Extended-A: \xC5\x81, \xC5\xBA"},
+      {"a\xC3\xA0", "a\xC3\x97", "the multiplication sign is no letter: after them"},
+      {"x\xC3\xA0", "x\xC3", "a lone lead byte is a byte, after the letters"},
       {"caf\xC3\xA9 2", "caf\xC3\xA9 10", "numbers after accents by value"},
       {"\xC3\xA9", "\xEF\xBC\xA1", "code point order: U+00E9 before U+FF21"},
   };
@@ -54,21 +67,23 @@ TEST(NameOrder, PairsInOrder) {
 
 TEST(NameOrder, AFolderOfNames) {
   std::vector<std::string> names = {
-      "track10.flac", "Track 3.flac", "track2.flac", "track1.flac", "Bonus.flac",
-      "bonus 2.flac", "bonus.flac",   "01 a.mp3",    "1 b.mp3",     "10 c.mp3",
+      "track10.flac",      "Track 3.flac", "track2.flac", "track1.flac", "Bonus.flac",
+      "bonus 2.flac",      "bonus.flac",   "01 a.mp3",    "1 b.mp3",     "10 c.mp3",
+      "\xC3\x84pfel.flac", "apple.flac",   "zz.flac",
   };
   std::sort(names.begin(), names.end(), name_before);
-  EXPECT_EQ(names, (std::vector<std::string>{"01 a.mp3", "1 b.mp3", "10 c.mp3", "Bonus.flac",
-                                             "bonus.flac", "bonus 2.flac", "Track 3.flac",
-                                             "track1.flac", "track2.flac", "track10.flac"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"01 a.mp3", "1 b.mp3", "10 c.mp3", "\xC3\x84pfel.flac",
+                                             "apple.flac", "Bonus.flac", "bonus.flac",
+                                             "bonus 2.flac", "Track 3.flac", "track1.flac",
+                                             "track2.flac", "track10.flac", "zz.flac"}));
 }
 
 // std::sort needs a strict weak order, else it may read past the names;
 // byte order as the last word makes it a total one. Checked on names built
 // of the characters the rules treat apart.
 TEST(NameOrder, TotalOrderOnGeneratedNames) {
-  const std::string alphabet[] = {"a", "A", "b", "0", "00", "1", "9", "10", ".", " ", "_",
-                                  "\xC3\xA9"};
+  const std::string alphabet[] = {"a", "A", "b", "0",        "00",       "1",        "9", "10",
+                                  ".", " ", "_", "\xC3\xA9", "\xC3\x89", "\xC3\x9F", "s", "\xC3"};
   std::mt19937 random(4);
   std::vector<std::string> names;
   for (int i = 0; i < 300; ++i) {
