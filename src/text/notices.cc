@@ -147,3 +147,52 @@ std::string cannot_write_playlist_message(std::string_view playlist, std::string
 }
 
 }  // namespace reelcalc
+
+namespace reelcalc {
+namespace {
+
+// M:SS, and .mmm where milliseconds are given.
+std::string minutes_text(std::int64_t ms, bool with_ms) {
+  std::string text;
+  if (ms < 0) {
+    text += '-';
+    ms = -ms;
+  }
+  const std::int64_t seconds = ms / 1000;
+  append_decimal(text, seconds / 60);
+  text += ':';
+  text += static_cast<char>('0' + seconds % 60 / 10);
+  text += static_cast<char>('0' + seconds % 10);
+  if (with_ms) {
+    text += '.';
+    text += static_cast<char>('0' + ms % 1000 / 100);
+    text += static_cast<char>('0' + ms % 100 / 10);
+    text += static_cast<char>('0' + ms % 10);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string playlist_link_message(std::string_view playlist) {
+  return joined({"refusing to write the playlist ", playlist, " through a symbolic link"});
+}
+
+std::string song_shorter_than_audio_message(int song, std::string_view title, TimeValue seconds,
+                                            std::int64_t length_ms) {
+  std::string number;
+  append_decimal(number, static_cast<std::int64_t>(song));
+  return joined({"song ", number, " of the list (", title, ") is listed as ",
+                 minutes_text(seconds * 1000, false), ", shorter than its audio, which plays ",
+                 minutes_text(length_ms, true)});
+}
+
+std::string missing_audio_message(std::string_view path, int song, std::string_view title,
+                                  std::string_view reason) {
+  std::string number;
+  append_decimal(number, static_cast<std::int64_t>(song));
+  return joined(
+      {"cannot read the audio file ", path, " of song ", number, " (", title, "): ", reason});
+}
+
+}  // namespace reelcalc
