@@ -151,22 +151,20 @@ std::string cannot_write_playlist_message(std::string_view playlist, std::string
 namespace reelcalc {
 namespace {
 
-// M:SS, and .mmm where milliseconds are given.
-std::string minutes_text(std::int64_t ms, bool with_ms) {
+// M:SS of `seconds`, then .mmm of `ms` (0 to 999) where it is given.
+std::string minutes_text(std::int64_t seconds, int ms = -1) {
   std::string text;
-  if (ms < 0) {
-    text += '-';
-    ms = -ms;
-  }
-  const std::int64_t seconds = ms / 1000;
-  append_decimal(text, seconds / 60);
+  if (seconds < 0) text += '-';
+  const std::uint64_t magnitude =
+      seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
+  append_decimal(text, static_cast<std::int64_t>(magnitude / 60));
   text += ':';
-  text += static_cast<char>('0' + seconds % 60 / 10);
-  text += static_cast<char>('0' + seconds % 10);
-  if (with_ms) {
+  text += static_cast<char>('0' + magnitude % 60 / 10);
+  text += static_cast<char>('0' + magnitude % 10);
+  if (ms >= 0) {
     text += '.';
-    text += static_cast<char>('0' + ms % 1000 / 100);
-    text += static_cast<char>('0' + ms % 100 / 10);
+    text += static_cast<char>('0' + ms / 100);
+    text += static_cast<char>('0' + ms / 10 % 10);
     text += static_cast<char>('0' + ms % 10);
   }
   return text;
@@ -182,9 +180,9 @@ std::string song_shorter_than_audio_message(int song, std::string_view title, Ti
                                             std::int64_t length_ms) {
   std::string number;
   append_decimal(number, static_cast<std::int64_t>(song));
-  return joined({"song ", number, " of the list (", title, ") is listed as ",
-                 minutes_text(seconds * 1000, false), ", shorter than its audio, which plays ",
-                 minutes_text(length_ms, true)});
+  return joined({"song ", number, " of the list (", title, ") is listed as ", minutes_text(seconds),
+                 ", shorter than its audio, which plays ",
+                 minutes_text(length_ms / 1000, static_cast<int>(length_ms % 1000))});
 }
 
 std::string missing_audio_message(std::string_view path, int song, std::string_view title,

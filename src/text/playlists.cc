@@ -24,6 +24,21 @@ bool is_relative_file(const SongSource& source) {
 
 }  // namespace
 
+bool times_cover_audio(const SongList& list, const std::vector<SongSource>& sources,
+                       std::string* refusal) {
+  for (std::size_t i = 0; i < sources.size() && static_cast<int>(i) < list.number_of_songs; ++i) {
+    const TimeValue seconds = list.All_Songs[i + 1].SecondsDuration;
+    const std::int64_t length_ms = sources[i].length_ms;
+    // seconds * 1000 < length_ms, without the product's overflow.
+    if (length_ms > 0 && seconds < (length_ms + 999) / 1000) {
+      *refusal = song_shorter_than_audio_message(
+          static_cast<int>(i) + 1, shown_title(list.All_Songs[i + 1].Title), seconds, length_ms);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Playlists::prepare(const PlaylistRun& run, const SongList& list, std::string_view rest,
                         Env& env, std::string* refusal) {
   env_ = &env;
@@ -58,17 +73,7 @@ bool Playlists::prepare(const PlaylistRun& run, const SongList& list, std::strin
   const std::string list_folder =
       from_stdin || base == SourcesBase::kWorkingFolder ? "." : folder_of_path(run.list_name);
 
-  // A song listed shorter than its audio would overrun its side.
-  for (std::size_t i = 0; i < sources_.size(); ++i) {
-    const SongSource& source = sources_[i];
-    const TimeValue seconds = list.All_Songs[i + 1].SecondsDuration;
-    if (source.length_ms > 0 && (seconds < 0 || seconds * 1000 < source.length_ms)) {
-      *refusal = song_shorter_than_audio_message(static_cast<int>(i) + 1,
-                                                 shown_title(list.All_Songs[i + 1].Title), seconds,
-                                                 source.length_ms);
-      return false;
-    }
-  }
+  if (!times_cover_audio(list, sources_, refusal)) return false;
 
   absolute_.clear();
   for (const SongSource& source : sources_) {

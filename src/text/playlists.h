@@ -35,6 +35,13 @@ struct PlaylistRun {
 // given, "-" for standard input.
 PlaylistRun playlist_run(const Options& options, const SongList& list, std::string_view list_name);
 
+// Whether no song's time in the list is shorter than the length its source
+// records (a longer one is a margin the user chose; a length of 0 is not
+// known); else false with the message naming the first such song. A song
+// listed shorter would overrun its side.
+bool times_cover_audio(const SongList& list, const std::vector<SongSource>& sources,
+                       std::string* refusal);
+
 // A playlist to write: its file's name and its text.
 struct PlaylistFile {
   std::string name;
