@@ -36,6 +36,8 @@ class FolderEnv final : public PosixEnv {
     if (handle == stdin_fd_) stdin_fd_ = kNoHandle;
     return PosixEnv::close(handle);
   }
+  // The folder holds only the list; the songs stand on the user's disk.
+  bool sees_audio() override { return false; }
   // Standard input, while the run has not closed it.
   int open_stdin() const { return stdin_fd_; }
 
