@@ -184,13 +184,13 @@ void run_in_folder(const std::string& name, const std::string& list,
   for (std::size_t i = 0; i < report_names.size(); ++i) {
     struct stat st;
     if (!existed[i] && ::stat(report_names[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      ::unlink(report_names[i].c_str());
+      env.remove(report_names[i]);
     }
   }
   // Playlists named by an absolute PREFIX stand outside the folder; they go
   // too, as the page hands back no files.
   for (const std::string& playlist : playlist_names) {
-    if (!playlist.empty() && playlist[0] == '/') ::unlink(playlist.c_str());
+    if (!playlist.empty() && playlist[0] == '/') env.remove(playlist);
   }
   ::chdir("/");
   remove_tree(base);
