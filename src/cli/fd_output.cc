@@ -1,29 +1,13 @@
 #include "cli/fd_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "port/write_all.h"
+
 namespace reelcalc {
-namespace {
-
-// Writes all n bytes to fd; returns 0 or the errno of the failure.
-int write_fully(int fd, const char* bytes, std::size_t n) {
-  std::size_t done = 0;
-  while (done < n) {
-    ssize_t written = ::write(fd, bytes + done, n - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return written < 0 ? errno : EIO;
-    done += static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
-}  // namespace
 
 // One thread that writes one chunk at a time for an FdOutput.
 class FdOutput::Background {
@@ -65,7 +49,7 @@ class FdOutput::Background {
       changed_.wait(lock, [this] { return busy_ || quit_; });
       if (!busy_) return;
       lock.unlock();
-      int error = write_fully(fd_, bytes_, size_);
+      int error = reelcalc::write_all(fd_, std::string_view(bytes_, size_));
       lock.lock();
       error_ = error;
       busy_ = false;
@@ -93,7 +77,7 @@ FdOutput::~FdOutput() = default;
 void FdOutput::write_long(std::string_view bytes) { write_all(bytes.data(), bytes.size()); }
 
 bool FdOutput::write_all(const char* bytes, std::size_t n) {
-  error_ = write_fully(fd_, bytes, n);
+  error_ = reelcalc::write_all(fd_, std::string_view(bytes, n));
   return error_ == 0;
 }
 

@@ -1,6 +1,3 @@
-// The reelcalc program on POSIX: its main, its run sequence, and the
-// console and report file it writes.
-//
 // The console and the report file: an Output written to a file descriptor,
 // with full chunks written by a thread of its own.
 #pragma once

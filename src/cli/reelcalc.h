@@ -1,4 +1,5 @@
-// The run sequence: the command line, the streams, and the order of a run.
+// The reelcalc program on POSIX: the run sequence (text/run_sequence.h)
+// over the system's environment, with the standard streams as its console.
 #pragma once
 
 #include "core/request.h"
@@ -6,14 +7,14 @@
 namespace reelcalc {
 
 // Runs the program on its argument vector, writing to the standard streams
-// and the report file it names. Returns the exit status.
+// and the files its options name. Returns the exit status.
 //
-//   reelcalc input_filename [/s] [/o=output_filename]
+//   reelcalc input_filename [/s] [/o=output_filename] [--best=N] [--count]
+//            [--gap=S] [--sides] [--playlists=PREFIX]
 //
-// The first argument is the song list. Every later argument may be "/s"
-// (any case: the short report form) or contain "/o=" (any case: the report
-// file, named by the text after the first '='; the last one decides).
-// `method` picks the combination search (the plain walk is for comparisons).
+// The first argument is the song list ("-": standard input); the options
+// after it are read as text/options.h says. `method` picks the combination
+// search (the plain walk is for comparisons).
 int run_reelcalc(int argc, char** argv, SearchMethod method = SearchMethod::kFast);
 
 }  // namespace reelcalc

@@ -5,12 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "core/best_fit.h"
-#include "core/combination_count.h"
-#include "core/combinations.h"
-#include "core/sides.h"
+#include "core/questions.h"
 #include "text/block_limit.h"
-#include "text/decimal.h"
 #include "text/notices.h"
 #include "text/report.h"
 
@@ -20,7 +16,7 @@ namespace {
 // Counts the reported combinations (or two-sided plans), writes each block
 // and applies the stop count, so that every search reports through the
 // same rules.
-class ReportingSink : public CombinationSink, public PlanSink {
+class ReportingSink : public BlockSink {
  public:
   ReportingSink(ReportWriter& writer, std::int64_t stop_after_combo, const Output& report)
       : writer_(writer), stop_after_combo_(stop_after_combo), report_(report) {}
@@ -77,58 +73,12 @@ class RecordingSink final : public ReportingSink {
   std::vector<ReportedBlock>& blocks_;
 };
 
-// Hands `search` the sink the run asks for: one that keeps the blocks when
-// `blocks` is given, else the plain one.
-template <typename Search>
-void report_through(ReportWriter& writer, std::int64_t limit, const Output& report,
-                    std::vector<ReportedBlock>* blocks, Search search) {
-  if (blocks != nullptr) {
-    RecordingSink sink(writer, limit, report, *blocks);
-    search(sink);
-  } else {
-    ReportingSink sink(writer, limit, report);
-    search(sink);
-  }
-}
-
-// Both sides of the tape, for a list without negative times.
-void plan_both_sides(const SongList& searched, const SearchRequest& request, SearchMethod method,
-                     ReportWriter& writer, const Output& report, std::vector<ReportedBlock>* blocks,
-                     CountProgress* progress) {
-  switch (request.question) {
-    case SearchRequest::Question::kCount:
-      writer.write_count(count_plans(searched, {}, progress).decimal());
-      return;
-    case SearchRequest::Question::kBest: {
-      const std::int64_t limit = block_limit(searched, request);
-      report_through(writer, limit, report, blocks,
-                     [&](PlanSink& sink) { best_plans(searched, limit, sink); });
-      return;
-    }
-    case SearchRequest::Question::kList: {
-      report_through(writer, searched.stop_after_combo, report, blocks, [&](PlanSink& sink) {
-        if (method == SearchMethod::kFast) {
-          search_plans(searched, sink);
-        } else {
-          walk_all_plans(searched, sink);
-        }
-      });
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 void find_combinations(const SongList& list, const RunSettings& settings, Output& console,
                        Output& report) {
   using Question = SearchRequest::Question;
   const SearchRequest& request = settings.request;
-  const SearchMethod method = settings.method;
-  // The titles and the limits' texts come from the list as read; the search
-  // sees the gaps folded into the times.
-  const SongList gapped = request.gap != 0 ? with_gaps(list, request.gap) : SongList();
-  const SongList& searched = request.gap != 0 ? gapped : list;
   ReportWriter writer(list, settings.short_format, console, report, request.gap);
   if (list.number_of_stars != 0) {
     console.write(star_notice(settings.input_file));
@@ -136,40 +86,24 @@ void find_combinations(const SongList& list, const RunSettings& settings, Output
   }
   if (writer.to_file()) {
     console.write(report_file_notice(settings.output_file));
-    writer.write_input_name(settings.input_file);
+    writer.write_input_name(settings.report_input_file.empty() ? settings.input_file
+                                                               : settings.report_input_file);
     // A count has no blocks to show progress for.
     if (request.question != Question::kCount) console.write(kProgressStart);
   }
   writer.write_limits();
   if (request.gap_given) writer.write_gap();
 
-  if (request.sides) {
-    plan_both_sides(searched, request, method, writer, report, settings.blocks, settings.progress);
-    return;
+  const std::int64_t limit = block_limit(list, request);
+  std::string count;
+  if (settings.blocks != nullptr) {
+    RecordingSink sink(writer, limit, report, *settings.blocks);
+    count = answer_question(list, request, limit, settings.method, sink, settings.progress);
+  } else {
+    ReportingSink sink(writer, limit, report);
+    count = answer_question(list, request, limit, settings.method, sink, settings.progress);
   }
-  if (request.question == Question::kCount) {
-    std::string count;
-    append_decimal(count, count_subsets(searched, method, kDefaultCountCells, kSubsetHalvesBytes,
-                                        settings.progress));
-    writer.write_count(count);
-    return;
-  }
-  if (request.question == Question::kBest) {
-    const std::int64_t limit = block_limit(list, request);
-    report_through(writer, limit, report, settings.blocks,
-                   [&](CombinationSink& sink) { best_subsets(searched, limit, sink, method); });
-    return;
-  }
-  report_through(writer, list.stop_after_combo, report, settings.blocks,
-                 [&](CombinationSink& sink) {
-                   switch (method) {
-                     case SearchMethod::kFast:
-                       search_subsets(searched, sink);
-                       break;
-                     case SearchMethod::kPlainWalk:
-                       walk_all_subsets(searched, sink);
-                       break;
-                   }
-                 });
+  if (request.question == Question::kCount) writer.write_count(count);
 }
+
 }  // namespace reelcalc

@@ -1,7 +1,3 @@
-// The text layer: everything the program reads or writes as text (time
-// values, the song list, the report, the console notices, the command
-// line's options), over the planning core and below every front-end.
-//
 // The combination stage: the console notices after the summary, the report
 // head, and the question the run asks, answered through the report writer.
 #pragma once
@@ -33,6 +29,9 @@ struct RunSettings {
   std::vector<ReportedBlock>* blocks = nullptr;
   // Told how far a long count has come; null: nobody asks.
   CountProgress* progress = nullptr;
+  // The list's name as the report file's head shows it, where it differs
+  // from the console's (which escapes it for a terminal); empty: the same.
+  std::string_view report_input_file;
 };
 
 // Writes the notices of the required songs and of the report file to the

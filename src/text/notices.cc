@@ -158,4 +158,48 @@ std::string unmatched_require_message(std::string_view text) {
   return joined({"--require=", text, " matches no song"});
 }
 
+namespace {
+
+// M:SS of `seconds`, then .mmm of `ms` (0 to 999) where it is given.
+std::string minutes_text(std::int64_t seconds, int ms = -1) {
+  std::string text;
+  if (seconds < 0) text += '-';
+  const std::uint64_t magnitude =
+      seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
+  append_decimal(text, static_cast<std::int64_t>(magnitude / 60));
+  text += ':';
+  text += static_cast<char>('0' + magnitude % 60 / 10);
+  text += static_cast<char>('0' + magnitude % 10);
+  if (ms >= 0) {
+    text += '.';
+    text += static_cast<char>('0' + ms / 100);
+    text += static_cast<char>('0' + ms / 10 % 10);
+    text += static_cast<char>('0' + ms % 10);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string playlist_link_message(std::string_view playlist) {
+  return joined({"refusing to write the playlist ", playlist, " through a symbolic link"});
+}
+
+std::string song_shorter_than_audio_message(int song, std::string_view title, TimeValue seconds,
+                                            std::int64_t length_ms) {
+  std::string number;
+  append_decimal(number, static_cast<std::int64_t>(song));
+  return joined({"song ", number, " of the list (", title, ") is listed as ", minutes_text(seconds),
+                 ", shorter than its audio, which plays ",
+                 minutes_text(length_ms / 1000, static_cast<int>(length_ms % 1000))});
+}
+
+std::string missing_audio_message(std::string_view path, int song, std::string_view title,
+                                  std::string_view reason) {
+  std::string number;
+  append_decimal(number, static_cast<std::int64_t>(song));
+  return joined(
+      {"cannot read the audio file ", path, " of song ", number, " (", title, "): ", reason});
+}
+
 }  // namespace reelcalc

@@ -79,6 +79,19 @@ std::string unreadable_sources_message(std::string_view error);
 std::string playlist_overwrite_message(std::string_view playlist, std::string_view what);
 std::string cannot_create_playlist_message(std::string_view playlist, std::string_view reason);
 std::string cannot_write_playlist_message(std::string_view playlist, std::string_view reason);
+// A playlist whose name is a symbolic link, which would carry it elsewhere.
+std::string playlist_link_message(std::string_view playlist);
+constexpr std::string_view kSourcesNeedListName =
+    "the song sources name their files from the list's folder, which standard input does not "
+    "tell; give the list's file name instead of -";
+// A song whose time in the list is shorter than its audio plays.
+std::string song_shorter_than_audio_message(int song, std::string_view title, TimeValue seconds,
+                                            std::int64_t length_ms);
+// An audio file of a planned song that is not there or cannot be read.
+std::string missing_audio_message(std::string_view path, int song, std::string_view title,
+                                  std::string_view reason);
+constexpr std::string_view kNoPlaylistWritten =
+    "no combination qualifies, so no playlist was written";
 
 }  // namespace reelcalc
 

@@ -88,6 +88,12 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
         error = "bad option " + arg + ": --playlists=PREFIX needs the name PREFIX of the playlists";
         return false;
       }
+      // "pl/" would name the playlists "pl/-1.m3u8": a folder is no name.
+      if (value.back() == '/') {
+        error = "bad option " + arg +
+                ": --playlists=PREFIX needs a file name after the folder, as in " + arg + "tape";
+        return false;
+      }
       options.playlists = std::string(value);
     } else if (arg == "--count") {
       count = true;

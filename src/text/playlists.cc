@@ -1,7 +1,5 @@
 #include "text/playlists.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -12,10 +10,6 @@
 namespace reelcalc {
 namespace {
 
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The title a playlist shows: the list's title line without its line end
 // and without the '*' that only tells reelcalc the song is required.
 std::string shown_title(std::string_view title) {
@@ -24,13 +18,36 @@ std::string shown_title(std::string_view title) {
   return std::string(title);
 }
 
+bool is_relative_file(const SongSource& source) {
+  return source.kind != SongSource::Kind::kUrl && source.location[0] != '/';
+}
+
 }  // namespace
 
+bool times_cover_audio(const SongList& list, const std::vector<SongSource>& sources,
+                       std::string* refusal) {
+  for (std::size_t i = 0; i < sources.size() && static_cast<int>(i) < list.number_of_songs; ++i) {
+    const TimeValue seconds = list.All_Songs[i + 1].SecondsDuration;
+    const std::int64_t length_ms = sources[i].length_ms;
+    // seconds * 1000 < length_ms, without the product's overflow.
+    if (length_ms > 0 && seconds < (length_ms + 999) / 1000) {
+      *refusal = song_shorter_than_audio_message(
+          static_cast<int>(i) + 1, shown_title(list.All_Songs[i + 1].Title), seconds, length_ms);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Playlists::prepare(const PlaylistRun& run, const SongList& list, std::string_view rest,
-                        std::string* refusal) {
+                        Env& env, std::string* refusal) {
+  env_ = &env;
+  view_ = env.folder_view();
   run_ = run;
+  checked_.clear();
   std::string error;
-  switch (read_song_sources(rest, &sources_, &error)) {
+  SourcesBase base = SourcesBase::kListFolder;
+  switch (read_song_sources(rest, &sources_, &error, &base)) {
     case SourcesStatus::kNone:
       *refusal = std::string(kNoSongSources);
       return false;
@@ -42,6 +59,22 @@ bool Playlists::prepare(const PlaylistRun& run, const SongList& list, std::strin
   }
   if (!sources_match_list(list, sources_, refusal)) return false;
 
+  // Standard input tells no folder: paths from the list's own folder
+  // cannot be found from it.
+  const bool from_stdin = run.list_name == "-";
+  if (from_stdin && base == SourcesBase::kListFolder) {
+    for (const SongSource& source : sources_) {
+      if (is_relative_file(source)) {
+        *refusal = std::string(kSourcesNeedListName);
+        return false;
+      }
+    }
+  }
+  const std::string list_folder =
+      from_stdin || base == SourcesBase::kWorkingFolder ? "." : folder_of_path(run.list_name);
+
+  if (!times_cover_audio(list, sources_, refusal)) return false;
+
   absolute_.clear();
   for (const SongSource& source : sources_) {
     if (source.kind == SongSource::Kind::kUrl) {
@@ -49,24 +82,23 @@ bool Playlists::prepare(const PlaylistRun& run, const SongList& list, std::strin
       continue;
     }
     const std::string& path = source.location;
-    absolute_.push_back(
-        absolute_path(path[0] == '/' ? path : run.list_folder + "/" + path, run.view));
+    absolute_.push_back(absolute_path(path[0] == '/' ? path : list_folder + "/" + path, view_));
   }
 
   // The playlists all stand in the folder of PREFIX, which must take them.
   const std::string first = playlist_file_name(run.prefix, 1, run.sides ? 'A' : 0);
   const std::string folder = folder_of_path(first);
-  struct stat folder_stat;
-  if (::stat(folder.c_str(), &folder_stat) != 0) {
-    *refusal = cannot_create_playlist_message(first, std::strerror(errno));
+  const FileInfo folder_info = env.info(folder);
+  if (!folder_info.exists()) {
+    *refusal = cannot_create_playlist_message(first, std::strerror(folder_info.error));
     return false;
   }
-  if (!S_ISDIR(folder_stat.st_mode)) {
+  if (folder_info.kind != FileInfo::Kind::kFolder) {
     *refusal = cannot_create_playlist_message(first, std::strerror(ENOTDIR));
     return false;
   }
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    *refusal = cannot_create_playlist_message(first, std::strerror(errno));
+  if (int failure = env.can_create_in(folder)) {
+    *refusal = cannot_create_playlist_message(first, std::strerror(failure));
     return false;
   }
   for (std::int64_t block = 1; block <= run.most_blocks; ++block) {
@@ -78,41 +110,100 @@ bool Playlists::prepare(const PlaylistRun& run, const SongList& list, std::strin
   return true;
 }
 
-std::string Playlists::refusal_for(const std::string& name, const PlaylistRun& run) const {
-  struct stat st;
-  if (::stat(name.c_str(), &st) != 0) {
-    // Not there yet: only a report file the run is to create can be it.
-    const std::string absolute = absolute_path(name, run.view);
+std::string Playlists::landing(const std::string& name) const {
+  std::string real;
+  const std::string absolute = absolute_path(name, view_);
+  if (view_.real_path && view_.real_path(absolute, &real)) return real;
+  const std::string folder = folder_of_path(absolute);
+  const std::string leaf = absolute.substr(folder.size() == 1 ? 1 : folder.size() + 1);
+  if (view_.real_path && view_.real_path(folder, &real)) {
+    return real == "/" ? "/" + leaf : real + "/" + leaf;
+  }
+  return absolute;
+}
+
+std::string Playlists::refusal_for(const std::string& name, const PlaylistRun& run) {
+  Env& env = *env_;
+  const FileInfo own = env.info(name, false);
+  checked_[name] = own;
+  // Where it lands, even where nothing is there yet, against where each
+  // report lands.
+  const std::string lands = landing(name);
+  for (const std::string& report : run.reports) {
+    if (landing(report) == lands)
+      return playlist_overwrite_message(name, "the report file " + report);
+  }
+  if (!own.exists()) return "";
+  const FileInfo st = own.kind == FileInfo::Kind::kLink ? env.info(name) : own;
+  if (st.exists()) {
+    if (run.list.same_file(st)) return playlist_overwrite_message(name, "the song list");
+    if (run.console.same_file(st)) {
+      return playlist_overwrite_message(name, "the file of standard output");
+    }
     for (const std::string& report : run.reports) {
-      if (absolute_path(report, run.view) == absolute) {
+      if (env.info(report).same_file(st)) {
         return playlist_overwrite_message(name, "the report file " + report);
       }
     }
-    return "";
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+      if (!absolute_[i].empty() && env.info(absolute_[i]).same_file(st)) {
+        return playlist_overwrite_message(name, "the audio file " + absolute_[i]);
+      }
+    }
   }
+  // A link, dangling or not, would carry the playlist somewhere else.
+  if (own.kind == FileInfo::Kind::kLink) return playlist_link_message(name);
   // A named pipe would wait for a reader forever; a folder cannot be one.
-  if (S_ISDIR(st.st_mode)) return cannot_create_playlist_message(name, std::strerror(EISDIR));
-  if (!S_ISREG(st.st_mode)) return cannot_create_playlist_message(name, "not a regular file");
-  if (run.list && same_file(st, *run.list)) {
-    return playlist_overwrite_message(name, "the song list");
+  if (own.kind == FileInfo::Kind::kFolder) {
+    return cannot_create_playlist_message(name, std::strerror(EISDIR));
   }
-  if (run.console && same_file(st, *run.console)) {
-    return playlist_overwrite_message(name, "the file of standard output");
-  }
-  for (const std::string& report : run.reports) {
-    struct stat report_stat;
-    if (::stat(report.c_str(), &report_stat) == 0 && same_file(st, report_stat)) {
-      return playlist_overwrite_message(name, "the report file " + report);
-    }
-  }
-  for (std::size_t i = 0; i < sources_.size(); ++i) {
-    if (absolute_[i].empty()) continue;
-    struct stat audio;
-    if (::stat(absolute_[i].c_str(), &audio) == 0 && same_file(st, audio)) {
-      return playlist_overwrite_message(name, "the audio file " + absolute_[i]);
-    }
+  if (own.kind != FileInfo::Kind::kRegular) {
+    return cannot_create_playlist_message(name, "not a regular file");
   }
   return "";
+}
+
+bool Playlists::audio_present(const SongList& list, const std::vector<ReportedBlock>& blocks,
+                              std::string* refusal) const {
+  if (!env_->sees_audio()) return true;
+  for (const ReportedBlock& block : blocks) {
+    for (const std::vector<int>* side : {&block.side_a, &block.side_b}) {
+      for (int song : *side) {
+        const std::string& path = absolute_[song - 1];
+        if (path.empty()) continue;
+        const FileInfo audio = env_->info(path);
+        const char* reason = nullptr;
+        if (!audio.exists()) {
+          reason = std::strerror(audio.error);
+        } else if (audio.kind == FileInfo::Kind::kFolder) {
+          reason = std::strerror(EISDIR);
+        } else if (audio.kind != FileInfo::Kind::kRegular) {
+          reason = "not a regular file";
+        } else if (!audio.readable) {
+          reason = std::strerror(EACCES);
+        }
+        if (reason != nullptr) {
+          *refusal =
+              missing_audio_message(path, song, shown_title(list.All_Songs[song].Title), reason);
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+int Playlists::write(const PlaylistFile& file) const {
+  Env& env = *env_;
+  auto found = checked_.find(file.name);
+  int error = 0;
+  const int handle = found != checked_.end() && found->second.exists()
+                         ? env.replace(file.name, found->second, &error)
+                         : env.create_new(file.name, &error);
+  if (handle == Env::kNoHandle) return error;
+  error = env.write_all(handle, file.text);
+  const int closed = env.close(handle);
+  return error != 0 ? error : closed;
 }
 
 std::vector<PlaylistFile> Playlists::files(const SongList& list, TimeValue gap,
@@ -138,8 +229,7 @@ std::vector<PlaylistFile> Playlists::files(const SongList& list, TimeValue gap,
           entry.location = source.location;
         } else {
           const std::string& absolute = absolute_[song - 1];
-          entry.location =
-              playlist_location(path_from_folder(folder, absolute, run_.view), absolute);
+          entry.location = playlist_location(path_from_folder(folder, absolute, view_), absolute);
         }
         entry.is_track = source.kind == SongSource::Kind::kTrack;
         entry.start_frames = source.start_frames;
@@ -157,9 +247,7 @@ PlaylistRun playlist_run(const Options& options, const SongList& list, std::stri
   run.prefix = options.playlists;
   run.sides = options.request.sides;
   run.most_blocks = block_limit(list, options.request);
-  // A list on standard input has no folder of its own: its relative paths
-  // start from the current one.
-  run.list_folder = list_name == "-" ? "." : folder_of_path(list_name);
+  run.list_name = std::string(list_name);
   for (const ReportOption& option : options.reports) run.reports.push_back(option.name);
   return run;
 }

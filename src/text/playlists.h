@@ -1,17 +1,17 @@
 // --playlists=PREFIX: the checks a run makes before it creates any file,
 // and the playlist files of the blocks its report wrote. Every front-end
-// that runs the program (the command line, the page over its in-memory
-// files) checks and names them here, so that they refuse alike.
+// runs them in the one run sequence (text/run_sequence.h), over its own
+// environment, so that they refuse alike.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/song_table.h"
+#include "port/env.h"
 #include "text/combination_stage.h"
 #include "text/file_paths.h"
 #include "text/options.h"
@@ -21,21 +21,26 @@ namespace reelcalc {
 
 // What the checks need to know of the run.
 struct PlaylistRun {
-  std::string prefix;                    // as given after "--playlists="
-  bool sides = false;                    // two playlists a block, side A and side B
-  std::int64_t most_blocks = 0;          // how many blocks the report may write
-  std::string list_folder;               // the folder the song list's paths start from
-  const struct stat* list = nullptr;     // the song list's file, when it is one
-  const struct stat* console = nullptr;  // the file standard output goes to, when it is one
-  std::vector<std::string> reports;      // the report files the run creates
-  FolderView view;                       // the file system the paths are seen in
+  std::string prefix;                // as given after "--playlists="
+  bool sides = false;                // two playlists a block, side A and side B
+  std::int64_t most_blocks = 0;      // how many blocks the report may write
+  std::string list_name;             // the song list's name as given, "-" for standard input
+  FileInfo list;                     // the song list's file, when it is one (else none)
+  FileInfo console;                  // the file standard output goes to, when it is one
+  std::vector<std::string> reports;  // the report files the run creates
 };
 
 // The run --playlists asks for, as far as the options and the list tell it;
-// the caller adds what only the system knows (the files' identities and
-// the folder view). list_name is the list's name as given, "-" for
-// standard input.
+// the caller adds the files' identities. list_name is the list's name as
+// given, "-" for standard input.
 PlaylistRun playlist_run(const Options& options, const SongList& list, std::string_view list_name);
+
+// Whether no song's time in the list is shorter than the length its source
+// records (a longer one is a margin the user chose; a length of 0 is not
+// known); else false with the message naming the first such song. A song
+// listed shorter would overrun its side.
+bool times_cover_audio(const SongList& list, const std::vector<SongSource>& sources,
+                       std::string* refusal);
 
 // A playlist to write: its file's name and its text.
 struct PlaylistFile {
@@ -47,21 +52,39 @@ class Playlists {
  public:
   // Reads the song sources from what follows the list and checks that
   // every playlist the run may write can be written without overwriting
-  // the song list, a report, the console's file or an audio file the
-  // list names. False with the message of the first refusal.
-  bool prepare(const PlaylistRun& run, const SongList& list, std::string_view rest,
+  // the song list, a report, the console's file or an audio file the list
+  // names, nor anything through a symbolic link; that the sources' paths
+  // can be found from where the list was read; and that no song's time is
+  // shorter than its audio. False with the message of the first refusal.
+  bool prepare(const PlaylistRun& run, const SongList& list, std::string_view rest, Env& env,
                std::string* refusal);
+
+  // Whether every audio file the blocks name is there and is a plain file
+  // that can be read; else false with the message for the first that is
+  // not. Where the environment cannot see the audio at all, true.
+  bool audio_present(const SongList& list, const std::vector<ReportedBlock>& blocks,
+                     std::string* refusal) const;
 
   // The playlist of each side of each block, in the order they are written.
   std::vector<PlaylistFile> files(const SongList& list, TimeValue gap,
                                   const std::vector<ReportedBlock>& blocks) const;
 
- private:
-  std::string refusal_for(const std::string& name, const PlaylistRun& run) const;
+  // Writes a playlist where prepare() found its name free or holding a
+  // plain file, and nowhere else: a link or a file put there since is not
+  // written through. 0, or the errno of the failure.
+  int write(const PlaylistFile& file) const;
 
+ private:
+  std::string refusal_for(const std::string& name, const PlaylistRun& run);
+  // Where a file written through `name` lands: its real folder and name.
+  std::string landing(const std::string& name) const;
+
+  Env* env_ = nullptr;
+  FolderView view_;
   PlaylistRun run_;
   std::vector<SongSource> sources_;
-  std::vector<std::string> absolute_;  // each source's absolute path ("" for a URL)
+  std::vector<std::string> absolute_;        // each source's absolute path ("" for a URL)
+  std::map<std::string, FileInfo> checked_;  // each playlist's name as prepare() found it
 };
 
 }  // namespace reelcalc

@@ -1,18 +1,12 @@
 #include "web/plan_blocks.h"
 
-#include "core/best_fit.h"
-#include "core/combination_count.h"
-#include "core/combinations.h"
-#include "core/wide_count.h"
-#include "core/sides.h"
-#include "core/sinks.h"
+#include "core/questions.h"
 #include "text/block_limit.h"
-#include "text/decimal.h"
 
 namespace reelcalc {
 namespace {
 
-class BatchSink : public CombinationSink, public PlanSink {
+class BatchSink : public BlockSink {
  public:
   BatchSink(std::int64_t limit, TimeValue gap, BlockFeed& feed)
       : limit_(limit), gap_(gap), feed_(feed) {}
@@ -23,8 +17,8 @@ class BatchSink : public CombinationSink, public PlanSink {
     return next();
   }
 
-  bool take(Subset, const int* tape_a, int za, TimeValue total_a, Subset, const int* tape_b,
-            int zb, TimeValue total_b) override {
+  bool take(Subset, const int* tape_a, int za, TimeValue total_a, Subset, const int* tape_b, int zb,
+            TimeValue total_b) override {
     batch_.push_back(2);
     add_side(tape_a, za, total_a);
     add_side(tape_b, zb, total_b);
@@ -73,30 +67,11 @@ class BatchSink : public CombinationSink, public PlanSink {
 }  // namespace
 
 std::string plan_blocks(const SongList& list, const SearchRequest& request, BlockFeed& feed) {
-  using Question = SearchRequest::Question;
-  const SongList gapped = request.gap != 0 ? with_gaps(list, request.gap) : SongList();
-  const SongList& searched = request.gap != 0 ? gapped : list;
-  if (request.question == Question::kCount) {
-    if (request.sides) return count_plans(searched).decimal();
-    std::string count;
-    append_decimal(count, count_subsets(searched));
-    return count;
-  }
   const std::int64_t limit = block_limit(list, request);
   BatchSink sink(limit, request.gap, feed);
-  if (request.question == Question::kBest) {
-    if (request.sides) {
-      best_plans(searched, limit, sink);
-    } else {
-      best_subsets(searched, limit, sink);
-    }
-  } else if (request.sides) {
-    search_plans(searched, sink);
-  } else {
-    search_subsets(searched, sink);
-  }
-  sink.finish();
-  return "";
+  std::string count = answer_question(list, request, limit, SearchMethod::kFast, sink);
+  if (request.question != SearchRequest::Question::kCount) sink.finish();
+  return count;
 }
 
 }  // namespace reelcalc

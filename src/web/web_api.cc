@@ -55,9 +55,8 @@ reelcalc::ReadStatus read_list(const char* bytes, int size, reelcalc::SongList& 
 }  // namespace
 
 // Hands a batch of blocks to the worker, which posts it to the page at once.
-EM_JS(int, post_blocks, (const double* data, int count), {
-  return Module.onBlocks(HEAPF64.subarray(data >> 3, (data >> 3) + count)) ? 1 : 0;
-});
+EM_JS(int, post_blocks, (const double* data, int count),
+      { return Module.onBlocks(HEAPF64.subarray(data >> 3, (data >> 3) + count)) ? 1 : 0; });
 
 extern "C" {
 
@@ -92,7 +91,8 @@ const std::string* run_piece(int part, int i) {
 EMSCRIPTEN_KEEPALIVE int rc_run_pieces(int part) {
   if (!last_run) return 0;
   if (part == 1) return 1;
-  return static_cast<int>((part == 0 ? last_run->standard_output : last_run->report).pieces().size());
+  return static_cast<int>(
+      (part == 0 ? last_run->standard_output : last_run->report).pieces().size());
 }
 EMSCRIPTEN_KEEPALIVE const char* rc_run_piece(int part, int i) {
   const std::string* piece = run_piece(part, i);
@@ -145,8 +145,10 @@ EMSCRIPTEN_KEEPALIVE void rc_plan(const char* list_bytes, int list_size, const c
   // A refused option leaves its message in `error`.
   if (!reelcalc::parse_options(split_args(args, args_size), options, error)) {
     if (error.empty()) error = "bad options";
-  } else if (read_list(list_bytes, list_size, list) == reelcalc::ReadStatus::kTooManySongs) {
-    error = std::string(reelcalc::kTooManySongs);
+  } else if (reelcalc::ReadStatus status = read_list(list_bytes, list_size, list);
+             status != reelcalc::ReadStatus::kOk) {
+    // The list's bytes come as standard input's would: named "-".
+    error = reelcalc::list_read_failure(status, "-", "the bytes could not be read");
   } else if (options.request.sides && !reelcalc::all_times_non_negative(list)) {
     error = std::string(reelcalc::kSidesNeedNoNegativeTimes);
   } else {
@@ -227,8 +229,7 @@ EMSCRIPTEN_KEEPALIVE void rc_list_text(double stop, double min_seconds, double m
 // chosen folder, each led by its length as 32 bits. A song with no path (one
 // typed in) is named by its title.
 EMSCRIPTEN_KEEPALIVE void rc_side_playlist(const char* name, int name_size, double gap,
-                                           double max_seconds, const char* songs,
-                                           int songs_size) {
+                                           double max_seconds, const char* songs, int songs_size) {
   reelcalc::SidePlaylist side;
   side.name.assign(name, name_size);
   side.gap = static_cast<reelcalc::TimeValue>(gap);

@@ -5,185 +5,68 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <istream>
 #include <string>
 #include <vector>
 
-#include "port/fd_input.h"
-#include "port/folder_view.h"
-#include "port/same_file.h"
-#include "text/combination_stage.h"
+#include "port/posix_env.h"
 #include "text/notices.h"
 #include "text/options.h"
-#include "text/output.h"
-#include "text/playlists.h"
-#include "text/printable.h"
-#include "text/song_list.h"
+#include "text/run_sequence.h"
 
 #ifndef REELCALC_VERSION
 #define REELCALC_VERSION "unknown"
 #endif
 
 // The program's run sequence over the in-memory file system: the same
-// options, reader, notices and combination stage, with the console and
-// standard error kept in memory, so that every byte the program would
-// write can be handed back.
+// steps, with the console and standard error kept in memory, so that every
+// byte the program would write can be handed back.
 namespace reelcalc {
 namespace {
 
-// Writes bytes to a new (or emptied) file; 0 or the errno of the failure.
-int write_new_file(const std::string& path, const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) return errno;
-  int error = 0;
-  for (std::size_t done = 0; done < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
+// The system's calls, which reach the in-memory file system, with a
+// standard input of the run's own and no standard output: the console is
+// memory, never a terminal nor a file a report could name, as for a
+// program whose output goes into a pipe.
+class FolderEnv final : public PosixEnv {
+ public:
+  explicit FolderEnv(int stdin_fd) : stdin_fd_(stdin_fd) {}
+  int standard_input() override { return stdin_fd_; }
+  int standard_output() override { return kNoHandle; }
+  int close(int handle) override {
+    if (handle == stdin_fd_) stdin_fd_ = kNoHandle;
+    return PosixEnv::close(handle);
   }
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
-}
+  // The folder holds only the list; the songs stand on the user's disk.
+  bool sees_audio() override { return false; }
+  // Standard input, while the run has not closed it.
+  int open_stdin() const { return stdin_fd_; }
 
-// `reelcalc first args...`, reading "-" from stdin_fd; returns the exit
-// status. It follows the program's own run step by step. The console is
-// never a terminal nor a file a report could name, as for a program whose
-// output goes into a pipe, and it cannot fail. The report file is created
-// as the program creates it, but its bytes go to `report`: a file just
-// created empty holds exactly what is written to it, and nothing reads it
-// before the run ends. The playlists are written to the in-memory folder as
-// the program writes them; `playlists` gets the name of each.
-int run_sequence(const std::string& first, const std::vector<std::string>& args, int stdin_fd,
-                 Output& console, std::string& errors, Output& report,
-                 std::vector<std::string>& playlist_names) {
-  auto print_error = [&](std::string_view message) {
-    errors += error_line(printable_for_terminal(message));
-  };
+ private:
+  int stdin_fd_;
+};
 
-  if (first == "--help" || first == "-h" || first == "/?") {
-    console.write(help_text());
-    return 0;
-  }
-  if (first == "--version") {
-    console.write(version_text(REELCALC_VERSION));
-    return 0;
-  }
+// The console, standard error and the report in memory. The report file is
+// created as the program creates it, but its bytes go to the result: a
+// file just created empty holds exactly what is written to it, and nothing
+// reads it before the run ends.
+class MemoryStreams final : public RunStreams {
+ public:
+  explicit MemoryStreams(WebRunResult& result) : result_(result) {}
+  Output& console() override { return result_.standard_output; }
+  void error(std::string_view line) override { result_.standard_error += line; }
+  Output& report_file(int) override { return result_.report; }
 
-  Options options;
-  std::string option_error;
-  if (!parse_options(args, options, option_error)) {
-    print_error(option_error);
-    return 1;
-  }
-  for (const std::string& warning : options.warnings) print_error(warning);
-  const SearchRequest& request = options.request;
-
-  bool from_stdin = first == "-";
-  int input_fd = from_stdin ? stdin_fd : ::open(first.c_str(), O_RDONLY);
-  struct stat input_stat;
-  if (input_fd >= 0 && (::fstat(input_fd, &input_stat) != 0 || S_ISDIR(input_stat.st_mode))) {
-    if (!from_stdin) ::close(input_fd);
-    input_fd = -1;
-  }
-  if (input_fd < 0) {
-    console.write(missing_input_notice(printable_for_terminal(first)));
-    return 1;
-  }
-  std::string input_file = first;
-
-  for (const ReportOption& option : options.reports) {
-    if (!S_ISCHR(input_stat.st_mode) && names_file(option.name, input_stat)) {
-      print_error(overwrite_input_message(option.name));
-      if (!from_stdin) ::close(input_fd);
-      return 1;
-    }
-  }
-
-  SongList list;
-  FdInput input_buffer(input_fd);
-  std::istream input(&input_buffer);
-  std::string rest;
-  ReadStatus read_status = read_song_list(input, list, options.playlists.empty() ? nullptr : &rest);
-  if (!from_stdin) ::close(input_fd);
-  if (read_status != ReadStatus::kOk) {
-    print_error(list_read_failure(read_status, input_file, std::strerror(input_buffer.error())));
-    return 1;
-  }
-  if (request.sides && !all_times_non_negative(list)) {
-    print_error(kSidesNeedNoNegativeTimes);
-    return 1;
-  }
-
-  Playlists playlists;
-  std::vector<ReportedBlock> blocks;
-  if (!options.playlists.empty()) {
-    PlaylistRun run = playlist_run(options, list, first);
-    if (!S_ISCHR(input_stat.st_mode)) run.list = &input_stat;
-    run.view = system_folder_view();
-    std::string refusal;
-    if (!playlists.prepare(run, list, rest, &refusal)) {
-      print_error(refusal);
-      return 1;
-    }
-  }
-
-  int status = 0;
-  std::vector<std::string> open_failures;
-  int report_fd = -1;
-  std::string output_file;
-  for (const ReportOption& option : options.reports) {
-    if (report_fd >= 0) ::close(report_fd);
-    report_fd = ::open(option.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (report_fd < 0) {
-      open_failures.push_back(cannot_create_report_message(option.name, std::strerror(errno)));
-    }
-    output_file = option.upper_name;
-  }
-  for (const std::string& message : open_failures) print_error(message);
-  if (!open_failures.empty()) status = 1;
-
-  input_file = upper_case(input_file);
-  console.write(list_read_notices(list, input_file, options));
-
-  RunSettings settings = run_settings(options, input_file, output_file);
-  if (!options.playlists.empty()) settings.blocks = &blocks;
-
-  if (report_fd >= 0) {
-    find_combinations(list, settings, console, report);
-    bool written = report.flush();
-    int error = report.error();
-    if (::close(report_fd) != 0 && written) {
-      written = false;
-      error = errno;
-    }
-    if (!written) {
-      print_error(cannot_write_report_message(options.reports.back().name, std::strerror(error)));
-      status = 1;
-    }
-  } else {
-    find_combinations(list, settings, console, console);
-  }
-  if (!options.playlists.empty()) {
-    for (const PlaylistFile& file : playlists.files(list, request.gap, blocks)) {
-      playlist_names.push_back(file.name);
-      if (int failure = write_new_file(file.name, file.text)) {
-        print_error(cannot_write_playlist_message(file.name, std::strerror(failure)));
-        status = 1;
-        break;
-      }
-    }
-  }
-  return status;
-}
+ private:
+  WebRunResult& result_;
+};
 
 bool write_file(const std::string& path, const std::string& bytes) {
-  return write_new_file(path, bytes) == 0;
+  PosixEnv env;
+  int error = 0;
+  const int fd = env.create_or_empty(path, &error);
+  if (fd == Env::kNoHandle) return false;
+  const int failure = env.write_all(fd, bytes);
+  return env.close(fd) == 0 && failure == 0;
 }
 
 // The bytes of a regular file, or "" for none.
@@ -273,15 +156,20 @@ void run_in_folder(const std::string& name, const std::string& list,
   }
   std::vector<std::string> playlist_names;
 
-  int stdin_fd = ::open((base + "/stdin").c_str(), O_RDONLY);
+  FolderEnv env(::open((base + "/stdin").c_str(), O_RDONLY));
+  MemoryStreams streams(result);
+  RunFacts facts;
+  facts.version = REELCALC_VERSION;
+  facts.playlists = &playlist_names;
+  std::vector<std::string> all_args{name};
+  all_args.insert(all_args.end(), args.begin(), args.end());
   try {
-    result.status = run_sequence(name, args, stdin_fd, result.standard_output,
-                                 result.standard_error, result.report, playlist_names);
+    result.status = run_sequence(all_args, facts, env, streams);
   } catch (const std::bad_alloc&) {
     result.standard_error += error_line("out of memory");
     result.status = 1;
   }
-  ::close(stdin_fd);
+  if (env.open_stdin() != Env::kNoHandle) env.close(env.open_stdin());
   result.standard_output.flush();
   result.report.flush();
   // A report always has its head, so an empty one was written to no file:
@@ -296,13 +184,13 @@ void run_in_folder(const std::string& name, const std::string& list,
   for (std::size_t i = 0; i < report_names.size(); ++i) {
     struct stat st;
     if (!existed[i] && ::stat(report_names[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      ::unlink(report_names[i].c_str());
+      env.remove(report_names[i]);
     }
   }
   // Playlists named by an absolute PREFIX stand outside the folder; they go
   // too, as the page hands back no files.
   for (const std::string& playlist : playlist_names) {
-    if (!playlist.empty() && playlist[0] == '/') ::unlink(playlist.c_str());
+    if (!playlist.empty() && playlist[0] == '/') env.remove(playlist);
   }
   ::chdir("/");
   remove_tree(base);

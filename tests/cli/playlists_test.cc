@@ -238,6 +238,11 @@ TEST_F(PlaylistRun, RefusalsCreateNothing) {
        kSongs + kSources,
        {"songs.txt", "--best=1", "--sides", "--playlists=songs.txt/side"},
        "cannot create the playlist songs.txt/side-1-A.m3u8: Not a directory"},
+      {"a folder for a name",
+       kSongs + kSources,
+       {"songs.txt", "--best=1", "--playlists=music/"},
+       "bad option --playlists=music/: --playlists=PREFIX needs a file name after the folder, as "
+       "in --playlists=music/tape"},
       {"the report file, not there yet",
        kSongs + kSources,
        {"songs.txt", "--best=2", "/o=./side-2.m3u8", "--playlists=side"},
@@ -339,6 +344,142 @@ TEST_F(PlaylistRun, MessagesShowNamesEscaped) {
   EXPECT_EQ(result.err, "reelcalc: ignoring the unknown option --bset=\\033[31m\n");
   result = run({"\x1b[31mmissing.txt"});
   EXPECT_EQ(result.out, "Could not find the input file: \\033[31mmissing.txt\n");
+}
+
+// Nothing is written through a symbolic link, wherever it points or
+// whether its target is there; the file outside the folder stays as it was.
+TEST_F(PlaylistRun, NeverWritesThroughALink) {
+  ScratchDir outside;
+  outside.write("keep.txt", "precious\n");
+  ASSERT_EQ(::symlink(outside.file("keep.txt").c_str(), dir_.file("kept-1.m3u8").c_str()), 0);
+  ASSERT_EQ(::symlink(outside.file("made.txt").c_str(), dir_.file("dangling-1.m3u8").c_str()), 0);
+  ASSERT_EQ(::symlink("rep.txt", dir_.file("rep-1.m3u8").c_str()), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"songs.txt", "--best=1", "--playlists=kept"},
+       "refusing to write the playlist kept-1.m3u8 through a symbolic link"},
+      {{"songs.txt", "--best=1", "--playlists=dangling"},
+       "refusing to write the playlist dangling-1.m3u8 through a symbolic link"},
+      // The report is not there yet: the link would lead onto it.
+      {{"songs.txt", "--best=1", "--playlists=rep", "/o=rep.txt"},
+       "refusing to write the playlist rep-1.m3u8 through a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    const auto before = files();
+    RunResult result = run(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "reelcalc: " + c.message + "\n");
+    EXPECT_EQ(files(), before);
+  }
+  EXPECT_EQ(outside.read("keep.txt"), "precious\n");
+  EXPECT_FALSE(file_exists(outside.file("made.txt")));
+}
+
+// Where a playlist lands is compared with where the report lands through
+// its real folder, even before either exists.
+TEST_F(PlaylistRun, AReportThroughALinkedFolderIsFoundBeforeItExists) {
+  ASSERT_EQ(::mkdir(dir_.file("out").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("out", dir_.file("also").c_str()), 0);
+  const auto before = files();
+  RunResult result = run({"songs.txt", "--best=1", "/o=also/pl-1.m3u8", "--playlists=out/pl"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "reelcalc: refusing to write the playlist out/pl-1.m3u8 over the report file "
+            "also/pl-1.m3u8\n");
+  EXPECT_EQ(files(), before);
+}
+
+// A playlist never names audio that is not there: the planned songs' files
+// are checked before the report or any playlist is created.
+TEST_F(PlaylistRun, RefusesAudioThatIsNotThere) {
+  ASSERT_EQ(::unlink(dir_.file("music/side.flac").c_str()), 0);
+  const auto before = files();
+  RunResult result = run({"songs.txt", "--best=1", "/o=report.txt", "--playlists=side"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "reelcalc: cannot read the audio file " + dir_.path() +
+                            "/music/side.flac of song 3 (Blue Moon): No such file or directory\n");
+  EXPECT_EQ(files(), before);
+  // A song that no plan takes may miss its file: Morning is not in the best one.
+  ASSERT_EQ(::rename(dir_.file("music/morning.flac").c_str(), dir_.file("music/side.flac").c_str()),
+            0);
+  result = run({"songs.txt", "--best=1", "--playlists=side"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(same_text(kSideOne, dir_.read("side-1.m3u8")));
+  // A folder where the file should be is no audio either.
+  ASSERT_EQ(::unlink(dir_.file("music/side.flac").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir_.file("music/side.flac").c_str(), 0755), 0);
+  result = run({"songs.txt", "--best=1", "--playlists=other"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "reelcalc: cannot read the audio file " + dir_.path() +
+                            "/music/side.flac of song 3 (Blue Moon): Is a directory\n");
+  EXPECT_FALSE(file_exists(dir_.file("other-1.m3u8")));
+}
+
+// A list on standard input tells no folder: paths from the list's own
+// folder are refused rather than written broken; the list's name places them.
+TEST_F(PlaylistRun, StandardInputCannotPlaceTheListsFolder) {
+  ASSERT_EQ(::mkdir(dir_.file("lists").c_str(), 0755), 0);
+  std::string moved = kSources;
+  for (std::string::size_type at; (at = moved.find("\tmusic/")) != std::string::npos;) {
+    moved.replace(at, 7, "\t../music/");
+  }
+  dir_.write("lists/songs.txt", kSongs + moved);
+  RunOptions options;
+  options.stdin_bytes = kSongs + moved;
+  const auto before = files();
+  RunResult result = run({"-", "--best=1", "--playlists=side"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "reelcalc: the song sources name their files from the list's folder, which standard "
+            "input does not tell; give the list's file name instead of -\n");
+  EXPECT_EQ(files(), before);
+  result = run({"lists/songs.txt", "--best=1", "--playlists=side"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(same_text(kSideOne, dir_.read("side-1.m3u8")));
+}
+
+// With no plan that fits, the report says so and standard error says that
+// no playlist was written.
+TEST_F(PlaylistRun, SaysWhenNoPlaylistWasWritten) {
+  dir_.write("songs.txt",
+             "0\n10:00\n10:30\n" + kSongs.substr(std::string("0\n6:00\n7:00\n").size()) + kSources);
+  RunResult result = run({"songs.txt", "--best=1", "--playlists=side"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "reelcalc: no combination qualifies, so no playlist was written\n");
+  EXPECT_FALSE(file_exists(dir_.file("side-1.m3u8")));
+}
+
+// A playlist written again replaces the plain file of the run before.
+TEST_F(PlaylistRun, ReplacesItsOwnPlaylist) {
+  dir_.write("side-1.m3u8", "an old playlist that is longer than the new one\n" + kSideOne);
+  RunResult result = run({"songs.txt", "--best=1", "--playlists=side"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(same_text(kSideOne, dir_.read("side-1.m3u8")));
+}
+
+// The summary shows the list's and the report's names with what a terminal
+// takes for commands escaped, where standard output is one; redirected,
+// they stay as they are.
+TEST_F(PlaylistRun, TheSummaryEscapesNamesOnATerminal) {
+  const std::string name = "l\x1b[2Jx.txt";
+  dir_.write(name, kSongs);
+  const std::string seen = reelcalc_test::terminal_output(dir_.path(), [&] {
+    reelcalc_test::exec_program({name, "/o=r\x1b[5m.txt", "--best=1"});
+  });
+  EXPECT_EQ(seen.find("L\x1b[2JX"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("R\x1b[5M"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("L\\033[2JX.TXT"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("R\\033[5M.TXT"), std::string::npos) << seen;
+  // The report file keeps the name as it is.
+  EXPECT_NE(dir_.read("r\x1b[5m.txt").find("L\x1b[2JX.TXT"), std::string::npos);
+  RunResult redirected = run({name, "--best=1"});
+  EXPECT_NE(redirected.out.find("L\x1b[2JX.TXT"), std::string::npos) << redirected.out;
 }
 
 // On the disk: a path from a folder reached through a link names the file.

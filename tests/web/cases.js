@@ -130,6 +130,7 @@ function playlistCases(listBinary, top) {
   const plain = Buffer.from(text.slice(0, text.indexOf(header)), 'latin1');
   const retitled = Buffer.from(text.replace('\n08-untagged\n', '\nUntagged\n'), 'latin1');
   const badLine = Buffer.from(text.replace(/\n3\tfile\t/, '\n3\tfiel\t'), 'latin1');
+  const inSub = Buffer.from(text.replace(/\t(file|track)\t(?!\/)/g, '\t$1\t../'), 'latin1');
   const best = ['--best=2', '--playlists=pl'];
   return [
     { label: 'song sources', name: 'mix.txt', list: sources, argSets: [
@@ -142,7 +143,9 @@ function playlistCases(listBinary, top) {
       ['--best=2', '/o=pl-2.m3u8', '--playlists=pl'],
       ['--sides', '--best=1', '/o=pl-1-B.m3u8', '--playlists=pl'], ['--best=1', '--playlists='],
     ] },
-    { label: 'song sources in a folder', name: 'sub/mix.txt', list: sources, argSets: [
+    // From sub/ the sources' relative paths take one step more up, so that
+    // the audio files they name are there for the program's check.
+    { label: 'song sources in a folder', name: 'sub/mix.txt', list: inSub, argSets: [
       ['--best=1', '--playlists=sub/pl'], ['--best=1', '--playlists=sub'], ['--best=1', '--playlists=sub/mix.txt/pl']] },
     { label: 'song sources on standard input', name: '-', list: withWindow('0:07', '0:10'), argSets: [
       ['--sides', '--best=2', '--playlists=pl'], ['--best=1', '--playlists=-']] },

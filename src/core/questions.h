@@ -1,0 +1,31 @@
+// Which search answers which question of a run: the listing, the best fits
+// and the count, of one side or of both. The report and the page's plans
+// both ask here, so that they answer alike.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/count_progress.h"
+#include "core/request.h"
+#include "core/sinks.h"
+#include "core/song_table.h"
+
+namespace reelcalc {
+
+// Receives the blocks of a listing or of the best fits: combinations for
+// one side, plans for both.
+class BlockSink : public CombinationSink, public PlanSink {};
+
+// Answers `request` on `list` (as read: the pauses between songs are folded
+// into its times here). A listing or a best fit hands its blocks to `sink`
+// and returns ""; `best` is how many blocks a best fit looks for (see
+// block_limit). A count hands over nothing and returns its decimal digits,
+// telling `progress` (when not null) how far it has come. `method` picks
+// the searches of one side; both sides are listed by the fast search unless
+// it is the plain walk.
+std::string answer_question(const SongList& list, const SearchRequest& request, std::int64_t best,
+                            SearchMethod method, BlockSink& sink,
+                            CountProgress* progress = nullptr);
+
+}  // namespace reelcalc

@@ -1,0 +1,92 @@
+// The outside world as a run sees it: files to read and to create, their
+// identities, and whether a stream is a terminal. The run sequence asks
+// only this, so that the same steps run on the system (posix_env.h) and
+// over the page's in-memory folder. Files are named by handles, which the
+// environment gives out and takes back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "port/folder_view.h"
+
+namespace reelcalc {
+
+// What a name or a handle leads to, as far as a run asks.
+struct FileInfo {
+  enum class Kind {
+    kNone,     // nothing there (or nothing to be seen: `error` says why)
+    kRegular,  // a plain file
+    kFolder,
+    kDevice,  // a terminal, /dev/null and their like: nothing is lost in them
+    kLink,    // a symbolic link, for a name looked at without following it
+    kOther,   // a named pipe, a socket
+  };
+  Kind kind = Kind::kNone;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  int error = 0;         // the errno that kNone stands for
+  bool readable = true;  // for a handle: whether it was opened for reading
+
+  bool exists() const { return kind != Kind::kNone; }
+  // Whether both are the same file (both there, same device and inode).
+  bool same_file(const FileInfo& other) const {
+    return exists() && other.exists() && device == other.device && inode == other.inode;
+  }
+};
+
+class Env {
+ public:
+  static constexpr int kNoHandle = -1;
+
+  virtual ~Env() = default;
+
+  // The handles of standard input and output; kNoHandle where the run has
+  // none of its own.
+  virtual int standard_input() = 0;
+  virtual int standard_output() = 0;
+
+  // Opens the file `name` to read: its handle, or kNoHandle with *error.
+  virtual int open_to_read(const std::string& name, int* error) = 0;
+  // Reads up to n bytes: how many (0 at the end), or -1 with *error.
+  virtual long read(int handle, char* bytes, std::size_t n, int* error) = 0;
+
+  // The file a handle is open on, or that a name leads to (every link
+  // followed, or with follow_links false the name's own entry).
+  virtual FileInfo info(int handle) = 0;
+  virtual FileInfo info(const std::string& name, bool follow_links = true) = 0;
+  // 0 when files can be created in `folder`, else the errno why not.
+  virtual int can_create_in(const std::string& folder) = 0;
+
+  // Creates `name` or empties the file it leads to, following links as a
+  // plain open does: its handle, or kNoHandle with *error.
+  virtual int create_or_empty(const std::string& name, int* error) = 0;
+  // Creates `name`, which must not be there yet, not even as a link: its
+  // handle, or kNoHandle with *error (EEXIST when something took the name).
+  virtual int create_new(const std::string& name, int* error) = 0;
+  // Empties the plain file `name` for writing, which must still be the
+  // file `checked` (not a link, nor a file put in its place since).
+  virtual int replace(const std::string& name, const FileInfo& checked, int* error) = 0;
+
+  // Writes every byte; 0 or the errno of the failure.
+  virtual int write_all(int handle, std::string_view bytes) = 0;
+  // Lets go of a handle; 0 or the errno of a failure (a write that the
+  // system had held back).
+  virtual int close(int handle) = 0;
+
+  virtual bool is_terminal(int handle) = 0;
+  // Removes the file `name`; 0 or the errno of the failure.
+  virtual int remove(const std::string& name) = 0;
+
+  // The folder paths start from and the real paths of names.
+  virtual FolderView folder_view() = 0;
+
+  // Whether the files a song list names can be seen at all: false where
+  // the run's folder holds only the list (the page's, whose songs stand on
+  // a disk it cannot see), so that their absence proves nothing.
+  virtual bool sees_audio() { return true; }
+};
+
+}  // namespace reelcalc

@@ -1,0 +1,124 @@
+// POSIX: the calls behind PosixEnv, each taking EINTR in its stride.
+#include "port/posix_env.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "port/write_all.h"
+
+namespace reelcalc {
+namespace {
+
+FileInfo info_of(const struct stat& st) {
+  FileInfo info;
+  info.device = static_cast<std::uint64_t>(st.st_dev);
+  info.inode = static_cast<std::uint64_t>(st.st_ino);
+  if (S_ISREG(st.st_mode)) {
+    info.kind = FileInfo::Kind::kRegular;
+  } else if (S_ISDIR(st.st_mode)) {
+    info.kind = FileInfo::Kind::kFolder;
+  } else if (S_ISCHR(st.st_mode)) {
+    info.kind = FileInfo::Kind::kDevice;
+  } else if (S_ISLNK(st.st_mode)) {
+    info.kind = FileInfo::Kind::kLink;
+  } else {
+    info.kind = FileInfo::Kind::kOther;
+  }
+  return info;
+}
+
+FileInfo missing(int error) {
+  FileInfo info;
+  info.error = error;
+  return info;
+}
+
+int opened(int fd, int* error) {
+  if (fd < 0) *error = errno;
+  return fd < 0 ? Env::kNoHandle : fd;
+}
+
+}  // namespace
+
+int PosixEnv::open_to_read(const std::string& name, int* error) {
+  return opened(::open(name.c_str(), O_RDONLY), error);
+}
+
+long PosixEnv::read(int handle, char* bytes, std::size_t n, int* error) {
+  for (;;) {
+    ssize_t got = ::read(handle, bytes, n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) *error = errno;
+    return static_cast<long>(got);
+  }
+}
+
+FileInfo PosixEnv::info(int handle) {
+  struct stat st;
+  if (::fstat(handle, &st) != 0) return missing(errno);
+  FileInfo info = info_of(st);
+  info.readable = (::fcntl(handle, F_GETFL) & O_ACCMODE) != O_WRONLY;
+  return info;
+}
+
+FileInfo PosixEnv::info(const std::string& name, bool follow_links) {
+  struct stat st;
+  if ((follow_links ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st)) != 0) {
+    return missing(errno);
+  }
+  FileInfo info = info_of(st);
+  info.readable = ::access(name.c_str(), R_OK) == 0;
+  return info;
+}
+
+int PosixEnv::can_create_in(const std::string& folder) {
+  return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+int PosixEnv::create_or_empty(const std::string& name, int* error) {
+  return opened(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), error);
+}
+
+int PosixEnv::create_new(const std::string& name, int* error) {
+  return opened(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666), error);
+}
+
+int PosixEnv::replace(const std::string& name, const FileInfo& checked, int* error) {
+  // Opened without emptying, so that a file put in the checked one's place
+  // is found out before a byte of it is lost; a named pipe put there does
+  // not wait for a reader.
+  int fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return opened(fd, error);
+  struct stat st;
+  int failure = 0;
+  if (::fstat(fd, &st) != 0) {
+    failure = errno;
+  } else if (!S_ISREG(st.st_mode) || !info_of(st).same_file(checked)) {
+    failure = EEXIST;
+  } else if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, 0) != 0) {
+    failure = errno;
+  }
+  if (failure != 0) {
+    ::close(fd);
+    *error = failure;
+    return kNoHandle;
+  }
+  return fd;
+}
+
+int PosixEnv::write_all(int handle, std::string_view bytes) {
+  return reelcalc::write_all(handle, bytes);
+}
+
+int PosixEnv::close(int handle) { return ::close(handle) == 0 ? 0 : errno; }
+
+bool PosixEnv::is_terminal(int handle) { return ::isatty(handle) == 1; }
+
+int PosixEnv::remove(const std::string& name) { return ::unlink(name.c_str()) == 0 ? 0 : errno; }
+
+FolderView PosixEnv::folder_view() { return system_folder_view(); }
+
+}  // namespace reelcalc

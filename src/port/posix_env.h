@@ -1,0 +1,28 @@
+// The environment of a run on a POSIX system: open(2), fstat(2), isatty(3)
+// and their kin. Handles are file descriptors.
+#pragma once
+
+#include "port/env.h"
+
+namespace reelcalc {
+
+class PosixEnv : public Env {
+ public:
+  int standard_input() override { return 0; }
+  int standard_output() override { return 1; }
+  int open_to_read(const std::string& name, int* error) override;
+  long read(int handle, char* bytes, std::size_t n, int* error) override;
+  FileInfo info(int handle) override;
+  FileInfo info(const std::string& name, bool follow_links = true) override;
+  int can_create_in(const std::string& folder) override;
+  int create_or_empty(const std::string& name, int* error) override;
+  int create_new(const std::string& name, int* error) override;
+  int replace(const std::string& name, const FileInfo& checked, int* error) override;
+  int write_all(int handle, std::string_view bytes) override;
+  int close(int handle) override;
+  bool is_terminal(int handle) override;
+  int remove(const std::string& name) override;
+  FolderView folder_view() override;
+};
+
+}  // namespace reelcalc

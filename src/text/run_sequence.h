@@ -1,0 +1,54 @@
+// The run of the reelcalc program, written once: the command line, the
+// guards before any file is created, the list, the report and the
+// playlists, in their order. The command line runs it over the system
+// (port/posix_env.h), the page over its in-memory folder; each lends its
+// own streams.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/count_progress.h"
+#include "core/request.h"
+#include "port/env.h"
+#include "text/output.h"
+
+namespace reelcalc {
+
+// What a front-end lends a run besides its environment.
+class RunStreams {
+ public:
+  virtual ~RunStreams() = default;
+  // Standard output.
+  virtual Output& console() = 0;
+  // Writes one message, a whole line as error_line() makes it, to
+  // standard error.
+  virtual void error(std::string_view line) = 0;
+  // The Output that writes the report file created as `handle`; the front-end
+  // keeps it until the run ends, and the run flushes it and closes the
+  // handle.
+  virtual Output& report_file(int handle) = 0;
+  // Who is told how far a long count has come (null: nobody), and the end
+  // of the count.
+  virtual CountProgress* progress() { return nullptr; }
+  virtual void progress_done() {}
+};
+
+struct RunFacts {
+  std::string_view version;  // as --version shows it
+  SearchMethod method = SearchMethod::kFast;
+  // When given, receives the name of each playlist as it is created.
+  std::vector<std::string>* playlists = nullptr;
+};
+
+// Runs reelcalc on `args`, the arguments after the program's name:
+//
+//   reelcalc input_filename [/s] [/o=output_filename] [--best=N] [--count]
+//            [--gap=S] [--sides] [--playlists=PREFIX] [--help] [--version]
+//
+// (text/options.h reads the options). Returns the exit status.
+int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, Env& env,
+                 RunStreams& streams);
+
+}  // namespace reelcalc
