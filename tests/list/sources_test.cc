@@ -174,8 +174,8 @@ TEST_F(SourcesRun, PlaylistsFromAPipe) {
                 "# Combination 1: 3 songs, 0:05 of 0:05, 0:00 unused\n"
                 "# starts at 0:00\n"
                 "# plays its file from 0:03.000 to 0:05.000\n"
-    "#EXTVLCOPT:start-time=3.000\n"
-    "#EXTVLCOPT:stop-time=5.000\n"
+                "#EXTVLCOPT:start-time=3.000\n"
+                "#EXTVLCOPT:stop-time=5.000\n"
                 "#EXTINF:2,Mara Vell - Last Ferry\n"
                 "audio/cue/side.flac\n"
                 "# starts at 0:02\n"
@@ -185,6 +185,74 @@ TEST_F(SourcesRun, PlaylistsFromAPipe) {
                 "#EXTINF:1,08-untagged\n"
                 "audio/mix/bonus/08-untagged.wav\n",
                 dir_.read("side-1.m3u8")));
+}
+
+// Lists that reelcalc-list wrote, taken to reelcalc from other folders and
+// by hand edits: each gives playlists whose entries name the right files, or
+// a refusal that creates nothing.
+TEST_F(SourcesRun, ListsAcrossFoldersAndEdits) {
+  std::string bin = REELCALC_BINARY;
+  bin.erase(bin.rfind('/'));
+  struct Case {
+    const char* what;
+    const char* commands;  // run in the scratch folder; the playlist is sub/pl-1.m3u8
+    int status;
+    const char* err;  // a part of standard error ("" for none at all)
+  };
+  const Case cases[] = {
+      {"piped from the working folder",
+       "reelcalc-list --min=0:01 --max=0:05 audio/mix/bonus | "
+       "(cd sub && reelcalc - --best=1 --playlists=pl >/dev/null)",
+       1, "cannot read the audio file"},
+      {"piped, read in the same folder",
+       "reelcalc-list --min=0:01 --max=0:05 audio/mix/bonus | "
+       "reelcalc - --best=1 --playlists=sub/pl >/dev/null",
+       0, ""},
+      {"a list file, read from another folder by its name",
+       "reelcalc-list --min=0:01 --max=0:05 -o sub/list.txt audio/mix/bonus && "
+       "reelcalc sub/list.txt --best=1 --playlists=sub/pl >/dev/null",
+       0, ""},
+      {"a list file on standard input",
+       "reelcalc-list --min=0:01 --max=0:05 -o sub/list.txt audio/mix/bonus && "
+       "reelcalc - --best=1 --playlists=sub/pl < sub/list.txt >/dev/null",
+       1, "give the list's file name instead of -"},
+      {"a time edited shorter than its audio",
+       "reelcalc-list --min=0:01 --max=0:05 -o sub/list.txt audio/mix/bonus && "
+       "sed -i 's/^0:02$/0:01/' sub/list.txt && "
+       "reelcalc sub/list.txt --best=1 --playlists=sub/pl >/dev/null",
+       1,
+       "song 1 of the list (Hidden Track) is listed as 0:01, shorter than its audio, which "
+       "plays 0:01.200"},
+      {"a time edited longer, a margin of the user's",
+       "reelcalc-list --min=0:01 --max=0:05 -o sub/list.txt audio/mix/bonus && "
+       "sed -i 's/^0:01$/0:02/' sub/list.txt && "
+       "reelcalc sub/list.txt --best=1 --playlists=sub/pl >/dev/null",
+       0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run_shell(dir_.path(), "rm -f sub/*").status, 0);
+    RunResult result = run_shell(dir_.path(), c.commands, bin);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    if (*c.err == 0) {
+      EXPECT_EQ(result.err, "");
+    } else {
+      EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    }
+    struct stat st;
+    const bool written = ::stat(dir_.file("sub/pl-1.m3u8").c_str(), &st) == 0;
+    EXPECT_EQ(written, c.status == 0);
+    if (!written) continue;
+    // Every entry names a file that is there, seen from the playlist's folder.
+    std::istringstream lines(dir_.read("sub/pl-1.m3u8"));
+    int entries = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      ++entries;
+      EXPECT_EQ(::stat(dir_.file("sub/" + line).c_str(), &st), 0) << line;
+    }
+    EXPECT_GT(entries, 0);
+  }
 }
 
 }  // namespace
