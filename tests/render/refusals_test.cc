@@ -149,7 +149,7 @@ TEST(RenderCommandLine, HelpAndVersion) {
   RunResult help = run_render(dir.path(), {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: reelcalc-render [OPTION]... PLAYLIST.m3u8...\n", 0), 0u);
-  for (const char* option : {"-o FILE", "--rate=HZ", "--bits=16|24", "--lead-in=S",
+  for (const char* option : {"-o FILE, --output=FILE", "--rate=HZ", "--bits=BITS", "--lead-in=S",
                              "--loudness=LUFS", "--help", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   RunResult version = run_render(dir.path(), {"--version"});
