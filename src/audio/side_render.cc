@@ -13,7 +13,6 @@
 
 #include "audio/loudness.h"
 #include "audio/sample_shaper.h"
-#include "port/write_all.h"
 #include "text/decimal.h"
 #include "text/time_values.h"
 
@@ -35,16 +34,9 @@ namespace {
 // Stereo frames handled at once: small enough to stay in the caches.
 constexpr std::size_t kChunk = 4096;
 
-// One song's spool: its samples as the side's file holds them, 16-bit or
-// 32-bit integers, in an unnamed file beside the output.
-struct Spool {
-  int fd = -1;
-  ~Spool() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-bool open_spool(const std::string& folder, Spool* spool, std::string* error) {
+// A song's spool: an unnamed file beside the output, so that nothing is
+// left behind whatever happens.
+bool open_spool(const std::string& folder, SpooledSong* spool, std::string* error) {
   std::string pattern = folder + "/.reelcalc-render-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -53,17 +45,20 @@ bool open_spool(const std::string& folder, Spool* spool, std::string* error) {
     *error = "cannot make a spool file in " + folder + ": " + std::strerror(errno);
     return false;
   }
-  // Unnamed from the start, so that nothing is left behind whatever happens.
   ::unlink(name.data());
   return true;
 }
 
 struct SongJob {
-  Spool spool;
+  SpooledSong spool;
   SongRendered result;
+  std::int32_t peak = 0;
   bool done = false;
   bool failed = false;
   std::string error;
+  ~SongJob() {
+    if (spool.fd >= 0) ::close(spool.fd);
+  }
 };
 
 std::string song_name(std::size_t index, const SideSong& song) {
@@ -76,7 +71,7 @@ std::string song_name(std::size_t index, const SideSong& song) {
 // Decodes song `index` into its spool, with its gain when loudness is
 // matched (measured on a first reading of the whole song).
 bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& settings,
-                 const std::string& spool_folder, SongJob* job) {
+                 SideFormat format, const std::string& spool_folder, SongJob* job) {
   std::string why;
   auto fail = [&](const std::string& what) {
     job->error = song_name(index, song) + ": " + song.path + ": " + what;
@@ -102,84 +97,27 @@ bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& 
   SongDecoder decoder;
   if (!decoder.open(song.path, song.span, settings.rate, &why)) return fail(why);
   if (!open_spool(spool_folder, &job->spool, &job->error)) return false;
+  std::unique_ptr<SongEncoder> encoder =
+      make_song_encoder(format, settings.rate, settings.bits, &job->spool, &why);
+  if (!encoder) return fail(why);
+  auto spool_failed = [&] {
+    job->error = "cannot write a spool file in " + spool_folder + ": " + why;
+    return false;
+  };
   SampleShaper shaper(settings.bits, gain, decoder.exact_in(settings.bits), index + 1);
   std::vector<std::int32_t> shaped(kChunk * 2);
-  std::vector<std::int16_t> narrow(kChunk * 2);
-  std::int64_t total = 0;
   for (std::int64_t n; (n = decoder.read(samples.data(), kChunk, &why)) != 0;) {
     if (n < 0) return fail(why);
     const std::size_t count = static_cast<std::size_t>(n) * 2;
     shaper.shape(samples.data(), count, shaped.data());
-    std::string_view bytes;
-    if (settings.bits == 16) {
-      for (std::size_t i = 0; i < count; ++i) narrow[i] = static_cast<std::int16_t>(shaped[i]);
-      bytes = std::string_view(reinterpret_cast<const char*>(narrow.data()), count * 2);
-    } else {
-      bytes = std::string_view(reinterpret_cast<const char*>(shaped.data()), count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int32_t size = shaped[i] < 0 ? -shaped[i] : shaped[i];
+      if (size > job->peak) job->peak = size;
     }
-    const int failure = write_all(job->spool.fd, bytes);
-    if (failure != 0) {
-      job->error = "cannot write a spool file in " + spool_folder + ": " + std::strerror(failure);
-      return false;
-    }
-    total += n;
+    if (!encoder->add(shaped.data(), static_cast<std::size_t>(n), &why)) return spool_failed();
   }
-  job->result.samples = total;
-  return true;
-}
-
-// Writes `frames` of digital silence.
-bool write_silence(SideSink* sink, std::int64_t frames, std::string* error) {
-  static const std::vector<std::int32_t> zeros(kChunk * 2, 0);
-  while (frames > 0) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(frames, kChunk));
-    if (!sink->write(zeros.data(), n, error)) return false;
-    frames -= static_cast<std::int64_t>(n);
-  }
-  return true;
-}
-
-// Copies a song's spool into the sink, keeping track of the peak.
-bool copy_spool(const SongJob& job, int bits, SideSink* sink, std::int32_t* peak,
-                std::int64_t* written, const RenderEvents& events, std::string* error) {
-  const std::size_t width = bits == 16 ? 2 : 4;
-  std::vector<char> bytes(kChunk * 2 * width);
-  std::vector<std::int32_t> samples(kChunk * 2);
-  off_t at = 0;
-  std::int64_t left = job.result.samples;
-  while (left > 0) {
-    const std::size_t frames = static_cast<std::size_t>(std::min<std::int64_t>(left, kChunk));
-    const std::size_t want = frames * 2 * width;
-    std::size_t got = 0;
-    while (got < want) {
-      const ssize_t n = ::pread(job.spool.fd, bytes.data() + got, want - got, at + got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        *error = std::string("cannot read back a spool file: ") +
-                 (n < 0 ? std::strerror(errno) : "it is shorter than written");
-        return false;
-      }
-      got += static_cast<std::size_t>(n);
-    }
-    at += static_cast<off_t>(want);
-    for (std::size_t i = 0; i < frames * 2; ++i) {
-      std::int32_t v;
-      if (width == 2) {
-        std::int16_t s;
-        std::memcpy(&s, bytes.data() + i * 2, 2);
-        v = s;
-      } else {
-        std::memcpy(&v, bytes.data() + i * 4, 4);
-      }
-      samples[i] = v;
-      const std::int32_t size = v < 0 ? -v : v;
-      if (size > *peak) *peak = size;
-    }
-    if (!sink->write(samples.data(), frames, error)) return false;
-    left -= static_cast<std::int64_t>(frames);
-    *written += static_cast<std::int64_t>(frames);
-    if (events.progress) events.progress(*written);
-  }
+  if (!encoder->finish(&why)) return spool_failed();
+  job->result.samples = job->spool.samples;
   return true;
 }
 
@@ -216,7 +154,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
         index = next++;
       }
       SongJob& job = jobs[index];
-      const bool ok = decode_song(index, songs[index], settings, spool_folder, &job);
+      const bool ok = decode_song(index, songs[index], settings, format, spool_folder, &job);
       std::lock_guard<std::mutex> lock(mutex);
       job.failed = !ok;
       job.done = true;
@@ -237,7 +175,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
 
   std::int64_t written = 0;
   const std::int64_t lead_in = settings.lead_in_ms * rate / 1000;
-  bool ok = write_silence(sink.get(), lead_in, error);
+  bool ok = sink->silence(lead_in, error);
   written += lead_in;
   for (std::size_t i = 0; ok && i < count; ++i) {
     {
@@ -253,14 +191,17 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
       break;
     }
     if (i > 0) {
-      ok = write_silence(sink.get(), gap_seconds * rate, error);
+      ok = sink->silence(gap_seconds * rate, error);
       written += gap_seconds * rate;
       if (!ok) break;
     }
     job.result.start = written;
     if (events.song_written) events.song_written(i, job.result);
-    ok = copy_spool(job, settings.bits, sink.get(), &rendered->peak, &written, events, error);
+    ok = sink->song(job.spool, error);
+    written += job.result.samples;
+    rendered->peak = std::max(rendered->peak, job.peak);
     rendered->songs.push_back(job.result);
+    if (events.progress) events.progress(written);
     // The spool's space goes back as soon as its song is in the side.
     ::close(job.spool.fd);
     job.spool.fd = -1;
