@@ -66,9 +66,10 @@ inline RunResult run_list(const std::string& dir, const std::vector<std::string>
   return run_child(dir, RunOptions{}, [&] { exec_binary(REELCALC_LIST_BINARY, args); });
 }
 
-// Copies the fixtures into dir.
+// Copies the fixtures into dir, the CUE sheet and its file beside the rest.
 inline void copy_fixtures(const std::string& dir) {
-  RunResult copied = run_shell(dir, "cp '" + kRenderFixtures + "'/*.* .");
+  RunResult copied =
+      run_shell(dir, "cp '" + kRenderFixtures + "'/tones/* '" + kRenderFixtures + "'/cue/* .");
   ASSERT_EQ(copied.status, 0) << copied.err;
 }
 
