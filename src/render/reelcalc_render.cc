@@ -180,12 +180,15 @@ bool prepare_side(const std::string& playlist, const RenderOptions& options, Sid
     return false;
   }
   side->cue = without_extension(side->output) + ".cue";
-  for (const std::string& path : {side->output, side->cue}) {
-    const std::string refusal = output_refusal(path, side->inputs);
-    if (!refusal.empty()) {
-      complain(path + ": will not write it: " + refusal);
-      return false;
-    }
+  std::string refusal = output_refusal(side->output, side->inputs);
+  const std::string* refused = &side->output;
+  if (refusal.empty()) {
+    refusal = cue_refusal(side->cue, base_name(side->output), side->inputs);
+    refused = &side->cue;
+  }
+  if (!refusal.empty()) {
+    complain(*refused + ": will not write it: " + refusal);
+    return false;
   }
   return true;
 }
