@@ -84,7 +84,8 @@ bool read_window_line(std::string_view text, SidePlaylist* side, std::int64_t* c
   if (blank == std::string_view::npos || !read_digits(rest.substr(0, blank), count)) return false;
   rest.remove_prefix(blank + 1);
   const std::string_view songs = *count == 1 ? "song, " : "songs, ";
-  if (!starts_with(rest, songs) || !ends_with(rest, " unused")) return false;
+  if (rest.size() < songs.size() + 7 || !starts_with(rest, songs) || !ends_with(rest, " unused"))
+    return false;
   rest.remove_prefix(songs.size());
   rest.remove_suffix(7);
   const std::size_t of = rest.find(" of ");

@@ -106,6 +106,8 @@ TEST(SidePlaylistReader, Refusals) {
       {"a.flac\n", "line 1: not a playlist: it does not start with #EXTM3U"},
       {"#EXTM3U\n#EXTINF:2,A\na.flac\n", "line 3: no line gives the side's window"},
       {"#EXTM3U\n", "no line gives the side's window"},
+      // "song, " and " unused" share the blank: no window.
+      {"#EXTM3U\n# C: 1 song, unused\n#EXTINF:2,A\na.flac\n", "line 4: no line gives"},
       {head + "a.flac\n", "line 3: the song has no #EXTINF line with its time"},
       {head + "#EXTINF:-1,A\na.flac\n", "line 3: the #EXTINF line gives no time in seconds"},
       {head + "#EXTINF:2.5,A\na.flac\n", "line 3: the #EXTINF line gives no time in seconds"},
