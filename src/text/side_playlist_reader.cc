@@ -131,7 +131,7 @@ bool read_side_playlist(std::string_view text, SidePlaylist* side, std::string* 
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     auto fail = [&](const std::string& what) {
       *error = line_error(line_number, what);
       return false;
