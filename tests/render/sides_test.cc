@@ -4,6 +4,7 @@
 // the cores.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "render/render_runs.h"
@@ -80,6 +81,35 @@ TEST(RenderSides, SameBytesEveryRun) {
     if (run == 0) first = dir.read("t-1.flac");
     EXPECT_TRUE(dir.read("t-1.flac") == first) << "run " << run;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace reelcalc_test;
+
+// Six channels come out as two: the centre at -3 dB in each, the mix
+// scaled back to full scale, dithered by at most a step.
+TEST(RenderSides, MoreChannelsMixDown) {
+  ScratchDir dir;
+  RunResult copied = run_shell(dir.path(), "cp '" + kRenderFixtures + "'/surround/* .");
+  ASSERT_EQ(copied.status, 0);
+  dir.write("six.m3u8",
+            "#EXTM3U\n# Combination 1: 1 song, 0:01 of 0:01, 0:00 unused\n#EXTINF:1,Centre "
+            "Tone\ncentre.flac\n");
+  RunResult rendered = run_render(dir.path(), {"--rate=8000", "-o", "six.wav", "six.m3u8"});
+  ASSERT_EQ(rendered.status, 0) << rendered.err;
+  const Samples side = read_wav(dir.file("six.wav"));
+  const Samples source = read_flac(dir.file("centre.flac"));
+  ASSERT_EQ(source.channels, 6);
+  ASSERT_EQ(side.frames(), 4000);
+  const double weight = std::sqrt(0.5) / (1 + 2 * std::sqrt(0.5));
+  std::int64_t off = 0;
+  for (std::int64_t f = 0; f < 4000; ++f) {
+    for (int c = 0; c < 2; ++c) off += std::abs(side.at(f, c) - source.at(f, 2) * weight) > 1.5;
+  }
+  EXPECT_EQ(off, 0);
 }
 
 }  // namespace
