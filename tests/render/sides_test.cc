@@ -113,3 +113,28 @@ TEST(RenderSides, MoreChannelsMixDown) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace reelcalc_test;
+
+// On a terminal, standard error shows how far the side is, and the line is
+// cleared before the summary; redirected, it stays empty.
+TEST(RenderSides, ProgressLineOnATerminalOnly) {
+  ScratchDir dir;
+  copy_fixtures(dir.path());
+  RunResult listed = run_list(dir.path(), {"--sources", "--min=0:01", "--max=0:10", "-o",
+                                           "list.txt", "tone.wav", "tone.flac"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  ASSERT_EQ(run_program(dir.path(), {"list.txt", "--best=1", "--playlists=t"}).status, 0);
+  RunResult piped = run_render(dir.path(), {"t-1.m3u8"});
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "");
+  const std::string seen = terminal_output(dir.path(), [] { exec_render({"t-1.m3u8"}); });
+  EXPECT_NE(seen.find("\rreelcalc-render: t-1.flac: song 1 of 2, 0:00 written\033[K"),
+            std::string::npos)
+      << seen;
+  EXPECT_NE(seen.find("\r\033[Kt-1.flac: 2 songs, "), std::string::npos) << seen;
+}
+
+}  // namespace
