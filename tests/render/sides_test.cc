@@ -2,8 +2,10 @@
 // CUE track's span as players read it renders as its comment does; a side
 // rendered twice gives the same bytes however its songs were spread over
 // the cores.
+#include <FLAC/stream_encoder.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -135,6 +137,60 @@ TEST(RenderSides, ProgressLineOnATerminalOnly) {
             std::string::npos)
       << seen;
   EXPECT_NE(seen.find("\r\033[Kt-1.flac: 2 songs, "), std::string::npos) << seen;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace reelcalc_test;
+
+// A mono 16-bit FLAC file of `samples` at 8 kHz whose every sample tells
+// its place: n % 20011 - 10005.
+void write_counting_flac(const std::string& path, std::int64_t samples) {
+  FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+  FLAC__stream_encoder_set_channels(encoder, 1);
+  FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
+  FLAC__stream_encoder_set_sample_rate(encoder, 8000);
+  FLAC__stream_encoder_set_compression_level(encoder, 0);
+  ASSERT_EQ(FLAC__stream_encoder_init_file(encoder, path.c_str(), nullptr, nullptr),
+            FLAC__STREAM_ENCODER_INIT_STATUS_OK);
+  std::vector<FLAC__int32> block(4096);
+  for (std::int64_t n = 0; n < samples;) {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(4096, samples - n));
+    for (std::size_t i = 0; i < count; ++i, ++n)
+      block[i] = static_cast<FLAC__int32>(n % 20011 - 10005);
+    ASSERT_TRUE(FLAC__stream_encoder_process_interleaved(encoder, block.data(), count));
+  }
+  ASSERT_TRUE(FLAC__stream_encoder_finish(encoder));
+  FLAC__stream_encoder_delete(encoder);
+}
+
+// CUE tracks far into a long image are cut at the same samples as those
+// near its start, however the image is reached.
+TEST(RenderSides, TracksFarIntoALongImage) {
+  ScratchDir dir;
+  const std::int64_t length = 8000 * 100;  // 100 s
+  write_counting_flac(dir.file("image.flac"), length);
+  dir.write("far.m3u8",
+            "#EXTM3U\n# Combination 1: 3 songs, 1:16 of 2:00, 0:44 unused\n"
+            "# plays its file from 0:01.000 to 0:11.000\n#EXTINF:10,Near\nimage.flac\n"
+            "# plays its file from 0:43.213 to 0:55.000\n#EXTINF:12,Far\nimage.flac\n"
+            "#EXTVLCOPT:start-time=72.000\n#EXTINF:28,Last\nimage.flac\n");
+  RunResult rendered = run_render(dir.path(), {"--rate=8000", "-o", "far.wav", "far.m3u8"});
+  ASSERT_EQ(rendered.status, 0) << rendered.err;
+  const Samples side = read_wav(dir.file("far.wav"));
+  // 0:43.213 is frame 3241 (43.2133 s), sample 345707.
+  const struct {
+    std::int64_t at, from, count;
+  } songs[] = {{0, 8000, 80000}, {80000, 345707, 94293}, {174293, 576000, length - 576000}};
+  ASSERT_EQ(side.frames(), 174293 + length - 576000);
+  for (const auto& song : songs) {
+    std::int64_t differ = 0;
+    for (std::int64_t i = 0; i < song.count; ++i)
+      differ += side.at(song.at + i, 0) != (song.from + i) % 20011 - 10005;
+    EXPECT_EQ(differ, 0) << "the song from sample " << song.from;
+  }
 }
 
 }  // namespace
