@@ -28,8 +28,7 @@ TEST(ManualPage, RendersWithoutWarnings) {
   // The usage line the program prints is the first line of the synopsis.
   auto text = reelcalc_test::rendered_page(kPage);
   EXPECT_EQ(text.status, 0);
-  EXPECT_NE(text.out.find("reelcalc input_filename [/s] [/o=output_filename]\n"),
-            std::string::npos)
+  EXPECT_NE(text.out.find("reelcalc input_filename [/s] [/o=output_filename]\n"), std::string::npos)
       << text.out;
 }
 
@@ -62,7 +61,8 @@ TEST(ManualPage, SampleReportIsTheProgramsOwn) {
 TEST(ManualPage, SamplePlanIsTheProgramsOwn) {
   ScratchDir dir;
   dir.write("c46-both-sides.txt", read_file(kSource + "/examples/c46-both-sides.txt"));
-  auto result = run_program(dir.path(), {"c46-both-sides.txt", "--sides", "--best=1", "/o=out.txt"});
+  auto result =
+      run_program(dir.path(), {"c46-both-sides.txt", "--sides", "--best=1", "/o=out.txt"});
   ASSERT_EQ(result.status, 0);
   std::string sample = sample_after(page(), "\"BOTH SIDES\"");
   ASSERT_FALSE(sample.empty());
@@ -87,7 +87,12 @@ TEST(ManualPage, SampleListIsTheC90Example) {
 TEST(ManualPage, SamplePlaylistIsTheProgramsOwn) {
   const std::string roff = page();
   const std::string sources = last_sample_in(roff, "\"SONG SOURCES\"");
-  ASSERT_EQ(sources.rfind("Song sources written by reelcalc-list:\n1\t", 0), 0u) << sources;
+  ASSERT_EQ(
+      sources.rfind("Song sources written by reelcalc-list, with lengths, paths from the list's "
+                    "folder:\n1\t",
+                    0),
+      0u)
+      << sources;
   ScratchDir dir;
   ASSERT_EQ(::mkdir(dir.file("music").c_str(), 0755), 0);
   for (const char* name : {"music/morning.flac", "music/night train.flac", "music/side.flac"}) {
