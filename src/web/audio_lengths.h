@@ -1,4 +1,5 @@
-// How long an audio file plays, read from its bytes alone, as the page reads
+// How long an audio file plays, read from its bytes alone (and, where they
+// are Vorbis comments, its title and artist), as the page reads
 // the files a user chooses: only the parts a length needs (an Ogg file's
 // first and last pages, an MP3 file's first frame or, without a frame count
 // there, its frame headers, the STREAMINFO of FLAC, the headers of WAV and
@@ -39,6 +40,11 @@ struct AudioLength {
   // kNeedBytes: the part to read next (the size may be cut at the end).
   std::int64_t offset = 0;
   std::int64_t size = 0;
+  // kFound, for the formats whose tags are Vorbis comments (Ogg, FLAC):
+  // whether the file has them, and their first TITLE and ARTIST, UTF-8.
+  bool has_tags = false;
+  std::string title;
+  std::string artist;
 };
 
 AudioLength read_audio_length(AudioKind kind, const FileParts& file);

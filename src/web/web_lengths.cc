@@ -83,7 +83,9 @@ EMSCRIPTEN_KEEPALIVE int rc_length_answer_size() { return static_cast<int>(answe
 // audio, 3 no playing time, 4 a format read by the tag reader instead),
 // then as 64-bit floats the seconds the list gives it, its length in
 // milliseconds rounded up, its samples and their rate, and the offset and
-// size of the part to read next.
+// size of the part to read next; last, whether its tags were read (1) or
+// are left to the tag reader (0), and its title and artist, each led by
+// its size as 32 bits.
 EMSCRIPTEN_KEEPALIVE void rc_audio_length(const char* name, int name_size, double file_size,
                                           const char* parts, int parts_size) {
   reelcalc::FileParts file;
@@ -118,6 +120,11 @@ EMSCRIPTEN_KEEPALIVE void rc_audio_length(const char* name, int name_size, doubl
   put_f64(out, static_cast<double>(length.rate));
   put_f64(out, static_cast<double>(length.offset));
   put_f64(out, static_cast<double>(length.size));
+  put_u32(out, length.has_tags ? 1 : 0);
+  put_u32(out, static_cast<std::uint32_t>(length.title.size()));
+  out += length.title;
+  put_u32(out, static_cast<std::uint32_t>(length.artist.size()));
+  out += length.artist;
   answer = std::move(out);
 }
 

@@ -1,5 +1,6 @@
-// The tag reader the page bundles: music-metadata, for titles and lengths
-// of the audio files a user chooses.
+// What the page bundles for reading audio files: the songs of chosen or
+// dropped files (read/audio_files.js), and the tag reader it uses.
 import { parseBlob } from 'music-metadata';
+import { readAudioItems } from './read/audio_files.js';
 
-self.reelcalcAudio = { parseBlob };
+self.reelcalcAudio = { parseBlob, readAudioItems };

@@ -26,7 +26,8 @@
   const moduleSource = $('module-source').textContent;
   const workerSource = moduleSource + '\n' + $('worker-source').textContent;
   (0, eval)(moduleSource);
-  const engineReady = self.createReelcalcModule().then((Module) => self.makeReelcalcEngine(Module));
+  const moduleReady = self.createReelcalcModule();
+  const engineReady = moduleReady.then((Module) => self.makeReelcalcEngine(Module));
   let engine = null;
 
   // The worker is ended to stop a search; a fresh one is kept warm.
@@ -94,85 +95,35 @@
     renderSongs();
   }
 
-  const AUDIO_EXTENSIONS = new Set(['mp3', 'ogg', 'oga', 'opus', 'flac', 'mpc', 'wv', 'spx', 'tta',
-    'm4a', 'm4r', 'm4b', 'm4p', '3g2', 'mp4', 'm4v', 'wma', 'asf', 'aif', 'aiff', 'afc', 'aifc',
-    'wav', 'ape', 'mod', 'module', 'nst', 'wow', 's3m', 'it', 'xm', 'dsf', 'dff']);
-  function hasAudioExtension(name) {
-    const dot = name.lastIndexOf('.');
-    return dot > 0 && AUDIO_EXTENSIONS.has(name.slice(dot + 1).toLowerCase());
-  }
-  function compareNames(a, b) {
-    return engine.nameBefore(a, b) ? -1 : engine.nameBefore(b, a) ? 1 : 0;
-  }
-
-  // Orders files as reelcalc-list orders a folder: in each folder its audio
-  // files in name order, then its subfolders in name order; hidden names and files that
-  // are not audio are passed over. Paths are relative to the chosen folder.
-  function folderOrder(entries) {
-    const root = { files: [], folders: new Map() };
-    for (const entry of entries) {
-      const parts = entry.path.split('/');
-      if (parts.some((part) => part.startsWith('.'))) continue;
-      let node = root;
-      for (const part of parts.slice(0, -1)) {
-        if (!node.folders.has(part)) node.folders.set(part, { files: [], folders: new Map() });
-        node = node.folders.get(part);
-      }
-      if (hasAudioExtension(parts[parts.length - 1])) node.files.push(entry);
-    }
-    const out = [];
-    (function walk(node) {
-      node.files.sort((a, b) => compareNames(a.path.split('/').pop(), b.path.split('/').pop()));
-      out.push(...node.files);
-      for (const name of [...node.folders.keys()].sort(compareNames)) walk(node.folders.get(name));
-    })(root);
-    return out;
-  }
-
-  // A song from an audio file, by reelcalc-list's rules, or the reason it
-  // cannot be had.
-  async function readAudio(entry) {
-    let metadata;
-    try {
-      metadata = await self.reelcalcAudio.parseBlob(entry.file, { duration: true, skipCovers: true });
-    } catch (_) {
-      return { problem: engine.message('not audio') };
-    }
-    const format = metadata.format || {};
-    const common = metadata.common || {};
-    let seconds = 0;
-    if (format.numberOfSamples > 0 && format.sampleRate > 0 && ['FLAC', 'WAVE', 'AIFF', 'WavPack', 'Monkey\'s Audio'].some((c) => (format.container || '').startsWith(c))) {
-      seconds = Math.ceil(format.numberOfSamples / format.sampleRate);
-    } else if (format.duration > 0) {
-      seconds = Math.ceil(Math.round(format.duration * 1000) / 1000);
-    }
-    if (!(seconds > 0)) return { problem: engine.message('no playing time') };
-    const title = engine.songTitle(common.artist || '', common.title || '', entry.path);
-    return { song: { title, seconds, required: false, path: entry.path } };
-  }
-
-  async function addAudioFiles(entries) {
-    await engineReady;
-    const ordered = folderOrder(entries);
+  // Songs from audio files chosen or dropped (web/src/read/audio_files.js),
+  // each shown as it is read, with a count. A drop's items must be handed
+  // over before the first await.
+  async function addAudioFiles(source) {
     const messages = $('song-messages');
     messages.textContent = '';
     const note = document.createElement('p');
-    note.textContent = 'Reading ' + ordered.length + ' files…';
+    note.textContent = 'Reading the files…';
     messages.append(note);
-    const results = await Promise.all(ordered.map(readAudio));
-    const fresh = [];
-    const problems = [];
-    results.forEach((result, i) => {
-      if (result.song) fresh.push(result.song); else problems.push(ordered[i].path + ': ' + result.problem);
-    });
-    messages.textContent = '';
-    if (state.songs.length + fresh.length > 99) {
+    const before = state.songs.length;
+    let added = 0;
+    const reading = self.reelcalcAudio.readAudioItems(source, ({ index, count, song }) => {
+      note.textContent = 'Reading the files: ' + (index + 1) + ' of ' + count + '…';
+      if (song && before + added < 99) {
+        state.songs.push({ title: encoder.encode(song.title), seconds: song.seconds, required: false, path: song.path });
+        ++added;
+        renderSongs();
+      }
+    }, { module: moduleReady });
+    const { songs, messages: problems } = await reading;
+    note.remove();
+    if (before + songs.length > 99) {
+      state.songs.splice(before, added);
+      changed();
       showMessage(engine.message('too many songs'), true);
       return;
     }
-    state.songs.push(...fresh);
-    for (const problem of problems) showMessage(problem + ' (left out)', true);
-    showMessage(fresh.length + ' songs read from the files.', false);
+    for (const problem of problems) showMessage(problem, true);
+    showMessage(songs.length + ' songs read from the files.', false);
     changed();
   }
   function showMessage(text, problem) {
@@ -680,33 +631,15 @@
 
   // ---- Wiring.
   function wire() {
-    $('audio-files').onchange = (e) => addAudioFiles([...e.target.files].map((file) => ({ file, path: file.name })));
-    $('audio-folder').onchange = (e) => addAudioFiles([...e.target.files].map((file) => ({
-      file, path: (file.webkitRelativePath || file.name).split('/').slice(1).join('/') || file.name })));
+    $('audio-files').onchange = (e) => addAudioFiles(e.target.files);
+    $('audio-folder').onchange = (e) => addAudioFiles(e.target.files);
     const drop = $('drop-zone');
     drop.ondragover = (e) => { e.preventDefault(); drop.classList.add('over'); };
     drop.ondragleave = () => drop.classList.remove('over');
-    drop.ondrop = async (e) => {
+    drop.ondrop = (e) => {
       e.preventDefault();
       drop.classList.remove('over');
-      const entries = [];
-      const items = [...e.dataTransfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
-      const folderDropped = items.length === 1 && items[0].isDirectory;
-      async function walk(entry, path) {
-        if (entry.isFile) {
-          const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
-          entries.push({ file, path });
-        } else if (entry.isDirectory) {
-          const reader = entry.createReader();
-          for (;;) {
-            const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
-            if (!batch.length) break;
-            for (const child of batch) await walk(child, path ? path + '/' + child.name : child.name);
-          }
-        }
-      }
-      for (const item of items) await walk(item, folderDropped ? '' : item.name);
-      addAudioFiles(entries);
+      addAudioFiles(e.dataTransfer);
     };
     $('list-file').onchange = async (e) => {
       const file = e.target.files[0];

@@ -60,19 +60,23 @@ export function makeReaders(Module) {
     }
     withBytes([encoder.encode(name), blob], (n, nn, b, bn) => Module._rc_audio_length(n, nn, size, b, bn));
     const a = answerView();
+    const text = (at) => decoder.decode(new Uint8Array(a.buffer, at + 4, a.getUint32(at, true)));
+    const title = text(56);
     return {
       status: a.getUint32(0, true), seconds: a.getFloat64(4, true), lengthMs: a.getFloat64(12, true),
       samples: a.getFloat64(20, true), rate: a.getFloat64(28, true),
       needOffset: a.getFloat64(36, true), needSize: a.getFloat64(44, true),
+      tags: a.getUint32(52, true) ? { title, artist: text(60 + a.getUint32(56, true)) } : null,
     };
   }
 
   return {
     // The length of the file `name` of `size` bytes, reading its parts
     // with readPart(offset, size), which resolves to their bytes. Resolves
-    // to { status, seconds, lengthMs, samples, rate }: status LENGTH_FOUND,
-    // NOT_AUDIO, NO_PLAYING_TIME, or READ_BY_TAGS for a format whose length
-    // the tag reader gives.
+    // to { status, seconds, lengthMs, samples, rate, tags }: status
+    // LENGTH_FOUND, NOT_AUDIO, NO_PLAYING_TIME, or READ_BY_TAGS for a format
+    // whose length the tag reader gives; tags ({ title, artist }) where the
+    // bytes read held them (Vorbis comments), else null.
     async length(name, size, readPart) {
       const parts = [{ offset: 0, bytes: await readPart(0, Math.min(size, FIRST_PART)) }];
       for (let reads = 1; ; ++reads) {

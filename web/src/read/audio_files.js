@@ -1,0 +1,138 @@
+// Songs from audio files: those chosen with the file or folder chooser, or
+// dropped on the page. Each file's length comes from the module's reader,
+// from only the parts of the file that it needs; its title from its tags,
+// read by music-metadata, which reads no further than the tags. The songs
+// come in the order reelcalc-list lists the same folder, with the same
+// titles and times. The tags of Ogg and FLAC files, Vorbis comments, come
+// with the length from the bytes the module has read.
+import { parseBlob } from 'music-metadata';
+import { makeReaders, LENGTH_FOUND, NOT_AUDIO, NO_PLAYING_TIME, READ_BY_TAGS } from './lengths.js';
+import { droppedFiles } from './dropped.js';
+
+// Files read at once: enough to keep the disk busy while the module reads
+// the parts already there.
+const AT_ONCE = 8;
+
+let sharedReaders = null;
+// The readers over a module of their own, made once, unless the page hands
+// over its own module (options.module).
+function readersFor(options) {
+  if (options.module) return Promise.resolve(options.module).then((Module) => makeReaders(Module));
+  if (!sharedReaders) sharedReaders = self.createReelcalcModule().then((Module) => makeReaders(Module));
+  return sharedReaders;
+}
+
+// The files of a chooser or of a list of files, with their paths relative
+// to the chosen folder (a folder chooser's paths start with its name).
+function chosenFiles(files) {
+  return [...files].map((file) => {
+    const relative = file.webkitRelativePath ? file.webkitRelativePath.split('/').slice(1).join('/') : '';
+    return { file, path: relative || file.name };
+  });
+}
+
+async function readPart(file, offset, size) {
+  return new Uint8Array(await file.slice(offset, offset + size).arrayBuffer());
+}
+
+// The tags the title needs; none where the tag reader cannot read them, so
+// that the file's name stands in.
+async function tagsOf(file, duration) {
+  try {
+    return await parseBlob(file, { duration, skipCovers: true });
+  } catch (_) {
+    return null;
+  }
+}
+
+// Seconds from the tag reader, for the formats the module does not read:
+// the exact sample count where it gives one, else its duration.
+function secondsFromTags(format) {
+  if (format.numberOfSamples > 0 && format.sampleRate > 0) {
+    return { seconds: Math.ceil(format.numberOfSamples / format.sampleRate),
+      lengthMs: Math.ceil(format.numberOfSamples * 1000 / format.sampleRate) };
+  }
+  if (format.duration > 0) {
+    const ms = Math.ceil(Math.round(format.duration * 1e6) / 1e3);
+    return { seconds: Math.ceil(ms / 1000), lengthMs: ms };
+  }
+  return null;
+}
+
+// One file: { song } or { message }.
+async function readOne(readers, entry) {
+  const result = await readSong(readers, entry);
+  if (result.message) result.message += ' (left out)';
+  return result;
+}
+async function readSong(readers, { file, path }) {
+  let length;
+  try {
+    length = await readers.length(path, file.size, (offset, size) => readPart(file, offset, size));
+  } catch (error) {
+    return { message: path + ': ' + (error && error.message ? error.message : String(error)) };
+  }
+  if (length.status === NOT_AUDIO || length.status === NO_PLAYING_TIME) {
+    return { message: path + ': ' + readers.reason(length.status) };
+  }
+  const metadata = length.tags ? { common: length.tags } : await tagsOf(file, length.status === READ_BY_TAGS);
+  if (length.status === READ_BY_TAGS) {
+    const timed = metadata && secondsFromTags(metadata.format || {});
+    if (!metadata) return { message: path + ': ' + readers.reason(NOT_AUDIO) };
+    if (!timed) return { message: path + ': ' + readers.reason(NO_PLAYING_TIME) };
+    length = { status: LENGTH_FOUND, ...timed };
+  }
+  const common = (metadata && metadata.common) || {};
+  const title = readers.songTitle(common.artist || '', common.title || '', path);
+  return { song: { title, seconds: length.seconds, path, lengthMs: length.lengthMs } };
+}
+
+// Reads the songs of `source`: a FileList or an array of File (from a
+// chooser), or the DataTransfer of a drop, which must be handed over
+// within the drop's own handler (its items are gone once the handler
+// returns). onSong({ index, count, song, message }) is called for each
+// audio file as soon as it and those before it are read, in list order:
+// index counts from 0 of count; song is null, with message saying why,
+// for a file left out. Resolves to { songs, messages }: the songs in
+// reelcalc-list's folder order, and why files were left out or could not
+// be reached, each a sentence to show as it is. options.module: the page's
+// instance of the module (or a promise of it), to read with instead of one
+// of the reader's own.
+export async function readAudioItems(source, onSong = () => {}, options = {}) {
+  const isDrop = source && typeof source.items === 'object' && typeof source.getData === 'function';
+  // Taken at once: a drop's items can be asked only now.
+  const dropped = isDrop ? droppedFiles(source) : null;
+  const readers = await readersFor(options);
+  const messages = [];
+  let entries;
+  if (dropped) {
+    const got = await dropped;
+    entries = got.files;
+    messages.push(...got.messages);
+  } else {
+    entries = chosenFiles(source || []);
+  }
+  const order = readers.folderOrder(entries.map((entry) => entry.path));
+  const ordered = order.map((i) => entries[i]);
+  const count = ordered.length;
+  const results = new Array(count);
+  let next = 0, told = 0;
+  const tell = () => {
+    for (; told < count && results[told]; ++told) {
+      const result = results[told];
+      onSong({ index: told, count, song: result.song || null, message: result.message || null });
+    }
+  };
+  async function worker() {
+    for (let i; (i = next++) < count;) {
+      results[i] = await readOne(readers, ordered[i]);
+      tell();
+    }
+  }
+  await Promise.all(Array.from({ length: Math.min(AT_ONCE, count) }, worker));
+  const songs = [];
+  for (const result of results) {
+    if (result.song) songs.push(result.song); else messages.push(result.message);
+  }
+  return { songs, messages };
+}
