@@ -106,15 +106,18 @@
     messages.append(note);
     const before = state.songs.length;
     let added = 0;
+    // The table is drawn once a frame, however many songs came in it.
+    let drawing = 0;
     const reading = self.reelcalcAudio.readAudioItems(source, ({ index, count, song }) => {
       note.textContent = 'Reading the files: ' + (index + 1) + ' of ' + count + '…';
       if (song && before + added < 99) {
         state.songs.push({ title: encoder.encode(song.title), seconds: song.seconds, required: false, path: song.path });
         ++added;
-        renderSongs();
+        drawing = drawing || requestAnimationFrame(() => { drawing = 0; renderSongs(); });
       }
     }, { module: moduleReady });
     const { songs, messages: problems } = await reading;
+    cancelAnimationFrame(drawing);
     note.remove();
     if (before + songs.length > 99) {
       state.songs.splice(before, added);

@@ -31,15 +31,41 @@ function chosenFiles(files) {
   });
 }
 
-async function readPart(file, offset, size) {
-  return new Uint8Array(await file.slice(offset, offset + size).arrayBuffer());
+// Each read of a file costs the browser a trip to the disk, whatever its
+// size: a file is read in parts of at least this size, kept for the length
+// reader and the tag reader both.
+const LEAST_READ = 64 << 10;
+
+// The parts of a file read so far, and a stand-in for the file that the
+// tag reader reads through them (it asks only for its size, its type and
+// slices' bytes), so that it reads no part twice and the length's parts
+// not at all.
+function partsOf(file) {
+  const parts = [];
+  async function read(start, end) {
+    end = Math.min(end, file.size);
+    let part = parts.find((p) => p.offset <= start && p.offset + p.bytes.length >= end);
+    if (!part) {
+      // Near the end, the part read ends there: tags at the end come in one read.
+      const from = Math.max(0, Math.min(start, file.size - LEAST_READ));
+      const to = Math.min(file.size, Math.max(end, from + LEAST_READ));
+      part = { offset: from, bytes: new Uint8Array(await file.slice(from, to).arrayBuffer()) };
+      parts.push(part);
+    }
+    return part.bytes.subarray(start - part.offset, end - part.offset);
+  }
+  const blob = {
+    size: file.size, type: file.type, name: file.name,
+    slice: (start, end) => ({ arrayBuffer: async () => (await read(start, end)).slice().buffer }),
+  };
+  return { read, blob };
 }
 
 // The tags the title needs; none where the tag reader cannot read them, so
 // that the file's name stands in.
-async function tagsOf(file, duration) {
+async function tagsOf(parts, duration) {
   try {
-    return await parseBlob(file, { duration, skipCovers: true });
+    return await parseBlob(parts.blob, { duration, skipCovers: true });
   } catch (_) {
     return null;
   }
@@ -66,16 +92,17 @@ async function readOne(readers, entry) {
   return result;
 }
 async function readSong(readers, { file, path }) {
+  const parts = partsOf(file);
   let length;
   try {
-    length = await readers.length(path, file.size, (offset, size) => readPart(file, offset, size));
+    length = await readers.length(path, file.size, (offset, size) => parts.read(offset, offset + size));
   } catch (error) {
     return { message: path + ': ' + (error && error.message ? error.message : String(error)) };
   }
   if (length.status === NOT_AUDIO || length.status === NO_PLAYING_TIME) {
     return { message: path + ': ' + readers.reason(length.status) };
   }
-  const metadata = length.tags ? { common: length.tags } : await tagsOf(file, length.status === READ_BY_TAGS);
+  const metadata = length.tags ? { common: length.tags } : await tagsOf(parts, length.status === READ_BY_TAGS);
   if (length.status === READ_BY_TAGS) {
     const timed = metadata && secondsFromTags(metadata.format || {});
     if (!metadata) return { message: path + ': ' + readers.reason(NOT_AUDIO) };
