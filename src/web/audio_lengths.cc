@@ -407,35 +407,46 @@ bool chunk_name_valid(const unsigned char* name) {
   return true;
 }
 
+// The format of a fmt chunk: its tag, or for WAVE_FORMAT_EXTENSIBLE the tag
+// its subformat starts with.
+std::uint32_t wav_format(const std::string& fmt) {
+  const unsigned char* f = reinterpret_cast<const unsigned char*>(fmt.data());
+  std::uint32_t tag = le16(f);
+  return tag == 0xFFFE && fmt.size() >= 26 ? le16(f + 24) : tag;
+}
+
+// PCM and floating-point samples are counted by the data's size; other
+// formats by their fact chunk. A chunk that runs past the end of the file
+// ends the reading, as a data chunk that does gives no length.
 AudioLength wav_length(const Bytes& bytes) {
   if (!bytes.fits(0, 12) || !named(bytes.at(0, 12), "RIFF") || !named(bytes.at(8, 4), "WAVE"))
     return with_status(Status::kNotAudio);
   std::string format;
   std::int64_t data_size = -1, fact_samples = 0;
+  auto by_size = [&] {
+    return format.size() >= 16 && (wav_format(format) == 1 || wav_format(format) == 3);
+  };
   for (std::int64_t at = 12; bytes.fits(at, 8);) {
     const unsigned char* header = bytes.at(at, 8);
     if (!chunk_name_valid(header)) break;
     std::int64_t size = le32(header + 4);
-    if (!bytes.fits(at + 8, size)) return with_status(Status::kNotAudio);
+    if (!bytes.fits(at + 8, size)) break;
     std::int64_t padding = (size & 1) && bytes.fits(at + 8 + size, 1) ? 1 : 0;
     if (named(header, "fmt ") && format.empty()) {
-      format.assign(
-          reinterpret_cast<const char*>(bytes.at(at + 8, std::min<std::int64_t>(size, 40))),
-          std::min<std::int64_t>(size, 40));
+      std::int64_t kept = std::min<std::int64_t>(size, 40);
+      format.assign(reinterpret_cast<const char*>(bytes.at(at + 8, kept)), kept);
     } else if (named(header, "data") && data_size < 0) {
       data_size = size + padding;
     } else if (named(header, "fact") && fact_samples == 0 && size >= 4) {
       fact_samples = le32(bytes.at(at + 8, 4));
     }
-    bool pcm =
-        format.size() >= 2 && le16(reinterpret_cast<const unsigned char*>(format.data())) == 1;
-    if (!format.empty() && data_size >= 0 && (pcm || fact_samples > 0)) break;
+    if (!format.empty() && data_size >= 0 && (by_size() || fact_samples > 0)) break;
     at += 8 + size + padding;
   }
   if (format.size() < 16 || data_size <= 0) return with_status(Status::kNoPlayingTime);
   const unsigned char* f = reinterpret_cast<const unsigned char*>(format.data());
   std::int64_t channels = le16(f + 2), rate = le32(f + 4), bits = le16(f + 14);
-  if (le16(f) != 1) return found(fact_samples, rate);
+  if (!by_size()) return found(fact_samples, rate);
   if (channels <= 0 || bits <= 0) return with_status(Status::kNoPlayingTime);
   return found(data_size / (channels * ((bits + 7) / 8)), rate);
 }
@@ -448,22 +459,32 @@ std::int64_t extended_value(const unsigned char* p) {
   return static_cast<std::int64_t>(mantissa >> (63 - exponent));
 }
 
+// AIFF's tags are read from its ID3 chunk alone, as the audio library of
+// reelcalc-list reads them: without one, the file has none (its NAME and
+// AUTH chunks are not read).
 AudioLength aiff_length(const Bytes& bytes) {
   if (!bytes.fits(0, 12) || !named(bytes.at(0, 4), "FORM") ||
       !(named(bytes.at(8, 4), "AIFF") || named(bytes.at(8, 4), "AIFC")))
     return with_status(Status::kNotAudio);
+  AudioLength length = with_status(Status::kNoPlayingTime);
+  bool has_id3 = false;
   for (std::int64_t at = 12; bytes.fits(at, 8);) {
     const unsigned char* header = bytes.at(at, 8);
     if (!chunk_name_valid(header)) break;
     std::int64_t size = be32(header + 4);
-    if (named(header, "COMM")) {
+    if (named(header, "COMM") && length.status != Status::kFound) {
       if (size < 18 || !bytes.fits(at + 8, 18)) return with_status(Status::kNoPlayingTime);
       const unsigned char* comm = bytes.at(at + 8, 18);
-      return found(be32(comm + 2), extended_value(comm + 8));
+      length = found(be32(comm + 2), extended_value(comm + 8));
+      if (length.status != Status::kFound) return length;
+    } else if (named(header, "ID3 ") || named(header, "id3 ")) {
+      has_id3 = true;
     }
     at += 8 + size + (size & 1);
   }
-  return with_status(Status::kNoPlayingTime);
+  // Without an ID3 chunk, no tags: the title is the file's name.
+  length.has_tags = !has_id3 && length.status == Status::kFound;
+  return length;
 }
 
 // ---- MP4 (M4A): boxes of a size and a name, the sample tables inside
