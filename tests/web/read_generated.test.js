@@ -2,11 +2,12 @@
 // a fixed seed: MP3 files of every MPEG version, of CBR and VBR frames,
 // with and without a Xing or Info frame (one whose count is not the
 // frames'), after ID3v2 tags and before ID3v1 ones; WAV files of every
-// sample size with chunks of odd sizes before and after their data; FLAC
-// with Vorbis comments after other blocks; Ogg Vorbis and Opus with their
-// comments across pages. The files hold no sound (their frames are
-// silent), only what readers of lengths and tags look at; both lists must
-// be the same bytes.
+// sample size, of PCM, floating-point and extensible formats, with chunks
+// of odd sizes before and after their data; AIFF with and without a NAME
+// chunk; FLAC with Vorbis comments after other blocks; Ogg Vorbis and Opus
+// with their comments across pages. The files hold no sound (their frames
+// are silent), only what readers of lengths and tags look at; both lists
+// must be the same bytes.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -124,9 +125,17 @@ function makeWav(random, n) {
   const channels = 1 + random.below(2);
   const bits = random.pick([8, 16, 24]);
   const rate = random.pick([8000, 11025, 22050, 44100, 48000]);
-  const align = channels * bits / 8;
+  const kind = random.pick(['pcm', 'pcm', 'float', 'extensible']);
+  const sampleBits = kind === 'float' ? 32 : bits;
+  const align = channels * sampleBits / 8;
   const frames = rate * (1 + random.below(4)) + random.pick([0, 1, rate - 1, random.below(rate)]);
-  const fmt = Buffer.concat([u16le(1), u16le(channels), u32le(rate), u32le(rate * align), u16le(align), u16le(bits)]);
+  let fmt = Buffer.concat([u16le(kind === 'pcm' ? 1 : kind === 'float' ? 3 : 0xfffe), u16le(channels), u32le(rate),
+    u32le(rate * align), u16le(align), u16le(sampleBits)]);
+  if (kind === 'extensible') {
+    // cbSize, valid bits, channel mask, then the PCM subformat's GUID.
+    fmt = Buffer.concat([fmt, u16le(22), u16le(bits), u32le(channels === 1 ? 4 : 3),
+      Buffer.from('0100000000001000800000aa00389b71', 'hex')]);
+  }
   const chunks = [chunk('fmt ', fmt)];
   const title = Buffer.from('Wave ' + n + (random.chance(0.5) ? '!' : '') + '\0');
   const info = chunk('LIST', Buffer.concat([Buffer.from('INFO'), chunk('INAM', title)]));
@@ -134,7 +143,27 @@ function makeWav(random, n) {
   chunks.push(chunk('data', Buffer.alloc(frames * align + (random.chance(0.3) ? 1 : 0))));
   if (random.chance(0.5)) chunks.push(chunk('junk', Buffer.alloc(1 + random.below(99))));
   const body = Buffer.concat([Buffer.from('WAVE'), ...chunks]);
-  return { name: 'wav-' + n + '.wav', bytes: Buffer.concat([Buffer.from('RIFF'), u32le(body.length), body]) };
+  return { name: 'wav-' + n + '-' + kind + '.wav', bytes: Buffer.concat([Buffer.from('RIFF'), u32le(body.length), body]) };
+}
+
+// AIFF, big-endian; its NAME chunk is no tag to the audio library of
+// reelcalc-list, so the file's name is its title.
+function makeAiff(random, n) {
+  const be16 = (v) => Buffer.from([(v >> 8) & 255, v & 255]);
+  const ck = (name, body) => Buffer.concat([Buffer.from(name), u32be(body.length), body, Buffer.alloc(body.length % 2)]);
+  const rate = random.pick([8000, 22050, 44100, 48000]);
+  const channels = 1 + random.below(2);
+  const frames = rate * (1 + random.below(5)) + random.below(rate);
+  const shift = Math.floor(Math.log2(rate));
+  const extended = Buffer.alloc(10);
+  extended.writeUInt16BE(16383 + shift, 0);
+  extended.writeBigUInt64BE(BigInt(rate) << BigInt(63 - shift), 2);
+  const comm = ck('COMM', Buffer.concat([be16(channels), u32be(frames), be16(16), extended]));
+  const chunks = [comm];
+  if (random.chance(0.5)) chunks.push(ck('NAME', Buffer.from('Aiff ' + n)));
+  chunks.push(ck('SSND', Buffer.alloc(8 + frames * channels * 2)));
+  const body = Buffer.concat([Buffer.from('AIFF'), ...chunks]);
+  return { name: 'aiff-' + n + '.aiff', bytes: Buffer.concat([Buffer.from('FORM'), u32be(body.length), body]) };
 }
 
 // ---- Vorbis comments, FLAC and Ogg
@@ -250,7 +279,7 @@ function makeOgg(random, n) {
 
 function makeFolder(folder, seed) {
   const random = makeRandom(seed);
-  const makers = [makeMp3, makeMp3, makeMp3, makeWav, makeFlac, makeOgg, makeOgg];
+  const makers = [makeMp3, makeMp3, makeMp3, makeWav, makeAiff, makeFlac, makeOgg, makeOgg];
   fs.mkdirSync(path.join(folder, 'more'), { recursive: true });
   for (let n = 1; n <= 48; ++n) {
     const file = random.pick(makers)(random, n);
