@@ -8,11 +8,12 @@ const decoder = new TextDecoder();
 
 // The first part read of every file: most headers fit in it.
 const FIRST_PART = 64 << 10;
-// Parts asked for are read at least this long, so that a reader that walks
-// a file's boxes or chunks needs few reads.
+// Parts asked for are read at least this long, and at least as long as all
+// read before, so that a reader that walks a file's pages, boxes or chunks
+// needs few reads.
 const LEAST_PART = 64 << 10;
 // No reader needs more parts than this; a file that seems to is damaged.
-const MOST_READS = 64;
+const MOST_READS = 40;
 
 export const LENGTH_FOUND = 0;
 const NEED_BYTES = 1;
@@ -79,12 +80,14 @@ export function makeReaders(Module) {
     // bytes read held them (Vorbis comments), else null.
     async length(name, size, readPart) {
       const parts = [{ offset: 0, bytes: await readPart(0, Math.min(size, FIRST_PART)) }];
+      let read = parts[0].bytes.length;
       for (let reads = 1; ; ++reads) {
         const answer = lengthFrom(name, size, parts);
         if (answer.status !== NEED_BYTES) return answer;
         if (reads >= MOST_READS) return { status: NOT_AUDIO };
         const offset = answer.needOffset;
-        const wanted = Math.min(size - offset, Math.max(answer.needSize, LEAST_PART));
+        const wanted = Math.min(size - offset, Math.max(answer.needSize, LEAST_PART, read));
+        read += wanted;
         const bytes = await readPart(offset, wanted);
         // A file that shrank while it was read ends where its bytes end.
         if (bytes.length < answer.needSize) return { status: NOT_AUDIO };
