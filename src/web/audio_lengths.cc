@@ -190,7 +190,7 @@ bool is_tag_frame(const unsigned char* frame, const MpegFrame& header) {
 AudioLength mpeg_length(const Bytes& bytes) {
   MpegFrame first;
   std::int64_t start = next_frame(bytes, after_id3v2(bytes), &first, kPart);
-  if (start < 0) return with_status(Status::kNotAudio);
+  if (start < 0) return with_status(Status::kNoPlayingTime);
   const unsigned char* head = bytes.at(start, std::min(first.length, bytes.size() - start));
   if (first.length <= bytes.size() - start) {
     if (std::int64_t frames = xing_frames(head, first))
@@ -420,7 +420,7 @@ std::uint32_t wav_format(const std::string& fmt) {
 // ends the reading, as a data chunk that does gives no length.
 AudioLength wav_length(const Bytes& bytes) {
   if (!bytes.fits(0, 12) || !named(bytes.at(0, 12), "RIFF") || !named(bytes.at(8, 4), "WAVE"))
-    return with_status(Status::kNotAudio);
+    return with_status(Status::kNoPlayingTime);
   std::string format;
   std::int64_t data_size = -1, fact_samples = 0;
   auto by_size = [&] {
@@ -465,7 +465,7 @@ std::int64_t extended_value(const unsigned char* p) {
 AudioLength aiff_length(const Bytes& bytes) {
   if (!bytes.fits(0, 12) || !named(bytes.at(0, 4), "FORM") ||
       !(named(bytes.at(8, 4), "AIFF") || named(bytes.at(8, 4), "AIFC")))
-    return with_status(Status::kNotAudio);
+    return with_status(Status::kNoPlayingTime);
   AudioLength length = with_status(Status::kNoPlayingTime);
   bool has_id3 = false;
   for (std::int64_t at = 12; bytes.fits(at, 8);) {
@@ -578,7 +578,8 @@ AudioKind audio_kind_of(std::string_view name) {
     const char* extension;
     AudioKind kind;
   };
-  // The extensions of the formats the audio library of reelcalc-list reads.
+  // The extensions of the formats the audio library of reelcalc-list reads
+  // (TagLib 1.13, as Debian 12 has it).
   static const Kind kKinds[] = {
       {"mp3", AudioKind::kMpeg},  {"ogg", AudioKind::kOgg},      {"oga", AudioKind::kOgg},
       {"opus", AudioKind::kOgg},  {"flac", AudioKind::kFlac},    {"wav", AudioKind::kWav},
@@ -590,7 +591,7 @@ AudioKind audio_kind_of(std::string_view name) {
       {"wma", AudioKind::kOther}, {"asf", AudioKind::kOther},    {"ape", AudioKind::kOther},
       {"mod", AudioKind::kOther}, {"module", AudioKind::kOther}, {"nst", AudioKind::kOther},
       {"wow", AudioKind::kOther}, {"s3m", AudioKind::kOther},    {"it", AudioKind::kOther},
-      {"xm", AudioKind::kOther},  {"dsf", AudioKind::kOther},    {"dff", AudioKind::kOther},
+      {"xm", AudioKind::kOther},
   };
   for (const Kind& kind : kKinds) {
     if (extension == kind.extension) return kind.kind;

@@ -18,7 +18,9 @@ namespace reelcalc {
 // The formats read here, told apart by the file's extension as the audio
 // library of reelcalc-list tells them; kOther for the audio formats whose
 // lengths the page takes from its tag reader, kNone for names that are no
-// audio.
+// audio. An MPEG, WAV or AIFF file in which no audio is found gives no
+// playing time, as that library opens any file so named; other formats
+// are then no audio.
 enum class AudioKind { kNone, kMpeg, kOgg, kFlac, kWav, kAiff, kMp4, kOther };
 AudioKind audio_kind_of(std::string_view name);
 
