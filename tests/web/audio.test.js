@@ -236,3 +236,22 @@ test('a long file is read only as far as its length needs', async () => {
     fs.rmSync(folder, { recursive: true, force: true });
   }
 });
+
+test('files of each kind that hold no audio give reelcalc-list\'s reasons; names it does not read are passed over', async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-junk-'));
+  try {
+    for (const extension of ['mp3', 'wav', 'aiff', 'flac', 'ogg', 'opus', 'm4a', 'dsf', 'aac'])
+      fs.writeFileSync(path.join(folder, 'junk.' + extension), 'not audio at all\n');
+    const native = reelcalcList([folder]);
+    const reasons = native.stderr.trim().split('\n').map((line) => line.slice(line.lastIndexOf('/') + 1) + ' (left out)');
+    assert.strictEqual(reasons.length, 7, native.stderr);
+    const page = await openPage(browser.context);
+    const text = await listAfter(page, () => page.setInputFiles('#audio-folder', folder));
+    assert.strictEqual(text, native.stdout);
+    const shown = await page.$$eval('#song-messages p.problem', (ps) => ps.map((p) => p.textContent));
+    assert.deepStrictEqual(shown, reasons);
+    await page.close();
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
