@@ -311,3 +311,41 @@ test('generated audio files give in the page the list reelcalc-list writes', asy
     }
   }
 });
+
+test('a long Ogg file is read only at its first and last pages', async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-long-ogg-'));
+  try {
+    const rate = 44100, samples = rate * 600 + 123;
+    const head = Buffer.concat([Buffer.from('\x01vorbis', 'latin1'), u32le(0), Buffer.from([2]), u32le(rate), u32le(0),
+      u32le(96000), u32le(0), Buffer.from([0xb8, 1])]);
+    const tags = Buffer.concat([Buffer.from('\x03vorbis', 'latin1'), comments(['TITLE=Ten Minutes', 'ARTIST=Long Player']), Buffer.from([1])]);
+    const packets = [head, tags, Buffer.concat([Buffer.from('\x05vorbis', 'latin1'), Buffer.alloc(40)])];
+    const granules = [0, 0, 0];
+    const count = 640;
+    for (let i = 1; i <= count; ++i) {
+      packets.push(Buffer.alloc(255 * 128, i));
+      granules.push(Math.floor(samples * i / count));
+    }
+    const file = path.join(folder, 'long.ogg');
+    fs.writeFileSync(file, oggPages(packets, granules, 7, 255 * 255));
+    const native = spawnSync(settings.reelcalcList, [folder]);
+    const page = await openPage(browser.context);
+    await page.evaluate(() => {
+      window.bytesRead = 0;
+      const plain = Blob.prototype.arrayBuffer;
+      Blob.prototype.arrayBuffer = function (...args) { window.bytesRead += this.size; return plain.apply(this, args); };
+      const stream = Blob.prototype.stream;
+      Blob.prototype.stream = function (...args) { window.bytesRead += this.size; return stream.apply(this, args); };
+    });
+    await page.setInputFiles('#audio-files', file);
+    await page.waitForFunction(() => /songs read from the files/.test(document.getElementById('song-messages').textContent));
+    const text = await page.evaluate(() => window.reelcalc.songListText());
+    const bytesRead = await page.evaluate(() => window.bytesRead);
+    await page.close();
+    assert.strictEqual(text, native.stdout.toString('utf8'));
+    assert.match(text, /^Long Player - Ten Minutes\n10:01$/m);
+    assert.ok(bytesRead < 1 << 20, bytesRead + ' bytes read of ' + fs.statSync(file).size);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
