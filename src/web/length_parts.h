@@ -26,7 +26,8 @@ struct FileEnds {};
 
 // A part asked for without a size of its own: most headers fit in it.
 constexpr std::int64_t kPart = 64 << 10;
-// Far above any song, and small enough that no sum below can overflow.
+// Far above any song, and small enough that no sum the readers make can
+// overflow.
 constexpr std::int64_t kMaxSamples = std::int64_t{1} << 48;
 
 class Bytes {
