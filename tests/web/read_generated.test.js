@@ -349,3 +349,35 @@ test('a long Ogg file is read only at its first and last pages', async () => {
     fs.rmSync(folder, { recursive: true, force: true });
   }
 });
+
+// TagLib looks for an Ogg file's last page in blocks of 1024 bytes back
+// from the end and misses an "OggS" that straddles two of them: a file
+// whose last page is 1022 bytes long is timed by the page before. The page
+// reads the last page wherever it starts.
+test('an Ogg file whose last page is 1022 bytes long is timed by that page', async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-last-page-'));
+  try {
+    const rate = 8000, samples = rate * 90;
+    const head = Buffer.concat([Buffer.from('\x01vorbis', 'latin1'), u32le(0), Buffer.from([1]), u32le(rate), u32le(0),
+      u32le(16000), u32le(0), Buffer.from([0xb8, 1])]);
+    const tags = Buffer.concat([Buffer.from('\x03vorbis', 'latin1'), comments(['TITLE=Last Page']), Buffer.from([1])]);
+    // The last page: 27 bytes of header, 4 lacing values and 991 of audio.
+    const packets = [head, tags, Buffer.concat([Buffer.from('\x05vorbis', 'latin1'), Buffer.alloc(40)]),
+      Buffer.alloc(5000, 1), Buffer.alloc(991, 2)];
+    const bytes = oggPages(packets, [0, 0, 0, samples / 2, samples], 9, 255 * 20);
+    assert.strictEqual(bytes.length - bytes.lastIndexOf('OggS'), 1022);
+    fs.writeFileSync(path.join(folder, 'last-page.ogg'), bytes);
+    const page = await openPage(browser.context);
+    await page.setInputFiles('#audio-folder', folder);
+    await page.waitForFunction(() => /songs read from the files/.test(document.getElementById('song-messages').textContent));
+    const text = await page.evaluate(() => window.reelcalc.songListText());
+    await page.close();
+    assert.match(text, /^Last Page\n1:30$/m);
+    const native = spawnSync(settings.reelcalcList, [folder]).stdout.toString('utf8');
+    await t.test('as reelcalc-list times it', { todo: native !== text && 'reelcalc-list here lists ' + JSON.stringify(native.split('\n').slice(3, 5)) }, () => {
+      assert.strictEqual(text, native);
+    });
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
