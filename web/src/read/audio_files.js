@@ -62,12 +62,18 @@ function partsOf(file) {
 }
 
 // The tags the title needs; none where the tag reader cannot read them, so
-// that the file's name stands in.
-async function tagsOf(parts, duration) {
+// that the file's name stands in. Should the stand-in not do for the tag
+// reader, the file itself is read.
+async function tagsOf(parts, file, duration) {
+  const options = { duration, skipCovers: true };
   try {
-    return await parseBlob(parts.blob, { duration, skipCovers: true });
+    return await parseBlob(parts.blob, options);
   } catch (_) {
-    return null;
+    try {
+      return await parseBlob(file, options);
+    } catch (_) {
+      return null;
+    }
   }
 }
 
@@ -102,7 +108,7 @@ async function readSong(readers, { file, path }) {
   if (length.status === NOT_AUDIO || length.status === NO_PLAYING_TIME) {
     return { message: path + ': ' + readers.reason(length.status) };
   }
-  const metadata = length.tags ? { common: length.tags } : await tagsOf(parts, length.status === READ_BY_TAGS);
+  const metadata = length.tags ? { common: length.tags } : await tagsOf(parts, file, length.status === READ_BY_TAGS);
   if (length.status === READ_BY_TAGS) {
     const timed = metadata && secondsFromTags(metadata.format || {});
     if (!metadata) return { message: path + ': ' + readers.reason(NOT_AUDIO) };
