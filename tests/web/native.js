@@ -39,4 +39,12 @@ function runReelcalc(binary, { name, list, args = [] }) {
   }
 }
 
-module.exports = { runReelcalc, reportName };
+// A song list without the song sources after it: the list's own lines and
+// no empty line after them, for comparing lists whose blocks name their
+// files from different folders.
+function listPart(text) {
+  const at = text.indexOf('\n\nSong sources written by reelcalc-list');
+  return at < 0 ? text : text.slice(0, at + 1);
+}
+
+module.exports = { runReelcalc, reportName, listPart };

@@ -7,11 +7,16 @@ export const moduleSource = document.getElementById('module-source').textContent
 
 let current = null;
 
-export const engineReady = (async () => {
+// The module itself, for the readers of audio files, which share it.
+export const moduleReady = (async () => {
   (0, eval)(moduleSource);
-  current = makeEngine(await self.createReelcalcModule());
-  return current;
+  return self.createReelcalcModule();
 })();
+
+export const engineReady = moduleReady.then((Module) => {
+  current = makeEngine(Module);
+  return current;
+});
 
 // The engine once it is ready (every view renders after that).
 export function engine() {

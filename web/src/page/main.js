@@ -3,7 +3,8 @@
 // The planning and every rule and text of the program come from the
 // WebAssembly module; the views render from one state (store.js).
 import { state, addView, render, restore, save } from './store.js';
-import { engineReady, moduleSource } from './engine_here.js';
+import { engineReady, moduleReady, moduleSource } from './engine_here.js';
+import { readAudioItems } from '../read/audio_files.js';
 import { WorkerClient } from './worker_client.js';
 import { songsView, wireSongs, openList } from './songs_view.js';
 import { tapeView, wireTape } from './tape_view.js';
@@ -58,6 +59,8 @@ self.reelcalc = {
   m3u8Bytes: (s) => m3u8(s),
   jcardSvg: () => jcardSvg(),
   openList: (text, name) => openList(typeof text === 'string' ? encoder.encode(text) : new Uint8Array(text), name),
+  // The reader of audio files alone, as the choosers and a drop use it.
+  readAudioItems: (source, onSong) => readAudioItems(source, onSong, { module: moduleReady }),
   ready: null,
 };
 

@@ -3,7 +3,7 @@
 // the box a person is typing in or the focus away; only what changed is
 // written.
 import { state, render, edited, newSong, setMessages, save } from './store.js';
-import { engine, engineReady } from './engine_here.js';
+import { engine, engineReady, moduleReady } from './engine_here.js';
 import { readAudioItems } from '../read/audio_files.js';
 import { $, encoder, shown, counted } from './text.js';
 
@@ -48,47 +48,56 @@ export async function openList(bytes, name) {
 
 // Songs from audio files: a song whose path is already in the table (a
 // list saved with its sources, read back) is linked to its file again,
-// the others are added at the end.
+// the others are added at the end, each as soon as it is read.
 export async function addAudio(source) {
   setMessages([{ text: 'Reading the files…', progress: { value: 0, max: 0 } }]);
-  let read = 0;
+  const before = state.songs.length;
+  const byPath = new Map(state.songs.filter((song) => song.path).map((song) => [song.path, song]));
+  let linked = 0;
+  let drawing = 0;
+  const draw = () => { drawing = drawing || requestAnimationFrame(() => { drawing = 0; render('songs'); }); };
   // Nothing may wait before the reading starts: a drop's items are there
   // only while its event runs.
-  const reading = readAudioItems(source, ({ count }) => {
-    read++;
-    setMessages([{ text: 'Read ' + read + ' of ' + counted(count, 'file', 'files') + '…', progress: { value: read, max: count } }]);
-  });
+  const reading = readAudioItems(source, ({ index, count, song }) => {
+    setMessages([{ text: 'Reading the files: ' + (index + 1) + ' of ' + count + '…', progress: { value: index + 1, max: count } }]);
+    if (!song) return;
+    if (song.file) state.files.set(song.path, song.file);
+    const known = byPath.get(song.path);
+    if (known) {
+      linked++;
+      if (!known.lengthMs) known.lengthMs = song.lengthMs || 0;
+      return;
+    }
+    const title = typeof song.title === 'string' ? encoder.encode(song.title) : song.title;
+    state.songs.push(newSong({ title, seconds: song.seconds, path: song.path, lengthMs: song.lengthMs || 0 }));
+    draw();
+  }, { module: moduleReady });
   const e = await engineReady;
   let result;
   try {
     result = await reading;
   } catch (error) {
+    cancelAnimationFrame(drawing);
+    state.songs.splice(before);
+    render('songs');
     setMessages([{ problem: true, text: 'The files could not be read: ' + String(error && error.message ? error.message : error) +
       ' Choose the files or the folder with the buttons instead.' }]);
     return;
   }
-  const byPath = new Map(state.songs.filter((song) => song.path).map((song) => [song.path, song]));
-  const fresh = [];
-  let linked = 0;
-  for (const song of result.songs) {
-    if (song.file) state.files.set(song.path, song.file);
-    const known = byPath.get(song.path);
-    if (known) { linked++; if (!known.lengthMs) known.lengthMs = song.lengthMs || 0; continue; }
-    fresh.push(song);
-  }
+  cancelAnimationFrame(drawing);
+  const added = state.songs.length - before;
   const messages = result.messages.map((text) => ({ text, problem: true }));
-  if (state.songs.length + fresh.length > e.mostSongs()) {
+  // The songs of one reading come in whole or not at all.
+  if (state.songs.length > e.mostSongs()) {
+    state.songs.splice(before);
+    render('songs');
     setMessages([{ text: e.message('too many songs'), problem: true }].concat(messages));
     return;
   }
-  for (const song of fresh) {
-    const title = typeof song.title === 'string' ? encoder.encode(song.title) : song.title;
-    state.songs.push(newSong({ title, seconds: song.seconds, path: song.path, lengthMs: song.lengthMs || 0 }));
-  }
   if (linked) messages.push({ text: counted(linked, 'song', 'songs') + ' linked to ' + (linked === 1 ? 'its file' : 'their files') + ' again.' });
-  messages.push({ text: counted(fresh.length, 'song', 'songs') + ' read from the files.' });
+  messages.push({ text: counted(added, 'song', 'songs') + ' read from the files.' });
   setMessages(messages);
-  if (fresh.length) edited('songs');
+  if (added) edited('songs'); else render('songs');
 }
 
 // ---- Editing.

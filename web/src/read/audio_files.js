@@ -1,88 +1,171 @@
-// Songs from audio files chosen or dropped, by reelcalc-list's rules: in
-// its folder order, titled from the tags or the file's name, each length
-// rounded up to whole seconds; a file that gives no song is named with the
-// reason and left out.
+// Songs from audio files: those chosen with the file or folder chooser, or
+// dropped on the page. Each file's length comes from the module's reader,
+// from only the parts of the file that it needs; its title from its tags,
+// read by music-metadata, which reads no further than the tags. The songs
+// come in the order reelcalc-list lists the same folder, with the same
+// titles and times. The tags of Ogg and FLAC files, Vorbis comments, come
+// with the length from the bytes the module has read.
 import { parseBlob } from 'music-metadata';
-import { engineReady } from '../page/engine_here.js';
+import { makeReaders, LENGTH_FOUND, NOT_AUDIO, NO_PLAYING_TIME, READ_BY_TAGS } from './lengths.js';
+import { droppedFiles } from './dropped.js';
 
-// The files of a chooser (a FileList or an array of File: a folder's carry
-// their path within it) or of a drop, each with its path from the chosen
-// folder.
-async function entriesOf(source) {
-  if (source && source.items && typeof source.items[Symbol.iterator] === 'function' && !(source instanceof Array)) {
-    return droppedEntries(source);
-  }
-  return [...source].map((file) => {
+// Files read at once: enough to keep the disk busy while the module reads
+// the parts already there.
+const AT_ONCE = 8;
+
+let sharedReaders = null;
+// The readers over a module of their own, made once, unless the page hands
+// over its own module (options.module).
+function readersFor(options) {
+  if (options.module) return Promise.resolve(options.module).then((Module) => makeReaders(Module));
+  if (!sharedReaders) sharedReaders = self.createReelcalcModule().then((Module) => makeReaders(Module));
+  return sharedReaders;
+}
+
+// The files of a chooser or of a list of files, with their paths relative
+// to the chosen folder (a folder chooser's paths start with its name).
+function chosenFiles(files) {
+  return [...files].map((file) => {
     const relative = file.webkitRelativePath ? file.webkitRelativePath.split('/').slice(1).join('/') : '';
     return { file, path: relative || file.name };
   });
 }
 
-async function droppedEntries(dataTransfer) {
-  const entries = [];
-  const items = [...dataTransfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
-  const folderDropped = items.length === 1 && items[0].isDirectory;
-  async function walk(entry, path) {
-    if (entry.isFile) {
-      const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
-      entries.push({ file, path });
-    } else if (entry.isDirectory) {
-      const reader = entry.createReader();
-      for (;;) {
-        const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
-        if (!batch.length) break;
-        for (const child of batch) await walk(child, path ? path + '/' + child.name : child.name);
-      }
+// Each read of a file costs the browser a trip to the disk, whatever its
+// size: a file is read in parts of at least this size, kept for the length
+// reader and the tag reader both.
+const LEAST_READ = 64 << 10;
+
+// The parts of a file read so far, and a stand-in for the file that the
+// tag reader reads through them (it asks only for its size, its type and
+// slices' bytes), so that it reads no part twice and the length's parts
+// not at all.
+function partsOf(file) {
+  const parts = [];
+  async function read(start, end) {
+    end = Math.min(end, file.size);
+    let part = parts.find((p) => p.offset <= start && p.offset + p.bytes.length >= end);
+    if (!part) {
+      // Near the end, the part read ends there: tags at the end come in one read.
+      const from = Math.max(0, Math.min(start, file.size - LEAST_READ));
+      const to = Math.min(file.size, Math.max(end, from + LEAST_READ));
+      part = { offset: from, bytes: new Uint8Array(await file.slice(from, to).arrayBuffer()) };
+      parts.push(part);
+    }
+    return part.bytes.subarray(start - part.offset, end - part.offset);
+  }
+  const blob = {
+    size: file.size, type: file.type, name: file.name,
+    slice: (start, end) => ({ arrayBuffer: async () => (await read(start, end)).slice().buffer }),
+  };
+  return { read, blob };
+}
+
+// The tags the title needs; none where the tag reader cannot read them, so
+// that the file's name stands in. Should the stand-in not do for the tag
+// reader, the file itself is read.
+async function tagsOf(parts, file, duration) {
+  const options = { duration, skipCovers: true };
+  try {
+    return await parseBlob(parts.blob, options);
+  } catch (_) {
+    try {
+      return await parseBlob(file, options);
+    } catch (_) {
+      return null;
     }
   }
-  for (const item of items) await walk(item, folderDropped ? '' : item.name);
-  return entries;
 }
 
-// A song from an audio file, or the reason it cannot be had.
-async function readAudio(engine, entry) {
-  let metadata;
+// Seconds from the tag reader, for the formats the module does not read:
+// the exact sample count where it gives one, else its duration.
+function secondsFromTags(format) {
+  if (format.numberOfSamples > 0 && format.sampleRate > 0) {
+    return { seconds: Math.ceil(format.numberOfSamples / format.sampleRate),
+      lengthMs: Math.ceil(format.numberOfSamples * 1000 / format.sampleRate) };
+  }
+  if (format.duration > 0) {
+    const ms = Math.ceil(Math.round(format.duration * 1e6) / 1e3);
+    return { seconds: Math.ceil(ms / 1000), lengthMs: ms };
+  }
+  return null;
+}
+
+// One file: { song } or { message }.
+async function readOne(readers, entry) {
+  const result = await readSong(readers, entry);
+  if (result.message) result.message += ' (left out)';
+  return result;
+}
+async function readSong(readers, { file, path }) {
+  const parts = partsOf(file);
+  let length;
   try {
-    metadata = await parseBlob(entry.file, { duration: true, skipCovers: true });
-  } catch (_) {
-    return { problem: engine.message('not audio') };
+    length = await readers.length(path, file.size, (offset, size) => parts.read(offset, offset + size));
+  } catch (error) {
+    return { message: path + ': ' + (error && error.message ? error.message : String(error)) };
   }
-  const format = metadata.format || {};
-  const common = metadata.common || {};
-  let lengthMs = 0;
-  let seconds = 0;
-  if (format.numberOfSamples > 0 && format.sampleRate > 0 &&
-      ['FLAC', 'WAVE', 'AIFF', 'WavPack', 'Monkey\'s Audio'].some((c) => (format.container || '').startsWith(c))) {
-    seconds = Math.ceil(format.numberOfSamples / format.sampleRate);
-    lengthMs = Math.ceil(format.numberOfSamples * 1000 / format.sampleRate);
-  } else if (format.duration > 0) {
-    lengthMs = Math.round(format.duration * 1000);
-    seconds = engine.secondsRoundedUp(lengthMs);
+  if (length.status === NOT_AUDIO || length.status === NO_PLAYING_TIME) {
+    return { message: path + ': ' + readers.reason(length.status) };
   }
-  if (!(seconds > 0)) return { problem: engine.message('no playing time') };
-  const title = engine.songTitle(common.artist || '', common.title || '', entry.path);
-  return { song: { title, seconds, path: entry.path, lengthMs, file: entry.file } };
+  const metadata = length.tags ? { common: length.tags } : await tagsOf(parts, file, length.status === READ_BY_TAGS);
+  if (length.status === READ_BY_TAGS) {
+    const timed = metadata && secondsFromTags(metadata.format || {});
+    if (!metadata) return { message: path + ': ' + readers.reason(NOT_AUDIO) };
+    if (!timed) return { message: path + ': ' + readers.reason(NO_PLAYING_TIME) };
+    length = { status: LENGTH_FOUND, ...timed };
+  }
+  const common = (metadata && metadata.common) || {};
+  const title = readers.songTitle(common.artist || '', common.title || '', path);
+  return { song: { title, seconds: length.seconds, path, lengthMs: length.lengthMs, file } };
 }
 
-// Resolves to { songs: [{ title (bytes), seconds, path, lengthMs, file }],
-// messages: [text] }; onSong({ index, count, song }) hears of each song as
-// it is read (song null for a file left out).
-export async function readAudioItems(source, onSong) {
-  // A drop's items are there only while its event runs: taken first.
-  const listed = entriesOf(source);
-  const engine = await engineReady;
-  const entries = await listed;
-  const ordered = engine.folderOrder(entries.map((entry) => entry.path)).map((i) => entries[i]);
-  const songs = [];
+// Reads the songs of `source`: a FileList or an array of File (from a
+// chooser), or the DataTransfer of a drop, which must be handed over
+// within the drop's own handler (its items are gone once the handler
+// returns). onSong({ index, count, song, message }) is called for each
+// audio file as soon as it and those before it are read, in list order:
+// index counts from 0 of count; song is null, with message saying why,
+// for a file left out. Resolves to { songs, messages }: the songs in
+// reelcalc-list's folder order, and why files were left out or could not
+// be reached, each a sentence to show as it is. options.module: the page's
+// instance of the module (or a promise of it), to read with instead of one
+// of the reader's own.
+export async function readAudioItems(source, onSong = () => {}, options = {}) {
+  const isDrop = source && typeof source.items === 'object' && typeof source.getData === 'function';
+  // Taken at once: a drop's items can be asked only now.
+  const dropped = isDrop ? droppedFiles(source) : null;
+  const readers = await readersFor(options);
   const messages = [];
-  let done = 0;
-  const results = await Promise.all(ordered.map(async (entry) => {
-    const result = await readAudio(engine, entry);
-    if (onSong) onSong({ index: done++, count: ordered.length, song: result.song || null });
-    return result;
-  }));
-  results.forEach((result, i) => {
-    if (result.song) songs.push(result.song); else messages.push(ordered[i].path + ': ' + result.problem + ' (left out)');
-  });
+  let entries;
+  if (dropped) {
+    const got = await dropped;
+    entries = got.files;
+    messages.push(...got.messages);
+  } else {
+    entries = chosenFiles(source || []);
+  }
+  const order = readers.folderOrder(entries.map((entry) => entry.path));
+  const ordered = order.map((i) => entries[i]);
+  const count = ordered.length;
+  const results = new Array(count);
+  let next = 0, told = 0;
+  const tell = () => {
+    for (; told < count && results[told]; ++told) {
+      const result = results[told];
+      onSong({ index: told, count, song: result.song || null, message: result.message || null });
+    }
+  };
+  async function worker() {
+    for (let i; (i = next++) < count;) {
+      results[i] = await readOne(readers, ordered[i]);
+      tell();
+    }
+  }
+  await Promise.all(Array.from({ length: Math.min(AT_ONCE, count) }, worker));
+  const songs = [];
+  for (const result of results) {
+    if (result.song) songs.push(result.song); else messages.push(result.message);
+  }
   return { songs, messages };
 }

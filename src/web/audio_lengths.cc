@@ -1,0 +1,88 @@
+// Which reader reads a file, by its name, and the reading of its parts.
+#include "web/audio_lengths.h"
+
+#include <algorithm>
+#include <string>
+
+#include "web/length_parts.h"
+
+namespace reelcalc {
+
+namespace {
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+AudioKind audio_kind_of(std::string_view name) {
+  size_t slash = name.rfind('/');
+  std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  size_t dot = base.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return AudioKind::kNone;
+  const std::string extension = lower_ascii(base.substr(dot + 1));
+  struct Kind {
+    const char* extension;
+    AudioKind kind;
+  };
+  // The extensions of the formats the audio library of reelcalc-list reads
+  // (TagLib 1.13, as Debian 12 has it).
+  static const Kind kKinds[] = {
+      {"mp3", AudioKind::kMpeg},  {"ogg", AudioKind::kOgg},      {"oga", AudioKind::kOgg},
+      {"opus", AudioKind::kOgg},  {"flac", AudioKind::kFlac},    {"wav", AudioKind::kWav},
+      {"aif", AudioKind::kAiff},  {"aiff", AudioKind::kAiff},    {"afc", AudioKind::kAiff},
+      {"aifc", AudioKind::kAiff}, {"m4a", AudioKind::kMp4},      {"m4r", AudioKind::kMp4},
+      {"m4b", AudioKind::kMp4},   {"m4p", AudioKind::kMp4},      {"3g2", AudioKind::kMp4},
+      {"mp4", AudioKind::kMp4},   {"m4v", AudioKind::kMp4},      {"spx", AudioKind::kOther},
+      {"mpc", AudioKind::kOther}, {"wv", AudioKind::kOther},     {"tta", AudioKind::kOther},
+      {"wma", AudioKind::kOther}, {"asf", AudioKind::kOther},    {"ape", AudioKind::kOther},
+      {"mod", AudioKind::kOther}, {"module", AudioKind::kOther}, {"nst", AudioKind::kOther},
+      {"wow", AudioKind::kOther}, {"s3m", AudioKind::kOther},    {"it", AudioKind::kOther},
+      {"xm", AudioKind::kOther},
+  };
+  for (const Kind& kind : kKinds) {
+    if (extension == kind.extension) return kind.kind;
+  }
+  return AudioKind::kNone;
+}
+
+AudioLength read_audio_length(AudioKind kind, const FileParts& file) {
+  using namespace length_parts;
+  Bytes bytes(file);
+  try {
+    switch (kind) {
+      case AudioKind::kMpeg:
+        return mpeg_length(bytes);
+      case AudioKind::kOgg:
+        return ogg_length(bytes);
+      case AudioKind::kFlac:
+        return flac_length(bytes);
+      case AudioKind::kWav:
+        return wav_length(bytes);
+      case AudioKind::kAiff:
+        return aiff_length(bytes);
+      case AudioKind::kMp4:
+        return mp4_length(bytes);
+      case AudioKind::kOther:
+        return with_status(Status::kNotReadHere);
+      case AudioKind::kNone:
+        break;
+    }
+    return with_status(Status::kNotAudio);
+  } catch (const NeedBytes& need) {
+    AudioLength length;
+    length.status = Status::kNeedBytes;
+    length.offset = need.offset;
+    length.size = std::min(need.size, file.size - need.offset);
+    return length;
+  } catch (const FileEnds&) {
+    return with_status(Status::kNotAudio);
+  }
+}
+
+}  // namespace reelcalc

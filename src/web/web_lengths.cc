@@ -1,0 +1,166 @@
+// The functions the page calls to read audio files: their lengths from the
+// parts of each file it has read, and the order reelcalc-list lists them in.
+// Each answer stays in memory, where rc_length_answer() points, until the
+// next call.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/name_order.h"
+#include "text/song_list_writer.h"
+#include "web/audio_lengths.h"
+
+namespace {
+
+std::string answer;
+
+using reelcalc::AudioLength;
+
+void put_u32(std::string& out, std::uint32_t v) {
+  out.append(reinterpret_cast<const char*>(&v), 4);
+}
+void put_f64(std::string& out, double v) { out.append(reinterpret_cast<const char*>(&v), 8); }
+
+// Adds a part read from the file, joined with those it touches, so that
+// every run of bytes read is one part.
+void add_part(reelcalc::FileParts& file, std::int64_t offset, std::string bytes) {
+  auto next = file.parts.lower_bound(offset);
+  if (next != file.parts.begin()) {
+    auto before = std::prev(next);
+    std::int64_t end = before->first + static_cast<std::int64_t>(before->second.size());
+    if (end >= offset) {
+      if (end < offset + static_cast<std::int64_t>(bytes.size()))
+        before->second.append(bytes, static_cast<std::size_t>(end - offset), std::string::npos);
+      offset = before->first;
+      bytes = std::move(before->second);
+      file.parts.erase(before);
+    }
+  }
+  for (next = file.parts.lower_bound(offset); next != file.parts.end();) {
+    std::int64_t end = offset + static_cast<std::int64_t>(bytes.size());
+    if (next->first > end) break;
+    std::int64_t next_end = next->first + static_cast<std::int64_t>(next->second.size());
+    if (next_end > end)
+      bytes.append(next->second, static_cast<std::size_t>(end - next->first), std::string::npos);
+    next = file.parts.erase(next);
+  }
+  file.parts[offset] = std::move(bytes);
+}
+
+// A folder of the chosen files, by the paths' parts.
+struct Folder {
+  std::vector<std::pair<std::string, int>> files;  // each file's name and its number
+  std::map<std::string, Folder> folders;
+};
+
+void list_folder(Folder& folder, std::vector<std::uint32_t>& out) {
+  std::stable_sort(folder.files.begin(), folder.files.end(), [](const auto& a, const auto& b) {
+    return reelcalc::name_before(a.first, b.first);
+  });
+  for (const auto& file : folder.files) out.push_back(static_cast<std::uint32_t>(file.second));
+  std::vector<std::string> names;
+  for (const auto& sub : folder.folders) names.push_back(sub.first);
+  std::stable_sort(names.begin(), names.end(), reelcalc::name_before);
+  for (const std::string& name : names) list_folder(folder.folders[name], out);
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* rc_length_answer() { return answer.data(); }
+EMSCRIPTEN_KEEPALIVE int rc_length_answer_size() { return static_cast<int>(answer.size()); }
+
+// The length of an audio file from the parts of it read so far. `parts`
+// holds for each part its offset as a 64-bit float, its size as 32 bits and
+// its bytes. The answer: a status (0 found, 1 another part is needed, 2 no
+// audio, 3 no playing time, 4 a format read by the tag reader instead),
+// then as 64-bit floats the seconds the list gives it, its length in
+// milliseconds rounded up, its samples and their rate, and the offset and
+// size of the part to read next; last, whether its tags were read (1) or
+// are left to the tag reader (0), and its title and artist, each led by
+// its size as 32 bits.
+EMSCRIPTEN_KEEPALIVE void rc_audio_length(const char* name, int name_size, double file_size,
+                                          const char* parts, int parts_size) {
+  reelcalc::FileParts file;
+  file.size = static_cast<std::int64_t>(file_size);
+  for (const char* p = parts; parts + parts_size - p >= 12;) {
+    double offset;
+    std::uint32_t size;
+    std::memcpy(&offset, p, 8);
+    std::memcpy(&size, p + 8, 4);
+    p += 12;
+    size = static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(size, parts + parts_size - p));
+    add_part(file, static_cast<std::int64_t>(offset), std::string(p, size));
+    p += size;
+  }
+  AudioLength length =
+      reelcalc::read_audio_length(reelcalc::audio_kind_of(std::string_view(name, name_size)), file);
+  static const std::map<AudioLength::Status, std::uint32_t> kCodes = {
+      {AudioLength::Status::kFound, 0},
+      {AudioLength::Status::kNeedBytes, 1},
+      {AudioLength::Status::kNotAudio, 2},
+      {AudioLength::Status::kNoPlayingTime, 3},
+      {AudioLength::Status::kNotReadHere, 4}};
+  std::string out;
+  put_u32(out, kCodes.at(length.status));
+  bool known = length.status == AudioLength::Status::kFound;
+  put_f64(out, known
+                   ? static_cast<double>(reelcalc::seconds_rounded_up(length.samples, length.rate))
+                   : 0);
+  put_f64(out,
+          known ? static_cast<double>((length.samples * 1000 + length.rate - 1) / length.rate) : 0);
+  put_f64(out, static_cast<double>(length.samples));
+  put_f64(out, static_cast<double>(length.rate));
+  put_f64(out, static_cast<double>(length.offset));
+  put_f64(out, static_cast<double>(length.size));
+  put_u32(out, length.has_tags ? 1 : 0);
+  put_u32(out, static_cast<std::uint32_t>(length.title.size()));
+  out += length.title;
+  put_u32(out, static_cast<std::uint32_t>(length.artist.size()));
+  out += length.artist;
+  answer = std::move(out);
+}
+
+// The audio files among `paths` (relative to the chosen folder, each ended
+// by a zero byte) in the order reelcalc-list lists that folder: in each
+// folder its audio files in name order, then its subfolders in name order;
+// hidden names (a leading dot) and files of no audio kind passed over. The
+// answer: their count and their numbers among `paths`, 32 bits each.
+EMSCRIPTEN_KEEPALIVE void rc_listing_order(const char* paths, int paths_size) {
+  Folder root;
+  int number = 0;
+  for (const char* p = paths; p < paths + paths_size; ++number) {
+    const char* zero = static_cast<const char*>(std::memchr(p, 0, paths + paths_size - p));
+    if (!zero) zero = paths + paths_size;
+    std::string_view path(p, zero - p);
+    p = zero + 1;
+    Folder* folder = &root;
+    bool hidden = false;
+    for (size_t slash; (slash = path.find('/')) != std::string_view::npos;
+         path.remove_prefix(slash + 1)) {
+      std::string part(path.substr(0, slash));
+      if (part.empty()) continue;
+      if (part[0] == '.') hidden = true;
+      folder = &folder->folders[part];
+    }
+    if (hidden || path.empty() || path[0] == '.' ||
+        reelcalc::audio_kind_of(path) == reelcalc::AudioKind::kNone)
+      continue;
+    folder->files.emplace_back(std::string(path), number);
+  }
+  std::vector<std::uint32_t> order;
+  list_folder(root, order);
+  std::string out;
+  put_u32(out, static_cast<std::uint32_t>(order.size()));
+  for (std::uint32_t i : order) put_u32(out, i);
+  answer = std::move(out);
+}
+
+}  // extern "C"

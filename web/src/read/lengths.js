@@ -1,0 +1,126 @@
+// The module's readers of audio files (src/web/web_lengths.cc): a file's
+// length from only the parts of it that the length needs, the order
+// reelcalc-list lists a folder in, and the program's texts for a song's
+// title and for a file that gives none.
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// The first part read of every file: most headers fit in it.
+const FIRST_PART = 64 << 10;
+// Parts asked for are read at least this long, and at least as long as all
+// read before, so that a reader that walks a file's pages, boxes or chunks
+// needs few reads.
+const LEAST_PART = 64 << 10;
+// No reader needs more parts than this; a file that seems to is damaged.
+const MOST_READS = 40;
+
+export const LENGTH_FOUND = 0;
+const NEED_BYTES = 1;
+export const NOT_AUDIO = 2;
+export const NO_PLAYING_TIME = 3;
+export const READ_BY_TAGS = 4;
+
+export function makeReaders(Module) {
+  function place(bytes) {
+    const pointer = Module._malloc(bytes.length || 1);
+    Module.HEAPU8.set(bytes, pointer);
+    return pointer;
+  }
+  function withBytes(arrays, fn) {
+    const pointers = arrays.map(place);
+    try {
+      return fn(...arrays.flatMap((bytes, i) => [pointers[i], bytes.length]));
+    } finally {
+      pointers.forEach((pointer) => Module._free(pointer));
+    }
+  }
+  function answerView() {
+    const pointer = Module._rc_length_answer();
+    const size = Module._rc_length_answer_size();
+    const bytes = Module.HEAPU8.slice(pointer, pointer + size);
+    return new DataView(bytes.buffer);
+  }
+  // web_api.cc's answers: plain bytes.
+  function apiAnswer() {
+    const pointer = Module._rc_answer();
+    return Module.HEAPU8.slice(pointer, pointer + Module._rc_answer_size());
+  }
+
+  // One call of the reader over the parts read so far.
+  function lengthFrom(name, size, parts) {
+    const total = parts.reduce((n, part) => n + 12 + part.bytes.length, 0);
+    const blob = new Uint8Array(total);
+    const view = new DataView(blob.buffer);
+    let at = 0;
+    for (const part of parts) {
+      view.setFloat64(at, part.offset, true);
+      view.setUint32(at + 8, part.bytes.length, true);
+      blob.set(part.bytes, at + 12);
+      at += 12 + part.bytes.length;
+    }
+    withBytes([encoder.encode(name), blob], (n, nn, b, bn) => Module._rc_audio_length(n, nn, size, b, bn));
+    const a = answerView();
+    const text = (at) => decoder.decode(new Uint8Array(a.buffer, at + 4, a.getUint32(at, true)));
+    const title = text(56);
+    return {
+      status: a.getUint32(0, true), seconds: a.getFloat64(4, true), lengthMs: a.getFloat64(12, true),
+      samples: a.getFloat64(20, true), rate: a.getFloat64(28, true),
+      needOffset: a.getFloat64(36, true), needSize: a.getFloat64(44, true),
+      tags: a.getUint32(52, true) ? { title, artist: text(60 + a.getUint32(56, true)) } : null,
+    };
+  }
+
+  return {
+    // The length of the file `name` of `size` bytes, reading its parts
+    // with readPart(offset, size), which resolves to their bytes. Resolves
+    // to { status, seconds, lengthMs, samples, rate, tags }: status
+    // LENGTH_FOUND, NOT_AUDIO, NO_PLAYING_TIME, or READ_BY_TAGS for a format
+    // whose length the tag reader gives; tags ({ title, artist }) where the
+    // bytes read held them (Vorbis comments), else null.
+    async length(name, size, readPart) {
+      const parts = [{ offset: 0, bytes: await readPart(0, Math.min(size, FIRST_PART)) }];
+      let read = parts[0].bytes.length;
+      for (let reads = 1; ; ++reads) {
+        const answer = lengthFrom(name, size, parts);
+        if (answer.status !== NEED_BYTES) return answer;
+        if (reads >= MOST_READS) return { status: NOT_AUDIO };
+        const offset = answer.needOffset;
+        const wanted = Math.min(size - offset, Math.max(answer.needSize, LEAST_PART, read));
+        read += wanted;
+        const bytes = await readPart(offset, wanted);
+        // A file that shrank while it was read ends where its bytes end.
+        if (bytes.length < answer.needSize) return { status: NOT_AUDIO };
+        parts.push({ offset, bytes });
+      }
+    },
+
+    // The numbers of the audio files among paths (relative to the chosen
+    // folder), in the order reelcalc-list lists that folder.
+    folderOrder(paths) {
+      const parts = paths.map((p) => encoder.encode(p));
+      const blob = new Uint8Array(parts.reduce((n, part) => n + part.length + 1, 0));
+      let at = 0;
+      for (const part of parts) { blob.set(part, at); at += part.length + 1; }
+      withBytes([blob], (b, bn) => Module._rc_listing_order(b, bn));
+      const a = answerView();
+      const order = [];
+      for (let i = 0, n = a.getUint32(0, true); i < n; ++i) order.push(a.getUint32(4 + 4 * i, true));
+      return order;
+    },
+
+    // A song's title line by reelcalc-list's rules (a string).
+    songTitle(artist, title, path) {
+      withBytes([encoder.encode(artist), encoder.encode(title), encoder.encode(path)],
+        (...a) => Module._rc_song_title(...a));
+      return decoder.decode(apiAnswer());
+    },
+
+    // reelcalc-list's reason for a file that is no audio, or gives no
+    // playing time.
+    reason(status) {
+      Module._rc_message(status === NOT_AUDIO ? 2 : 3, 0, 0);
+      return decoder.decode(apiAnswer());
+    },
+  };
+}
