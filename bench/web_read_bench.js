@@ -106,14 +106,18 @@ async function main() {
     console.log(`page, from the choice to the last song shown: best ${sorted[0].toFixed(0)} ms, ` +
       `median ${sorted[Math.floor(sorted.length / 2)].toFixed(0)} ms, first ${times[0].toFixed(0)} ms`);
 
+    // Written into the folder, the list's sources name the files from there,
+    // as the page's do from the chosen folder.
+    const listFile = path.join(folder, 'reelcalc-list.txt');
     let native = performance.now();
-    const list = spawnSync(reelcalcList, [folder]);
+    const list = spawnSync(reelcalcList, ['-o', listFile, folder]);
     native = performance.now() - native;
     console.log(`reelcalc-list: ${native.toFixed(0)} ms, status ${list.status}`);
-    const same = pageList === list.stdout.toString('utf8');
+    const nativeList = list.status === 0 ? fs.readFileSync(listFile, 'utf8') : '';
+    const same = pageList === nativeList;
     console.log(`same list as reelcalc-list: ${same ? 'yes' : 'no'}`);
     if (!same) {
-      const a = pageList.split('\n'), b = list.stdout.toString('utf8').split('\n');
+      const a = pageList.split('\n'), b = nativeList.split('\n');
       for (let i = 0; i < Math.max(a.length, b.length); ++i) {
         if (a[i] !== b[i]) console.log(`  line ${i + 1}: page ${JSON.stringify(a[i])}, reelcalc-list ${JSON.stringify(b[i])}`);
       }
