@@ -1,0 +1,476 @@
+#include "core/plan_count_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <numeric>
+#include <vector>
+
+#include "core/side_pairs.h"
+#include "port/zeroed_memory.h"
+
+namespace reelcalc {
+
+namespace {
+
+// Primes below 2^62, for cells of 64 bits: 2^64 times both is past 3^99.
+constexpr std::uint64_t kPrimes64[] = {4611686018427387847ull, 4611686018427387817ull};
+
+// The largest primes below 2^bits, as many as `count`, by trial division
+// (bits <= 32).
+std::vector<std::uint64_t> primes_below(int bits, std::size_t count) {
+  std::vector<std::uint64_t> primes;
+  for (std::uint64_t x = (std::uint64_t{1} << bits) - 1; primes.size() < count && x > 2; --x) {
+    bool prime = x % 2 != 0;
+    for (std::uint64_t q = 3; prime && q * q <= x; q += 2) prime = x % q != 0;
+    if (prime) primes.push_back(x);
+  }
+  return primes;
+}
+
+// Arithmetic modulo 2^w in cells of w bits: plain unsigned wrap-around.
+template <typename T>
+struct Wrap {
+  T add(T x, T y) const { return static_cast<T>(x + y); }
+  T sub(T x, T y) const { return static_cast<T>(x - y); }
+};
+
+// Arithmetic modulo a prime p below 2^w in cells of w bits. A sum that
+// wraps is past p: taking p off brings it back below 2^w.
+template <typename T>
+struct Prime {
+  T p;
+  T add(T x, T y) const {
+    const T sum = static_cast<T>(x + y);
+    return sum < x || sum >= p ? static_cast<T>(sum - p) : sum;
+  }
+  T sub(T x, T y) const { return x >= y ? static_cast<T>(x - y) : static_cast<T>(x + (p - y)); }
+};
+
+// Zeroed cells straight from the system (see take_zeroed_memory).
+template <typename T>
+class ZeroedCells {
+ public:
+  explicit ZeroedCells(std::size_t cells)
+      : bytes_(std::max<std::size_t>(cells, 1) * sizeof(T)),
+        cells_(static_cast<T*>(take_zeroed_memory(bytes_))) {}
+  ZeroedCells(const ZeroedCells&) = delete;
+  ZeroedCells& operator=(const ZeroedCells&) = delete;
+  ~ZeroedCells() { give_back_zeroed_memory(cells_, bytes_); }
+  T* data() const { return cells_; }
+
+ private:
+  std::size_t bytes_;
+  T* cells_;
+};
+
+// A song as the table takes it: songs longer than MaxTime are left out
+// (or, starred, leave no plan at all).
+struct Step {
+  TimeValue duration;
+  bool keep;  // unstarred: the song may stay off
+};
+
+// The songs that fit a side under `top`, longest first: the total of the
+// songs left then falls fast, so the pairs that can no longer reach MinTime
+// drop out early. Returns false when a starred song fits no side.
+bool steps_of(const SongList& list, TimeValue top, std::vector<Step>& steps) {
+  steps.clear();
+  for (int j = 1; j <= list.number_of_songs; ++j) {
+    const Song& song = list.All_Songs[j];
+    if (song.SecondsDuration <= top) {
+      steps.push_back({song.SecondsDuration, !song.starred()});
+    } else if (song.starred()) {
+      return false;
+    }
+  }
+  std::stable_sort(steps.begin(), steps.end(),
+                   [](const Step& x, const Step& y) { return x.duration > y.duration; });
+  return true;
+}
+
+// Which cells (a, b), b <= a <= top, a song step works out: those the songs
+// so far can reach (a + b <= reach) from which the songs left (`left`
+// seconds) can still bring both sides up to `need` (MinTime, or 0 where
+// nothing is asked): (need - a)+ + (need - b)+ <= left.
+struct Live {
+  TimeValue top, need, reach, left;
+  // The rows that hold such cells lie in [0, last_row()].
+  TimeValue last_row() const { return std::min(top, reach); }
+  TimeValue first_b(TimeValue a) const {
+    const TimeValue short_a = a >= need ? 0 : need - a;
+    return std::max<TimeValue>(0, need - (left - short_a));
+  }
+  TimeValue last_b(TimeValue a) const { return std::min(a, reach - a); }
+};
+
+// The Live regions of each step, one after the other, with the songs' totals.
+class LiveSteps {
+ public:
+  LiveSteps(const std::vector<Step>& steps, TimeValue top, TimeValue need) : top_(top), need_(need) {
+    for (const Step& s : steps) left_ += s.duration;
+  }
+  Live after(const Step& s) {
+    reach_ = std::min<TimeValue>(reach_ + s.duration, 2 * top_);
+    left_ -= s.duration;
+    return Live{top_, need_, reach_, left_};
+  }
+
+ private:
+  TimeValue top_, need_;
+  TimeValue reach_ = 0, left_ = 0;
+};
+
+// The cells the table works out over every song, for one pass.
+double steps_per_pass(const std::vector<Step>& steps, TimeValue top, TimeValue need) {
+  LiveSteps live(steps, top, need);
+  double cells = 0;
+  for (const Step& s : steps) {
+    const Live region = live.after(s);
+    for (TimeValue a = 0; a <= region.last_row(); ++a) {
+      const TimeValue first = region.first_b(a), last = region.last_b(a);
+      if (first <= last) cells += static_cast<double>(last - first + 1);
+    }
+  }
+  return cells;
+}
+
+// Ordered pairs (A, B) of disjoint song sets with every star on one of
+// them, either side possibly empty, counted by their totals a, b <= top,
+// modulo the arithmetic's modulus, in cells of type T. Swapping the sides of
+// every song shows count(a, b) = count(b, a), so only b <= a is kept, row a
+// packed after rows 0..a-1. Only the pairs that can still reach `need` on
+// both sides are worked out; the others are left as they were and never
+// read again: a pair that can reach it comes only from pairs that could.
+template <typename T, typename Mod>
+class PairCounts {
+ public:
+  PairCounts(const std::vector<Step>& steps, const Mod& mod, TimeValue top, TimeValue need,
+             const ProgressSpan& span)
+      : mod_(mod), top_(top), table_(cells_for(top)) {
+    table_.data()[0] = 1;
+    LiveSteps live(steps, top, need);
+    for (std::size_t j = 0; j < steps.size(); ++j) {
+      span.at(static_cast<double>(j) / steps.size());
+      add_song(steps[j], live.after(steps[j]));
+    }
+  }
+
+  static std::size_t cells_for(TimeValue top) {
+    const std::size_t dim = static_cast<std::size_t>(top) + 1;
+    return dim * (dim + 1) / 2;
+  }
+
+  // The pairs with lo <= a, b <= top.
+  T pairs_from(TimeValue lo) const {
+    T below = 0, level = 0;  // pairs with b < a, and with b == a
+    for (TimeValue a = lo; a <= top_; ++a) {
+      const T* row = row_of(a);
+      for (TimeValue b = lo; b < a; ++b) below = mod_.add(below, row[b]);
+      level = mod_.add(level, row[a]);
+    }
+    return mod_.add(mod_.add(below, below), level);
+  }
+
+ private:
+  T* row_of(TimeValue a) const {
+    const std::size_t r = static_cast<std::size_t>(a);
+    return table_.data() + r * (r + 1) / 2;
+  }
+
+  // count'(a, b) = count(a, b) if the song may stay off, + count(a - d, b)
+  // for it on A, + count(a, b - d) for it on B. Going down the rows, every
+  // row below a is still as it was; going down a row, so is every cell
+  // below b.
+  void add_song(const Step& s, const Live& region) {
+    const TimeValue d = s.duration;
+    for (TimeValue a = region.last_row(); a >= 0; --a) {
+      const TimeValue first = region.first_b(a), last = region.last_b(a);
+      if (first > last) continue;
+      T* row = row_of(a);
+      if (d == 0) {
+        for (TimeValue b = first; b <= last; ++b) {
+          const T twice = mod_.add(row[b], row[b]);
+          row[b] = s.keep ? mod_.add(twice, row[b]) : twice;
+        }
+        continue;
+      }
+      if (a < d) {
+        // Neither side can take the song: b <= a < d.
+        if (!s.keep) std::fill(row + first, row + last + 1, T{0});
+        continue;
+      }
+      // Song on A from column a - d of rows b > a - d, by symmetry: at most
+      // d cells, each in a row of its own.
+      TimeValue b = last;
+      for (; b >= first && b > a - d; --b) {
+        T cell = mod_.add(s.keep ? row[b] : T{0}, row_of(b)[a - d]);
+        if (b >= d) cell = mod_.add(cell, row[b - d]);
+        row[b] = cell;
+      }
+      // The rest from row a - d, in runs no longer than d so that the cells
+      // read for the song on B lie below the run.
+      const T* up = row_of(a - d);
+      for (; b >= first && b >= d;) {
+        const TimeValue run_first = std::max({first, d, b - d + 1});
+        add_run(row + run_first, up + run_first, row + run_first - d,
+                static_cast<std::size_t>(b - run_first + 1), s.keep);
+        b = run_first - 1;
+      }
+      for (; b >= first; --b) row[b] = s.keep ? mod_.add(row[b], up[b]) : up[b];
+    }
+  }
+
+  void add_run(T* __restrict out, const T* __restrict on_a, const T* __restrict on_b,
+               std::size_t size, bool keep) const {
+    const Mod mod = mod_;
+    if (keep) {
+      for (std::size_t i = 0; i < size; ++i) out[i] = mod.add(mod.add(out[i], on_a[i]), on_b[i]);
+    } else {
+      for (std::size_t i = 0; i < size; ++i) out[i] = mod.add(on_a[i], on_b[i]);
+    }
+  }
+
+  Mod mod_;
+  TimeValue top_;
+  ZeroedCells<T> table_;
+};
+
+// Assignments counted by the total t <= top of one side: each song on that
+// side, or elsewhere in `elsewhere` ways if unstarred, `starred_elsewhere`
+// if starred.
+template <typename T, typename Mod>
+std::vector<T> one_side_counts(const std::vector<Step>& steps, const Mod& mod, TimeValue top,
+                               int elsewhere, int starred_elsewhere) {
+  std::vector<T> count(static_cast<std::size_t>(top) + 1, 0);
+  count[0] = 1;
+  for (const Step& s : steps) {
+    const int ways = s.keep ? elsewhere : starred_elsewhere;
+    // Going down, count[t - d] is still as it was.
+    for (TimeValue t = top; t >= 0; --t) {
+      T sum = 0;
+      for (int k = 0; k < ways; ++k) sum = mod.add(sum, count[t]);
+      if (t >= s.duration) sum = mod.add(sum, count[t - s.duration]);
+      count[t] = sum;
+    }
+  }
+  return count;
+}
+
+bool no_star(const std::vector<Step>& steps) {
+  return std::all_of(steps.begin(), steps.end(), [](const Step& s) { return s.keep; });
+}
+
+// Whether MaxTime bounds nothing: the songs that fit under it do not pass
+// it even all together. Then only MinTime counts, and the table needs only
+// the totals below it.
+bool max_time_bounds_nothing(const SongList& list) {
+  return total_under_max_time(list) <= list.MaxTime;
+}
+
+// The largest total the table holds, or -1 for none.
+TimeValue table_top(const SongList& list) {
+  if (max_time_bounds_nothing(list)) return std::max<TimeValue>(list.MinTime, 0) - 1;
+  return list.MaxTime;
+}
+
+// The number of ordered pairs (A, B) of disjoint song sets, every star on
+// one of them, both totals in the window, both non-empty, modulo the
+// arithmetic's modulus.
+template <typename T, typename Mod>
+T ordered_pairs(const SongList& list, const std::vector<Step>& steps, const Mod& mod,
+                const ProgressSpan& span) {
+  const TimeValue lo = std::max<TimeValue>(list.MinTime, 0);
+  if (!max_time_bounds_nothing(list)) {
+    const TimeValue top = list.MaxTime;
+    const PairCounts<T, Mod> pairs(steps, mod, top, lo, span);
+    T count = pairs.pairs_from(lo);
+    if (list.MinTime <= 0) {
+      // The table cannot tell an empty side from one of zero-length songs:
+      // take off A empty with B in the window (every star in B, the others
+      // in B or off), the same with the sides swapped, and add back both
+      // empty, taken off twice.
+      const std::vector<T> alone = one_side_counts<T>(steps, mod, top, 1, 0);
+      T with_b = 0;
+      for (T c : alone) with_b = mod.add(with_b, c);
+      count = mod.sub(count, mod.add(with_b, with_b));
+      if (no_star(steps)) count = mod.add(count, T{1});
+    }
+    return count;
+  }
+  // MaxTime bounds nothing, so only MinTime counts: all assignments, less
+  // those with a total below MinTime on A, the same on B, and back those
+  // with both.
+  T all = 1, none_on_a = 1;
+  for (const Step& s : steps) {
+    const int ways = s.keep ? 3 : 2;
+    T times_all = 0, times_none = 0;
+    for (int k = 0; k < ways; ++k) times_all = mod.add(times_all, all);
+    for (int k = 0; k + 1 < ways; ++k) times_none = mod.add(times_none, none_on_a);
+    all = times_all;
+    none_on_a = times_none;
+  }
+  if (lo == 0) {
+    // Only the empty sides are left out.
+    T count = mod.sub(all, mod.add(none_on_a, none_on_a));
+    return no_star(steps) ? mod.add(count, T{1}) : count;
+  }
+  const std::vector<T> short_a = one_side_counts<T>(steps, mod, lo - 1, 2, 1);
+  T below_on_a = 0;
+  for (T c : short_a) below_on_a = mod.add(below_on_a, c);
+  const PairCounts<T, Mod> both_below(steps, mod, lo - 1, 0, span);
+  return mod.add(mod.sub(all, mod.add(below_on_a, below_on_a)), both_below.pairs_from(0));
+}
+
+std::uint64_t power_mod(std::uint64_t base, std::uint64_t exponent, std::uint64_t p) {
+  unsigned __int128 result = 1, b = base % p;
+  for (; exponent != 0; exponent >>= 1) {
+    if ((exponent & 1) != 0) result = result * b % p;
+    b = b * b % p;
+  }
+  return static_cast<std::uint64_t>(result);
+}
+
+// The primes after 2^bits that a count below 3^songs needs, in order.
+std::vector<std::uint64_t> primes_needed(int bits, std::size_t songs) {
+  PlanCount assignments(1);
+  for (std::size_t k = 0; k < songs; ++k) assignments.multiply_add(3, 0);
+  PlanCount modulus(1);
+  for (int k = 0; k < bits; ++k) modulus.multiply_add(2, 0);
+  static const std::vector<std::uint64_t> kCandidates[] = {
+      std::vector<std::uint64_t>(std::begin(kPrimes64), std::end(kPrimes64)),
+      primes_below(32, 32), primes_below(16, 32), primes_below(8, 32)};
+  const std::vector<std::uint64_t>& candidates =
+      kCandidates[bits == 64 ? 0 : bits == 32 ? 1 : bits == 16 ? 2 : 3];
+  std::vector<std::uint64_t> primes;
+  // Every ordered pair is one of the 3^n assignments, so a modulus above
+  // 3^n gives the count itself.
+  for (std::uint64_t p : candidates) {
+    if (assignments < modulus) break;
+    primes.push_back(p);
+    modulus.multiply_add(p, 0);
+  }
+  return primes;
+}
+
+// The count from the tables, joined in Garner's form
+// x = r0 + 2^w (t1 + p1 t2 + ...), one modulus at a time.
+template <typename T>
+PlanCount joined_count(const SongList& list, const std::vector<Step>& steps, int passes,
+                       CountProgress* progress) {
+  constexpr int kBits = 8 * sizeof(T);
+  const std::vector<std::uint64_t> primes = primes_needed(kBits, steps.size());
+  const double share = 1.0 / passes;
+  PlanCount ordered(ordered_pairs<T>(list, steps, Wrap<T>{}, {progress, 0, share}));
+  PlanCount modulus(1);
+  for (int k = 0; k < kBits; ++k) modulus.multiply_add(2, 0);
+  for (std::size_t k = 0; k < primes.size(); ++k) {
+    const std::uint64_t p = primes[k];
+    const Prime<T> mod{static_cast<T>(p)};
+    const std::uint64_t residue =
+        ordered_pairs<T>(list, steps, mod, {progress, (k + 1) * share, (k + 2) * share});
+    const std::uint64_t inverse = power_mod(modulus.remainder(p), p - 2, p);
+    const std::uint64_t difference = residue >= ordered.remainder(p)
+                                         ? residue - ordered.remainder(p)
+                                         : residue + (p - ordered.remainder(p));
+    const std::uint64_t step = static_cast<std::uint64_t>(
+        static_cast<unsigned __int128>(difference) * inverse % p);
+    PlanCount shift = modulus;
+    shift.multiply_add(step, 0);
+    ordered.add(shift);
+    modulus.multiply_add(p, 0);
+  }
+  // Each plan is one ordered pair and its mirror.
+  ordered.divide(2);
+  return ordered;
+}
+
+TimeValue gcd_of(TimeValue x, TimeValue y) { return std::gcd(x, y); }
+
+// Division rounding up, for x >= 0 and y > 0.
+TimeValue divide_up(TimeValue x, TimeValue y) { return x / y + (x % y != 0 ? 1 : 0); }
+
+}  // namespace
+
+PlanTable plan_table(const SongList& list, std::size_t bytes, int bits) {
+  PlanTable table;
+  std::vector<Step> steps;
+  const TimeValue top = table_top(list);
+  if (!steps_of(list, list.MaxTime, steps)) return table;
+  // Past this many totals no table fits any memory, and the sizes below
+  // would overflow.
+  if (top >= (TimeValue{1} << 31)) {
+    table.bytes = std::numeric_limits<double>::infinity();
+    table.steps = std::numeric_limits<double>::infinity();
+    return table;
+  }
+  const double cells =
+      top < 0 ? 0 : static_cast<double>(PairCounts<std::uint8_t, Wrap<std::uint8_t>>::cells_for(top));
+  // The cells each pass works out, counted where the narrowest table fits;
+  // past that, every cell for every song.
+  const TimeValue need = max_time_bounds_nothing(list) ? 0 : std::max<TimeValue>(list.MinTime, 0);
+  const double per_pass = top < 0                              ? 0
+                          : cells <= static_cast<double>(bytes) ? steps_per_pass(steps, top, need)
+                                                                : cells * steps.size();
+  for (int width : {64, 32, 16, 8}) {
+    if (bits != 0 && width != bits) continue;
+    table.passes = 1 + static_cast<int>(primes_needed(width, steps.size()).size());
+    table.bytes = cells * (width / 8);
+    table.steps = per_pass * table.passes;
+    if (table.bytes <= static_cast<double>(bytes)) {
+      table.cell_bits = width;
+      return table;
+    }
+  }
+  return table;
+}
+
+PlanCount count_plans_by_table(const SongList& list, const PlanTable& table,
+                               CountProgress* progress) {
+  std::vector<Step> steps;
+  if (!steps_of(list, list.MaxTime, steps)) return PlanCount();
+  PlanCount count;
+  switch (table.cell_bits) {
+    case 64:
+      count = joined_count<std::uint64_t>(list, steps, table.passes, progress);
+      break;
+    case 32:
+      count = joined_count<std::uint32_t>(list, steps, table.passes, progress);
+      break;
+    case 16:
+      count = joined_count<std::uint16_t>(list, steps, table.passes, progress);
+      break;
+    case 8:
+      count = joined_count<std::uint8_t>(list, steps, table.passes, progress);
+      break;
+    default:
+      break;
+  }
+  if (progress != nullptr) progress->advance(1);
+  return count;
+}
+
+SongList in_common_units(const SongList& list) {
+  TimeValue unit = 0;
+  for (int j = 1; j <= list.number_of_songs; ++j) {
+    const TimeValue d = list.All_Songs[j].SecondsDuration;
+    if (d <= list.MaxTime) unit = gcd_of(unit, d);
+  }
+  // Where sums of times may saturate, they do not simply add, in any unit.
+  if (unit <= 1 || list.MaxTime < 0 ||
+      total_under_max_time(list) >= std::numeric_limits<TimeValue>::max()) {
+    return list;
+  }
+  SongList scaled = list;
+  scaled.MaxTime = list.MaxTime / unit;
+  if (list.MinTime > 0) scaled.MinTime = divide_up(list.MinTime, unit);
+  for (int j = 1; j <= list.number_of_songs; ++j) {
+    TimeValue& d = scaled.All_Songs[j].SecondsDuration;
+    d = d <= list.MaxTime ? d / unit : scaled.MaxTime + 1;
+  }
+  return scaled;
+}
+
+}  // namespace reelcalc
