@@ -418,7 +418,9 @@ PlanTable plan_table(const SongList& list, std::size_t bytes, int bits) {
     if (bits != 0 && width != bits) continue;
     table.passes = 1 + static_cast<int>(primes_needed(width, steps.size()).size());
     table.bytes = cells * (width / 8);
-    table.steps = per_pass * table.passes;
+    // The table's work is the streaming of its cells: a narrower cell
+    // costs less, down to about a quarter of a 64-bit one.
+    table.steps = per_pass * table.passes * std::max(width, 16) / 64;
     if (table.bytes <= static_cast<double>(bytes)) {
       table.cell_bits = width;
       return table;

@@ -7,6 +7,12 @@
 #include "core/wide_count.h"
 
 namespace reelcalc {
+namespace {
+
+// Steps of the table that take a few milliseconds.
+constexpr double kSmallTable = 1e6;
+
+}  // namespace
 
 PlanCount count_plans(const SongList& given, const SidesLimits& limits, CountProgress* progress,
                       PlanCountMethod method) {
@@ -15,8 +21,11 @@ PlanCount count_plans(const SongList& given, const SidesLimits& limits, CountPro
   if (n < 2 || list.MinTime > list.MaxTime || list.MaxTime < 0) return PlanCount();
   const PlanTable table = plan_table(list, limits.count_bytes);
   if (method == PlanCountMethod::kCheapest) {
-    method = table.fits() && table.steps <= plan_halves_work(list) ? PlanCountMethod::kTable
-                                                                   : PlanCountMethod::kHalves;
+    // A small table is not worth measuring the halves for.
+    const bool small = table.fits() && table.steps <= kSmallTable;
+    method = small || (table.fits() && table.steps <= plan_halves_work(list, limits.count_bytes))
+                 ? PlanCountMethod::kTable
+                 : PlanCountMethod::kHalves;
   }
   PlanCount halves;
   if (method == PlanCountMethod::kHalves &&
