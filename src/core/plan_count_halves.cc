@@ -151,9 +151,8 @@ bool build_half(const std::vector<Placed>& songs, TimeValue hi, Sides sides, std
     const TimeValue d = song.duration;
     // A side at most `limit` takes the song.
     const TimeValue limit = hi - d;
-    const std::size_t most = sizes.empty()
-                                 ? cells.size() * static_cast<std::size_t>(branches(song, sides))
-                                 : sizes[k];
+    const std::size_t most =
+        sizes.empty() ? cells.size() * static_cast<std::size_t>(branches(song, sides)) : sizes[k];
     if (cells.capacity() >= room) return false;
     const std::size_t fits = std::min(most, room - cells.capacity());
     next.clear();
@@ -375,9 +374,9 @@ double plan_halves_work(const SongList& list, std::size_t bytes) {
   if (list.MaxTime < 0 || !split(list, list.MaxTime, half)) return 0;
   if (!applies(list, half)) return std::numeric_limits<double>::infinity();
   const int big = ways_bound(half[0], Sides::kBoth) >= ways_bound(half[1], Sides::kBoth) ? 0 : 1;
-  const std::vector<std::size_t> sizes[2] = {measured_cells(half[big], list.MaxTime, Sides::kBoth),
-                                             measured_cells(half[1 - big], list.MaxTime,
-                                                            Sides::kBoth)};
+  const std::vector<std::size_t> sizes[2] = {
+      measured_cells(half[big], list.MaxTime, Sides::kBoth),
+      measured_cells(half[1 - big], list.MaxTime, Sides::kBoth)};
   if (sizes[0].empty() || sizes[1].empty()) {
     // Each cell is merged in about 1.5 times and swept once, which costs
     // about as much as 25 steps of the table.

@@ -91,31 +91,42 @@ bool steps_of(const SongList& list, TimeValue top, std::vector<Step>& steps) {
   return true;
 }
 
-// Which cells (a, b), b <= a <= top, a song step works out: those the songs
-// so far can reach (a + b <= reach) from which the songs left (`left`
-// seconds) can still bring both sides up to `need` (MinTime, or 0 where
-// nothing is asked): (need - a)+ + (need - b)+ <= left.
+// The pairs of totals are kept by diagonals: diagonal s holds the pairs
+// (x, s - x) with s - x <= x <= top, at places x - first_of(s). A song of d
+// seconds on either side moves a pair to the diagonal s + d, so every
+// diagonal is worked out from itself and the one d below it.
+TimeValue first_of(TimeValue s) { return (s + 1) / 2; }
+
+// Which pairs a song step works out: those on the diagonals the songs so
+// far can reach (s <= reach) from which the songs left (`left` seconds)
+// can still bring both sides up to `need` (MinTime, or 0 where nothing is
+// asked): (need - x)+ + (need - (s - x))+ <= left.
 struct Live {
   TimeValue top, need, reach, left;
-  // The rows that hold such cells lie in [0, last_row()].
-  TimeValue last_row() const { return std::min(top, reach); }
-  TimeValue first_b(TimeValue a) const {
-    const TimeValue short_a = a >= need ? 0 : need - a;
-    return std::max<TimeValue>(0, need - (left - short_a));
+  // The diagonals that hold such pairs.
+  TimeValue lowest() const { return std::max<TimeValue>(0, 2 * need - left); }
+  TimeValue highest() const { return std::min(reach, 2 * top); }
+  // The last place x on diagonal s: a side past `need` leaves the other
+  // needing no more than `left`.
+  TimeValue last_x(TimeValue s) const {
+    TimeValue last = std::min(s, top);
+    if (need > left) last = std::min(last, std::max(need - 1, s - (need - left)));
+    return last;
   }
-  TimeValue last_b(TimeValue a) const { return std::min(a, reach - a); }
 };
 
-// The Live regions of each step, one after the other, with the songs' totals.
+// The Live regions of each step, one after the other.
 class LiveSteps {
  public:
-  LiveSteps(const std::vector<Step>& steps, TimeValue top, TimeValue need) : top_(top), need_(need) {
+  LiveSteps(const std::vector<Step>& steps, TimeValue top, TimeValue need)
+      : top_(top), need_(need) {
     for (const Step& s : steps) left_ += s.duration;
   }
+  Live now() const { return Live{top_, need_, reach_, left_}; }
   Live after(const Step& s) {
     reach_ = std::min<TimeValue>(reach_ + s.duration, 2 * top_);
     left_ -= s.duration;
-    return Live{top_, need_, reach_, left_};
+    return now();
   }
 
  private:
@@ -123,103 +134,156 @@ class LiveSteps {
   TimeValue reach_ = 0, left_ = 0;
 };
 
-// The cells the table works out over every song, for one pass.
-double steps_per_pass(const std::vector<Step>& steps, TimeValue top, TimeValue need) {
-  LiveSteps live(steps, top, need);
-  double cells = 0;
-  for (const Step& s : steps) {
-    const Live region = live.after(s);
-    for (TimeValue a = 0; a <= region.last_row(); ++a) {
-      const TimeValue first = region.first_b(a), last = region.last_b(a);
-      if (first <= last) cells += static_cast<double>(last - first + 1);
+// How the diagonals lie in memory: each at its own place, or, where the
+// songs left keep only a band of them alive at a time, in a ring of
+// `ring` places of `slot` cells, diagonal s in place s mod ring.
+struct Layout {
+  TimeValue top = -1;
+  std::size_t ring = 0, slot = 0;  // ring == 0: each diagonal at its own place
+  double cells = 0;                // the cells it takes
+  double steps = 0;                // the cells a pass over the songs works out
+};
+
+// The layout that takes fewer cells, and the cells a pass works out when
+// it takes at most `most` cells (past that, every cell for every song).
+Layout layout_of(const std::vector<Step>& steps, TimeValue top, TimeValue need, double most) {
+  Layout layout;
+  layout.top = top;
+  if (top < 0) return layout;
+  const double all = (static_cast<double>(top) + 1) * (static_cast<double>(top) + 2) / 2;
+  // While a song is added, diagonals from the lowest alive before it to the
+  // highest after it are all held.
+  TimeValue band = 1;
+  {
+    LiveSteps live(steps, top, need);
+    Live before = live.now();
+    for (const Step& s : steps) {
+      const Live region = live.after(s);
+      band = std::max(band, region.highest() - before.lowest() + 1);
+      before = region;
     }
   }
-  return cells;
+  const std::size_t slot = static_cast<std::size_t>(top / 2 + 1);
+  const double ringed = static_cast<double>(band) * slot;
+  if (ringed < all) {
+    layout.ring = static_cast<std::size_t>(band);
+    layout.slot = slot;
+    layout.cells = ringed;
+  } else {
+    layout.cells = all;
+  }
+  if (layout.cells > most) {
+    layout.steps = layout.cells * steps.size();
+    return layout;
+  }
+  LiveSteps live(steps, top, need);
+  for (const Step& s : steps) {
+    const Live region = live.after(s);
+    for (TimeValue d = region.highest(); d >= region.lowest(); --d) {
+      const TimeValue first = first_of(d), last = region.last_x(d);
+      if (first <= last) layout.steps += static_cast<double>(last - first + 1);
+    }
+  }
+  return layout;
 }
 
 // Ordered pairs (A, B) of disjoint song sets with every star on one of
 // them, either side possibly empty, counted by their totals a, b <= top,
 // modulo the arithmetic's modulus, in cells of type T. Swapping the sides of
-// every song shows count(a, b) = count(b, a), so only b <= a is kept, row a
-// packed after rows 0..a-1. Only the pairs that can still reach `need` on
-// both sides are worked out; the others are left as they were and never
-// read again: a pair that can reach it comes only from pairs that could.
+// every song shows count(a, b) = count(b, a), so only b <= a is kept. Only
+// the pairs that can still reach `need` on both sides are worked out; the
+// others are left as they were and never read again: a pair that can reach
+// it comes only from pairs that could.
 template <typename T, typename Mod>
 class PairCounts {
  public:
-  PairCounts(const std::vector<Step>& steps, const Mod& mod, TimeValue top, TimeValue need,
+  PairCounts(const std::vector<Step>& steps, const Mod& mod, const Layout& layout, TimeValue need,
              const ProgressSpan& span)
-      : mod_(mod), top_(top), table_(cells_for(top)) {
-    table_.data()[0] = 1;
-    LiveSteps live(steps, top, need);
+      : mod_(mod), layout_(layout), table_(static_cast<std::size_t>(layout.cells)), highest_(0) {
+    if (layout.ring == 0) {
+      offsets_.resize(static_cast<std::size_t>(2 * layout.top) + 2, 0);
+      for (TimeValue s = 0; s <= 2 * layout.top; ++s) {
+        offsets_[s + 1] =
+            offsets_[s] + static_cast<std::size_t>(std::min(s, layout.top) - first_of(s) + 1);
+      }
+    }
+    diagonal(0)[0] = 1;
+    LiveSteps live(steps, layout.top, need);
+    Live before = live.now();
     for (std::size_t j = 0; j < steps.size(); ++j) {
       span.at(static_cast<double>(j) / steps.size());
-      add_song(steps[j], live.after(steps[j]));
+      const Live region = live.after(steps[j]);
+      add_song(steps[j], before, region);
+      before = region;
     }
+    highest_ = before.highest();
   }
 
-  static std::size_t cells_for(TimeValue top) {
-    const std::size_t dim = static_cast<std::size_t>(top) + 1;
-    return dim * (dim + 1) / 2;
-  }
-
-  // The pairs with lo <= a, b <= top.
+  // The pairs with lo <= a, b <= top, lo no less than the `need` given.
   T pairs_from(TimeValue lo) const {
-    T below = 0, level = 0;  // pairs with b < a, and with b == a
-    for (TimeValue a = lo; a <= top_; ++a) {
-      const T* row = row_of(a);
-      for (TimeValue b = lo; b < a; ++b) below = mod_.add(below, row[b]);
-      level = mod_.add(level, row[a]);
+    T twice = 0, once = 0;  // pairs with b < a, and with b == a
+    for (TimeValue s = 2 * lo; s <= highest_; ++s) {
+      const T* cells = diagonal(s);
+      const TimeValue first = first_of(s);
+      for (TimeValue x = std::max(first, s - layout_.top); x <= std::min(layout_.top, s - lo);
+           ++x) {
+        if (2 * x == s) {
+          once = mod_.add(once, cells[x - first]);
+        } else {
+          twice = mod_.add(twice, cells[x - first]);
+        }
+      }
     }
-    return mod_.add(mod_.add(below, below), level);
+    return mod_.add(mod_.add(twice, twice), once);
   }
 
  private:
-  T* row_of(TimeValue a) const {
-    const std::size_t r = static_cast<std::size_t>(a);
-    return table_.data() + r * (r + 1) / 2;
+  T* diagonal(TimeValue s) const {
+    const std::size_t at = static_cast<std::size_t>(s);
+    return table_.data() + (layout_.ring == 0 ? offsets_[at] : at % layout_.ring * layout_.slot);
   }
 
-  // count'(a, b) = count(a, b) if the song may stay off, + count(a - d, b)
-  // for it on A, + count(a, b - d) for it on B. Going down the rows, every
-  // row below a is still as it was; going down a row, so is every cell
-  // below b.
-  void add_song(const Step& s, const Live& region) {
-    const TimeValue d = s.duration;
-    for (TimeValue a = region.last_row(); a >= 0; --a) {
-      const TimeValue first = region.first_b(a), last = region.last_b(a);
+  // count'(s, x) = count(s, x) if the song may stay off, + count of the
+  // pair (x - d, s - x) for it on A, + count(s - d, x) for it on B. Going
+  // down the diagonals, every one below s is still as it was.
+  void add_song(const Step& step, const Live& before, const Live& region) {
+    const TimeValue d = step.duration;
+    for (TimeValue s = region.highest(); s >= region.lowest(); --s) {
+      const TimeValue first = first_of(s), last = region.last_x(s);
       if (first > last) continue;
-      T* row = row_of(a);
+      T* out = diagonal(s) - first;  // out[x] for first <= x <= last
+      const bool held = s <= before.highest();
       if (d == 0) {
-        for (TimeValue b = first; b <= last; ++b) {
-          const T twice = mod_.add(row[b], row[b]);
-          row[b] = s.keep ? mod_.add(twice, row[b]) : twice;
+        for (TimeValue x = first; x <= last; ++x) {
+          const T twice = mod_.add(out[x], out[x]);
+          out[x] = step.keep ? mod_.add(twice, out[x]) : twice;
         }
         continue;
       }
-      if (a < d) {
-        // Neither side can take the song: b <= a < d.
-        if (!s.keep) std::fill(row + first, row + last + 1, T{0});
+      const bool keep = step.keep && held;
+      const TimeValue from = s - d;
+      if (from < before.lowest() || from > before.highest()) {
+        // Nothing below to take the song: the pairs stay or go.
+        if (!keep) std::fill(out + first, out + last + 1, T{0});
         continue;
       }
-      // Song on A from column a - d of rows b > a - d, by symmetry: at most
-      // d cells, each in a row of its own.
-      TimeValue b = last;
-      for (; b >= first && b > a - d; --b) {
-        T cell = mod_.add(s.keep ? row[b] : T{0}, row_of(b)[a - d]);
-        if (b >= d) cell = mod_.add(cell, row[b - d]);
-        row[b] = cell;
+      const TimeValue from_first = first_of(from);
+      const T* in = diagonal(from) - from_first;  // in[y] for from_first <= y
+      // Where both sources lie in order, x - d >= s - x and s - x >= d:
+      // three runs side by side.
+      const TimeValue run_first = std::max(first, (s + d + 1) / 2);
+      const TimeValue run_last = std::min(last, from);
+      for (TimeValue x = first; x <= last; ++x) {
+        if (x == run_first && run_first <= run_last) {
+          add_run(out + x, in + x - d, in + x, static_cast<std::size_t>(run_last - x + 1), keep);
+          x = run_last;
+          continue;
+        }
+        T cell = keep ? out[x] : T{0};
+        if (x >= d) cell = mod_.add(cell, in[std::max(x - d, s - x)]);  // on A
+        if (x <= from) cell = mod_.add(cell, in[x]);                    // on B
+        out[x] = cell;
       }
-      // The rest from row a - d, in runs no longer than d so that the cells
-      // read for the song on B lie below the run.
-      const T* up = row_of(a - d);
-      for (; b >= first && b >= d;) {
-        const TimeValue run_first = std::max({first, d, b - d + 1});
-        add_run(row + run_first, up + run_first, row + run_first - d,
-                static_cast<std::size_t>(b - run_first + 1), s.keep);
-        b = run_first - 1;
-      }
-      for (; b >= first; --b) row[b] = s.keep ? mod_.add(row[b], up[b]) : up[b];
     }
   }
 
@@ -234,8 +298,10 @@ class PairCounts {
   }
 
   Mod mod_;
-  TimeValue top_;
+  Layout layout_;
   ZeroedCells<T> table_;
+  std::vector<std::size_t> offsets_;  // where each diagonal starts, without the ring
+  TimeValue highest_;                 // the highest diagonal reached
 };
 
 // Assignments counted by the total t <= top of one side: each song on that
@@ -270,10 +336,20 @@ bool max_time_bounds_nothing(const SongList& list) {
   return total_under_max_time(list) <= list.MaxTime;
 }
 
+// The cells worked out may be counted up to any number.
+constexpr double kAnyCells = std::numeric_limits<double>::infinity();
+
 // The largest total the table holds, or -1 for none.
 TimeValue table_top(const SongList& list) {
   if (max_time_bounds_nothing(list)) return std::max<TimeValue>(list.MinTime, 0) - 1;
   return list.MaxTime;
+}
+
+// The layout of the table ordered_pairs builds, with its steps counted up
+// to `most` cells.
+Layout bounded_layout(const SongList& list, const std::vector<Step>& steps, double most) {
+  if (max_time_bounds_nothing(list)) return layout_of(steps, table_top(list), 0, most);
+  return layout_of(steps, list.MaxTime, std::max<TimeValue>(list.MinTime, 0), most);
 }
 
 // The number of ordered pairs (A, B) of disjoint song sets, every star on
@@ -285,7 +361,7 @@ T ordered_pairs(const SongList& list, const std::vector<Step>& steps, const Mod&
   const TimeValue lo = std::max<TimeValue>(list.MinTime, 0);
   if (!max_time_bounds_nothing(list)) {
     const TimeValue top = list.MaxTime;
-    const PairCounts<T, Mod> pairs(steps, mod, top, lo, span);
+    const PairCounts<T, Mod> pairs(steps, mod, layout_of(steps, top, lo, kAnyCells), lo, span);
     T count = pairs.pairs_from(lo);
     if (list.MinTime <= 0) {
       // The table cannot tell an empty side from one of zero-length songs:
@@ -320,7 +396,7 @@ T ordered_pairs(const SongList& list, const std::vector<Step>& steps, const Mod&
   const std::vector<T> short_a = one_side_counts<T>(steps, mod, lo - 1, 2, 1);
   T below_on_a = 0;
   for (T c : short_a) below_on_a = mod.add(below_on_a, c);
-  const PairCounts<T, Mod> both_below(steps, mod, lo - 1, 0, span);
+  const PairCounts<T, Mod> both_below(steps, mod, layout_of(steps, lo - 1, 0, kAnyCells), 0, span);
   return mod.add(mod.sub(all, mod.add(below_on_a, below_on_a)), both_below.pairs_from(0));
 }
 
@@ -340,10 +416,12 @@ std::vector<std::uint64_t> primes_needed(int bits, std::size_t songs) {
   PlanCount modulus(1);
   for (int k = 0; k < bits; ++k) modulus.multiply_add(2, 0);
   static const std::vector<std::uint64_t> kCandidates[] = {
-      std::vector<std::uint64_t>(std::begin(kPrimes64), std::end(kPrimes64)),
-      primes_below(32, 32), primes_below(16, 32), primes_below(8, 32)};
-  const std::vector<std::uint64_t>& candidates =
-      kCandidates[bits == 64 ? 0 : bits == 32 ? 1 : bits == 16 ? 2 : 3];
+      std::vector<std::uint64_t>(std::begin(kPrimes64), std::end(kPrimes64)), primes_below(32, 32),
+      primes_below(16, 32), primes_below(8, 32)};
+  const std::vector<std::uint64_t>& candidates = kCandidates[bits == 64   ? 0
+                                                             : bits == 32 ? 1
+                                                             : bits == 16 ? 2
+                                                                          : 3];
   std::vector<std::uint64_t> primes;
   // Every ordered pair is one of the 3^n assignments, so a modulus above
   // 3^n gives the count itself.
@@ -375,8 +453,8 @@ PlanCount joined_count(const SongList& list, const std::vector<Step>& steps, int
     const std::uint64_t difference = residue >= ordered.remainder(p)
                                          ? residue - ordered.remainder(p)
                                          : residue + (p - ordered.remainder(p));
-    const std::uint64_t step = static_cast<std::uint64_t>(
-        static_cast<unsigned __int128>(difference) * inverse % p);
+    const std::uint64_t step =
+        static_cast<std::uint64_t>(static_cast<unsigned __int128>(difference) * inverse % p);
     PlanCount shift = modulus;
     shift.multiply_add(step, 0);
     ordered.add(shift);
@@ -397,23 +475,16 @@ TimeValue divide_up(TimeValue x, TimeValue y) { return x / y + (x % y != 0 ? 1 :
 PlanTable plan_table(const SongList& list, std::size_t bytes, int bits) {
   PlanTable table;
   std::vector<Step> steps;
-  const TimeValue top = table_top(list);
   if (!steps_of(list, list.MaxTime, steps)) return table;
   // Past this many totals no table fits any memory, and the sizes below
   // would overflow.
-  if (top >= (TimeValue{1} << 31)) {
+  if (table_top(list) >= (TimeValue{1} << 31)) {
     table.bytes = std::numeric_limits<double>::infinity();
     table.steps = std::numeric_limits<double>::infinity();
     return table;
   }
-  const double cells =
-      top < 0 ? 0 : static_cast<double>(PairCounts<std::uint8_t, Wrap<std::uint8_t>>::cells_for(top));
-  // The cells each pass works out, counted where the narrowest table fits;
-  // past that, every cell for every song.
-  const TimeValue need = max_time_bounds_nothing(list) ? 0 : std::max<TimeValue>(list.MinTime, 0);
-  const double per_pass = top < 0                              ? 0
-                          : cells <= static_cast<double>(bytes) ? steps_per_pass(steps, top, need)
-                                                                : cells * steps.size();
+  const Layout layout = bounded_layout(list, steps, static_cast<double>(bytes));
+  const double cells = layout.cells, per_pass = layout.steps;
   for (int width : {64, 32, 16, 8}) {
     if (bits != 0 && width != bits) continue;
     table.passes = 1 + static_cast<int>(primes_needed(width, steps.size()).size());
