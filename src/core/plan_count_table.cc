@@ -475,7 +475,12 @@ TimeValue divide_up(TimeValue x, TimeValue y) { return x / y + (x % y != 0 ? 1 :
 PlanTable plan_table(const SongList& list, std::size_t bytes, int bits) {
   PlanTable table;
   std::vector<Step> steps;
-  if (!steps_of(list, list.MaxTime, steps)) return table;
+  if (!steps_of(list, list.MaxTime, steps)) {
+    // A starred song fits no side: no plan, and nothing to keep.
+    table.cell_bits = bits != 0 ? bits : 64;
+    table.passes = 1;
+    return table;
+  }
   // Past this many totals no table fits any memory, and the sizes below
   // would overflow.
   if (table_top(list) >= (TimeValue{1} << 31)) {
