@@ -80,6 +80,14 @@ bool split(const SongList& list, TimeValue hi, std::vector<Placed> half[2]) {
 // bounded by 3^n.
 constexpr std::size_t kMeasureBytes = std::size_t{32} << 20;
 
+// The bits set in x, by sums of ever wider fields: cheap on any processor.
+std::size_t bits_set(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<std::size_t>((x * 0x0101010101010101ull) >> 56);
+}
+
 // How many cells build_half keeps after each of `songs`, worked out on bit
 // rows: bit b of row a is set when the songs so far can give A the total a
 // and B the total b, both at most hi. Empty when the rows would take more
@@ -114,7 +122,7 @@ std::vector<std::size_t> measured_cells(const std::vector<Placed>& songs, TimeVa
         std::uint64_t cell = (song.starred ? 0 : row[w]) | on_b | (up != nullptr ? up[w] : 0);
         if (w + 1 == words) cell &= last_word;
         row[w] = cell;
-        set += static_cast<std::size_t>(__builtin_popcountll(cell));
+        set += bits_set(cell);
       }
     }
     cells.push_back(set);

@@ -21,8 +21,11 @@ PlanCount count_plans(const SongList& given, const SidesLimits& limits, CountPro
   if (n < 2 || list.MinTime > list.MaxTime || list.MaxTime < 0) return PlanCount();
   const PlanTable table = plan_table(list, limits.count_bytes);
   if (method == PlanCountMethod::kCheapest) {
-    // A small table is not worth measuring the halves for.
-    const bool small = table.fits() && table.steps <= kSmallTable;
+    // A table that costs little beside measuring the halves' cells on bit
+    // rows of pairs of totals is not worth measuring them for.
+    const double measuring =
+        static_cast<double>(n) * (list.MaxTime + 1.0) * (list.MaxTime + 1.0) / 64;
+    const bool small = table.fits() && table.steps <= std::max(kSmallTable, 4 * measuring);
     method = small || (table.fits() && table.steps <= plan_halves_work(list, limits.count_bytes))
                  ? PlanCountMethod::kTable
                  : PlanCountMethod::kHalves;
