@@ -38,13 +38,20 @@ struct Wrap {
 };
 
 // Arithmetic modulo a prime p below 2^w in cells of w bits. A sum that
-// wraps is past p: taking p off brings it back below 2^w.
+// wraps is past p: taking p off brings it back below 2^w. The primes of
+// 64-bit cells are below 2^62, where the sign of sum - p alone tells, with
+// no comparison the vector units lack.
 template <typename T>
 struct Prime {
   T p;
   T add(T x, T y) const {
     const T sum = static_cast<T>(x + y);
-    return sum < x || sum >= p ? static_cast<T>(sum - p) : sum;
+    if constexpr (sizeof(T) == 8) {
+      const T less = sum - p;
+      return less + (p & (T{0} - (less >> 63)));
+    } else {
+      return sum < x || sum >= p ? static_cast<T>(sum - p) : sum;
+    }
   }
   T sub(T x, T y) const { return x >= y ? static_cast<T>(x - y) : static_cast<T>(x + (p - y)); }
 };
@@ -73,9 +80,9 @@ struct Step {
   bool keep;  // unstarred: the song may stay off
 };
 
-// The songs that fit a side under `top`, longest first: the total of the
-// songs left then falls fast, so the pairs that can no longer reach MinTime
-// drop out early. Returns false when a starred song fits no side.
+// The songs that fit a side under `top`, shortest first: the totals the
+// songs so far can reach then grow slowly, and so does the part of the
+// table worked out. Returns false when a starred song fits no side.
 bool steps_of(const SongList& list, TimeValue top, std::vector<Step>& steps) {
   steps.clear();
   for (int j = 1; j <= list.number_of_songs; ++j) {
@@ -87,7 +94,7 @@ bool steps_of(const SongList& list, TimeValue top, std::vector<Step>& steps) {
     }
   }
   std::stable_sort(steps.begin(), steps.end(),
-                   [](const Step& x, const Step& y) { return x.duration > y.duration; });
+                   [](const Step& x, const Step& y) { return x.duration < y.duration; });
   return true;
 }
 
