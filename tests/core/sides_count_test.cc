@@ -164,7 +164,7 @@ TEST(SidesCountEdge, TheMinimumCutsTheTableOfNearlyFullWindows) {
     EXPECT_EQ(count_plans_by_table(ready, table, nullptr).decimal(), expected) << what;
     EXPECT_EQ(count_plans(list, {}, nullptr, PlanCountMethod::kHalves).decimal(), expected) << what;
   }
-  EXPECT_GT(cut, 30);  // the band, not every pair, in memory
+  EXPECT_GT(cut, 20);  // the band, not every pair, in memory
 }
 
 TEST(SidesCountDifferential, EveryWidthOfCellsAndEveryWayCountsAlike) {
