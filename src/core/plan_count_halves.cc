@@ -96,7 +96,7 @@ std::vector<std::size_t> measured_cells(const std::vector<Placed>& songs, TimeVa
                                         Sides sides) {
   const std::size_t words = static_cast<std::size_t>(hi) / 64 + 1;
   const std::size_t rows = sides == Sides::kBoth ? static_cast<std::size_t>(hi) + 1 : 1;
-  if (hi < 0 || hi >= kDirectTotals || rows * words * 8 > kMeasureBytes) return {};
+  if (hi < 0 || hi >= (TimeValue{1} << 15) || rows * words * 8 > kMeasureBytes) return {};
   std::vector<std::uint64_t> bits(rows * words, 0);
   bits[0] = 1;
   const std::uint64_t last_word = ~std::uint64_t{0} >> (63 - static_cast<int>(hi % 64));
