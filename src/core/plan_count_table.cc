@@ -501,9 +501,8 @@ PlanTable plan_table(const SongList& list, std::size_t bytes, int bits) {
     if (bits != 0 && width != bits) continue;
     table.passes = 1 + static_cast<int>(primes_needed(width, steps.size()).size());
     table.bytes = cells * (width / 8);
-    // The table's work is the streaming of its cells: a narrower cell
-    // costs less, down to about a quarter of a 64-bit one.
-    table.steps = per_pass * table.passes * std::max(width, 16) / 64;
+    // A narrower cell costs about as much: the passes add up.
+    table.steps = per_pass * table.passes;
     if (table.bytes <= static_cast<double>(bytes)) {
       table.cell_bits = width;
       return table;
