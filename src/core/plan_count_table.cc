@@ -1,10 +1,8 @@
 #include "core/plan_count_table.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <limits>
-#include <new>
 #include <numeric>
 #include <vector>
 

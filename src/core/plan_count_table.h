@@ -3,7 +3,9 @@
 // side A the total a and side B the total b, song by song. Only the pairs
 // that can still end in the window are worked out: within the total of the
 // songs so far, and with the songs left long enough to bring both sides up
-// to MinTime. Its cost grows with the square of MaxTime, not with 3^n.
+// to MinTime. Where the sides must be nearly full, that leaves a narrow
+// band of combined totals alive at a time, and only the band is held. Its
+// cost grows with the square of MaxTime, not with 3^n.
 //
 // The count is worked out modulo 2^w and as many primes below 2^w as 3^n
 // needs, one pass over the songs each, then joined by the Chinese remainder
