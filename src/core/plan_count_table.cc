@@ -274,20 +274,25 @@ class PairCounts {
       }
       const TimeValue from_first = first_of(from);
       const T* in = diagonal(from) - from_first;  // in[y] for from_first <= y
-      // Where both sources lie in order, x - d >= s - x and s - x >= d:
-      // three runs side by side.
-      const TimeValue run_first = std::max(first, (s + d + 1) / 2);
-      const TimeValue run_last = std::min(last, from);
-      for (TimeValue x = first; x <= last; ++x) {
-        if (x == run_first && run_first <= run_last) {
-          add_run(out + x, in + x - d, in + x, static_cast<std::size_t>(run_last - x + 1), keep);
-          x = run_last;
-          continue;
-        }
+      // Where the pair for the song on A lies in order (x - d >= s - x),
+      // the cells are runs side by side: with the pair for it on B while
+      // that exists (x <= s - d), without it past that.
+      const TimeValue in_order = std::max(first, (s + d + 1) / 2);
+      for (TimeValue x = first; x < in_order && x <= last; ++x) {
         T cell = keep ? out[x] : T{0};
-        if (x >= d) cell = mod_.add(cell, in[std::max(x - d, s - x)]);  // on A
-        if (x <= from) cell = mod_.add(cell, in[x]);                    // on B
+        if (x >= d) cell = mod_.add(cell, in[s - x]);  // on A, mirrored
+        if (x <= from) cell = mod_.add(cell, in[x]);   // on B
         out[x] = cell;
+      }
+      const TimeValue both_last = std::min(last, from);
+      if (in_order <= both_last) {
+        add_run(out + in_order, in + in_order - d, in + in_order,
+                static_cast<std::size_t>(both_last - in_order + 1), keep);
+      }
+      const TimeValue a_first = std::max(in_order, from + 1);
+      if (a_first <= last) {
+        add_run(out + a_first, in + a_first - d, static_cast<std::size_t>(last - a_first + 1),
+                keep);
       }
     }
   }
@@ -299,6 +304,15 @@ class PairCounts {
       for (std::size_t i = 0; i < size; ++i) out[i] = mod.add(mod.add(out[i], on_a[i]), on_b[i]);
     } else {
       for (std::size_t i = 0; i < size; ++i) out[i] = mod.add(on_a[i], on_b[i]);
+    }
+  }
+
+  void add_run(T* __restrict out, const T* __restrict on_a, std::size_t size, bool keep) const {
+    const Mod mod = mod_;
+    if (keep) {
+      for (std::size_t i = 0; i < size; ++i) out[i] = mod.add(out[i], on_a[i]);
+    } else {
+      std::copy(on_a, on_a + size, out);
     }
   }
 
