@@ -139,6 +139,22 @@ class LiveSteps {
   TimeValue reach_ = 0, left_ = 0;
 };
 
+// The cells each song step works out.
+std::vector<double> cells_by_step(const std::vector<Step>& steps, TimeValue top, TimeValue need) {
+  std::vector<double> cells;
+  LiveSteps live(steps, top, need);
+  for (const Step& s : steps) {
+    const Live region = live.after(s);
+    double worked = 0;
+    for (TimeValue d = region.highest(); d >= region.lowest(); --d) {
+      const TimeValue first = first_of(d), last = region.last_x(d);
+      if (first <= last) worked += static_cast<double>(last - first + 1);
+    }
+    cells.push_back(worked);
+  }
+  return cells;
+}
+
 // How the diagonals lie in memory: each at its own place, or, where the
 // songs left keep only a band of them alive at a time, in a ring of
 // `ring` places of `slot` cells, diagonal s in place s mod ring.
@@ -181,14 +197,7 @@ Layout layout_of(const std::vector<Step>& steps, TimeValue top, TimeValue need, 
     layout.steps = layout.cells * steps.size();
     return layout;
   }
-  LiveSteps live(steps, top, need);
-  for (const Step& s : steps) {
-    const Live region = live.after(s);
-    for (TimeValue d = region.highest(); d >= region.lowest(); --d) {
-      const TimeValue first = first_of(d), last = region.last_x(d);
-      if (first <= last) layout.steps += static_cast<double>(last - first + 1);
-    }
-  }
+  for (double cells : cells_by_step(steps, top, need)) layout.steps += cells;
   return layout;
 }
 
@@ -213,13 +222,18 @@ class PairCounts {
       }
     }
     diagonal(0)[0] = 1;
+    // Progress by the cells worked out: the songs last added take most.
+    const std::vector<double> cells = cells_by_step(steps, layout.top, need);
+    double all = 0, done = 0;
+    for (double c : cells) all += c;
     LiveSteps live(steps, layout.top, need);
     Live before = live.now();
     for (std::size_t j = 0; j < steps.size(); ++j) {
-      span.at(static_cast<double>(j) / steps.size());
+      span.at(all > 0 ? done / all : 0);
       const Live region = live.after(steps[j]);
       add_song(steps[j], before, region);
       before = region;
+      done += cells[j];
     }
     highest_ = before.highest();
   }
