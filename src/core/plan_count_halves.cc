@@ -77,8 +77,8 @@ bool split(const SongList& list, TimeValue hi, std::vector<Placed> half[2]) {
 }
 
 // Past this many bytes of bit rows the halves' cells are not measured, only
-// bounded by 3^n.
-constexpr std::size_t kMeasureBytes = std::size_t{32} << 20;
+// bounded by 3^n: room for every MaxTime below 2^15.
+constexpr std::size_t kMeasureBytes = std::size_t{128} << 20;
 
 // The bits set in x, by sums of ever wider fields: cheap on any processor.
 std::size_t bits_set(std::uint64_t x) {

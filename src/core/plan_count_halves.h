@@ -15,9 +15,9 @@ namespace reelcalc {
 
 // What counting `list` by halves costs, in steps of the count's table
 // (plan_table); infinity where the halves do not serve or would take more
-// than `bytes`. Where MaxTime is short enough for bit rows of pairs of
-// totals (32 MiB), the cells each half keeps after each song are counted
-// on them first (about a 64th of the table's work); past that, 3^(n/2)
+// than `bytes`. Where MaxTime is below 2^15 (546:08), the cells each half
+// keeps after each song are counted first on bit rows of pairs of totals
+// (128 MiB at most, about a 64th of the table's work); past that, 3^(n/2)
 // bounds them.
 double plan_halves_work(const SongList& list,
                         std::size_t bytes = std::numeric_limits<std::size_t>::max());
