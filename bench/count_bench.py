@@ -7,9 +7,9 @@ peak memory, and, with --baseline, against another build of the program
 (for instance one built from an older commit): its time, the ratio and
 whether both printed the same count. Then, with --sweep N, N generated lists
 of 24 to 40 songs on sides of up to four hours (windows from 0:00, nearly
-full or a few minutes wide, with and without --gap=4), each against 60 s and
-1000 MB, the corners (40 songs on sides of 4:00:00 from 0:00) always among
-them.
+full or a few minutes wide, without a pause or with --gap=4, 600 or 1800),
+each against 60 s and 1000 MB, the corners (40 songs on sides from 0:00 to
+240:00) always among them.
 
 Time and peak memory come from /usr/bin/time -v (Debian package `time`): the
 wall clock and the maximum resident set size.
@@ -87,13 +87,14 @@ def generated(rng, songs, kind, top, window):
 
 def sweep(fast, folder, count, seed):
     rng = random.Random(seed)
-    cases = [(40, kind, 14400, "from 0:00", gap) for kind in KINDS for gap in ([], ["--gap=4"])]
+    gaps = [[], ["--gap=4"], ["--gap=600"], ["--gap=1800"]]
+    cases = [(40, kind, 14400, "from 0:00", gap) for kind in KINDS for gap in gaps]
     while len(cases) < count:
         cases.append((rng.randint(24, 40), rng.choice(list(KINDS)),
                       rng.choice([7200, 10800, 11584, 12600, 14400]),
                       rng.choice(["from 0:00", "nearly full", "five minutes"]),
-                      rng.choice([[], ["--gap=4"]])))
-    print(f"\n{'songs':>5} {'kind':<6} {'sides to':>8} {'window':<12} {'gap':<8} "
+                      rng.choice(gaps)))
+    print(f"\n{'songs':>5} {'kind':<6} {'sides to':>8} {'window':<12} {'gap':<10} "
           f"{'time':>8} {'peak':>8} {'met':>4}  count")
     worst_time, worst_peak, missed = 0, 0, 0
     for songs, kind, top, window, gap in cases[:count]:
@@ -102,7 +103,7 @@ def sweep(fast, folder, count, seed):
             f.write(generated(rng, songs, kind, top, window))
         result = run(fast, path, gap, folder, 120)
         if result is None:
-            print(f"{songs:>5} {kind:<6} {minutes(top):>8} {window:<12} {' '.join(gap):<8} "
+            print(f"{songs:>5} {kind:<6} {minutes(top):>8} {window:<12} {' '.join(gap):<10} "
                   f"{'> 120 s':>8} {'-':>8} {'NO':>4}")
             missed += 1
             continue
@@ -110,7 +111,7 @@ def sweep(fast, folder, count, seed):
         met = seconds <= 60 and peak <= 1000
         missed += not met
         worst_time, worst_peak = max(worst_time, seconds), max(worst_peak, peak)
-        print(f"{songs:>5} {kind:<6} {minutes(top):>8} {window:<12} {' '.join(gap):<8} "
+        print(f"{songs:>5} {kind:<6} {minutes(top):>8} {window:<12} {' '.join(gap):<10} "
               f"{seconds:>6.2f} s {peak:>5.0f} MB {'yes' if met else 'NO':>4}  {counted}",
               flush=True)
     print(f"\nslowest {worst_time:.2f} s, largest {worst_peak:.0f} MB, "
