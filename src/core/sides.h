@@ -34,7 +34,8 @@ namespace reelcalc {
 // stay under MaxTime, MinTime (MinTime + 1) / 2), fewer where the sides
 // must be nearly full, of 8 bytes up to the limit (by default up to
 // MaxTime 193:03), past it of 4, 2 or 1 bytes with one more pass over the
-// songs for each halving (up to 273:02, 386:08 and 546:06).
+// songs for each halving (up to 273:02, 386:08 and 546:06); where every
+// time is a multiple of some unit, MaxTime counts in that unit.
 //
 // Past the limit each question stays exact by a slower method. The listing
 // walks with conditions every plan must meet instead: each side must find
@@ -49,9 +50,9 @@ namespace reelcalc {
 // plans of the whole listing. The count takes its table or the halves,
 // whichever costs less (the halves priced by the cells they really keep,
 // counted on bit rows where MaxTime is short enough), and only where
-// neither fits counts the listing's plans one at a time. Lists of at most 12 songs take the slower way rather than a
-// pair table past 16 MiB: placing their songs every way costs less than
-// building it.
+// neither fits counts the listing's plans one at a time. Lists of at most
+// 12 songs take the slower way rather than a pair table past 16 MiB:
+// placing their songs every way costs less than building it.
 struct SidesLimits {
   std::size_t table_bytes = std::size_t{200} << 20;
   std::size_t count_bytes = std::size_t{512} << 20;
