@@ -42,7 +42,11 @@ def dip_time(rng):
     return tape_time(rng)
 
 
-TIMES = {"tape": tape_time, "reel": reel_time, "dips": dip_time}
+def hour_time(rng):
+    return minutes(rng.randint(1200, 2400))  # 20:00 to 40:00
+
+
+TIMES = {"tape": tape_time, "reel": reel_time, "dips": dip_time, "hours": hour_time}
 
 
 def song_list(seed, songs, stop, lower, upper, stars=0, times="tape"):
@@ -52,6 +56,27 @@ def song_list(seed, songs, stop, lower, upper, stars=0, times="tape"):
     for k in range(songs):
         lines.append(("*" if k in starred else "") + song_title(rng))
         lines.append(TIMES[times](rng))
+    return "\n".join(lines) + "\n"
+
+
+def edge_list(songs, lower, upper):
+    """Songs "Song k" of 660 + (13 k^2 mod 841) seconds, k = 1..songs."""
+    lines = ["0", lower, upper]
+    for k in range(1, songs + 1):
+        lines += [f"Song {k}", minutes(660 + (13 * k * k) % 841)]
+    return "\n".join(lines) + "\n"
+
+
+def full_list(seed, songs, slack, low, high):
+    """Songs of low to high seconds on two sides that together must hold all
+    but `slack` seconds of them: sides of half the total less slack / 2 up
+    to half the total."""
+    rng = random.Random(seed)
+    times = [rng.randint(low, high) for _ in range(songs)]
+    upper = sum(times) // 2
+    lines = ["0", minutes(upper - slack // 2), minutes(upper)]
+    for t in times:
+        lines += [song_title(rng), minutes(t)]
     return "\n".join(lines) + "\n"
 
 
@@ -94,6 +119,22 @@ LISTS = {
 }
 
 
+# Lists for the two-sided count, written by their own functions: the edge
+# of the table of 64-bit cells (193:04, and 193:00 to run with --gap=4), and
+# sides that must be nearly full (3:00 to 15:00 pieces, at most 4:00 or
+# 10:00 left over).
+COUNT_LISTS = {
+    "edge31": lambda: edge_list(31, "0:00", "193:04"),
+    "edge31gap": lambda: edge_list(31, "0:00", "193:00"),
+    "full33": lambda: full_list(3300, 33, 240, 180, 600),
+    "full36": lambda: full_list(3600, 36, 240, 180, 600),
+    "full40": lambda: full_list(4004, 40, 240, 180, 600),
+    "full40long": lambda: full_list(4005, 40, 600, 300, 900),
+    # 34 songs of 20:00 to 40:00 on sides of up to four hours.
+    "hours34": lambda: song_list(3400, 34, 0, "0:00", "240:00", 0, "hours"),
+}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--check", action="store_true",
@@ -102,8 +143,9 @@ def main():
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lists")
     os.makedirs(folder, exist_ok=True)
     stale = []
-    for name, values in LISTS.items():
-        text = song_list(*values)
+    texts = {name: song_list(*values) for name, values in LISTS.items()}
+    texts.update({name: make() for name, make in COUNT_LISTS.items()})
+    for name, text in texts.items():
         path = os.path.join(folder, name + ".txt")
         if args.check:
             try:

@@ -155,6 +155,14 @@ void register_all() {
     add("Count", reel28, Question::kCount);
   }
   add("Count", {"reel40"}, Question::kCount);
+  // The edge of the table of 64-bit cells (the halves serve it), and sides
+  // that must be nearly full (the table's band).
+  add("Count", {"edge31"}, Question::kCount);
+  for (Method method : {Method::kCheapest, Method::kHalves}) {
+    Source full40{"full40"};
+    full40.count_by = method;
+    add("Count", full40, Question::kCount);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/plan_count_halves.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -16,6 +17,11 @@ constexpr TimeValue kSmallTotals = TimeValue{1} << 31;
 // Side-B totals up to this index the Fenwick tree directly; larger ones are
 // first ranked among the totals that occur.
 constexpr TimeValue kDirectTotals = TimeValue{1} << 22;
+
+// What a cell merged, and a step of a search of the Fenwick tree, cost in
+// steps of the count's table (see plan_table), as measured.
+constexpr double kMergeSteps = 3;
+constexpr double kJoinSteps = 0.7;
 
 // A song as the halves see it.
 struct Placed {
@@ -70,6 +76,60 @@ bool split(const SongList& list, TimeValue hi, std::vector<Placed> half[2]) {
   return true;
 }
 
+// Past this many bytes of bit rows the halves' cells are not measured, only
+// bounded by 3^n: room for every MaxTime below 2^15.
+constexpr std::size_t kMeasureBytes = std::size_t{128} << 20;
+
+// The bits set in x, by sums of ever wider fields: cheap on any processor.
+std::size_t bits_set(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<std::size_t>((x * 0x0101010101010101ull) >> 56);
+}
+
+// How many cells build_half keeps after each of `songs`, worked out on bit
+// rows: bit b of row a is set when the songs so far can give A the total a
+// and B the total b, both at most hi. Empty when the rows would take more
+// than kMeasureBytes. Costs about one 64th of the table of pairs.
+std::vector<std::size_t> measured_cells(const std::vector<Placed>& songs, TimeValue hi,
+                                        Sides sides) {
+  const std::size_t words = static_cast<std::size_t>(hi) / 64 + 1;
+  const std::size_t rows = sides == Sides::kBoth ? static_cast<std::size_t>(hi) + 1 : 1;
+  if (hi < 0 || hi >= (TimeValue{1} << 15) || rows * words * 8 > kMeasureBytes) return {};
+  std::vector<std::uint64_t> bits(rows * words, 0);
+  bits[0] = 1;
+  const std::uint64_t last_word = ~std::uint64_t{0} >> (63 - static_cast<int>(hi % 64));
+  std::vector<std::size_t> cells;
+  TimeValue reach = 0;
+  for (const Placed& song : songs) {
+    const TimeValue d = song.duration;
+    reach = std::min(hi, reach + d);
+    const std::size_t skip = static_cast<std::size_t>(d) / 64;
+    const int shift = static_cast<int>(d % 64);
+    std::size_t set = 0;
+    for (std::size_t a = std::min<std::size_t>(rows - 1, reach) + 1; a-- > 0;) {
+      std::uint64_t* row = bits.data() + a * words;
+      const std::uint64_t* up =
+          sides == Sides::kBoth && a >= static_cast<std::size_t>(d) ? row - d * words : nullptr;
+      // Going down the words, those below w are still as they were.
+      for (std::size_t w = words; w-- > 0;) {
+        std::uint64_t on_b = 0;
+        if (w >= skip) {
+          on_b = row[w - skip] << shift;
+          if (shift != 0 && w > skip) on_b |= row[w - skip - 1] >> (64 - shift);
+        }
+        std::uint64_t cell = (song.starred ? 0 : row[w]) | on_b | (up != nullptr ? up[w] : 0);
+        if (w + 1 == words) cell &= last_word;
+        row[w] = cell;
+        set += bits_set(cell);
+      }
+    }
+    cells.push_back(set);
+  }
+  return cells;
+}
+
 // A side's total with a song of d seconds added, for a side at most hi - d.
 template <typename Total>
 Total added(Total side, TimeValue d) {
@@ -84,18 +144,23 @@ Total added(Total side, TimeValue d) {
 // Putting a song on A or on B moves every cell by the same amount along one
 // total, which keeps the cells in order, so each song merges three sorted
 // runs (off, on A, on B) and adds up the ways of cells that meet.
+//
+// With `sizes` (the cells after each song, as measured_cells gives them),
+// each step takes room for exactly the cells it makes.
 template <typename Total>
 bool build_half(const std::vector<Placed>& songs, TimeValue hi, Sides sides, std::size_t room,
-                std::vector<Cell<Total>>& cells) {
+                const std::vector<std::size_t>& sizes, std::vector<Cell<Total>>& cells) {
   using C = Cell<Total>;
   const bool on_a = sides == Sides::kBoth;
   cells.assign(1, C{0, 0, 1});
   std::vector<C> next;
-  for (const Placed& song : songs) {
+  for (std::size_t k = 0; k < songs.size(); ++k) {
+    const Placed& song = songs[k];
     const TimeValue d = song.duration;
     // A side at most `limit` takes the song.
     const TimeValue limit = hi - d;
-    const std::size_t most = cells.size() * static_cast<std::size_t>(branches(song, sides));
+    const std::size_t most =
+        sizes.empty() ? cells.size() * static_cast<std::size_t>(branches(song, sides)) : sizes[k];
     if (cells.capacity() >= room) return false;
     const std::size_t fits = std::min(most, room - cells.capacity());
     next.clear();
@@ -248,9 +313,12 @@ bool ordered_pairs(const std::vector<Placed> half[2], TimeValue lo, TimeValue hi
   // The half with more ways first: it is built while nothing else is held.
   const int big = ways_bound(half[0], sides) >= ways_bound(half[1], sides) ? 0 : 1;
   std::vector<Cell<Total>> first, second;
-  if (!build_half(half[big], hi, sides, room, first)) return false;
+  if (!build_half(half[big], hi, sides, room, measured_cells(half[big], hi, sides), first)) {
+    return false;
+  }
   span.at(0.3);
-  if (!build_half(half[1 - big], hi, sides, room - std::min(room, first.capacity()), second)) {
+  if (!build_half(half[1 - big], hi, sides, room - std::min(room, first.capacity()),
+                  measured_cells(half[1 - big], hi, sides), second)) {
     return false;
   }
   const std::size_t tree = WaysByTotal::bytes_needed(second.size(), hi) / sizeof(Cell<Total>) + 1;
@@ -309,21 +377,43 @@ bool applies(const SongList& list, const std::vector<Placed> half[2]) {
 
 }  // namespace
 
-double plan_halves_work(const SongList& list) {
+double plan_halves_work(const SongList& list, std::size_t bytes) {
   std::vector<Placed> half[2];
   if (list.MaxTime < 0 || !split(list, list.MaxTime, half)) return 0;
   if (!applies(list, half)) return std::numeric_limits<double>::infinity();
-  // Each cell is merged in about 1.5 times and swept once, which costs
-  // about as much as 25 steps of the table.
-  return (ways_bound(half[0], Sides::kBoth) + ways_bound(half[1], Sides::kBoth)) * 25;
-}
-
-double plan_table_work(const SongList& list, TimeValue totals) {
-  // One modulus while 3^n stays below 2^64, then two primes more at most
-  // (see count_plans).
-  const int n = list.number_of_songs;
-  const double moduli = n <= 40 ? 1 : n <= 79 ? 2 : 3;
-  return moduli * n * static_cast<double>(totals) * (static_cast<double>(totals) + 1) / 2;
+  const int big = ways_bound(half[0], Sides::kBoth) >= ways_bound(half[1], Sides::kBoth) ? 0 : 1;
+  const std::vector<std::size_t> sizes[2] = {
+      measured_cells(half[big], list.MaxTime, Sides::kBoth),
+      measured_cells(half[1 - big], list.MaxTime, Sides::kBoth)};
+  if (sizes[0].empty() || sizes[1].empty()) {
+    // Each cell is merged in about 1.5 times and swept once, which costs
+    // about as much as 25 steps of the table.
+    return (ways_bound(half[0], Sides::kBoth) + ways_bound(half[1], Sides::kBoth)) * 25;
+  }
+  // The most cells held at once: each step holds the cells before and
+  // after it, the second half's steps the first half's cells besides.
+  double merged = 0, most = 0, held = 0;
+  for (const std::vector<std::size_t>& steps : sizes) {
+    double before = 1;
+    for (std::size_t cells : steps) {
+      merged += static_cast<double>(cells);
+      most = std::max(most, held + before + static_cast<double>(cells));
+      before = static_cast<double>(cells);
+    }
+    held = before;
+  }
+  const double first = static_cast<double>(sizes[0].back());
+  const double second = static_cast<double>(sizes[1].back());
+  const double tree = std::min<double>(2 * second + 1, static_cast<double>(list.MaxTime) + 2) / 2;
+  if (std::max(most, first + second + tree) * sizeof(Cell<std::uint32_t>) >
+      static_cast<double>(bytes)) {
+    return std::numeric_limits<double>::infinity();
+  }
+  // In steps of the table: a cell merged costs about kMergeSteps; the join
+  // costs two searches of the tree for each cell of the first half, one
+  // change of it for each of the second.
+  const double depth = std::log2(std::min(second, static_cast<double>(list.MaxTime)) + 2);
+  return kMergeSteps * merged + kJoinSteps * depth * (2 * first + 2 * second);
 }
 
 bool count_plans_by_halves(const SongList& list, std::size_t bytes, CountProgress* progress,

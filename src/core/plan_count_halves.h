@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 
 #include "core/count_progress.h"
 #include "core/song_table.h"
@@ -12,15 +13,14 @@
 
 namespace reelcalc {
 
-// What counting `list` by halves costs at most, in the units of
-// plan_table_work (the table's steps); infinity where the halves do not
-// serve. Halves whose placements meet on equal totals take less.
-double plan_halves_work(const SongList& list);
-
-// What the count's table of pairs of side totals below `totals` costs on
-// `list`: one step for each cell of each song's row, for each modulus the
-// count needs.
-double plan_table_work(const SongList& list, TimeValue totals);
+// What counting `list` by halves costs, in steps of the count's table
+// (plan_table); infinity where the halves do not serve or would take more
+// than `bytes`. Where MaxTime is below 2^15 (546:08), the cells each half
+// keeps after each song are counted first on bit rows of pairs of totals
+// (128 MiB at most, about a 64th of the table's work); past that, 3^(n/2)
+// bounds them.
+double plan_halves_work(const SongList& list,
+                        std::size_t bytes = std::numeric_limits<std::size_t>::max());
 
 // Sets count to the number of plans of `list` (no negative time) and returns
 // true; or returns false, counting nothing, as soon as the tables of the

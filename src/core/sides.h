@@ -26,12 +26,16 @@ namespace reelcalc {
 // the square of MaxTime, or of the total of all the songs that fit under
 // it when that is less ("MaxTime" below stands for the smaller). Listing
 // and best need (n + 1) * (MaxTime + 2)^2 / 8 bytes (99 songs with MaxTime
-// 60:00 take about 157 MiB), the count (MaxTime + 1)^2 * 4 bytes (60:00:
-// about 50 MiB), or only MinTime^2 * 4 when all the songs together stay
-// under MaxTime. With the default limit the pair tables serve a MaxTime up
-// to 68:14 on 99 songs (148:34 on 20). The count has a limit of its own,
-// count_bytes: by default its table serves a MaxTime up to 193:04, and the
-// count by halves of the songs (plan_count_halves.h) takes no more.
+// 60:00 take about 157 MiB). With the default limit the pair tables serve
+// a MaxTime up to 68:14 on 99 songs (148:34 on 20). The count has a limit
+// of its own, count_bytes, for its table (plan_count_table.h) and for its
+// halves of the songs (plan_count_halves.h). The table takes
+// (MaxTime + 1)(MaxTime + 2) / 2 cells (or, when all the songs together
+// stay under MaxTime, MinTime (MinTime + 1) / 2), fewer where the sides
+// must be nearly full, of 8 bytes up to the limit (by default up to
+// MaxTime 193:03), past it of 4, 2 or 1 bytes with one more pass over the
+// songs for each halving (up to 273:02, 386:08 and 546:06); where every
+// time is a multiple of some unit, MaxTime counts in that unit.
 //
 // Past the limit each question stays exact by a slower method. The listing
 // walks with conditions every plan must meet instead: each side must find
@@ -44,10 +48,11 @@ namespace reelcalc {
 // tables fits (2 * (MaxTime + 2)^2 / 8 bytes: up to MaxTime 482:00 or so),
 // and aims that walk at each pair in turn; without it, it keeps the best
 // plans of the whole listing. The count takes its table or the halves,
-// whichever costs less, and without either counts the listing's plans one
-// at a time. Lists of at most 12 songs take the slower way rather than a
-// pair table past 16 MiB: placing their songs every way costs less than
-// building it.
+// whichever costs less (the halves priced by the cells they really keep,
+// counted on bit rows where MaxTime is short enough), and only where
+// neither fits counts the listing's plans one at a time. Lists of at most
+// 12 songs take the slower way rather than a pair table past 16 MiB:
+// placing their songs every way costs less than building it.
 struct SidesLimits {
   std::size_t table_bytes = std::size_t{200} << 20;
   std::size_t count_bytes = std::size_t{512} << 20;
@@ -64,10 +69,11 @@ void search_plans(const SongList& list, PlanSink& sink, const SidesLimits& limit
 void best_plans(const SongList& list, std::int64_t best, PlanSink& sink,
                 const SidesLimits& limits = {});
 
-// How count_plans counts: kTable by its table of pairs of side totals,
-// kHalves by halves of the songs (past the limits, by the table), kWalk by
-// walking the listing, which the others fall back on past the limits;
-// kCheapest by whichever of table and halves costs less.
+// How count_plans counts: kTable by its table of pairs of side totals in
+// the widest cells that fit, kHalves by halves of the songs (past the
+// limits, by the table), kWalk by walking the listing, which the others
+// fall back on past the limits; kCheapest by whichever of table and halves
+// costs less.
 enum class PlanCountMethod { kCheapest, kTable, kHalves, kWalk };
 
 // The exact number of plans. Each way of counting tells `progress` (when
