@@ -152,11 +152,7 @@ TEST(QuestionOptions, UnknownOptionsDrawAWarningAndChangeNothing) {
        "reelcalc: ignoring the unknown option --gap-4\n",
        kStarList + kInputName + kThreeLimits + kThreeLongBlocks},
       // The help still wins when --help comes first, whatever follows.
-      {"help first",
-       kThreeSongs,
-       {"--help", "songs.txt", "--best=0"},
-       0,
-       reelcalc_test::kHelp},
+      {"help first", kThreeSongs, {"--help", "songs.txt", "--best=0"}, 0, reelcalc_test::kHelp},
   };
   for (const OptionCase& c : cases) check(c);
 }
@@ -566,6 +562,25 @@ TEST(Questions, CountsKeepTheListingsRulesOnTheLargestList) {
            "\nCombinations within the window: 1167059776799266127571498620\n"},
   };
   for (const OptionCase& c : cases) check(c);
+}
+
+}  // namespace
+
+namespace {
+
+// The smallest list that the count of two-sided plans once never finished:
+// 31 songs on sides of 193:04, where neither the full table nor the halves
+// fit their memory (bench/lists/edge31.txt; the count checked by
+// tests/core/count_reference.py). It ends, and with the count.
+TEST(Questions, CountOfBothSidesPastTheFullTable) {
+  ScratchDir dir;
+  dir.write("edge31.txt",
+            reelcalc_test::read_file(std::string(REELCALC_SOURCE_DIR) + "/bench/lists/edge31.txt"));
+  RunResult result = reelcalc_test::run_program(dir.path(), {"edge31.txt", "--sides", "--count"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string last = "\nCombinations within the window: 96705422754204\n";
+  ASSERT_GE(result.out.size(), last.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - last.size()), last) << result.out;
 }
 
 }  // namespace
