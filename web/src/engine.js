@@ -1,15 +1,11 @@
 // The planner's functions over an instance of the WebAssembly module: bytes
 // in, bytes and plain values out. The page, its worker, the tests and the
 // benchmark use this one wrapper.
+import { moduleBytes } from './module_bytes.js';
+
 export function makeEngine(Module) {
   const encoder = new TextEncoder();
-
-  // Copies bytes into the module's memory; the caller frees the pointer.
-  function place(bytes) {
-    const pointer = Module._malloc(bytes.length || 1);
-    Module.HEAPU8.set(bytes, pointer);
-    return pointer;
-  }
+  const { withBytes } = moduleBytes(Module);
 
   function answer() {
     const pointer = Module._rc_answer();
@@ -32,17 +28,6 @@ export function makeEngine(Module) {
     if (typeof list === 'string') return encoder.encode(list);
     if (list instanceof Uint8Array) return list;
     return new Uint8Array(list);
-  }
-
-  // Calls fn with each of the byte arrays placed in memory, as pointer and
-  // length pairs.
-  function withBytes(arrays, fn) {
-    const pointers = arrays.map(place);
-    try {
-      return fn(...arrays.flatMap((bytes, i) => [pointers[i], bytes.length]));
-    } finally {
-      pointers.forEach((pointer) => Module._free(pointer));
-    }
   }
 
   return {

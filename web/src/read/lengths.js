@@ -3,6 +3,8 @@
 // reelcalc-list lists a folder in, and the program's texts for a song's
 // title and for a file that gives none.
 
+import { moduleBytes } from '../module_bytes.js';
+
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
@@ -22,19 +24,7 @@ export const NO_PLAYING_TIME = 3;
 export const READ_BY_TAGS = 4;
 
 export function makeReaders(Module) {
-  function place(bytes) {
-    const pointer = Module._malloc(bytes.length || 1);
-    Module.HEAPU8.set(bytes, pointer);
-    return pointer;
-  }
-  function withBytes(arrays, fn) {
-    const pointers = arrays.map(place);
-    try {
-      return fn(...arrays.flatMap((bytes, i) => [pointers[i], bytes.length]));
-    } finally {
-      pointers.forEach((pointer) => Module._free(pointer));
-    }
-  }
+  const { withBytes } = moduleBytes(Module);
   function answerView() {
     const pointer = Module._rc_length_answer();
     const size = Module._rc_length_answer_size();
