@@ -1,8 +1,9 @@
 # Installation and the Debian package.
 #
-#   cmake --install build [--prefix DIR]   the programs (reelcalc and
-#                                          reelcalc-list), their manual pages
-#                                          and the example lists
+#   cmake --install build [--prefix DIR]   the programs (reelcalc,
+#                                          reelcalc-list and reelcalc-render),
+#                                          their manual pages and the example
+#                                          lists
 #   (cd build && cpack -G DEB)             reelcalc_<version>_<arch>.deb
 #
 # The version is the one of project() in the top-level CMakeLists.txt; the
@@ -10,11 +11,11 @@
 
 include(GNUInstallDirs)
 
-install(TARGETS reelcalc reelcalc-list RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS reelcalc reelcalc-list reelcalc-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages are installed compressed, as man expects them on Debian.
 find_program(GZIP_PROGRAM gzip)
-foreach(page reelcalc reelcalc-list)
+foreach(page reelcalc reelcalc-list reelcalc-render)
   set(page_source ${PROJECT_SOURCE_DIR}/doc/${page}.1)
   if(GZIP_PROGRAM)
     set(page_gz ${PROJECT_BINARY_DIR}/${page}.1.gz)
@@ -55,7 +56,11 @@ a star must be in every combination. The report goes to the console or\n\
 to a file, with song titles or song numbers only.\n\
 .\n\
 reelcalc-list writes such a song list from audio files, folders, M3U\n\
-playlists and CUE sheets, with titles and playing times from the tags.")
+playlists and CUE sheets, with titles and playing times from the tags.\n\
+.\n\
+reelcalc-render records each planned side in one go: the side's playlist\n\
+rendered into one FLAC or WAV file with the exact pauses, gapless lengths\n\
+and, on request, matched loudness, checked against the side's window.")
 set(REELCALC_MAINTAINER "reelcalc maintainers <reelcalc@localhost>" CACHE STRING
   "Maintainer field of the Debian package: name <address>")
 set(CPACK_PACKAGE_CONTACT "${REELCALC_MAINTAINER}")
@@ -65,7 +70,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The run-time libraries the programs link (the C and C++ ones, and TagLib's
-# for reelcalc-list), found by dpkg-shlibdeps.
+# The run-time libraries the programs link (the C and C++ ones, TagLib's
+# for reelcalc-list, FFmpeg's, libebur128's and libFLAC's for
+# reelcalc-render), found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Whole runs of reelcalc-render on a 45-minute side of mixed formats, made
+# at run time in a scratch folder (nothing is committed): twelve songs of
+# 3:40 (pink noise with a slow tremolo, 44.1 kHz stereo), two each in FLAC,
+# MP3 (LAME VBR), Ogg Vorbis, Opus, M4A (AAC) and WAV, planned as one C90
+# side with a 2 s pause by the built reelcalc-list and reelcalc.
+#
+# It prints the wall time of decoding the twelve files one after another
+# with `ffmpeg -i FILE -f null -` (what a plain decode costs), then of
+# reelcalc-render writing the side as FLAC, as WAV and with --loudness,
+# each with its peak memory (maximum resident set size, /usr/bin/time -v),
+# and the best of --repeat runs of each.
+#
+#   bench/render_bench.sh [--repeat N] [--build DIR]
+#
+# Needs sox, flac, lame, vorbis-tools, opus-tools, ffmpeg and time
+# (Debian packages of those names) besides the build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+repeat=3
+build=build
+while [ $# -gt 0 ]; do
+  case $1 in
+    --repeat) repeat=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    *) echo "usage: bench/render_bench.sh [--repeat N] [--build DIR]" >&2; exit 2 ;;
+  esac
+done
+bin=$(cd "$build" && pwd)
+render=$bin/src/render/reelcalc-render
+for program in "$bin/reelcalc" "$bin/reelcalc-list" "$render"; do
+  [ -x "$program" ] || { echo "render_bench: build $program first" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+echo "== Making the side in $work"
+make_song() {
+  local n=$1 format=$2 seconds=220
+  local wav="src-$n.wav"
+  sox -n -r 44100 -c 2 -b 16 "$wav" synth "$seconds" pinknoise tremolo 0.$((n + 1)) 40 vol 0.$((3 + n % 5))
+  case $format in
+    flac) flac -s -5 -o "song-$n.flac" "$wav" ;;
+    mp3) lame --quiet -V 2 "$wav" "song-$n.mp3" ;;
+    ogg) oggenc -Q -q 5 -o "song-$n.ogg" "$wav" ;;
+    opus) opusenc --quiet --bitrate 128 "$wav" "song-$n.opus" ;;
+    m4a) ffmpeg -loglevel error -i "$wav" -c:a aac -b:a 192k "song-$n.m4a" ;;
+    wav) cp "$wav" "song-$n.wav" ;;
+  esac
+  rm -f "$wav"
+}
+export -f make_song
+formats=(flac mp3 ogg opus m4a wav flac mp3 ogg opus m4a wav)
+for n in "${!formats[@]}"; do echo "$((n + 10)) ${formats[$n]}"; done |
+  xargs -P "$(nproc)" -n 2 bash -c 'make_song "$0" "$1"'
+songs=(song-*.*)
+"$bin/reelcalc-list" --sources --tape=C90 -o list.txt "${songs[@]}"
+"$bin/reelcalc" list.txt --best=1 --gap=2 --playlists=side >/dev/null
+head -2 side-1.m3u8 | tail -1
+
+# best_of LABEL COMMAND...: the best wall time and the peak memory of
+# --repeat runs of COMMAND
+best_of() {
+  local label=$1 best="" peak=0
+  shift
+  for _ in $(seq "$repeat"); do
+    /usr/bin/time -v -o time.txt "$@" >/dev/null 2>run.err || { cat run.err >&2; exit 1; }
+    local wall kb
+    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' time.txt)
+    kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' time.txt)
+    if [ -z "$best" ] || awk "BEGIN {exit !($wall < $best)}"; then best=$wall; fi
+    [ "$kb" -gt "$peak" ] && peak=$kb
+  done
+  printf '%-44s %8.2f s  %7.1f MB\n' "$label" "$best" "$(awk "BEGIN {print $peak / 1024}")"
+}
+
+decode_all() { for song in "${songs[@]}"; do ffmpeg -nostdin -loglevel error -i "$song" -f null -; done; }
+export -f decode_all
+export songs_list="${songs[*]}"
+
+echo "== Best of $repeat runs (wall time, peak memory of one run)"
+best_of "ffmpeg -i FILE -f null - (12 files in turn)" bash -c 'for song in $songs_list; do ffmpeg -nostdin -loglevel error -i "$song" -f null -; done'
+best_of "reelcalc-render side-1.m3u8 (FLAC)" "$render" side-1.m3u8
+best_of "reelcalc-render -o side.wav side-1.m3u8" "$render" -o side.wav side-1.m3u8
+best_of "reelcalc-render --loudness=-16 side-1.m3u8" "$render" --loudness=-16 side-1.m3u8
+"$render" side-1.m3u8
+ls -l side-1.flac side.wav | awk '{printf "%s %d bytes\n", $NF, $5}'

@@ -1,0 +1,62 @@
+#include "audio/loudness.h"
+
+#include <ebur128.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace reelcalc {
+
+namespace {
+// Below the ceiling by a twentieth of a dB: a step of dither, and what two
+// meters' oversampling may differ by on music.
+constexpr double kCeilingMargin = 0.05;
+}  // namespace
+
+double loudness_gain_db(double integrated, double true_peak, double target) {
+  if (!std::isfinite(integrated)) return 0.0;
+  double gain = target - integrated;
+  if (true_peak > 0.0) {
+    const double most = kTruePeakCeiling - kCeilingMargin - 20.0 * std::log10(true_peak);
+    gain = std::min(gain, most);
+  }
+  return gain;
+}
+
+struct LoudnessMeter::State {
+  ebur128_state* meter = nullptr;
+  ~State() {
+    if (meter) ebur128_destroy(&meter);
+  }
+};
+
+LoudnessMeter::LoudnessMeter(int rate) : state_(std::make_unique<State>()) {
+  state_->meter =
+      ebur128_init(2, static_cast<unsigned long>(rate), EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+}
+
+LoudnessMeter::~LoudnessMeter() = default;
+
+bool LoudnessMeter::ok() const { return state_->meter != nullptr; }
+
+void LoudnessMeter::add(const float* samples, std::size_t frames) {
+  ebur128_add_frames_float(state_->meter, samples, frames);
+}
+
+double LoudnessMeter::integrated() const {
+  double value = -HUGE_VAL;
+  if (ebur128_loudness_global(state_->meter, &value) != EBUR128_SUCCESS) return -HUGE_VAL;
+  return value;
+}
+
+double LoudnessMeter::true_peak() const {
+  double peak = 0.0;
+  for (unsigned c = 0; c < 2; ++c) {
+    double value = 0.0;
+    if (ebur128_true_peak(state_->meter, c, &value) == EBUR128_SUCCESS)
+      peak = std::max(peak, value);
+  }
+  return peak;
+}
+
+}  // namespace reelcalc

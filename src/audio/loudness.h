@@ -1,0 +1,40 @@
+// Matched loudness: a song's integrated loudness and true peak by EBU R128
+// (through libebur128), and the gain that brings it to a target.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+namespace reelcalc {
+
+// The ceiling no song's true peak may pass, in dBTP.
+constexpr double kTruePeakCeiling = -1.0;
+
+// The gain in dB that brings a song of `integrated` LUFS to `target` LUFS,
+// lowered where needed so that its true peak (`true_peak`, linear, 1 being
+// full scale) stays below the ceiling with a small margin for the dither
+// and for a meter that oversamples differently. A silent song (no
+// integrated loudness) gets 0 dB.
+double loudness_gain_db(double integrated, double true_peak, double target);
+
+class LoudnessMeter {
+ public:
+  explicit LoudnessMeter(int rate);
+  ~LoudnessMeter();
+  LoudnessMeter(const LoudnessMeter&) = delete;
+  LoudnessMeter& operator=(const LoudnessMeter&) = delete;
+
+  bool ok() const;
+  // frames stereo frames, interleaved.
+  void add(const float* samples, std::size_t frames);
+  // LUFS; -HUGE_VAL for silence.
+  double integrated() const;
+  // The larger of the two channels' true peaks, linear.
+  double true_peak() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace reelcalc

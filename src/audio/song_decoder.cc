@@ -1,0 +1,478 @@
+#include "audio/song_decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace reelcalc {
+
+std::int64_t samples_at_rate(std::int64_t samples, std::int64_t in_rate, std::int64_t out_rate) {
+  if (in_rate == out_rate) return samples;
+  return (samples * out_rate * 2 + in_rate) / (in_rate * 2);
+}
+
+std::int64_t samples_of_frames(std::int64_t frames, std::int64_t rate) {
+  return (frames * rate * 2 + 75) / 150;
+}
+
+namespace {
+
+constexpr std::int64_t kUnknown = -1;
+// Frames held back from a resampled song until it ends, so that its count
+// can still be made exact: more than the resampler's own rounding.
+constexpr std::size_t kHoldBack = 256;
+
+std::string av_error_text(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {0};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+// The hex words of iTunes gapless data (iTunSMPB): its encoder delay, padding
+// and sample count after the leading word; false unless all are there.
+bool itunes_gapless(const char* text, std::int64_t* delay, std::int64_t* samples) {
+  std::vector<std::int64_t> words;
+  const char* p = text;
+  while (*p != '\0' && words.size() < 4) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '\0') break;
+    std::int64_t value = 0;
+    int digits = 0;
+    for (; *p != '\0' && *p != ' ' && *p != '\t'; ++p, ++digits) {
+      const char c = *p;
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
+      if (digit < 0 || digits >= 12) return false;
+      value = value * 16 + digit;
+    }
+    words.push_back(value);
+  }
+  if (words.size() < 4 || words[3] <= 0) return false;
+  *delay = words[1];
+  *samples = words[3];
+  return true;
+}
+
+}  // namespace
+
+struct SongDecoder::State {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  SwrContext* resampler = nullptr;
+  int stream = -1;
+  int in_rate = 0;
+  int out_rate = 0;
+  int channels = 0;
+  int source_bits = 0;  // 0 for a float source
+  // Where the left and right output channels come from, with weights.
+  std::vector<float> left_weights, right_weights;
+
+  std::int64_t skip = 0;          // source samples still to drop at the start
+  std::int64_t limit = kUnknown;  // source samples the song plays
+  std::int64_t played = 0;        // source samples kept so far
+  std::int64_t emitted = 0;       // output frames handed out
+  bool input_done = false;        // no more packets to send
+  bool decoder_done = false;      // every frame received and the resampler flushed
+  AVPacket* first = nullptr;      // a packet read ahead while opening
+
+  std::vector<float> stereo;    // source frames of one decoded frame, stereo
+  std::vector<float> ready;     // output frames not yet handed out
+  std::size_t ready_begin = 0;  // frames of `ready` handed out
+
+  ~State() {
+    av_packet_free(&first);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    swr_free(&resampler);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+  }
+
+  std::size_t ready_frames() const { return ready.size() / 2 - ready_begin; }
+
+  // The samples of frame as stereo floats in `stereo`.
+  void to_stereo(const AVFrame* f) {
+    const int n = f->nb_samples;
+    stereo.assign(static_cast<std::size_t>(n) * 2, 0.0f);
+    const AVSampleFormat fmt = static_cast<AVSampleFormat>(f->format);
+    const bool planar = av_sample_fmt_is_planar(fmt);
+    const AVSampleFormat packed = av_get_packed_sample_fmt(fmt);
+    for (int c = 0; c < channels; ++c) {
+      const float wl = left_weights[c], wr = right_weights[c];
+      if (wl == 0.0f && wr == 0.0f) continue;
+      const std::uint8_t* base = planar ? f->extended_data[c] : f->extended_data[0];
+      const int step = planar ? 1 : channels;
+      const int offset = planar ? 0 : c;
+      for (int i = 0; i < n; ++i) {
+        const int at = i * step + offset;
+        float x = 0.0f;
+        switch (packed) {
+          case AV_SAMPLE_FMT_U8:
+            x = (static_cast<int>(base[at]) - 128) * (1.0f / 128);
+            break;
+          case AV_SAMPLE_FMT_S16:
+            x = reinterpret_cast<const std::int16_t*>(base)[at] * (1.0f / 32768);
+            break;
+          case AV_SAMPLE_FMT_S32:
+            x = static_cast<float>(reinterpret_cast<const std::int32_t*>(base)[at] *
+                                   (1.0 / 2147483648.0));
+            break;
+          case AV_SAMPLE_FMT_S64:
+            x = static_cast<float>(reinterpret_cast<const std::int64_t*>(base)[at] *
+                                   (1.0 / 9223372036854775808.0));
+            break;
+          case AV_SAMPLE_FMT_FLT:
+            x = reinterpret_cast<const float*>(base)[at];
+            break;
+          case AV_SAMPLE_FMT_DBL:
+            x = static_cast<float>(reinterpret_cast<const double*>(base)[at]);
+            break;
+          default:
+            break;
+        }
+        stereo[2 * i] += wl * x;
+        stereo[2 * i + 1] += wr * x;
+      }
+    }
+  }
+
+  // Keeps the part of the frames in `stereo` that the song plays and passes
+  // it on, through the resampler where the rates differ.
+  bool take(std::string* error) {
+    std::int64_t n = static_cast<std::int64_t>(stereo.size() / 2);
+    std::int64_t from = std::min(skip, n);
+    skip -= from;
+    std::int64_t count = n - from;
+    if (limit != kUnknown) count = std::min(count, limit - played);
+    if (count <= 0) return true;
+    played += count;
+    const float* in = stereo.data() + from * 2;
+    if (!resampler) {
+      ready.insert(ready.end(), in, in + count * 2);
+      return true;
+    }
+    return resample(in, static_cast<int>(count), error);
+  }
+
+  bool resample(const float* in, int count, std::string* error) {
+    const int room = swr_get_out_samples(resampler, count);
+    if (room < 0) {
+      *error = "the resampler failed";
+      return false;
+    }
+    const std::size_t old = ready.size();
+    ready.resize(old + static_cast<std::size_t>(room) * 2);
+    std::uint8_t* out = reinterpret_cast<std::uint8_t*>(ready.data() + old);
+    const std::uint8_t* source = reinterpret_cast<const std::uint8_t*>(in);
+    const int made = swr_convert(resampler, &out, room, in ? &source : nullptr, count);
+    if (made < 0) {
+      *error = "the resampler failed: " + av_error_text(made);
+      return false;
+    }
+    ready.resize(old + static_cast<std::size_t>(made) * 2);
+    return true;
+  }
+
+  bool receive_frames(std::string* error) {
+    for (;;) {
+      const int status = avcodec_receive_frame(codec, frame);
+      if (status == AVERROR(EAGAIN)) return true;
+      if (status == AVERROR_EOF) {
+        decoder_done = true;
+        return finish(error);
+      }
+      if (status < 0) {
+        *error = "the audio cannot be decoded: " + av_error_text(status);
+        return false;
+      }
+      to_stereo(frame);
+      av_frame_unref(frame);
+      if (!take(error)) return false;
+    }
+  }
+
+  // Flushes the resampler and makes the song's count exact: the source
+  // samples it played, at the side's rate.
+  bool finish(std::string* error) {
+    if (resampler) {
+      for (;;) {
+        const std::size_t before = ready.size();
+        if (!resample(nullptr, 0, error)) return false;
+        if (ready.size() == before) break;
+      }
+    }
+    const std::int64_t target = samples_at_rate(played, in_rate, out_rate);
+    const std::int64_t have = emitted + static_cast<std::int64_t>(ready_frames());
+    if (have > target) {
+      ready.resize(ready.size() - static_cast<std::size_t>(have - target) * 2);
+    } else if (have < target) {
+      ready.resize(ready.size() + static_cast<std::size_t>(target - have) * 2, 0.0f);
+    }
+    return true;
+  }
+
+  // Decodes until frames are ready or the song has played.
+  bool decode_more(std::string* error) {
+    if (limit != kUnknown && played >= limit && !input_done) {
+      // The rest of the file is not part of the song.
+      input_done = true;
+      avcodec_send_packet(codec, nullptr);
+    }
+    if (!input_done) {
+      AVPacket* p = packet;
+      if (first) {
+        av_packet_move_ref(packet, first);
+        av_packet_free(&first);
+      } else {
+        const int status = av_read_frame(format, packet);
+        if (status == AVERROR_EOF) {
+          input_done = true;
+          avcodec_send_packet(codec, nullptr);
+          return receive_frames(error);
+        }
+        if (status < 0) {
+          *error = "the file cannot be read: " + av_error_text(status);
+          return false;
+        }
+      }
+      if (p->stream_index != stream) {
+        av_packet_unref(p);
+        return true;
+      }
+      const int status = avcodec_send_packet(codec, p);
+      av_packet_unref(p);
+      // A damaged packet is skipped, as players skip it.
+      if (status < 0 && status != AVERROR(EAGAIN) && status != AVERROR_INVALIDDATA) {
+        *error = "the audio cannot be decoded: " + av_error_text(status);
+        return false;
+      }
+      return receive_frames(error);
+    }
+    return receive_frames(error);
+  }
+};
+
+SongDecoder::SongDecoder() = default;
+SongDecoder::~SongDecoder() = default;
+
+bool SongDecoder::open(const std::string& path, const SongSpan& span, int out_rate,
+                       std::string* error) {
+  // The libraries' own notes (a duration estimated, a damaged frame
+  // skipped) would break into the progress line; failures come back here.
+  static const bool quiet = [] {
+    av_log_set_level(AV_LOG_QUIET);
+    return true;
+  }();
+  (void)quiet;
+  state_ = std::make_unique<State>();
+  State& s = *state_;
+  s.out_rate = out_rate;
+  int status = avformat_open_input(&s.format, path.c_str(), nullptr, nullptr);
+  if (status < 0) {
+    *error = "not an audio file the decoder reads: " + av_error_text(status);
+    return false;
+  }
+  if ((status = avformat_find_stream_info(s.format, nullptr)) < 0) {
+    *error = "no audio found in it: " + av_error_text(status);
+    return false;
+  }
+  const AVCodec* decoder = nullptr;
+  s.stream = av_find_best_stream(s.format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+  if (s.stream < 0 || !decoder) {
+    *error = "no audio stream in it that the decoder reads";
+    return false;
+  }
+  AVStream* st = s.format->streams[s.stream];
+  for (unsigned i = 0; i < s.format->nb_streams; ++i) {
+    if (static_cast<int>(i) != s.stream) s.format->streams[i]->discard = AVDISCARD_ALL;
+  }
+  s.codec = avcodec_alloc_context3(decoder);
+  if (!s.codec || avcodec_parameters_to_context(s.codec, st->codecpar) < 0) {
+    *error = "out of memory";
+    return false;
+  }
+  // One song, one thread: the songs of a side decode side by side.
+  s.codec->thread_count = 1;
+  if ((status = avcodec_open2(s.codec, decoder, nullptr)) < 0) {
+    *error = "its audio cannot be decoded: " + av_error_text(status);
+    return false;
+  }
+  s.in_rate = s.codec->sample_rate;
+  s.channels = s.codec->ch_layout.nb_channels;
+  if (s.in_rate <= 0 || s.channels <= 0) {
+    *error = "its audio has no sample rate or no channels";
+    return false;
+  }
+  const AVSampleFormat packed = av_get_packed_sample_fmt(s.codec->sample_fmt);
+  if (packed == AV_SAMPLE_FMT_U8) s.source_bits = 8;
+  if (packed == AV_SAMPLE_FMT_S16) s.source_bits = 16;
+  if (packed == AV_SAMPLE_FMT_S32)
+    s.source_bits = s.codec->bits_per_raw_sample > 0 ? s.codec->bits_per_raw_sample : 32;
+
+  // Mono is doubled; more channels are mixed down, the centre and the
+  // surrounds at -3 dB, the LFE left out, the sum scaled back to full scale.
+  s.left_weights.assign(s.channels, 0.0f);
+  s.right_weights.assign(s.channels, 0.0f);
+  if (s.channels == 1) {
+    s.left_weights[0] = s.right_weights[0] = 1.0f;
+  } else if (s.channels == 2) {
+    s.left_weights[0] = s.right_weights[1] = 1.0f;
+  } else {
+    const float half = static_cast<float>(M_SQRT1_2);
+    float left_sum = 0.0f, right_sum = 0.0f;
+    for (int c = 0; c < s.channels; ++c) {
+      const AVChannel channel = av_channel_layout_channel_from_index(&s.codec->ch_layout, c);
+      float l = 0.0f, r = 0.0f;
+      switch (channel) {
+        case AV_CHAN_FRONT_LEFT:
+          l = 1.0f;
+          break;
+        case AV_CHAN_FRONT_RIGHT:
+          r = 1.0f;
+          break;
+        case AV_CHAN_FRONT_CENTER:
+          l = r = half;
+          break;
+        case AV_CHAN_LOW_FREQUENCY:
+          break;
+        case AV_CHAN_BACK_LEFT:
+        case AV_CHAN_SIDE_LEFT:
+          l = half;
+          break;
+        case AV_CHAN_BACK_RIGHT:
+        case AV_CHAN_SIDE_RIGHT:
+          r = half;
+          break;
+        case AV_CHAN_BACK_CENTER:
+          l = r = half * half;
+          break;
+        default:
+          // Channels of no known place alternate between the sides.
+          (c % 2 == 0 ? l : r) = 1.0f;
+          break;
+      }
+      s.left_weights[c] = l;
+      s.right_weights[c] = r;
+      left_sum += l;
+      right_sum += r;
+    }
+    const float scale = 1.0f / std::max({left_sum, right_sum, 1.0f});
+    for (int c = 0; c < s.channels; ++c) {
+      s.left_weights[c] *= scale;
+      s.right_weights[c] *= scale;
+    }
+  }
+
+  if (s.in_rate != out_rate) {
+    AVChannelLayout stereo_layout = AV_CHANNEL_LAYOUT_STEREO;
+    if (swr_alloc_set_opts2(&s.resampler, &stereo_layout, AV_SAMPLE_FMT_FLT, out_rate,
+                            &stereo_layout, AV_SAMPLE_FMT_FLT, s.in_rate, 0, nullptr) < 0 ||
+        swr_init(s.resampler) < 0) {
+      *error = "the resampler cannot be set up";
+      return false;
+    }
+  }
+
+  s.packet = av_packet_alloc();
+  s.frame = av_frame_alloc();
+  s.first = av_packet_alloc();
+  if (!s.packet || !s.frame || !s.first) {
+    *error = "out of memory";
+    return false;
+  }
+  // The first packet, read ahead: where the demuxer drops priming samples
+  // (an MP4 edit list), it says how many in the packet's side data.
+  std::int64_t already_skipped = 0;
+  for (;;) {
+    status = av_read_frame(s.format, s.first);
+    if (status < 0) {
+      av_packet_free(&s.first);
+      break;
+    }
+    if (s.first->stream_index != s.stream) {
+      av_packet_unref(s.first);
+      continue;
+    }
+    std::size_t size = 0;
+    const std::uint8_t* skip = av_packet_get_side_data(s.first, AV_PKT_DATA_SKIP_SAMPLES, &size);
+    if (skip && size >= 4) {
+      already_skipped =
+          static_cast<std::int64_t>(skip[0]) | static_cast<std::int64_t>(skip[1]) << 8 |
+          static_cast<std::int64_t>(skip[2]) << 16 | static_cast<std::int64_t>(skip[3]) << 24;
+    }
+    break;
+  }
+
+  // What the demuxer and the decoder leave in that the song does not play.
+  const std::string container = s.format->iformat->name;
+  const std::int64_t duration =
+      st->duration > 0 ? av_rescale_q(st->duration, st->time_base, AVRational{1, s.in_rate}) : 0;
+  if (container.find("mp4") != std::string::npos || container.find("mov") != std::string::npos) {
+    const AVDictionaryEntry* smpb = av_dict_get(s.format->metadata, "iTunSMPB", nullptr, 0);
+    if (!smpb) smpb = av_dict_get(st->metadata, "iTunSMPB", nullptr, 0);
+    std::int64_t delay = 0, samples = 0;
+    if (smpb && itunes_gapless(smpb->value, &delay, &samples)) {
+      s.skip = std::max<std::int64_t>(0, delay - already_skipped);
+      s.limit = samples;
+    } else if (duration > 0) {
+      // The edit list's length: the priming is dropped, the padding of the
+      // last frame is not.
+      s.limit = duration;
+    }
+  } else if (container == "ogg" && s.codec->codec_id == AV_CODEC_ID_VORBIS && duration > 0) {
+    // The last page's granule position ends the song within its last packet.
+    s.limit = duration;
+  }
+  if (span.is_track) {
+    const std::int64_t start = samples_of_frames(span.start_frames, s.in_rate);
+    s.skip += start;
+    if (s.limit != kUnknown) s.limit = std::max<std::int64_t>(0, s.limit - start);
+    if (span.end_frames >= 0) {
+      const std::int64_t length =
+          std::max<std::int64_t>(0, samples_of_frames(span.end_frames, s.in_rate) - start);
+      s.limit = s.limit == kUnknown ? length : std::min(s.limit, length);
+    }
+  }
+  return true;
+}
+
+std::int64_t SongDecoder::read(float* out, std::int64_t frames, std::string* error) {
+  State& s = *state_;
+  const std::size_t hold = s.resampler ? kHoldBack : 0;
+  while (!s.decoder_done && s.ready_frames() < static_cast<std::size_t>(frames) + hold) {
+    if (!s.decode_more(error)) return -1;
+  }
+  std::size_t available = s.ready_frames();
+  if (!s.decoder_done) available -= hold;
+  const std::size_t n = std::min(available, static_cast<std::size_t>(frames));
+  std::memcpy(out, s.ready.data() + s.ready_begin * 2, n * 2 * sizeof(float));
+  s.ready_begin += n;
+  s.emitted += static_cast<std::int64_t>(n);
+  if (s.ready_begin * 2 >= s.ready.size() / 2) {
+    s.ready.erase(s.ready.begin(),
+                  s.ready.begin() + static_cast<std::ptrdiff_t>(s.ready_begin * 2));
+    s.ready_begin = 0;
+  }
+  return static_cast<std::int64_t>(n);
+}
+
+bool SongDecoder::exact_in(int bits) const {
+  const State& s = *state_;
+  return s.source_bits > 0 && s.source_bits <= bits && s.in_rate == s.out_rate && s.channels <= 2;
+}
+
+}  // namespace reelcalc

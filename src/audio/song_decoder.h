@@ -1,0 +1,52 @@
+// The one door to FFmpeg's libraries: a song's audio file decoded, as the
+// samples it plays (its gapless data and a CUE track's span honoured), in
+// stereo at the side's rate.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace reelcalc {
+
+// The part of its file a song plays, in CUE frames (1/75 s); a whole file
+// has no span, and end_frames < 0 plays to the file's end.
+struct SongSpan {
+  bool is_track = false;
+  std::int64_t start_frames = 0;
+  std::int64_t end_frames = -1;
+};
+
+// A source sample count at in_rate as the count at out_rate, to the nearest.
+std::int64_t samples_at_rate(std::int64_t samples, std::int64_t in_rate, std::int64_t out_rate);
+
+// A CUE place in frames as a sample count at rate, to the nearest sample.
+std::int64_t samples_of_frames(std::int64_t frames, std::int64_t rate);
+
+class SongDecoder {
+ public:
+  SongDecoder();
+  ~SongDecoder();
+  SongDecoder(const SongDecoder&) = delete;
+  SongDecoder& operator=(const SongDecoder&) = delete;
+
+  // Opens the audio file at path to play `span` of it at out_rate samples a
+  // second. False with the reason when it holds no audio the libraries read.
+  bool open(const std::string& path, const SongSpan& span, int out_rate, std::string* error);
+
+  // Up to `frames` stereo frames, interleaved, into out: the song's samples
+  // in order, full scale at +-1. Returns how many; 0 once the song has
+  // played; -1 with the reason for a file that cannot be decoded.
+  std::int64_t read(float* out, std::int64_t frames, std::string* error);
+
+  // True when every sample read is an integer of at most `bits` bits
+  // scaled, which that many bits hold exactly: an integer source of no more
+  // bits, at the side's rate, in one or two channels.
+  bool exact_in(int bits) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace reelcalc

@@ -1,0 +1,333 @@
+#include "render/reelcalc_render.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "audio/side_cue.h"
+#include "audio/side_output.h"
+#include "audio/side_render.h"
+#include "port/folder_view.h"
+#include "port/write_all.h"
+#include "render/render_options.h"
+#include "text/decimal.h"
+#include "text/file_paths.h"
+#include "text/printable.h"
+#include "text/side_playlist_reader.h"
+#include "text/time_values.h"
+
+namespace reelcalc {
+namespace {
+
+// A playlist is read up to this size; a side's is a few kilobytes.
+constexpr std::size_t kMostPlaylistBytes = std::size_t{16} << 20;
+
+void say(int fd, const std::string& text) { write_all(fd, text); }
+
+void complain(const std::string& message) {
+  say(2, "reelcalc-render: " + printable_for_terminal(message) + "\n");
+}
+
+bool read_whole_file(const std::string& path, std::string* bytes, struct stat* st,
+                     std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  bool ok = ::fstat(fd, st) == 0 && S_ISREG(st->st_mode);
+  if (!ok) *error = "not a plain file";
+  char buffer[65536];
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = std::strerror(errno);
+      ok = false;
+    } else if (n == 0) {
+      break;
+    } else if (bytes->size() + static_cast<std::size_t>(n) > kMostPlaylistBytes) {
+      *error = "too big for a side's playlist";
+      ok = false;
+    } else {
+      bytes->append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+// The file can be read: it is there, a plain file, and opens.
+bool check_readable(const std::string& path, struct stat* st, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  const bool ok = ::fstat(fd, st) == 0 && S_ISREG(st->st_mode);
+  ::close(fd);
+  if (!ok) *error = "not a plain file";
+  return ok;
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// path without its extension (the part from the last '.' of its last name).
+std::string without_extension(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+      dot == (slash == std::string::npos ? 0 : slash + 1))
+    return path;
+  return path.substr(0, dot);
+}
+
+std::string extension_of(const std::string& path) {
+  const std::string stem = without_extension(path);
+  return lower(path.substr(stem.size()));
+}
+
+std::string base_name(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string decibels(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%+.1f", value);
+  return text;
+}
+
+std::string peak_text(std::int32_t peak, int bits) {
+  if (peak == 0) return "silent";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f dBFS",
+                20.0 * std::log10(peak / static_cast<double>(std::int64_t{1} << (bits - 1))));
+  return text;
+}
+
+// One side: its playlist read, its songs found, its files checked, and
+// rendered into `output` and its cue sheet.
+struct Side {
+  std::string playlist;
+  SidePlaylist plan;
+  std::vector<SideSong> songs;
+  std::vector<struct stat> inputs;
+  std::string output, cue;
+  SideFormat format = SideFormat::kFlac;
+};
+
+bool prepare_side(const std::string& playlist, const RenderOptions& options, Side* side) {
+  side->playlist = playlist;
+  std::string bytes, error;
+  struct stat st;
+  if (!read_whole_file(playlist, &bytes, &st, &error)) {
+    complain(playlist + ": " + error);
+    return false;
+  }
+  side->inputs.push_back(st);
+  if (!read_side_playlist(bytes, &side->plan, &error)) {
+    complain(playlist + ": " + error);
+    return false;
+  }
+  if (side->plan.songs.empty()) {
+    complain(playlist + ": the side has no songs");
+    return false;
+  }
+  const std::string folder = folder_of_path(playlist);
+  for (std::size_t i = 0; i < side->plan.songs.size(); ++i) {
+    const PlaylistSong& entry = side->plan.songs[i];
+    SideSong song;
+    song.title = entry.title;
+    song.listed_seconds = entry.seconds;
+    song.span.is_track = entry.is_track;
+    song.span.start_frames = entry.start_frames;
+    song.span.end_frames = entry.is_track ? entry.end_frames : -1;
+    std::string where = playlist + ": song ";
+    append_decimal(where, static_cast<std::int64_t>(i + 1));
+    where += ", " + entry.title + ": ";
+    if (!playlist_entry_path(entry.location, folder, &song.path, &error)) {
+      complain(where + entry.location + ": " + error);
+      return false;
+    }
+    if (!check_readable(song.path, &st, &error)) {
+      complain(where + song.path + ": " + error);
+      return false;
+    }
+    side->inputs.push_back(st);
+    side->songs.push_back(std::move(song));
+  }
+  side->output = options.output ? *options.output : without_extension(playlist) + ".flac";
+  const std::string extension = extension_of(side->output);
+  if (extension == ".flac") {
+    side->format = SideFormat::kFlac;
+  } else if (extension == ".wav") {
+    side->format = SideFormat::kWav;
+  } else {
+    complain(side->output + ": the output's name must end in .flac or .wav");
+    return false;
+  }
+  side->cue = without_extension(side->output) + ".cue";
+  for (const std::string& path : {side->output, side->cue}) {
+    const std::string refusal = output_refusal(path, side->inputs);
+    if (!refusal.empty()) {
+      complain(path + ": will not write it: " + refusal);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The line on a terminal's standard error that shows how far a side is.
+class ProgressLine {
+ public:
+  ProgressLine(const std::string& name, int rate) : name_(name), rate_(rate), on_(::isatty(2)) {}
+  ~ProgressLine() { clear(); }
+
+  void show(std::int64_t written) {
+    if (!on_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (shown_ && now - last_ < std::chrono::milliseconds(200)) return;
+    last_ = now;
+    shown_ = true;
+    say(2, "\rreelcalc-render: " + name_ + ": " + format_total_time(written / rate_) +
+               " written\033[K");
+  }
+
+  void clear() {
+    if (shown_) say(2, "\r\033[K");
+    shown_ = false;
+  }
+
+ private:
+  std::string name_;
+  int rate_;
+  bool on_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point last_;
+};
+
+bool render_one(const Side& side, const RenderOptions& options) {
+  std::string error;
+  PendingFile audio, cue;
+  if (!audio.create(side.output, &error) || !cue.create(side.cue, &error)) {
+    complain(side.output + ": " + error);
+    return false;
+  }
+  RenderSettings settings;
+  settings.rate = options.rate;
+  settings.bits = options.bits;
+  settings.lead_in_ms = options.lead_in_ms;
+  settings.loudness = options.loudness;
+  const std::string shown = printable_for_terminal(side.output);
+  ProgressLine progress(shown, options.rate);
+  RenderEvents events;
+  events.progress = [&](std::int64_t written) { progress.show(written); };
+  if (options.loudness) {
+    events.song_written = [&](std::size_t i, const SongRendered& song) {
+      progress.clear();
+      std::string line = shown + ": song ";
+      append_decimal(line, static_cast<std::int64_t>(i + 1));
+      line += ", " + printable_for_terminal(side.songs[i].title) + ": ";
+      if (std::isfinite(song.loudness)) {
+        char measured[32];
+        std::snprintf(measured, sizeof measured, "%.1f LUFS", song.loudness);
+        line += measured;
+      } else {
+        line += "silent";
+      }
+      line += ", gain " + decibels(song.gain_db) + " dB\n";
+      say(1, line);
+    };
+  }
+  SideRendered rendered;
+  const bool ok = render_side(side.songs, side.plan.gap, side.plan.MaxTime, settings, side.format,
+                              audio.fd(), folder_of_path(side.output), events, &rendered, &error);
+  progress.clear();
+  if (!ok) {
+    complain(side.playlist + ": " + error + "; nothing written");
+    return false;
+  }
+  std::vector<CueMark> marks;
+  for (std::size_t i = 0; i < rendered.songs.size(); ++i)
+    marks.push_back(CueMark{side.songs[i].title, rendered.songs[i].start});
+  if (!cue.write(side_cue_text(base_name(side.output), side.plan.name, marks, options.rate),
+                 &error) ||
+      !audio.commit(&error) || !cue.commit(&error)) {
+    complain(side.output + ": " + error);
+    ::unlink(side.output.c_str());
+    return false;
+  }
+  std::string summary = shown + ": ";
+  append_decimal(summary, static_cast<std::int64_t>(rendered.songs.size()));
+  summary += rendered.songs.size() == 1 ? " song, " : " songs, ";
+  summary += sample_time_text(rendered.samples, options.rate) + " (";
+  append_decimal(summary, rendered.samples);
+  summary += " samples at ";
+  append_decimal(summary, static_cast<std::int64_t>(options.rate));
+  summary += " Hz) of " + format_total_time(side.plan.MaxTime) + ", peak " +
+             peak_text(rendered.peak, options.bits) + "\n";
+  say(1, summary);
+  return true;
+}
+
+}  // namespace
+
+int run_reelcalc_render(const std::vector<std::string>& args) {
+  RenderOptions options;
+  std::string error;
+  if (!parse_render_options(args, &options, &error)) {
+    complain(error + " (reelcalc-render --help shows the options)");
+    return 1;
+  }
+  if (options.help) {
+    say(1, render_help_text());
+    return 0;
+  }
+  if (options.version) {
+    say(1, std::string("reelcalc-render ") + REELCALC_VERSION + "\n");
+    return 0;
+  }
+  if (options.playlists.empty()) {
+    complain("no playlist given (reelcalc-render --help shows the options)");
+    return 1;
+  }
+  if (options.output && options.playlists.size() > 1) {
+    complain(
+        "-o names the file of one playlist only; without it, each side's file stands "
+        "beside its playlist");
+    return 1;
+  }
+  remove_pending_files_on_signals();
+  // Every side is checked before the first is rendered, and no two write
+  // the same file.
+  std::vector<Side> sides(options.playlists.size());
+  std::set<std::string> outputs;
+  const FolderView view = system_folder_view();
+  for (std::size_t i = 0; i < sides.size(); ++i) {
+    if (!prepare_side(options.playlists[i], options, &sides[i])) return 1;
+    if (!outputs.insert(absolute_path(sides[i].output, view)).second) {
+      complain(sides[i].output + ": two playlists would write it");
+      return 1;
+    }
+  }
+  int status = 0;
+  for (const Side& side : sides) {
+    if (!render_one(side, options)) status = 1;
+  }
+  return status;
+}
+
+}  // namespace reelcalc

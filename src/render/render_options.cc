@@ -1,0 +1,127 @@
+#include "render/render_options.h"
+
+#include <cstring>
+
+namespace reelcalc {
+namespace {
+
+bool has_prefix(const std::string& text, const char* prefix, std::string* value) {
+  const std::size_t length = std::strlen(prefix);
+  if (text.compare(0, length, prefix) != 0) return false;
+  *value = text.substr(length);
+  return true;
+}
+
+// A decimal with up to `decimals` places after an optional '-', in units of
+// 10^-decimals: "2.5" with 3 places is 2500.
+bool read_decimal(const std::string& text, int decimals, bool negative_ok, std::int64_t* value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (negative_ok && i < text.size() && text[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  std::int64_t whole = 0;
+  int digits = 0, places = -1;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && places < 0 && digits > 0) {
+      places = 0;
+    } else if (c >= '0' && c <= '9' && digits < 12 && places < decimals) {
+      whole = whole * 10 + (c - '0');
+      ++digits;
+      if (places >= 0) ++places;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || places == 0) return false;
+  for (int p = places < 0 ? 0 : places; p < decimals; ++p) whole *= 10;
+  *value = negative ? -whole : whole;
+  return true;
+}
+
+}  // namespace
+
+bool parse_render_options(const std::vector<std::string>& args, RenderOptions* options,
+                          std::string* error) {
+  bool only_playlists = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string value;
+    std::int64_t number = 0;
+    if (only_playlists || arg.empty() || arg[0] != '-') {
+      options->playlists.push_back(arg);
+    } else if (arg == "--") {
+      only_playlists = true;
+    } else if (arg == "--help") {
+      options->help = true;
+    } else if (arg == "--version") {
+      options->version = true;
+    } else if (has_prefix(arg, "--rate=", &value)) {
+      if (!read_decimal(value, 0, false, &number) || number < 8000 || number > 384000) {
+        *error = "the rate must be a whole number of samples a second from 8000 to 384000: " + arg;
+        return false;
+      }
+      options->rate = static_cast<int>(number);
+    } else if (has_prefix(arg, "--bits=", &value)) {
+      if (value != "16" && value != "24") {
+        *error = "the bits must be 16 or 24: " + arg;
+        return false;
+      }
+      options->bits = value == "16" ? 16 : 24;
+    } else if (has_prefix(arg, "--lead-in=", &value)) {
+      if (!read_decimal(value, 3, false, &number) || number > 3600 * 1000) {
+        *error = "the lead-in must be seconds, to the millisecond, up to an hour: " + arg;
+        return false;
+      }
+      options->lead_in_ms = number;
+    } else if (has_prefix(arg, "--loudness=", &value)) {
+      if (!read_decimal(value, 2, true, &number) || number < -7000 || number > 0) {
+        *error = "the loudness must be LUFS from -70 to 0, such as -16: " + arg;
+        return false;
+      }
+      options->loudness = static_cast<double>(number) / 100.0;
+    } else if (has_prefix(arg, "--output=", &value) ||
+               (arg.size() > 2 && arg[1] != '-' && has_prefix(arg, "-o", &value))) {
+      if (value.empty()) {
+        *error = "the output file needs a name: " + arg;
+        return false;
+      }
+      options->output = value;
+    } else if (arg == "-o") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        *error = "-o needs a file name";
+        return false;
+      }
+      options->output = args[++i];
+    } else {
+      *error = "unknown option: " + arg;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string render_help_text() {
+  return "Usage: reelcalc-render [OPTION]... PLAYLIST.m3u8...\n"
+         "Records each side in one go: renders each side playlist that reelcalc --playlists\n"
+         "wrote into one audio file beside it (tape-1-A.m3u8 gives tape-1-A.flac), with\n"
+         "the planned pauses as digital silence and a cue sheet of its track marks\n"
+         "(tape-1-A.cue).\n"
+         "\n"
+         "  -o FILE, --output=FILE\n"
+         "                   the audio file of the one playlist given; .flac or .wav\n"
+         "  --rate=HZ        samples a second (default 44100)\n"
+         "  --bits=BITS      bits a sample, 16 or 24 (default 16)\n"
+         "  --lead-in=S      seconds of silence before the first song (default 0)\n"
+         "  --loudness=LUFS  match each song's loudness to LUFS (such as -16), its\n"
+         "                   true peak kept below -1 dBTP\n"
+         "  --help           show this help and stop\n"
+         "  --version        show the version and stop\n"
+         "\n"
+         "A side that would run past its window, a song that cannot be read, or a\n"
+         "failed write leaves no file behind; the status is then 1.\n";
+}
+
+}  // namespace reelcalc

@@ -1,0 +1,255 @@
+#include "text/side_playlist_reader.h"
+
+#include <cstddef>
+#include <limits>
+
+#include "text/decimal.h"
+#include "text/song_sources.h"
+
+namespace reelcalc {
+namespace {
+
+// Far beyond any tape (a year), so that no sum below overflows.
+constexpr std::int64_t kMostSeconds = std::int64_t{366} * 24 * 3600;
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// Reads the whole of text as digits; false for none or too many.
+bool read_digits(std::string_view text, std::int64_t* value) {
+  if (text.empty() || text.size() > 12) return false;
+  std::int64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  *value = n;
+  return true;
+}
+
+// "M:SS" (with a '-' before it where the tape runs over), as
+// format_total_time writes it, in seconds.
+bool read_total(std::string_view text, std::int64_t* seconds) {
+  bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  const std::size_t colon = text.find(':');
+  std::int64_t minutes = 0, rest = 0;
+  if (colon == std::string_view::npos || text.size() - colon != 3 ||
+      !read_digits(text.substr(0, colon), &minutes) ||
+      !read_digits(text.substr(colon + 1), &rest) || rest > 59 || minutes > kMostSeconds / 60)
+    return false;
+  *seconds = (negative ? -1 : 1) * (minutes * 60 + rest);
+  return true;
+}
+
+// "M:SS.mmm" in milliseconds.
+bool read_place(std::string_view text, std::int64_t* ms) {
+  const std::size_t dot = text.rfind('.');
+  std::int64_t seconds = 0, part = 0;
+  if (dot == std::string_view::npos || text.size() - dot != 4 ||
+      !read_total(text.substr(0, dot), &seconds) || seconds < 0 ||
+      !read_digits(text.substr(dot + 1), &part))
+    return false;
+  *ms = seconds * 1000 + part;
+  return true;
+}
+
+// Seconds with up to three decimals ("12", "95.533"), in milliseconds.
+bool read_seconds(std::string_view text, std::int64_t* ms) {
+  const std::size_t dot = text.find('.');
+  std::int64_t whole = 0, part = 0;
+  if (!read_digits(text.substr(0, dot), &whole) || whole > kMostSeconds) return false;
+  if (dot != std::string_view::npos) {
+    std::string_view decimals = text.substr(dot + 1);
+    if (decimals.empty() || decimals.size() > 3 || !read_digits(decimals, &part)) return false;
+    for (std::size_t i = decimals.size(); i < 3; ++i) part *= 10;
+  }
+  *ms = whole * 1000 + part;
+  return true;
+}
+
+std::int64_t nearest_frame(std::int64_t ms) { return (ms * kCueFramesPerSecond + 500) / 1000; }
+
+// "NAME: N songs, TOTAL of MAX, UNUSED unused"
+bool read_window_line(std::string_view text, SidePlaylist* side, std::int64_t* count) {
+  const std::size_t colon = text.rfind(": ");
+  if (colon == std::string_view::npos || colon == 0) return false;
+  std::string_view rest = text.substr(colon + 2);
+  const std::size_t blank = rest.find(' ');
+  if (blank == std::string_view::npos || !read_digits(rest.substr(0, blank), count)) return false;
+  rest.remove_prefix(blank + 1);
+  const std::string_view songs = *count == 1 ? "song, " : "songs, ";
+  if (!starts_with(rest, songs) || !ends_with(rest, " unused")) return false;
+  rest.remove_prefix(songs.size());
+  rest.remove_suffix(7);
+  const std::size_t of = rest.find(" of ");
+  const std::size_t comma = rest.find(", ");
+  std::int64_t total = 0, max = 0, unused = 0;
+  if (of == std::string_view::npos || comma == std::string_view::npos || comma < of ||
+      !read_total(rest.substr(0, of), &total) ||
+      !read_total(rest.substr(of + 4, comma - of - 4), &max) || max < 0 ||
+      !read_total(rest.substr(comma + 2), &unused))
+    return false;
+  side->name = std::string(text.substr(0, colon));
+  side->MaxTime = max;
+  return true;
+}
+
+struct Pending {
+  bool has_extinf = false;
+  TimeValue seconds = 0;
+  std::string title;
+  bool has_span = false;
+  std::int64_t comment_start = 0, comment_end = 0;
+  bool has_start_option = false, has_stop_option = false;
+  std::int64_t start_option = 0, stop_option = 0;
+};
+
+std::string line_error(int line, const std::string& what) {
+  std::string text = "line ";
+  append_decimal(text, static_cast<std::int64_t>(line));
+  return text + ": " + what;
+}
+
+}  // namespace
+
+bool read_side_playlist(std::string_view text, SidePlaylist* side, std::string* error) {
+  *side = SidePlaylist();
+  if (starts_with(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
+  bool has_window = false;
+  std::int64_t count = 0;
+  Pending pending;
+  int line_number = 0;
+  while (!text.empty()) {
+    ++line_number;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    auto fail = [&](const std::string& what) {
+      *error = line_error(line_number, what);
+      return false;
+    };
+    if (line_number == 1) {
+      if (line != "#EXTM3U") return fail("not a playlist: it does not start with #EXTM3U");
+      continue;
+    }
+    std::int64_t value = 0, other = 0;
+    if (line.empty()) continue;
+    if (starts_with(line, "#EXTINF:")) {
+      std::string_view rest = line.substr(8);
+      const std::size_t comma = rest.find(',');
+      if (comma == std::string_view::npos || !read_digits(rest.substr(0, comma), &value) ||
+          value > kMostSeconds)
+        return fail("the #EXTINF line gives no time in seconds");
+      pending.has_extinf = true;
+      pending.seconds = value;
+      pending.title = std::string(rest.substr(comma + 1));
+    } else if (starts_with(line, "#EXTVLCOPT:start-time=")) {
+      if (!read_seconds(line.substr(22), &value)) return fail("the start time does not read");
+      pending.has_start_option = true;
+      pending.start_option = nearest_frame(value);
+    } else if (starts_with(line, "#EXTVLCOPT:stop-time=")) {
+      if (!read_seconds(line.substr(21), &value)) return fail("the stop time does not read");
+      pending.has_stop_option = true;
+      pending.stop_option = nearest_frame(value);
+    } else if (starts_with(line, "# plays its file from ")) {
+      std::string_view rest = line.substr(22);
+      const std::size_t to = rest.find(" to ");
+      if (to == std::string_view::npos || !read_place(rest.substr(0, to), &value) ||
+          !read_place(rest.substr(to + 4), &other))
+        return fail("the part of the file it plays does not read");
+      pending.has_span = true;
+      pending.comment_start = nearest_frame(value);
+      pending.comment_end = nearest_frame(other);
+    } else if (line[0] == '#') {
+      if (!has_window && starts_with(line, "# ") &&
+          read_window_line(line.substr(2), side, &count)) {
+        has_window = true;
+      } else if (has_window && starts_with(line, "# ") && ends_with(line, " between two songs") &&
+                 side->songs.empty()) {
+        if (!read_total(line.substr(2, line.size() - 2 - 18), &value) || value < 0)
+          return fail("the pause does not read");
+        side->gap = value;
+      }
+    } else {
+      if (!has_window) return fail("no line gives the side's window before the first song");
+      if (!pending.has_extinf) return fail("the song has no #EXTINF line with its time");
+      PlaylistSong song;
+      song.title = pending.title;
+      song.seconds = pending.seconds;
+      song.location = std::string(line);
+      song.is_track = pending.has_span || pending.has_start_option || pending.has_stop_option;
+      if (song.is_track) {
+        song.start_frames = pending.has_start_option ? pending.start_option : pending.comment_start;
+        song.end_frames = pending.has_stop_option ? pending.stop_option
+                          : pending.has_span      ? pending.comment_end
+                                                  : kToFileEnd;
+        if (song.end_frames != kToFileEnd && song.end_frames <= song.start_frames)
+          return fail("the part of the file it plays ends before it starts");
+      }
+      side->songs.push_back(std::move(song));
+      pending = Pending();
+    }
+  }
+  if (line_number == 0) {
+    *error = "the playlist is empty";
+    return false;
+  }
+  if (!has_window) {
+    *error = "no line gives the side's window (\"# NAME: N songs, TOTAL of MAX, UNUSED unused\")";
+    return false;
+  }
+  if (static_cast<std::int64_t>(side->songs.size()) != count) {
+    *error = "the window line counts ";
+    append_decimal(*error, count);
+    *error += " songs, the playlist names ";
+    append_decimal(*error, static_cast<std::int64_t>(side->songs.size()));
+    return false;
+  }
+  return true;
+}
+
+bool playlist_entry_path(std::string_view location, std::string_view folder, std::string* path,
+                         std::string* error) {
+  if (starts_with(location, "file://")) {
+    std::string_view rest = location.substr(7);
+    if (starts_with(rest, "localhost/")) rest.remove_prefix(9);
+    if (rest.empty() || rest[0] != '/') {
+      *error = "a file:// URL without an absolute path";
+      return false;
+    }
+    if (!percent_decoded(rest, path)) {
+      *error = "a bad percent escape in a file:// URL";
+      return false;
+    }
+  } else {
+    const std::size_t colon = location.find(':');
+    if (colon != std::string_view::npos && colon > 0 && colon < location.find('/')) {
+      *error = "a stream, not a file: it cannot be recorded from here";
+      return false;
+    }
+    if (!location.empty() && location[0] == '/') {
+      *path = std::string(location);
+    } else {
+      *path = std::string(folder);
+      if (path->empty()) *path = ".";
+      if (path->back() != '/') *path += '/';
+      std::string_view relative = location;
+      while (starts_with(relative, "./")) relative.remove_prefix(2);
+      *path += relative;
+    }
+  }
+  if (path->find('\0') != std::string::npos || path->empty()) {
+    *error = "a file name with a NUL byte";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace reelcalc
