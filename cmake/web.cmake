@@ -51,6 +51,12 @@ if(REELCALC_BUILD_TESTS)
   target_compile_options(reelcalc_web_tests PRIVATE -Wall -Wextra)
   gtest_discover_tests(reelcalc_web_tests DISCOVERY_TIMEOUT 60)
 
+  # The Record view's WAV files are compared with reelcalc-render's where it is built.
+  set(REELCALC_RENDER_ENV "")
+  if(TARGET reelcalc-render)
+    set(REELCALC_RENDER_ENV ";REELCALC_RENDER_BINARY=$<TARGET_FILE:reelcalc-render>")
+  endif()
+
   # One test per file, each starting its own browser; the lock keeps two
   # browsers from running at once under ctest -j. (Node's own
   # --test-concurrency is newer than some Node.js that Debian ships.)
@@ -61,6 +67,6 @@ if(REELCALC_BUILD_TESTS)
     set_tests_properties(web_page.${test_name} PROPERTIES
       TIMEOUT 900
       RESOURCE_LOCK chromium
-      ENVIRONMENT "REELCALC_PAGE=${REELCALC_PAGE};REELCALC_BINARY=$<TARGET_FILE:reelcalc>;REELCALC_LIST_BINARY=$<TARGET_FILE:reelcalc-list>;REELCALC_WEB_ARTEFACTS=${PROJECT_BINARY_DIR}/web-artefacts;REELCALC_CHROMIUM=${REELCALC_CHROMIUM}")
+      ENVIRONMENT "REELCALC_PAGE=${REELCALC_PAGE};REELCALC_BINARY=$<TARGET_FILE:reelcalc>;REELCALC_LIST_BINARY=$<TARGET_FILE:reelcalc-list>;REELCALC_WEB_ARTEFACTS=${PROJECT_BINARY_DIR}/web-artefacts;REELCALC_CHROMIUM=${REELCALC_CHROMIUM}${REELCALC_RENDER_ENV}")
   endforeach()
 endif()

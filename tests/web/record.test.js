@@ -1,0 +1,196 @@
+// The Record view against reelcalc-render: a side of the page's chosen plan
+// downloaded as WAV has the program's length to the sample and its songs'
+// onsets at the program's places, from short tones in every format
+// Chromium decodes; Play side shows each planned song at its planned start;
+// screenshots of the view, desktop and phone, light and dark.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { spawnSync } = require('child_process');
+const { settings, launch, openPage, screenshotOf } = require('./browser');
+
+const tones = path.join(settings.top, 'tests', 'fixtures', 'render', 'tones');
+const renderBinary = process.env.REELCALC_RENDER_BINARY || '';
+// Every tone but one of the two WAV files, in the order the folder lists them.
+const FILES = ['cbr-gapless.mp3', 'cbr-no-tag.mp3', 'itunes-gapless.m4a', 'stereo.wav', 'tone.flac', 'tone.oga',
+  'tone.ogg', 'tone.opus', 'vbr-gapless.mp3', 'vbr-no-xing.mp3'];
+
+let browser;
+test.before(async () => { browser = await launch(); });
+test.after(async () => { await browser.close(); });
+
+// The samples of a 16-bit stereo WAV file: { rate, frames, left (Int16Array) }.
+function readWav(bytes) {
+  const b = Buffer.from(bytes);
+  assert.strictEqual(b.toString('latin1', 0, 4), 'RIFF');
+  let rate = 0, channels = 0, bits = 0, data = null;
+  for (let at = 12; at + 8 <= b.length;) {
+    const id = b.toString('latin1', at, at + 4), size = b.readUInt32LE(at + 4);
+    if (id === 'fmt ') { channels = b.readUInt16LE(at + 10); rate = b.readUInt32LE(at + 12); bits = b.readUInt16LE(at + 22); }
+    if (id === 'data') data = b.subarray(at + 8, at + 8 + size);
+    at += 8 + size + (size & 1);
+  }
+  assert.deepStrictEqual([channels, bits], [2, 16]);
+  const frames = data.length / 4;
+  const left = new Int16Array(frames);
+  for (let i = 0; i < frames; ++i) left[i] = data.readInt16LE(i * 4);
+  return { rate, frames, left };
+}
+
+// Where each tone starts: the first loud sample after at least half a
+// second of near silence (the pauses are a second of digital silence).
+function onsets(wav) {
+  const found = [];
+  let quiet = wav.rate;  // the side's start counts as after silence
+  for (let i = 0; i < wav.frames; ++i) {
+    if (Math.abs(wav.left[i]) >= 64) {
+      if (quiet >= wav.rate / 2) found.push(i);
+      quiet = 0;
+    } else {
+      quiet++;
+    }
+  }
+  return found;
+}
+
+// The page with the tones chosen and the one plan of them all on one side,
+// a second between songs.
+async function pageWithPlan(options = {}) {
+  const page = await openPage(browser.context, options);
+  await page.setInputFiles('#audio-files', FILES.map((name) => path.join(tones, name)));
+  await page.waitForFunction(() => /songs? read from the files/.test(document.getElementById('song-messages').textContent));
+  const caption = await page.textContent('#song-caption');
+  assert.match(caption, new RegExp('^' + FILES.length + ' songs, '), caption);
+  const [m, s] = caption.match(/(\d+):(\d\d) in all/).slice(1).map(Number);
+  const total = m * 60 + s + (FILES.length - 1);
+  await page.selectOption('#tape-kind', 'limits');
+  await page.fill('#min-time', String(total));
+  await page.fill('#max-time', String(total + 10));
+  await page.fill('#gap', '1');
+  await page.check('input[name="sides"][value="one"]');
+  await page.fill('#best-n', '1');
+  const before = await page.evaluate(() => document.body.dataset.done || '');
+  await page.click('#plan');
+  await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before, { timeout: 60000 });
+  assert.strictEqual(await page.textContent('#plan-status'), '1 plan.');
+  return page;
+}
+
+// reelcalc-render's WAV file of the page's side playlist of plan 1.
+function renderNatively(page, folder, args) {
+  return page.evaluate(() => [...window.reelcalc.m3u8Bytes(0)]).then((playlist) => {
+    fs.writeFileSync(path.join(folder, 'plan-1.m3u8'), Buffer.from(playlist));
+    const out = path.join(folder, 'native.wav');
+    const run = spawnSync(renderBinary, [...args, '-o', out, path.join(folder, 'plan-1.m3u8')], { encoding: 'utf8' });
+    assert.strictEqual(run.status, 0, run.stderr);
+    return readWav(fs.readFileSync(out));
+  });
+}
+
+test('a side downloaded as WAV has reelcalc-render\'s length to the sample and its onsets', { skip: !renderBinary && 'REELCALC_RENDER_BINARY is not set: no reelcalc-render to compare with' }, async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-record-'));
+  try {
+    for (const name of FILES) fs.copyFileSync(path.join(tones, name), path.join(folder, name));
+    const page = await pageWithPlan();
+    for (const [rate, leadIn] of [[44100, 0.5], [8000, 0], [48000, 1.25]]) {
+      const native = renderNatively(page, folder, ['--rate=' + rate, '--lead-in=' + leadIn]);
+      const bytes = await page.evaluate(async (o) => [...await window.reelcalc.renderSide(1, 'A', o)], { rate, leadIn, loudness: null });
+      const ours = readWav(bytes);
+      const theirs = await native;
+      const label = rate + ' Hz, lead-in ' + leadIn + ' s';
+      assert.strictEqual(ours.rate, rate, label);
+      assert.strictEqual(ours.frames, theirs.frames, label + ': the frames');
+      const expected = onsets(theirs);
+      assert.strictEqual(expected.length, FILES.length, label + ': the program\'s onsets ' + expected);
+      // Each song starts at the program's sample. The two MP3 files without
+      // gapless data start with the decoder's silence, their tone within it:
+      // where resampled, two resamplers' filters find its edge a few samples
+      // apart.
+      const found = onsets(ours);
+      const near = (i) => rate !== 8000 && /no-(tag|xing)/.test(FILES[i]) ? 4 : 0;
+      assert.strictEqual(found.length, expected.length, label + ': the onsets ' + found);
+      found.forEach((at, i) => assert.ok(Math.abs(at - expected[i]) <= near(i), label + ': ' + FILES[i] + ' at ' + at + ', the program\'s at ' + expected[i]));
+      assert.strictEqual(expected[0], Math.floor(Math.round(leadIn * 1000) * rate / 1000), label + ': the lead-in');
+    }
+    // A song whose time was edited shorter than its audio takes the side past
+    // its window: refused, as the program refuses it.
+    const refused = await page.evaluate(() => window.reelcalc.renderSide(1, 'A', { rate: 8000, leadIn: 30 }).then(() => 'made', (e) => e.message));
+    assert.match(refused, /^The side plays .*, past its .*: the lead-in takes it past the window\.$/);
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('Play side shows each planned song at its planned start, after the countdown', async () => {
+  const page = await pageWithPlan();
+  await page.evaluate(() => { window.testNow = 0; window.reelcalc.recordClock(() => window.testNow); });
+  await page.fill('#record-lead-in', '2');
+  await page.click('#play-side-a');
+  assert.match(await page.textContent('#record-countdown'), /^Press record on the deck: 5$/);
+  await page.evaluate(() => { window.testNow = 3.2; });
+  await page.waitForFunction(() => document.getElementById('record-countdown').textContent === 'Press record on the deck: 2');
+  const titles = await page.$$eval('#plan-0 [data-song]', (segments) => segments.map((s) => s.dataset.song));
+  assert.strictEqual(titles.length, FILES.length);
+  await page.waitForFunction(() => { const p = window.reelcalc.recordPlayer(); return p && p.scheduled >= 1; });
+  const { sideStart } = await page.evaluate(() => window.reelcalc.recordPlayer());
+  assert.strictEqual(sideStart, 5);
+  for (let i = 0; i < FILES.length; ++i) {
+    await page.waitForFunction((n) => window.reelcalc.recordPlayer().scheduled >= n, i + 1);
+    const starts = await page.evaluate(() => window.reelcalc.recordPlayer().starts);
+    // The planned start: the lead-in, the songs before and a second after each.
+    if (i === 0) assert.strictEqual(starts[0], 2);
+    await page.evaluate((t) => { window.testNow = t; }, sideStart + starts[i] + 0.001);
+    await page.waitForFunction((n) => document.getElementById('record-now').dataset.song === n, titles[i]);
+    if (i === 3) {
+      for (const [size, viewport] of [['desktop', { width: 1280, height: 900 }], ['phone', { width: 390, height: 844 }]]) {
+        await page.setViewportSize(viewport);
+        await screenshotOf(page, '#record-view', 'record-playing-' + size);
+      }
+      await page.setViewportSize({ width: 1280, height: 900 });
+    }
+    // Just before it, the song before (or a pause) plays.
+    await page.evaluate((t) => { window.testNow = t; }, sideStart + starts[i] - 0.002);
+    await page.waitForFunction((n) => document.getElementById('record-now').dataset.song !== n, titles[i]);
+    await page.evaluate((t) => { window.testNow = t; }, sideStart + starts[i] + 0.001);
+    assert.match(await page.textContent('#record-clock'), /^0:\d\d$/);
+  }
+  await page.click('#record-stop');
+  await page.waitForFunction(() => document.getElementById('record-player').hidden);
+  assert.strictEqual(await page.textContent('#record-status'), 'The side has stopped.');
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('songs without an audio file are named, and their side cannot be played', async () => {
+  const page = await openPage(browser.context);
+  await page.evaluate(() => window.reelcalc.openList('0\n0:03\n0:10\nTyped by hand\n0:04\n', 'hand.txt'));
+  await page.check('input[name="sides"][value="one"]');
+  const before = await page.evaluate(() => document.body.dataset.done || '');
+  await page.click('#plan');
+  await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before);
+  assert.match(await page.textContent('#record-missing-a'), /^This song has no audio file, so the side cannot be played or saved\./);
+  assert.strictEqual(await page.textContent('#record-side-a li'), '1. Typed by hand');
+  assert.ok(await page.isDisabled('#play-side-a'));
+  assert.ok(await page.isDisabled('#download-side-a'));
+  const refused = await page.evaluate(() => window.reelcalc.renderSide(1, 'A', {}).then(() => 'made', (e) => e.message));
+  assert.strictEqual(refused, 'Songs without an audio file: 1. Typed by hand.');
+  await page.close();
+});
+
+for (const [size, viewport] of [['desktop', { width: 1280, height: 900 }], ['phone', { width: 390, height: 844 }]]) {
+  for (const scheme of ['light', 'dark']) {
+    test('the Record view, ' + size + ', ' + scheme + ' scheme', async () => {
+      const page = await pageWithPlan({ viewport, colorScheme: scheme });
+      await screenshotOf(page, '#record-view', 'record-' + size + '-' + scheme);
+      const wide = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+      assert.ok(wide <= 0, 'the page is ' + wide + ' px wider than the window');
+      assert.deepStrictEqual(page.errors, []);
+      await page.close();
+    });
+  }
+}

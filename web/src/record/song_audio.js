@@ -1,0 +1,69 @@
+// One song of a side as the side plays it: its file decoded by the browser
+// at the file's own rate (so that its played samples are counted as
+// reelcalc-render counts them), cut to its CUE span, brought to the side's
+// rate and padded or trimmed to exactly its count there, in stereo, and,
+// with matched loudness, measured and given its gain. Only one song's
+// samples are held at a time.
+import { samplesAtRate, playedPart } from './side_samples.js';
+import { sourceRate, vorbisSamples } from './source_rate.js';
+import { LoudnessMeter, loudnessGainDb } from './loudness.js';
+
+// The song's audio: { left, right (Float32Array of `count`), count,
+// gainDb, loudness (LUFS or null) }. `song` carries its file and, for a
+// CUE track, span { startFrames, endFrames }.
+export async function songAudio(song, rate, loudnessTarget) {
+  const bytes = new Uint8Array(await song.file.arrayBuffer());
+  const fileRate = sourceRate(bytes.subarray(0, 1 << 16));
+  const limit = vorbisSamples(bytes);
+  // A file whose rate its bytes do not say is decoded at the side's rate,
+  // its samples counted there.
+  const decodeRate = fileRate || rate;
+  let decoded;
+  try {
+    decoded = await new OfflineAudioContext(2, 1, decodeRate).decodeAudioData(bytes.buffer);
+  } catch (_) {
+    throw new Error(song.title + ': the browser cannot decode this file');
+  }
+  const part = playedPart(decoded.length, decodeRate, song.span || null, limit);
+  const count = samplesAtRate(part.count, decodeRate, rate);
+  let channels;
+  if (decodeRate === rate && decoded.numberOfChannels <= 2) {
+    channels = [0, decoded.numberOfChannels - 1].map((c) => exactly(decoded.getChannelData(c), part.skip, count));
+  } else {
+    channels = await resampled(decoded, part, rate, count);
+  }
+  const [left, right] = channels;
+  let gainDb = 0, loudness = null;
+  if (loudnessTarget !== null && loudnessTarget !== undefined) {
+    const meter = new LoudnessMeter(rate);
+    meter.add(left, right);
+    loudness = meter.integrated();
+    gainDb = loudnessGainDb(loudness, meter.truePeak(), loudnessTarget);
+  }
+  return { left, right, count, gainDb, loudness };
+}
+
+// count samples of data from skip on, padded with silence past its end.
+function exactly(data, skip, count) {
+  const out = new Float32Array(count);
+  out.set(data.subarray(Math.min(skip, data.length), Math.min(skip + count, data.length)));
+  return out;
+}
+
+// The played part at the side's rate through the browser's own resampling
+// and mixing down (more channels than two are mixed as speakers are), to
+// exactly count frames.
+async function resampled(decoded, part, rate, count) {
+  const played = new AudioBuffer({ length: Math.max(1, part.count), sampleRate: decoded.sampleRate, numberOfChannels: decoded.numberOfChannels });
+  for (let c = 0; c < decoded.numberOfChannels; ++c) {
+    played.copyToChannel(exactly(decoded.getChannelData(c), part.skip, part.count), c);
+  }
+  if (count === 0) return [new Float32Array(0), new Float32Array(0)];
+  const context = new OfflineAudioContext(2, count, rate);
+  const source = context.createBufferSource();
+  source.buffer = played;
+  source.connect(context.destination);
+  source.start(0);
+  const out = await context.startRendering();
+  return [out.getChannelData(0), out.getChannelData(1)];
+}
