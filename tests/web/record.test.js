@@ -10,6 +10,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
+const { pathToFileURL } = require('url');
 const { settings, launch, openPage, screenshotOf } = require('./browser');
 
 const tones = path.join(settings.top, 'tests', 'fixtures', 'render', 'tones');
@@ -35,9 +36,9 @@ function readWav(bytes) {
   }
   assert.deepStrictEqual([channels, bits], [2, 16]);
   const frames = data.length / 4;
-  const left = new Int16Array(frames);
-  for (let i = 0; i < frames; ++i) left[i] = data.readInt16LE(i * 4);
-  return { rate, frames, left };
+  const left = new Int16Array(frames), right = new Int16Array(frames);
+  for (let i = 0; i < frames; ++i) { left[i] = data.readInt16LE(i * 4); right[i] = data.readInt16LE(i * 4 + 2); }
+  return { rate, frames, left, right };
 }
 
 // Where each tone starts: the first loud sample after at least half a
@@ -58,6 +59,7 @@ function onsets(wav) {
 
 // The page with the tones chosen and the one plan of them all on one side,
 // a second between songs.
+// With options.bothSides, the best plan over two sides instead.
 async function pageWithPlan(options = {}) {
   const page = await openPage(browser.context, options);
   await page.setInputFiles('#audio-files', FILES.map((name) => path.join(tones, name)));
@@ -67,10 +69,10 @@ async function pageWithPlan(options = {}) {
   const [m, s] = caption.match(/(\d+):(\d\d) in all/).slice(1).map(Number);
   const total = m * 60 + s + (FILES.length - 1);
   await page.selectOption('#tape-kind', 'limits');
-  await page.fill('#min-time', String(total));
-  await page.fill('#max-time', String(total + 10));
+  await page.fill('#min-time', String(options.bothSides ? 10 : total));
+  await page.fill('#max-time', String(options.bothSides ? 20 : total + 10));
   await page.fill('#gap', '1');
-  await page.check('input[name="sides"][value="one"]');
+  await page.check('input[name="sides"][value="' + (options.bothSides ? 'both' : 'one') + '"]');
   await page.fill('#best-n', '1');
   const before = await page.evaluate(() => document.body.dataset.done || '');
   await page.click('#plan');
@@ -115,6 +117,26 @@ test('a side downloaded as WAV has reelcalc-render\'s length to the sample and i
       found.forEach((at, i) => assert.ok(Math.abs(at - expected[i]) <= near(i), label + ': ' + FILES[i] + ' at ' + at + ', the program\'s at ' + expected[i]));
       assert.strictEqual(expected[0], Math.floor(Math.round(leadIn * 1000) * rate / 1000), label + ': the lead-in');
     }
+    // Matched loudness: each song of the page's side measures as the same
+    // song of the program's, within half a LU, and near the target.
+    const { LoudnessMeter } = await import(pathToFileURL(path.join(settings.top, 'web', 'src', 'record', 'loudness.js')).href);
+    const loudnessOf = (wav, from, to) => {
+      const meter = new LoudnessMeter(wav.rate);
+      const channel = (data) => Float32Array.from(data.subarray(from, to), (x) => x / 32768);
+      meter.add(channel(wav.left), channel(wav.right));
+      return meter.integrated();
+    };
+    const native = renderNatively(page, folder, ['--rate=44100', '--loudness=-16']);
+    const ours = readWav(await page.evaluate(async () => [...await window.reelcalc.renderSide(1, 'A', { rate: 44100, loudness: -16 })]));
+    const theirs = await native;
+    assert.strictEqual(ours.frames, theirs.frames);
+    const starts = onsets(theirs).concat([theirs.frames + 44100]);
+    for (let i = 0; i < FILES.length; ++i) {
+      const [from, to] = [starts[i], starts[i + 1] - 44100];
+      const [a, b] = [loudnessOf(ours, from, to), loudnessOf(theirs, from, to)];
+      assert.ok(Math.abs(a - b) < 0.5 && Math.abs(a + 16) < 1, FILES[i] + ': ' + a + ' LUFS in the page, ' + b + ' by the program');
+    }
+
     // A song whose time was edited shorter than its audio takes the side past
     // its window: refused, as the program refuses it.
     const refused = await page.evaluate(() => window.reelcalc.renderSide(1, 'A', { rate: 8000, leadIn: 30 }).then(() => 'made', (e) => e.message));
@@ -185,7 +207,8 @@ test('songs without an audio file are named, and their side cannot be played', a
 for (const [size, viewport] of [['desktop', { width: 1280, height: 900 }], ['phone', { width: 390, height: 844 }]]) {
   for (const scheme of ['light', 'dark']) {
     test('the Record view, ' + size + ', ' + scheme + ' scheme', async () => {
-      const page = await pageWithPlan({ viewport, colorScheme: scheme });
+      const page = await pageWithPlan({ viewport, colorScheme: scheme, bothSides: true });
+      assert.deepStrictEqual(await page.$$eval('#record-sides h3', (heads) => heads.map((h) => h.textContent)), ['Side A', 'Side B']);
       await screenshotOf(page, '#record-view', 'record-' + size + '-' + scheme);
       const wide = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
       assert.ok(wide <= 0, 'the page is ' + wide + ' px wider than the window');

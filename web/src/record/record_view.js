@@ -78,6 +78,14 @@ function build() {
   section.innerHTML = `
   <h2 id="record-view-heading">5. Record each side</h2>
   <p id="record-plan"></p>
+  <div id="record-player" hidden aria-live="off">
+    <p id="record-countdown"></p>
+    <p id="record-clock" aria-label="Time along the side">0:00</p>
+    <p id="record-now"></p>
+    <p id="record-next"></p>
+    <p id="record-left"></p>
+    <button type="button" id="record-stop" class="primary">Stop</button>
+  </div>
   <div class="record-options">
     <div><label for="record-lead-in">Lead-in before the first song (seconds)</label>
       <input id="record-lead-in" value="0" inputmode="decimal"></div>
@@ -93,14 +101,6 @@ function build() {
       <select id="record-rate"><option value="44100">44100</option><option value="48000">48000</option></select></div>
   </div>
   <div class="record-sides" id="record-sides"></div>
-  <div id="record-player" hidden aria-live="off">
-    <p id="record-countdown"></p>
-    <p id="record-clock" aria-label="Time along the side">0:00</p>
-    <p id="record-now"></p>
-    <p id="record-next"></p>
-    <p id="record-left"></p>
-    <button type="button" id="record-stop" class="primary">Stop</button>
-  </div>
   <p id="record-status" role="status" aria-live="polite"></p>`;
   const before = $('record');
   before.after(section);
@@ -180,7 +180,7 @@ function showPlayer() {
     $('record-clock').textContent = clockText(0);
     $('record-now').textContent = 'Then the side plays from its start.';
     $('record-next').textContent = 'First: ' + song(0);
-    $('record-left').textContent = 'Left on the side: ' + clockText(side.maxTime);
+    $('record-left').textContent = 'Tape left on the side: ' + clockText(side.maxTime);
   } else if (where.phase === 'playing') {
     $('record-countdown').textContent = 'Recording ' + sideLabel(side);
     $('record-clock').textContent = clockText(where.time);
@@ -188,8 +188,8 @@ function showPlayer() {
       : where.time < player.leadIn ? 'The lead-in' : where.next >= 0 ? 'A pause' : 'The side has played.';
     $('record-now').dataset.song = where.song >= 0 ? String(side.songs[where.song].number) : '';
     $('record-next').textContent = where.next >= 0
-      ? 'Next: ' + song(where.next) + (where.nextIn !== null ? ' in ' + clockText(Math.ceil(where.nextIn)) : '') : 'No song after this one.';
-    $('record-left').textContent = 'Left on the side: ' + clockText(Math.ceil(side.maxTime - where.time));
+      ? 'Next: ' + song(where.next) + (where.nextIn !== null ? ', in ' + clockText(Math.ceil(where.nextIn)) : '') : 'No song after this one.';
+    $('record-left').textContent = 'Tape left on the side: ' + clockText(Math.ceil(side.maxTime - where.time));
   }
 }
 
@@ -213,6 +213,7 @@ async function playSide(s) {
   const timer = setInterval(showPlayer, 200);
   requestAnimationFrame(tick);
   const done = player.start();
+  $('record-player').scrollIntoView({ block: 'nearest' });
   $('record-stop').focus();
   await done;
   clearInterval(timer);
