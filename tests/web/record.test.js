@@ -19,6 +19,13 @@ const renderBinary = process.env.REELCALC_RENDER_BINARY || '';
 const FILES = ['cbr-gapless.mp3', 'cbr-no-tag.mp3', 'itunes-gapless.m4a', 'stereo.wav', 'tone.flac', 'tone.oga',
   'tone.ogg', 'tone.opus', 'vbr-gapless.mp3', 'vbr-no-xing.mp3'];
 
+// The samples each plays at its own rate, as the fixtures' README counts them.
+const PLAYED = {
+  'cbr-gapless.mp3': [10500, 8000], 'cbr-no-tag.mp3': [9792, 8000], 'itunes-gapless.m4a': [12000, 8000],
+  'stereo.wav': [9876, 8000], 'tone.flac': [10007, 8000], 'tone.oga': [10300, 8000], 'tone.ogg': [9001, 8000],
+  'tone.opus': [52800, 48000], 'vbr-gapless.mp3': [9500, 8000], 'vbr-no-xing.mp3': [10368, 8000],
+};
+
 let browser;
 test.before(async () => { browser = await launch(); });
 test.after(async () => { await browser.close(); });
@@ -150,6 +157,17 @@ test('a side downloaded as WAV has reelcalc-render\'s length to the sample and i
 
 test('Play side shows each planned song at its planned start, after the countdown', async () => {
   const page = await pageWithPlan();
+  // The planned starts, from the samples each fixture plays (its README's
+  // table) at the rate the browser's audio plays at, a second apart after a
+  // lead-in of two.
+  const rate = await page.evaluate(async () => { const c = new AudioContext(); const r = c.sampleRate; await c.close(); return r; });
+  const planned = [];
+  let at = 2 * rate;
+  for (const name of FILES) {
+    planned.push(at / rate);
+    const [count, from] = PLAYED[name];
+    at += Math.floor((count * rate * 2 + from) / (from * 2)) + rate;
+  }
   await page.evaluate(() => { window.testNow = 0; window.reelcalc.recordClock(() => window.testNow); });
   await page.fill('#record-lead-in', '2');
   await page.click('#play-side-a');
@@ -164,8 +182,7 @@ test('Play side shows each planned song at its planned start, after the countdow
   for (let i = 0; i < FILES.length; ++i) {
     await page.waitForFunction((n) => window.reelcalc.recordPlayer().scheduled >= n, i + 1);
     const starts = await page.evaluate(() => window.reelcalc.recordPlayer().starts);
-    // The planned start: the lead-in, the songs before and a second after each.
-    if (i === 0) assert.strictEqual(starts[0], 2);
+    assert.ok(Math.abs(starts[i] - planned[i]) < 1e-9, FILES[i] + ' starts at ' + starts[i] + ' s, planned at ' + planned[i] + ' s');
     await page.evaluate((t) => { window.testNow = t; }, sideStart + starts[i] + 0.001);
     await page.waitForFunction((n) => document.getElementById('record-now').dataset.song === n, titles[i]);
     if (i === 3) {

@@ -40,23 +40,24 @@ export class SidePlayer {
     this.pressed = this.now();
     this.leadIn = leadInSamples(this.options.leadIn || 0, this.rate) / this.rate;
     try {
-      let start = this.leadIn;
+      // Counted in samples, so that no start drifts from its sample.
+      let start = leadInSamples(this.options.leadIn || 0, this.rate);
       for (let i = 0; i < this.side.songs.length && !this.ended; ++i) {
         const audio = await songAudio(this.side.songs[i], this.rate, this.options.loudness);
         if (this.ended) return;
-        if (i > 0) start += this.side.gap;
+        if (i > 0) start += this.side.gap * this.rate;
         if (this.sideStart === null) this.sideStart = Math.max(this.pressed + COUNTDOWN_SECONDS, this.now() + MARGIN);
-        const at = this.sideStart + start;
+        const at = this.sideStart + start / this.rate;
         if (at < this.now() + MARGIN / 5) throw new Error('Song ' + (i + 1) + ' could not be decoded before its start; the side was stopped.');
         this.schedule(audio, at);
-        this.starts.push(start);
+        this.starts.push(start / this.rate);
         this.lengths.push(audio.count / this.rate);
-        start += audio.count / this.rate;
+        start += audio.count;
         this.onChange();
         // One song ahead: the next is decoded once this one plays.
         await this.until(at);
       }
-      await this.until(this.sideStart + start);
+      await this.until(this.sideStart + start / this.rate);
     } catch (error) {
       this.problem = String(error && error.message ? error.message : error);
     }

@@ -104,7 +104,7 @@ function build() {
   <p id="record-status" role="status" aria-live="polite"></p>`;
   const before = $('record');
   before.after(section);
-  $('record-stop').addEventListener('click', () => { if (player) player.stop(); });
+  $('record-stop').addEventListener('click', () => { if (player) { player.stoppedByHand = true; player.stop(); } });
   $('record-lead-in').addEventListener('input', renderSides);
 }
 
@@ -218,12 +218,12 @@ async function playSide(s) {
   await done;
   clearInterval(timer);
   const problem = player.problem;
-  const stopped = player.where().phase === 'ended';
+  const stopped = !!player.stoppedByHand;
   player = null;
   playing = null;
   $('record-player').hidden = true;
   renderSides();
-  setStatus(problem || (stopped ? 'The side has stopped.' : ''), !!problem);
+  setStatus(problem || (stopped ? 'The side has stopped.' : 'The side has played to its end.'), !!problem);
 }
 
 // ---- The WAV file.
