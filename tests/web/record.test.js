@@ -13,6 +13,17 @@ const { spawnSync } = require('child_process');
 const { pathToFileURL } = require('url');
 const { settings, launch, openPage, screenshotOf } = require('./browser');
 
+const axe = path.join(settings.top, 'web', 'node_modules', 'axe-core', 'axe.min.js');
+// The accessibility rules' serious and critical breaches within the Record view.
+async function breaches(page) {
+  await page.addScriptTag({ path: axe });
+  const violations = await page.evaluate(async () => {
+    const result = await window.axe.run('#record-view', { resultTypes: ['violations'] });
+    return result.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.slice(0, 3).map((n) => n.target.join(' ')) }));
+  });
+  return violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+}
+
 const tones = path.join(settings.top, 'tests', 'fixtures', 'render', 'tones');
 const renderBinary = process.env.REELCALC_RENDER_BINARY || '';
 // Every tone but one of the two WAV files, in the order the folder lists them.
@@ -191,6 +202,7 @@ test('Play side shows each planned song at its planned start, after the countdow
         await screenshotOf(page, '#record-view', 'record-playing-' + size);
       }
       await page.setViewportSize({ width: 1280, height: 900 });
+      assert.deepStrictEqual(await breaches(page), []);
     }
     // Just before it, the song before (or a pause) plays.
     await page.evaluate((t) => { window.testNow = t; }, sideStart + starts[i] - 0.002);
@@ -201,6 +213,30 @@ test('Play side shows each planned song at its planned start, after the countdow
   await page.click('#record-stop');
   await page.waitForFunction(() => document.getElementById('record-player').hidden);
   assert.strictEqual(await page.textContent('#record-status'), 'The side has stopped.');
+
+  // On the audio's own clock: the countdown runs out, the first song plays
+  // after the lead-in, and Stop ends the side at once.
+  await page.evaluate(() => window.reelcalc.recordClock(null));
+  await page.click('#play-side-a');
+  await page.waitForFunction((n) => document.getElementById('record-now').dataset.song === n, titles[0], { timeout: 15000 });
+  const clock = await page.textContent('#record-clock');
+  assert.ok(['0:02', '0:03'].includes(clock), clock);
+  await page.click('#record-stop');
+  await page.waitForFunction(() => document.getElementById('record-player').hidden, null, { timeout: 1000 });
+  assert.deepStrictEqual(await page.evaluate(() => window.reelcalc.recordPlayer()), null);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('the download button saves the side\'s WAV file, named after the plan', async () => {
+  const page = await pageWithPlan();
+  await page.selectOption('#record-rate', '48000');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-side-a')]);
+  assert.strictEqual(download.suggestedFilename(), 'plan-1.wav');
+  const saved = fs.readFileSync(await download.path());
+  const hooked = await page.evaluate(async () => [...await window.reelcalc.renderSide(1, 'A', { rate: 48000 })]);
+  assert.ok(saved.equals(Buffer.from(hooked)), 'the file saved differs from the hook\'s bytes');
+  assert.match(await page.textContent('#record-status'), /^plan-1\.wav: 0:\d\d, [\d,]+ samples a channel at 48000 a second\.$/);
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });
@@ -227,6 +263,7 @@ for (const [size, viewport] of [['desktop', { width: 1280, height: 900 }], ['pho
       const page = await pageWithPlan({ viewport, colorScheme: scheme, bothSides: true });
       assert.deepStrictEqual(await page.$$eval('#record-sides h3', (heads) => heads.map((h) => h.textContent)), ['Side A', 'Side B']);
       await screenshotOf(page, '#record-view', 'record-' + size + '-' + scheme);
+      assert.deepStrictEqual(await breaches(page), []);
       const wide = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
       assert.ok(wide <= 0, 'the page is ' + wide + ' px wider than the window');
       assert.deepStrictEqual(page.errors, []);

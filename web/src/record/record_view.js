@@ -80,7 +80,7 @@ function build() {
   <p id="record-plan"></p>
   <div id="record-player" hidden aria-live="off">
     <p id="record-countdown"></p>
-    <p id="record-clock" aria-label="Time along the side">0:00</p>
+    <p id="record-clock" role="timer" aria-label="Time along the side">0:00</p>
     <p id="record-now"></p>
     <p id="record-next"></p>
     <p id="record-left"></p>
