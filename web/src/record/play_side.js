@@ -67,13 +67,14 @@ export class SidePlayer {
   schedule(audio, at) {
     const context = this.context;
     const buffer = context.createBuffer(2, Math.max(1, audio.count), this.rate);
-    const gain = 10 ** (audio.gainDb / 20);
-    if (gain !== 1) for (const data of [audio.left, audio.right]) for (let i = 0; i < data.length; ++i) data[i] *= gain;
     buffer.copyToChannel(audio.left, 0);
     buffer.copyToChannel(audio.right, 1);
     const source = context.createBufferSource();
     source.buffer = buffer;
-    source.connect(context.destination);
+    // The matched loudness's gain, applied as the song plays.
+    const gain = context.createGain();
+    gain.gain.value = 10 ** (audio.gainDb / 20);
+    source.connect(gain).connect(context.destination);
     // In the audio's own time, where the view's clock may be a test's.
     source.start(context.currentTime + Math.max(0, at - this.now()));
     this.sources.push(source);

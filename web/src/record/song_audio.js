@@ -8,6 +8,19 @@ import { samplesAtRate, playedPart } from './side_samples.js';
 import { sourceRate, vorbisSamples } from './source_rate.js';
 import { LoudnessMeter, loudnessGainDb } from './loudness.js';
 
+// Frames handled between two looks at the page's events: a long song is
+// measured and shaped in parts, so that the page never freezes.
+export const PART = 1 << 15;
+
+// Lets the page handle its events (clicks, the clock's redraw) and goes on.
+export function yieldToPage() {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => { channel.port1.close(); resolve(); };
+    channel.port2.postMessage(null);
+  });
+}
+
 // The song's audio: { left, right (Float32Array of `count`), count,
 // gainDb, loudness (LUFS or null) }. `song` carries its file and, for a
 // CUE track, span { startFrames, endFrames }.
@@ -36,7 +49,10 @@ export async function songAudio(song, rate, loudnessTarget) {
   let gainDb = 0, loudness = null;
   if (loudnessTarget !== null && loudnessTarget !== undefined) {
     const meter = new LoudnessMeter(rate);
-    meter.add(left, right);
+    for (let from = 0; from < count; from += PART) {
+      meter.add(left, right, from, Math.min(count, from + PART));
+      await yieldToPage();
+    }
     loudness = meter.integrated();
     gainDb = loudnessGainDb(loudness, meter.truePeak(), loudnessTarget);
   }

@@ -4,10 +4,18 @@
 // streams song by song: one song's samples are held as floats at a time,
 // the rest as 16-bit parts of a Blob, which the browser may keep on disk.
 import { SampleShaper, fitProblem, leadInSamples, wavHeader } from './side_samples.js';
-import { songAudio } from './song_audio.js';
+import { songAudio, yieldToPage, PART } from './song_audio.js';
 
 const SILENCE_FRAMES = 1 << 16;
-const CHUNK = 1 << 16;
+
+// Whether every sample is a 16-bit integer scaled, looked at in parts.
+async function exactInParts(channels, count) {
+  for (let from = 0; from < count; from += PART) {
+    if (!SampleShaper.exact(channels.map((data) => data.subarray(from, Math.min(count, from + PART))))) return false;
+    await yieldToPage();
+  }
+  return true;
+}
 
 // The side's WAV file as a Blob: { blob, samples, starts, songs: [{ count,
 // gainDb, loudness }] }. side: a plan's side (songs with title, seconds and
@@ -33,13 +41,14 @@ export async function renderSideWav(side, options, onSong) {
     starts.push(written);
     const gain = 10 ** (audio.gainDb / 20);
     const channels = [audio.left, audio.right];
-    const plain = gain === 1 && SampleShaper.exact(channels);
+    const plain = gain === 1 && await exactInParts(channels, audio.count);
     const shaper = new SampleShaper(gain, i + 1);
-    for (let from = 0; from < audio.count; from += CHUNK) {
-      const to = Math.min(audio.count, from + CHUNK);
+    for (let from = 0; from < audio.count; from += PART) {
+      const to = Math.min(audio.count, from + PART);
       const out = new Int16Array((to - from) * 2);
       shaper.shape(channels, from, to, out, plain);
       parts.push(new Blob([out]));
+      await yieldToPage();
     }
     written += audio.count;
     songs.push({ count: audio.count, gainDb: audio.gainDb, loudness: audio.loudness });
