@@ -99,9 +99,10 @@ async function pageWithPlan(options = {}) {
   return page;
 }
 
-// reelcalc-render's WAV file of the page's side playlist of plan 1.
-function renderNatively(page, folder, args) {
-  return page.evaluate(() => [...window.reelcalc.m3u8Bytes(0)]).then((playlist) => {
+// reelcalc-render's WAV file of the page's side playlist of plan 1 (side
+// s, from 0).
+function renderNatively(page, folder, args, s = 0) {
+  return page.evaluate((i) => [...window.reelcalc.m3u8Bytes(i)], s).then((playlist) => {
     fs.writeFileSync(path.join(folder, 'plan-1.m3u8'), Buffer.from(playlist));
     const out = path.join(folder, 'native.wav');
     const run = spawnSync(renderBinary, [...args, '-o', out, path.join(folder, 'plan-1.m3u8')], { encoding: 'utf8' });
@@ -166,6 +167,28 @@ test('a side downloaded as WAV has reelcalc-render\'s length to the sample and i
   }
 });
 
+test('both sides of a two-sided plan, each as reelcalc-render renders its playlist', { skip: !renderBinary && 'REELCALC_RENDER_BINARY is not set: no reelcalc-render to compare with' }, async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-record-'));
+  try {
+    for (const name of FILES) fs.copyFileSync(path.join(tones, name), path.join(folder, name));
+    const page = await pageWithPlan({ bothSides: true });
+    for (const [s, letter] of [[0, 'A'], [1, 'B']]) {
+      const native = renderNatively(page, folder, ['--rate=44100', '--lead-in=1'], s);
+      const ours = readWav(await page.evaluate(async (l) => [...await window.reelcalc.renderSide(1, l, { rate: 44100, leadIn: 1 })], letter));
+      const theirs = await native;
+      assert.strictEqual(ours.frames, theirs.frames, 'side ' + letter);
+      const found = onsets(ours), expected = onsets(theirs);
+      assert.strictEqual(found.length, expected.length, 'side ' + letter);
+      found.forEach((at, i) => assert.ok(Math.abs(at - expected[i]) <= 4, 'side ' + letter + ': song ' + (i + 1) + ' at ' + at + ', the program\'s at ' + expected[i]));
+    }
+    const none = await page.evaluate(() => window.reelcalc.renderSide(2, 'A', {}).then(() => 'made', (e) => e.message));
+    assert.strictEqual(none, 'There is no plan 2.');
+    await page.close();
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
 test('Play side shows each planned song at its planned start, after the countdown', async () => {
   const page = await pageWithPlan();
   // The planned starts, from the samples each fixture plays (its README's
@@ -213,6 +236,7 @@ test('Play side shows each planned song at its planned start, after the countdow
   await page.click('#record-stop');
   await page.waitForFunction(() => document.getElementById('record-player').hidden);
   assert.strictEqual(await page.textContent('#record-status'), 'The side has stopped.');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'play-side-a');
 
   // On the audio's own clock: the countdown runs out, the first song plays
   // after the lead-in, and Stop ends the side at once.
@@ -236,7 +260,23 @@ test('the download button saves the side\'s WAV file, named after the plan', asy
   const saved = fs.readFileSync(await download.path());
   const hooked = await page.evaluate(async () => [...await window.reelcalc.renderSide(1, 'A', { rate: 48000 })]);
   assert.ok(saved.equals(Buffer.from(hooked)), 'the file saved differs from the hook\'s bytes');
+  await page.waitForFunction(() => /^plan-1\.wav: /.test(document.getElementById('record-status').textContent));
   assert.match(await page.textContent('#record-status'), /^plan-1\.wav: 0:\d\d, [\d,]+ samples a channel at 48000 a second\.$/);
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'download-side-a');
+
+  // A lead-in that is no time is marked, and holds the side back.
+  await page.fill('#record-lead-in', 'soon');
+  assert.strictEqual(await page.getAttribute('#record-lead-in', 'aria-invalid'), 'true');
+  assert.match(await page.textContent('#record-status'), /^The lead-in is seconds, to the millisecond, up to an hour/);
+  assert.ok(await page.isDisabled('#play-side-a'));
+  await page.fill('#record-lead-in', '1.5');
+  assert.ok(!(await page.isDisabled('#play-side-a')));
+  assert.strictEqual(await page.textContent('#record-status'), '');
+  // Plans out of date are not recorded.
+  await page.fill('#gap', '2');
+  assert.match(await page.textContent('#record-plan'), /^Plan 1 is out of date: plan the tape again to record it\.$/);
+  assert.ok(await page.isDisabled('#play-side-a'));
+  assert.ok(await page.isDisabled('#download-side-a'));
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });

@@ -51,12 +51,14 @@ function withFiles(side) {
   return { side: Object.assign({}, side, { songs }), missing: songs.filter((song) => !song.file) };
 }
 
+const LEAD_IN_RULE = 'The lead-in is seconds, to the millisecond, up to an hour (such as 5 or 2.5).';
+
 // The options as typed: { leadIn, loudness, rate } or { problem }.
 function options() {
   const leadText = $('record-lead-in').value.trim();
   const leadIn = leadText === '' ? 0 : Number(leadText);
   if (!(Number.isFinite(leadIn) && leadIn >= 0 && leadIn <= 3600 && /^\d*(\.\d{0,3})?$/.test(leadText))) {
-    return { problem: 'The lead-in is seconds, to the millisecond, up to an hour (such as 5 or 2.5).' };
+    return { problem: LEAD_IN_RULE };
   }
   const loudness = $('record-loudness').value === '' ? null : Number($('record-loudness').value);
   return { leadIn, loudness, rate: Number($('record-rate').value) };
@@ -161,11 +163,21 @@ function renderSides() {
   const opts = options();
   $('record-lead-in').setAttribute('aria-invalid', String(!!opts.problem));
   const holder = $('record-sides');
+  // The panels are drawn again; the focus stays on the button it was on.
+  const focused = holder.contains(document.activeElement) ? document.activeElement.id : null;
   holder.textContent = '';
+  if (opts.problem && !playing && !busy) setStatus(opts.problem, true);
+  else if ($('record-status').textContent === LEAD_IN_RULE) setStatus('');
   if (!plan) return;
   const blocked = !!why || !!opts.problem || busy || !!playing;
   plan.sides.forEach((side, s) => holder.append(sidePanel(plan, side, s, blocked)));
-  if (opts.problem && !playing && !busy) setStatus(opts.problem, true);
+  if (focused && $(focused)) $(focused).focus();
+}
+
+// Once a side has played or its file is made, the focus goes back to its button.
+function refocus(id) {
+  const button = $(id);
+  if (button && !button.disabled) button.focus();
 }
 
 // ---- Playing.
@@ -224,6 +236,7 @@ async function playSide(s) {
   $('record-player').hidden = true;
   renderSides();
   setStatus(problem || (stopped ? 'The side has stopped.' : 'The side has played to its end.'), !!problem);
+  refocus('play-side-' + ((side.name || 'A').toLowerCase()));
 }
 
 // ---- The WAV file.
@@ -252,6 +265,7 @@ async function downloadSide(s) {
   } finally {
     busy = false;
     renderSides();
+    refocus('download-side-' + ((side.name || 'A').toLowerCase()));
   }
 }
 
