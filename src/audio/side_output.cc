@@ -132,4 +132,19 @@ std::string output_refusal(const std::string& path, const std::vector<struct sta
   return "";
 }
 
+std::string cue_refusal(const std::string& path, const std::string& audio_name,
+                        const std::vector<struct stat>& inputs) {
+  std::string refusal = output_refusal(path, inputs);
+  if (!refusal.empty()) return refusal;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? "" : std::strerror(errno);
+  char head[4096];
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  const std::string text(head, n > 0 ? static_cast<std::size_t>(n) : 0);
+  if (text.find("\nFILE \"" + audio_name + "\" WAVE\n") == std::string::npos)
+    return "it is a cue sheet of another file";
+  return "";
+}
+
 }  // namespace reelcalc

@@ -40,4 +40,10 @@ void remove_pending_files_on_signals();
 // not), a folder or other non-file, or the file of one of the inputs.
 std::string output_refusal(const std::string& path, const std::vector<struct stat>& inputs);
 
+// The same for a side's cue sheet, which may replace only a sheet of the
+// same side's file (an earlier render's): one of another file's, as a ripped
+// disc's beside its image, is refused.
+std::string cue_refusal(const std::string& path, const std::string& audio_name,
+                        const std::vector<struct stat>& inputs);
+
 }  // namespace reelcalc

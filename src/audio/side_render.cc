@@ -31,6 +31,8 @@ std::string sample_time_text(std::int64_t samples, int rate) {
 
 namespace {
 
+constexpr unsigned kMostThreads = 16;
+
 // Stereo frames handled at once: small enough to stay in the caches.
 constexpr std::size_t kChunk = 4096;
 
@@ -135,7 +137,10 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
 
   const std::size_t count = songs.size();
   std::vector<SongJob> jobs(count);
-  unsigned threads = settings.threads ? settings.threads : std::thread::hardware_concurrency();
+  // Each song decoding takes a few megabytes: the cores, up to a bound
+  // that keeps the whole under 100 MB on any machine.
+  unsigned threads = settings.threads ? settings.threads
+                                      : std::min(kMostThreads, std::thread::hardware_concurrency());
   threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, count)));
   // A song starts decoding only this many songs ahead of the one being
   // written, which bounds the spools on disk as well as the memory.

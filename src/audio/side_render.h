@@ -27,7 +27,7 @@ struct RenderSettings {
   int bits = 16;
   std::int64_t lead_in_ms = 0;     // silence before the first song
   std::optional<double> loudness;  // the target in LUFS, when matched
-  unsigned threads = 0;            // songs decoded at once; 0: the machine's cores
+  unsigned threads = 0;            // songs decoded at once; 0: the machine's cores, up to 16
 };
 
 struct SongRendered {

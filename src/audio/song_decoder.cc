@@ -31,6 +31,10 @@ constexpr std::int64_t kUnknown = -1;
 // Frames held back from a resampled song until it ends, so that its count
 // can still be made exact: more than the resampler's own rounding.
 constexpr std::size_t kHoldBack = 256;
+// A CUE track starting this many seconds or more into its file is reached
+// by a seek to this many seconds before it.
+constexpr std::int64_t kSeekPast = 20;
+constexpr std::int64_t kSeekBefore = 5;
 
 std::string av_error_text(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {0};
@@ -88,6 +92,8 @@ struct SongDecoder::State {
   bool input_done = false;        // no more packets to send
   bool decoder_done = false;      // every frame received and the resampler flushed
   AVPacket* first = nullptr;      // a packet read ahead while opening
+  bool sought = false;            // a seek to before a CUE track's start
+  std::int64_t seek_start = 0;    // that start, in source samples
 
   std::vector<float> stereo;    // source frames of one decoded frame, stereo
   std::vector<float> ready;     // output frames not yet handed out
@@ -187,6 +193,53 @@ struct SongDecoder::State {
     return true;
   }
 
+  // A CUE track far into its file: rather than decode the file up to it,
+  // seek to a little before it, where the codec's timestamps are exact (a
+  // lossless one without priming), and count from the first frame's.
+  void seek_to_span(std::int64_t start) {
+    static const AVCodecID exact[] = {
+        AV_CODEC_ID_FLAC,      AV_CODEC_ID_ALAC,      AV_CODEC_ID_WAVPACK,   AV_CODEC_ID_APE,
+        AV_CODEC_ID_TTA,       AV_CODEC_ID_PCM_S16LE, AV_CODEC_ID_PCM_S24LE, AV_CODEC_ID_PCM_S32LE,
+        AV_CODEC_ID_PCM_S16BE, AV_CODEC_ID_PCM_S24BE, AV_CODEC_ID_PCM_F32LE, AV_CODEC_ID_PCM_U8};
+    if (start < kSeekPast * in_rate || skip != start) return;
+    if (std::find(std::begin(exact), std::end(exact), codec->codec_id) == std::end(exact)) return;
+    AVStream* st = format->streams[stream];
+    const std::int64_t target = stream_base() + av_rescale_q(start - kSeekBefore * in_rate,
+                                                             AVRational{1, in_rate}, st->time_base);
+    if (av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD) < 0) return;
+    avcodec_flush_buffers(codec);
+    av_packet_free(&first);
+    seek_start = start;
+    sought = true;
+  }
+
+  std::int64_t stream_base() const {
+    const AVStream* st = format->streams[stream];
+    return st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
+  }
+
+  // After a seek, the first frame's place by its timestamp: how much of it
+  // comes before the span. 1 when placed; 0 when the seek landed past the
+  // span's start (or gave no timestamp) and the file starts again from its
+  // beginning, this frame dropped; -1 when that fails.
+  int place_after_seek(const AVFrame* f) {
+    sought = false;
+    const std::int64_t ts =
+        f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+    if (ts != AV_NOPTS_VALUE) {
+      const std::int64_t at = av_rescale_q(ts - stream_base(), format->streams[stream]->time_base,
+                                           AVRational{1, in_rate});
+      if (at >= 0 && at <= seek_start) {
+        skip = seek_start - at;
+        return 1;
+      }
+    }
+    if (av_seek_frame(format, stream, stream_base(), AVSEEK_FLAG_BACKWARD) < 0) return -1;
+    avcodec_flush_buffers(codec);
+    skip = seek_start;
+    return 0;
+  }
+
   bool receive_frames(std::string* error) {
     for (;;) {
       const int status = avcodec_receive_frame(codec, frame);
@@ -198,6 +251,17 @@ struct SongDecoder::State {
       if (status < 0) {
         *error = "the audio cannot be decoded: " + av_error_text(status);
         return false;
+      }
+      if (sought) {
+        const int placed = place_after_seek(frame);
+        if (placed < 0) {
+          *error = "the file cannot be read again from its start";
+          return false;
+        }
+        if (placed == 0) {
+          av_frame_unref(frame);
+          return true;
+        }
       }
       to_stereo(frame);
       av_frame_unref(frame);
@@ -446,6 +510,7 @@ bool SongDecoder::open(const std::string& path, const SongSpan& span, int out_ra
           std::max<std::int64_t>(0, samples_of_frames(span.end_frames, s.in_rate) - start);
       s.limit = s.limit == kUnknown ? length : std::min(s.limit, length);
     }
+    s.seek_to_span(start);
   }
   return true;
 }

@@ -180,12 +180,15 @@ bool prepare_side(const std::string& playlist, const RenderOptions& options, Sid
     return false;
   }
   side->cue = without_extension(side->output) + ".cue";
-  for (const std::string& path : {side->output, side->cue}) {
-    const std::string refusal = output_refusal(path, side->inputs);
-    if (!refusal.empty()) {
-      complain(path + ": will not write it: " + refusal);
-      return false;
-    }
+  std::string refusal = output_refusal(side->output, side->inputs);
+  const std::string* refused = &side->output;
+  if (refusal.empty()) {
+    refusal = cue_refusal(side->cue, base_name(side->output), side->inputs);
+    refused = &side->cue;
+  }
+  if (!refusal.empty()) {
+    complain(*refused + ": will not write it: " + refusal);
+    return false;
   }
   return true;
 }
@@ -193,17 +196,23 @@ bool prepare_side(const std::string& playlist, const RenderOptions& options, Sid
 // The line on a terminal's standard error that shows how far a side is.
 class ProgressLine {
  public:
-  ProgressLine(const std::string& name, int rate) : name_(name), rate_(rate), on_(::isatty(2)) {}
+  ProgressLine(const std::string& name, int rate, std::size_t songs)
+      : name_(name), rate_(rate), songs_(songs), on_(::isatty(2)) {}
   ~ProgressLine() { clear(); }
 
-  void show(std::int64_t written) {
+  // song: the one being written, from 0.
+  void show(std::size_t song, std::int64_t written) {
     if (!on_) return;
     const auto now = std::chrono::steady_clock::now();
     if (shown_ && now - last_ < std::chrono::milliseconds(200)) return;
     last_ = now;
     shown_ = true;
-    say(2, "\rreelcalc-render: " + name_ + ": " + format_total_time(written / rate_) +
-               " written\033[K");
+    std::string line = "\rreelcalc-render: " + name_ + ": song ";
+    append_decimal(line, static_cast<std::int64_t>(song + 1));
+    line += " of ";
+    append_decimal(line, static_cast<std::int64_t>(songs_));
+    line += ", " + format_total_time(written / rate_) + " written\033[K";
+    say(2, line);
   }
 
   void clear() {
@@ -214,6 +223,7 @@ class ProgressLine {
  private:
   std::string name_;
   int rate_;
+  std::size_t songs_;
   bool on_;
   bool shown_ = false;
   std::chrono::steady_clock::time_point last_;
@@ -232,11 +242,13 @@ bool render_one(const Side& side, const RenderOptions& options) {
   settings.lead_in_ms = options.lead_in_ms;
   settings.loudness = options.loudness;
   const std::string shown = printable_for_terminal(side.output);
-  ProgressLine progress(shown, options.rate);
+  ProgressLine progress(shown, options.rate, side.songs.size());
+  std::size_t current = 0;
   RenderEvents events;
-  events.progress = [&](std::int64_t written) { progress.show(written); };
-  if (options.loudness) {
-    events.song_written = [&](std::size_t i, const SongRendered& song) {
+  events.progress = [&](std::int64_t written) { progress.show(current, written); };
+  events.song_written = [&](std::size_t i, const SongRendered& song) {
+    current = i;
+    if (options.loudness) {
       progress.clear();
       std::string line = shown + ": song ";
       append_decimal(line, static_cast<std::int64_t>(i + 1));
@@ -250,8 +262,9 @@ bool render_one(const Side& side, const RenderOptions& options) {
       }
       line += ", gain " + decibels(song.gain_db) + " dB\n";
       say(1, line);
-    };
-  }
+    }
+    progress.show(i, song.start);
+  };
   SideRendered rendered;
   const bool ok = render_side(side.songs, side.plan.gap, side.plan.MaxTime, settings, side.format,
                               audio.fd(), folder_of_path(side.output), events, &rendered, &error);

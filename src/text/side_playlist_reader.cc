@@ -9,7 +9,8 @@
 namespace reelcalc {
 namespace {
 
-// Far beyond any tape (a year), so that no sum below overflows.
+// Far beyond any tape (a year): the most a song, a pause or a window may
+// last, so that no count of samples made from them overflows.
 constexpr std::int64_t kMostSeconds = std::int64_t{366} * 24 * 3600;
 
 bool starts_with(std::string_view text, std::string_view prefix) {
@@ -33,7 +34,8 @@ bool read_digits(std::string_view text, std::int64_t* value) {
 }
 
 // "M:SS" (with a '-' before it where the tape runs over), as
-// format_total_time writes it, in seconds.
+// format_total_time writes it, in seconds; up to 12 digits of minutes, so
+// that the side's total reads however many songs it sums.
 bool read_total(std::string_view text, std::int64_t* seconds) {
   bool negative = !text.empty() && text[0] == '-';
   if (negative) text.remove_prefix(1);
@@ -41,7 +43,7 @@ bool read_total(std::string_view text, std::int64_t* seconds) {
   std::int64_t minutes = 0, rest = 0;
   if (colon == std::string_view::npos || text.size() - colon != 3 ||
       !read_digits(text.substr(0, colon), &minutes) ||
-      !read_digits(text.substr(colon + 1), &rest) || rest > 59 || minutes > kMostSeconds / 60)
+      !read_digits(text.substr(colon + 1), &rest) || rest > 59)
     return false;
   *seconds = (negative ? -1 : 1) * (minutes * 60 + rest);
   return true;
@@ -84,7 +86,8 @@ bool read_window_line(std::string_view text, SidePlaylist* side, std::int64_t* c
   if (blank == std::string_view::npos || !read_digits(rest.substr(0, blank), count)) return false;
   rest.remove_prefix(blank + 1);
   const std::string_view songs = *count == 1 ? "song, " : "songs, ";
-  if (!starts_with(rest, songs) || !ends_with(rest, " unused")) return false;
+  if (rest.size() < songs.size() + 7 || !starts_with(rest, songs) || !ends_with(rest, " unused"))
+    return false;
   rest.remove_prefix(songs.size());
   rest.remove_suffix(7);
   const std::size_t of = rest.find(" of ");
@@ -92,7 +95,7 @@ bool read_window_line(std::string_view text, SidePlaylist* side, std::int64_t* c
   std::int64_t total = 0, max = 0, unused = 0;
   if (of == std::string_view::npos || comma == std::string_view::npos || comma < of ||
       !read_total(rest.substr(0, of), &total) ||
-      !read_total(rest.substr(of + 4, comma - of - 4), &max) || max < 0 ||
+      !read_total(rest.substr(of + 4, comma - of - 4), &max) || max < 0 || max > kMostSeconds ||
       !read_total(rest.substr(comma + 2), &unused))
     return false;
   side->name = std::string(text.substr(0, colon));
@@ -130,7 +133,7 @@ bool read_side_playlist(std::string_view text, SidePlaylist* side, std::string* 
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     auto fail = [&](const std::string& what) {
       *error = line_error(line_number, what);
       return false;
@@ -173,7 +176,8 @@ bool read_side_playlist(std::string_view text, SidePlaylist* side, std::string* 
         has_window = true;
       } else if (has_window && starts_with(line, "# ") && ends_with(line, " between two songs") &&
                  side->songs.empty()) {
-        if (!read_total(line.substr(2, line.size() - 2 - 18), &value) || value < 0)
+        if (!read_total(line.substr(2, line.size() - 2 - 18), &value) || value < 0 ||
+            value > kMostSeconds)
           return fail("the pause does not read");
         side->gap = value;
       }

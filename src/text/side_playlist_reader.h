@@ -24,7 +24,7 @@ constexpr std::int64_t kToFileEnd = -1;
 //   #EXTINF:SECONDS,TITLE                             the song's listed time
 //   LOCATION                                          its file
 // Other comments are passed over; a byte-order mark and CR LF line ends
-// read as the writer's own. Spans are kept in CUE frames (1/75 s), the
+// read as the writer's own (carriage returns at a line's end are dropped). Spans are kept in CUE frames (1/75 s), the
 // milliseconds rounded to the nearest frame; where the options and the
 // comment both give a span, the options win. False with `error` naming the
 // line (from 1) and what is wrong: no #EXTM3U, no window line before the

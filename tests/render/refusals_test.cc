@@ -91,6 +91,9 @@ TEST_F(Refusal, SongLongerThanItsListedTime) {
 TEST_F(Refusal, OutputsItMayNotWrite) {
   ASSERT_EQ(::symlink("elsewhere.flac", dir_.file("link.flac").c_str()), 0);
   ASSERT_EQ(::mkdir(dir_.file("folder.flac").c_str(), 0755), 0);
+  // The sheet of a ripped disc beside its image, which a render of
+  // side.wav would replace.
+  ASSERT_TRUE(file_exists(dir_.file("side.cue")));
   before_ = names_in(dir_.path());
   const std::string original = dir_.read("tone.flac");
   const struct {
@@ -102,6 +105,8 @@ TEST_F(Refusal, OutputsItMayNotWrite) {
        "./tone.wav: will not write it: it is one of the inputs"},
       {{"-o", "link.flac", "tape-1.m3u8"}, "link.flac: will not write it: it is a symbolic link"},
       {{"-o", "folder.flac", "tape-1.m3u8"}, "folder.flac: will not write it: it is not a plain"},
+      {{"-o", "side.wav", "tape-1.m3u8"},
+       "side.cue: will not write it: it is a cue sheet of another file"},
       {{"-o", "side.mp3", "tape-1.m3u8"}, "side.mp3: the output's name must end in .flac or .wav"},
       {{"-o", "missing/side.flac", "tape-1.m3u8"}, "cannot create a file in missing: No such file"},
       {{"-o", "a.flac", "tape-1.m3u8", "tape-1.m3u8"}, "-o names the file of one playlist only"},
@@ -139,7 +144,7 @@ TEST_F(Refusal, FailedWrite) {
     struct rlimit limit = {20000, 20000};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     ::signal(SIGXFSZ, SIG_IGN);
-    exec_render({"-o", "side.wav", "tape-1.m3u8"});
+    exec_render({"-o", "out.wav", "tape-1.m3u8"});
   });
   expect_refused(result, "File too large; nothing written");
 }

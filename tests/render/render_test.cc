@@ -114,21 +114,21 @@ class RenderRun : public ::testing::Test {
 };
 
 TEST_F(RenderRun, ExactLengthsAndOnsetsAtTheSourcesRate) {
-  RunResult wav = run_render(dir_.path(), {"--rate=8000", "-o", "side.wav", "tape-1.m3u8"});
+  RunResult wav = run_render(dir_.path(), {"--rate=8000", "-o", "out.wav", "tape-1.m3u8"});
   ASSERT_EQ(wav.status, 0) << wav.err;
   std::int64_t total = 0;
   const std::vector<std::int64_t> starts = planned_starts(8000, 0, &total);
-  const Samples side = read_wav(dir_.file("side.wav"));
+  const Samples side = read_wav(dir_.file("out.wav"));
   ASSERT_EQ(side.channels, 2);
   EXPECT_EQ(side.rate, 8000);
   EXPECT_EQ(side.bits, 16);
   EXPECT_EQ(side.frames(), total);
   expect_onsets(side, starts, 0, 8000);
   // The cue sheet marks each song in the frame it starts in.
-  const std::vector<std::int64_t> marks = cue_marks(dir_.read("side.cue"));
+  const std::vector<std::int64_t> marks = cue_marks(dir_.read("out.cue"));
   ASSERT_EQ(marks.size(), starts.size());
   for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(marks[i], starts[i] * 75 / 8000);
-  EXPECT_NE(wav.out.find("side.wav: 14 songs, 0:"), std::string::npos) << wav.out;
+  EXPECT_NE(wav.out.find("out.wav: 14 songs, 0:"), std::string::npos) << wav.out;
   EXPECT_NE(wav.out.find(" (" + std::to_string(total) + " samples at 8000 Hz) of 1:00, peak "),
             std::string::npos)
       << wav.out;
@@ -216,11 +216,11 @@ TEST_F(RenderRun, MatchedLoudnessUnderTheCeiling) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     RunResult result = run_render(
-        dir_.path(), {std::string("--loudness=") + c.target, "-o", "side.wav", "tape-1.m3u8"});
+        dir_.path(), {std::string("--loudness=") + c.target, "-o", "out.wav", "tape-1.m3u8"});
     ASSERT_EQ(result.status, 0) << result.err;
     std::int64_t total = 0;
     const std::vector<std::int64_t> starts = planned_starts(44100, 0, &total);
-    const Samples side = read_wav(dir_.file("side.wav"));
+    const Samples side = read_wav(dir_.file("out.wav"));
     ASSERT_EQ(side.frames(), total);
     const double target = std::stod(c.target);
     const double ceiling = std::pow(10.0, -1.0 / 20) * 32768;

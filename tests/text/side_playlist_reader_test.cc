@@ -62,6 +62,25 @@ TEST(SidePlaylistReader, ReadsBackWhatTheWriterWrites) {
   }
 }
 
+// Totals past any one song's or window's bound still read: the side's
+// total is a sum.
+TEST(SidePlaylistReader, TotalsOfAnySize) {
+  SidePlaylist side;
+  side.name = "Combination 1";
+  side.MaxTime = 60;
+  for (int i = 0; i < 3; ++i) {
+    PlaylistSong song;
+    song.title = "Long";
+    song.seconds = 30000000;
+    song.location = "long.flac";
+    side.songs.push_back(song);
+  }
+  SidePlaylist read;
+  std::string error;
+  ASSERT_TRUE(read_side_playlist(side_playlist_text(side), &read, &error)) << error;
+  expect_same(side, read);
+}
+
 // The span as players read it wins over the comment; a stop-time left out
 // plays to the file's end; milliseconds round to the nearest frame.
 TEST(SidePlaylistReader, SpansForPlayers) {
@@ -106,6 +125,8 @@ TEST(SidePlaylistReader, Refusals) {
       {"a.flac\n", "line 1: not a playlist: it does not start with #EXTM3U"},
       {"#EXTM3U\n#EXTINF:2,A\na.flac\n", "line 3: no line gives the side's window"},
       {"#EXTM3U\n", "no line gives the side's window"},
+      // "song, " and " unused" share the blank: no window.
+      {"#EXTM3U\n# C: 1 song, unused\n#EXTINF:2,A\na.flac\n", "line 4: no line gives"},
       {head + "a.flac\n", "line 3: the song has no #EXTINF line with its time"},
       {head + "#EXTINF:-1,A\na.flac\n", "line 3: the #EXTINF line gives no time in seconds"},
       {head + "#EXTINF:2.5,A\na.flac\n", "line 3: the #EXTINF line gives no time in seconds"},
