@@ -24,15 +24,18 @@ async function breaches(page) {
   return violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
 }
 
-const tones = path.join(settings.top, 'tests', 'fixtures', 'render', 'tones');
+const fixtures = path.join(settings.top, 'tests', 'fixtures', 'render');
+// Each fixture's file: the tones, and one of six channels.
+const fileOf = (name) => path.join(fixtures, name === 'centre.flac' ? 'surround' : 'tones', name);
 const renderBinary = process.env.REELCALC_RENDER_BINARY || '';
-// Every tone but one of the two WAV files, in the order the folder lists them.
-const FILES = ['cbr-gapless.mp3', 'cbr-no-tag.mp3', 'itunes-gapless.m4a', 'stereo.wav', 'tone.flac', 'tone.oga',
+// Every tone but one of the two WAV files, and the one of six channels, in
+// the order a folder lists them.
+const FILES = ['cbr-gapless.mp3', 'cbr-no-tag.mp3', 'centre.flac', 'itunes-gapless.m4a', 'stereo.wav', 'tone.flac', 'tone.oga',
   'tone.ogg', 'tone.opus', 'vbr-gapless.mp3', 'vbr-no-xing.mp3'];
 
 // The samples each plays at its own rate, as the fixtures' README counts them.
 const PLAYED = {
-  'cbr-gapless.mp3': [10500, 8000], 'cbr-no-tag.mp3': [9792, 8000], 'itunes-gapless.m4a': [12000, 8000],
+  'cbr-gapless.mp3': [10500, 8000], 'cbr-no-tag.mp3': [9792, 8000], 'centre.flac': [4000, 8000], 'itunes-gapless.m4a': [12000, 8000],
   'stereo.wav': [9876, 8000], 'tone.flac': [10007, 8000], 'tone.oga': [10300, 8000], 'tone.ogg': [9001, 8000],
   'tone.opus': [52800, 48000], 'vbr-gapless.mp3': [9500, 8000], 'vbr-no-xing.mp3': [10368, 8000],
 };
@@ -80,7 +83,7 @@ function onsets(wav) {
 // With options.bothSides, the best plan over two sides instead.
 async function pageWithPlan(options = {}) {
   const page = await openPage(browser.context, options);
-  await page.setInputFiles('#audio-files', FILES.map((name) => path.join(tones, name)));
+  await page.setInputFiles('#audio-files', FILES.map(fileOf));
   await page.waitForFunction(() => /songs? read from the files/.test(document.getElementById('song-messages').textContent));
   const caption = await page.textContent('#song-caption');
   assert.match(caption, new RegExp('^' + FILES.length + ' songs, '), caption);
@@ -114,7 +117,7 @@ function renderNatively(page, folder, args, s = 0) {
 test('a side downloaded as WAV has reelcalc-render\'s length to the sample and its onsets', { skip: !renderBinary && 'REELCALC_RENDER_BINARY is not set: no reelcalc-render to compare with' }, async () => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-record-'));
   try {
-    for (const name of FILES) fs.copyFileSync(path.join(tones, name), path.join(folder, name));
+    for (const name of FILES) fs.copyFileSync(fileOf(name), path.join(folder, name));
     const page = await pageWithPlan();
     for (const [rate, leadIn] of [[44100, 0.5], [8000, 0], [48000, 1.25]]) {
       const native = renderNatively(page, folder, ['--rate=' + rate, '--lead-in=' + leadIn]);
@@ -135,6 +138,12 @@ test('a side downloaded as WAV has reelcalc-render\'s length to the sample and i
       assert.strictEqual(found.length, expected.length, label + ': the onsets ' + found);
       found.forEach((at, i) => assert.ok(Math.abs(at - expected[i]) <= near(i), label + ': ' + FILES[i] + ' at ' + at + ', the program\'s at ' + expected[i]));
       assert.strictEqual(expected[0], Math.floor(Math.round(leadIn * 1000) * rate / 1000), label + ': the lead-in');
+      // The six channels mixed down as the program mixes them: the tone's
+      // level within its half second (away from its edges, where two
+      // resamplers ring differently).
+      const at = onsets(theirs)[FILES.indexOf('centre.flac')];
+      const peak = (wav) => wav.left.subarray(at + rate / 10, at + rate * 4 / 10).reduce((m, x) => Math.max(m, Math.abs(x)), 0);
+      assert.ok(Math.abs(peak(ours) / peak(theirs) - 1) < 0.02, label + ': the mixed-down peak ' + peak(ours) + ', the program\'s ' + peak(theirs));
     }
     // Matched loudness: each song of the page's side measures as the same
     // song of the program's, within half a LU, and near the target.
@@ -170,7 +179,7 @@ test('a side downloaded as WAV has reelcalc-render\'s length to the sample and i
 test('both sides of a two-sided plan, each as reelcalc-render renders its playlist', { skip: !renderBinary && 'REELCALC_RENDER_BINARY is not set: no reelcalc-render to compare with' }, async () => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-record-'));
   try {
-    for (const name of FILES) fs.copyFileSync(path.join(tones, name), path.join(folder, name));
+    for (const name of FILES) fs.copyFileSync(fileOf(name), path.join(folder, name));
     const page = await pageWithPlan({ bothSides: true });
     for (const [s, letter] of [[0, 'A'], [1, 'B']]) {
       const native = renderNatively(page, folder, ['--rate=44100', '--lead-in=1'], s);

@@ -113,6 +113,21 @@ test('a side\'s samples by reelcalc-render\'s rules: rates to the nearest, CUE f
   assert.strictEqual(sampleTimeText(44101, 44100), '0:01.001');
 });
 
+test('channels mixed into the side\'s two as the program mixes them', async () => {
+  const { mixWeights } = await load('side_samples.js');
+  const h = Math.SQRT1_2, sum = 1 + 2 * h;
+  assert.deepStrictEqual(mixWeights(1), [[1, 1]]);
+  assert.deepStrictEqual(mixWeights(2), [[1, 0], [0, 1]]);
+  // 5.1: the centre in both at -3 dB, the low frequencies left out, each
+  // side scaled back by its weights' sum (the fixture's 0.293 of the tone).
+  const six = mixWeights(6);
+  const expected = [[1, 0], [0, 1], [h, h], [0, 0], [h, 0], [0, h]].map(([l, r]) => [l / sum, r / sum]);
+  six.forEach(([l, r], c) => assert.ok(Math.abs(l - expected[c][0]) < 1e-12 && Math.abs(r - expected[c][1]) < 1e-12, 'channel ' + c));
+  assert.ok(Math.abs(six[2][0] - 0.2929) < 1e-4);
+  // Channels of no known place alternate, scaled so that no side passes full scale.
+  assert.deepStrictEqual(mixWeights(10).slice(0, 2), [[0.2, 0], [0, 0.2]]);
+});
+
 test('the rate each render fixture is decoded at, and the samples Ogg Vorbis says it plays, from its bytes', async () => {
   const { sourceRate, vorbisSamples } = await load('source_rate.js');
   const tones = path.join(fixtures, 'tones');

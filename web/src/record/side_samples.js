@@ -31,6 +31,33 @@ export function playedPart(decoded, rate, span, limit = null) {
   return { skip, count };
 }
 
+// How a file's channels make the side's two, as the program mixes them:
+// mono doubled; more than two mixed down by their places in the layouts of
+// that many channels (the centre and the surrounds at -3 dB, the low
+// frequencies left out), the sum scaled back to full scale. One [left,
+// right] weight a channel.
+const LAYOUTS = {
+  3: ['L', 'R', 'C'], 4: ['L', 'R', 'SL', 'SR'], 5: ['L', 'R', 'C', 'SL', 'SR'], 6: ['L', 'R', 'C', 'LFE', 'SL', 'SR'],
+  7: ['L', 'R', 'C', 'LFE', 'BC', 'SL', 'SR'], 8: ['L', 'R', 'C', 'LFE', 'SL', 'SR', 'SL', 'SR'],
+};
+export function mixWeights(channels) {
+  if (channels === 1) return [[1, 1]];
+  if (channels === 2) return [[1, 0], [0, 1]];
+  const half = Math.SQRT1_2;
+  const places = LAYOUTS[channels] || [];
+  const weights = [];
+  for (let c = 0; c < channels; ++c) {
+    const place = places[c];
+    weights.push(place === 'L' ? [1, 0] : place === 'R' ? [0, 1] : place === 'C' ? [half, half] : place === 'LFE' ? [0, 0]
+      : place === 'SL' ? [half, 0] : place === 'SR' ? [0, half] : place === 'BC' ? [half * half, half * half]
+        // Channels of no known place alternate between the sides.
+        : c % 2 === 0 ? [1, 0] : [0, 1]);
+  }
+  const sums = weights.reduce(([l, r], [wl, wr]) => [l + wl, r + wr], [0, 0]);
+  const scale = 1 / Math.max(sums[0], sums[1], 1);
+  return weights.map(([l, r]) => [l * scale, r * scale]);
+}
+
 // The lead-in's samples: seconds to the millisecond, as the program reads
 // --lead-in.
 export function leadInSamples(seconds, rate) {

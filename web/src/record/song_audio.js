@@ -1,10 +1,11 @@
 // One song of a side as the side plays it: its file decoded by the browser
 // at the file's own rate (so that its played samples are counted as
 // reelcalc-render counts them), cut to its CUE span, brought to the side's
-// rate and padded or trimmed to exactly its count there, in stereo, and,
+// rate and padded or trimmed to exactly its count there, in stereo (mixed
+// down as the program mixes), and,
 // with matched loudness, measured and given its gain. Only one song's
 // samples are held at a time.
-import { samplesAtRate, playedPart } from './side_samples.js';
+import { samplesAtRate, playedPart, mixWeights } from './side_samples.js';
 import { sourceRate, vorbisSamples } from './source_rate.js';
 import { LoudnessMeter, loudnessGainDb } from './loudness.js';
 
@@ -39,12 +40,8 @@ export async function songAudio(song, rate, loudnessTarget) {
   }
   const part = playedPart(decoded.length, decodeRate, song.span || null, limit);
   const count = samplesAtRate(part.count, decodeRate, rate);
-  let channels;
-  if (decodeRate === rate && decoded.numberOfChannels <= 2) {
-    channels = [0, decoded.numberOfChannels - 1].map((c) => exactly(decoded.getChannelData(c), part.skip, count));
-  } else {
-    channels = await resampled(decoded, part, rate, count);
-  }
+  const stereo = mixedDown(decoded, part);
+  const channels = decodeRate === rate ? stereo.map((data) => exactly(data, 0, count)) : await resampled(stereo, decodeRate, rate, count);
   const [left, right] = channels;
   let gainDb = 0, loudness = null;
   if (loudnessTarget !== null && loudnessTarget !== undefined) {
@@ -66,15 +63,27 @@ function exactly(data, skip, count) {
   return out;
 }
 
-// The played part at the side's rate through the browser's own resampling
-// and mixing down (more channels than two are mixed as speakers are), to
+// The played part of the decoded channels as the side's two.
+function mixedDown(decoded, part) {
+  const n = decoded.numberOfChannels;
+  const channel = (c) => exactly(decoded.getChannelData(c), part.skip, part.count);
+  if (n <= 2) return [channel(0), channel(n - 1)];
+  const left = new Float32Array(part.count), right = new Float32Array(part.count);
+  mixWeights(n).forEach(([wl, wr], c) => {
+    if (!wl && !wr) return;
+    const data = channel(c);
+    for (let i = 0; i < data.length; ++i) { left[i] += wl * data[i]; right[i] += wr * data[i]; }
+  });
+  return [left, right];
+}
+
+// Stereo at the side's rate through the browser's own resampling, to
 // exactly count frames.
-async function resampled(decoded, part, rate, count) {
-  const played = new AudioBuffer({ length: Math.max(1, part.count), sampleRate: decoded.sampleRate, numberOfChannels: decoded.numberOfChannels });
-  for (let c = 0; c < decoded.numberOfChannels; ++c) {
-    played.copyToChannel(exactly(decoded.getChannelData(c), part.skip, part.count), c);
-  }
+async function resampled(stereo, fromRate, rate, count) {
   if (count === 0) return [new Float32Array(0), new Float32Array(0)];
+  const played = new AudioBuffer({ length: Math.max(1, stereo[0].length), sampleRate: fromRate, numberOfChannels: 2 });
+  played.copyToChannel(stereo[0], 0);
+  played.copyToChannel(stereo[1], 1);
   const context = new OfflineAudioContext(2, count, rate);
   const source = context.createBufferSource();
   source.buffer = played;
