@@ -138,6 +138,18 @@ test('a side downloaded as WAV has reelcalc-render\'s length to the sample and i
       assert.strictEqual(found.length, expected.length, label + ': the onsets ' + found);
       found.forEach((at, i) => assert.ok(Math.abs(at - expected[i]) <= near(i), label + ': ' + FILES[i] + ' at ' + at + ', the program\'s at ' + expected[i]));
       assert.strictEqual(expected[0], Math.floor(Math.round(leadIn * 1000) * rate / 1000), label + ': the lead-in');
+      // Lossless songs at their own rate pass bit for bit, as in the program.
+      if (rate === 8000) {
+        for (const name of ['stereo.wav', 'tone.flac', 'tone.oga']) {
+          const i = FILES.indexOf(name);
+          const from = expected[i];
+          const differs = (channel) => {
+            for (let k = from; k < from + PLAYED[name][0]; ++k) if (ours[channel][k] !== theirs[channel][k]) return k - from;
+            return -1;
+          };
+          assert.deepStrictEqual([differs('left'), differs('right')], [-1, -1], name + ': the first sample that differs, by channel');
+        }
+      }
       // The six channels mixed down as the program mixes them: the tone's
       // level within its half second (away from its edges, where two
       // resamplers ring differently).

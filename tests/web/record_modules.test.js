@@ -150,16 +150,21 @@ test('the WAV header of a 16-bit stereo side', async () => {
 });
 
 test('samples shaped to 16 bits: exact ones bit for bit, others dithered within a step and held in range', async () => {
-  const { SampleShaper } = await load('side_samples.js');
+  const { SampleShaper, INTEGERS, SPLIT } = await load('side_samples.js');
   const exact = Float32Array.from([0, 1 / 32768, -1, 32767 / 32768, -12345 / 32768]);
-  assert.ok(SampleShaper.exact([exact]));
+  assert.strictEqual(SampleShaper.integers([exact]), INTEGERS);
   const out = new Int16Array(exact.length * 2);
-  new SampleShaper(1, 1).shape([exact], 0, exact.length, out, true);
+  new SampleShaper(1, 1).shape([exact], 0, exact.length, out, INTEGERS);
   assert.deepStrictEqual([...out], [0, 0, 1, 1, -32768, -32768, 32767, 32767, -12345, -12345]);
+  // As the browser decodes 16-bit files: positive samples over 32767.
+  const split = Float32Array.from([0, 18164 / 32767, 32767 / 32767, -7524 / 32768, -32768 / 32768]);
+  assert.strictEqual(SampleShaper.integers([split]), SPLIT);
+  new SampleShaper(1, 1).shape([split], 0, split.length, out, SPLIT);
+  assert.deepStrictEqual([...out], [0, 0, 18164, 18164, 32767, 32767, -7524, -7524, -32768, -32768]);
   const loud = Float32Array.from({ length: 1000 }, (_, i) => Math.sin(i) * 0.9);
-  assert.ok(!SampleShaper.exact([loud]));
+  assert.strictEqual(SampleShaper.integers([loud]), 0);
   const shaped = new Int16Array(2000);
-  new SampleShaper(2, 7).shape([loud, loud], 0, 1000, shaped, false);
+  new SampleShaper(2, 7).shape([loud, loud], 0, 1000, shaped, 0);
   for (let i = 0; i < 1000; ++i) {
     const ideal = Math.max(-32768, Math.min(32767, loud[i] * 2 * 32768));
     assert.ok(Math.abs(shaped[2 * i] - ideal) <= 1.5, i + ': ' + shaped[2 * i] + ' for ' + ideal);

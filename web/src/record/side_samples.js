@@ -141,19 +141,29 @@ export class SampleShaper {
     this.state = (seed * 0x9E3779B1 + 0x6D2B79F5) >>> 0 || 1;
   }
 
-  static exact(channels) {
+  // How the samples hold 16-bit integers: INTEGERS (each x * 32768), SPLIT
+  // (as browsers decode 16-bit files: positive ones x * 32767, negative
+  // ones x * 32768; a float keeps them within a thousandth), or 0 for
+  // samples that are no such integers.
+  static integers(channels) {
+    let split = true, whole = true;
     for (const data of channels) {
-      for (let i = 0; i < data.length; ++i) {
-        const v = data[i] * 32768;
-        if (v !== Math.round(v)) return false;
+      for (let i = 0; i < data.length && (split || whole); ++i) {
+        const x = data[i];
+        const v = x * 32768;
+        if (whole && v !== Math.round(v)) whole = false;
+        if (split) {
+          const w = x > 0 ? x * 32767 : v;
+          if (Math.abs(w - Math.round(w)) > 1e-3) split = false;
+        }
       }
     }
-    return true;
+    return whole ? INTEGERS : split ? SPLIT : 0;
   }
 
   // Frames [from, to) of the channels (one or two) into out, an Int16Array
-  // of (to - from) * 2.
-  shape(channels, from, to, out, plain) {
+  // of (to - from) * 2; `integers` as integers() found them, 0 to dither.
+  shape(channels, from, to, out, integers) {
     const left = channels[0], right = channels[channels.length > 1 ? 1 : 0];
     const scale = 32768 * this.gain;
     let s = this.state;
@@ -161,8 +171,10 @@ export class SampleShaper {
       for (let c = 0; c < 2; ++c) {
         const x = (c === 0 ? left : right)[i];
         let v;
-        if (plain) {
+        if (integers === INTEGERS) {
           v = Math.round(x * 32768);
+        } else if (integers === SPLIT) {
+          v = Math.round(x > 0 ? x * 32767 : x * 32768);
         } else {
           // Two uniform values from xorshift32, their difference triangular.
           s ^= s << 13; s ^= s >>> 17; s ^= s << 5;
@@ -177,3 +189,6 @@ export class SampleShaper {
     this.state = s;
   }
 }
+
+export const INTEGERS = 1;
+export const SPLIT = 2;

@@ -3,18 +3,23 @@
 // silence, checked against the side's window before the file is made. It
 // streams song by song: one song's samples are held as floats at a time,
 // the rest as 16-bit parts of a Blob, which the browser may keep on disk.
-import { SampleShaper, fitProblem, leadInSamples, wavHeader } from './side_samples.js';
+import { SampleShaper, INTEGERS, SPLIT, fitProblem, leadInSamples, wavHeader } from './side_samples.js';
 import { songAudio, yieldToPage, PART } from './song_audio.js';
 
 const SILENCE_FRAMES = 1 << 16;
 
-// Whether every sample is a 16-bit integer scaled, looked at in parts.
-async function exactInParts(channels, count) {
+// How the samples hold 16-bit integers (SampleShaper.integers), looked
+// at in parts: 0 if any part holds none; SPLIT if any part is so (its
+// other parts are then silence, which either way holds).
+async function integersInParts(channels, count) {
+  let found = INTEGERS;
   for (let from = 0; from < count; from += PART) {
-    if (!SampleShaper.exact(channels.map((data) => data.subarray(from, Math.min(count, from + PART))))) return false;
+    const here = SampleShaper.integers(channels.map((data) => data.subarray(from, Math.min(count, from + PART))));
+    if (here === 0) return 0;
+    if (here === SPLIT) found = SPLIT;
     await yieldToPage();
   }
-  return true;
+  return found;
 }
 
 // The side's WAV file as a Blob: { blob, samples, starts, songs: [{ count,
@@ -41,12 +46,12 @@ export async function renderSideWav(side, options, onSong) {
     starts.push(written);
     const gain = 10 ** (audio.gainDb / 20);
     const channels = [audio.left, audio.right];
-    const plain = gain === 1 && await exactInParts(channels, audio.count);
+    const integers = gain === 1 ? await integersInParts(channels, audio.count) : 0;
     const shaper = new SampleShaper(gain, i + 1);
     for (let from = 0; from < audio.count; from += PART) {
       const to = Math.min(audio.count, from + PART);
       const out = new Int16Array((to - from) * 2);
-      shaper.shape(channels, from, to, out, plain);
+      shaper.shape(channels, from, to, out, integers);
       parts.push(new Blob([out]));
       await yieldToPage();
     }
