@@ -227,6 +227,7 @@ test('Play side shows each planned song at its planned start, after the countdow
   await page.fill('#record-lead-in', '2');
   await page.click('#play-side-a');
   assert.match(await page.textContent('#record-countdown'), /^Press record on the deck: 5$/);
+  await screenshotOf(page, '#record-view', 'record-countdown-desktop-light');
   await page.evaluate(() => { window.testNow = 3.2; });
   await page.waitForFunction(() => document.getElementById('record-countdown').textContent === 'Press record on the deck: 2');
   const titles = await page.$$eval('#plan-0 [data-song]', (segments) => segments.map((s) => s.dataset.song));
@@ -242,10 +243,14 @@ test('Play side shows each planned song at its planned start, after the countdow
     await page.waitForFunction((n) => document.getElementById('record-now').dataset.song === n, titles[i]);
     if (i === 3) {
       for (const [size, viewport] of [['desktop', { width: 1280, height: 900 }], ['phone', { width: 390, height: 844 }]]) {
-        await page.setViewportSize(viewport);
-        await screenshotOf(page, '#record-view', 'record-playing-' + size);
+        for (const scheme of ['light', 'dark']) {
+          await page.setViewportSize(viewport);
+          await page.emulateMedia({ colorScheme: scheme });
+          await screenshotOf(page, '#record-view', 'record-playing-' + size + '-' + scheme);
+        }
       }
       await page.setViewportSize({ width: 1280, height: 900 });
+      await page.emulateMedia({ colorScheme: 'light' });
       assert.deepStrictEqual(await breaches(page), []);
     }
     // Just before it, the song before (or a pause) plays.
@@ -309,8 +314,9 @@ test('songs without an audio file are named, and their side cannot be played', a
   const before = await page.evaluate(() => document.body.dataset.done || '');
   await page.click('#plan');
   await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before);
-  assert.match(await page.textContent('#record-missing-a'), /^This song has no audio file, so the side cannot be played or saved\./);
+  assert.match(await page.textContent('#record-missing-a'), /^This song has no audio file, so the side cannot be played or saved\. Choose its file or folder above/);
   assert.strictEqual(await page.textContent('#record-side-a li'), '1. Typed by hand');
+  await screenshotOf(page, '#record-view', 'record-missing-desktop-light');
   assert.ok(await page.isDisabled('#play-side-a'));
   assert.ok(await page.isDisabled('#download-side-a'));
   const refused = await page.evaluate(() => window.reelcalc.renderSide(1, 'A', {}).then(() => 'made', (e) => e.message));

@@ -128,7 +128,8 @@ function sidePanel(plan, side, s, blocked) {
     note.className = 'problem';
     note.id = 'record-missing-' + letter;
     note.textContent = (missing.length === 1 ? 'This song has no audio file' : 'These songs have no audio file') +
-      ', so ' + sideLabel(side) + ' cannot be played or saved. Choose their files or folder above; songs typed by hand have none.';
+      ', so ' + sideLabel(side) + ' cannot be played or saved. Choose ' + (missing.length === 1 ? 'its file' : 'their files') +
+      ' or folder above; songs typed by hand have none.';
     const list = document.createElement('ul');
     for (const song of missing) {
       const item = document.createElement('li');
@@ -162,6 +163,8 @@ function renderSides() {
   $('record-plan').textContent = why || 'Plan ' + plan.number + ': play a side while the deck records, or save it as one WAV file with its exact pauses.';
   const opts = options();
   $('record-lead-in').setAttribute('aria-invalid', String(!!opts.problem));
+  // What a side is played or made with stays as it is until it is done.
+  for (const id of ['record-lead-in', 'record-loudness', 'record-rate']) $(id).disabled = busy || !!playing;
   const holder = $('record-sides');
   // The panels are drawn again; the focus stays on the button it was on.
   const focused = holder.contains(document.activeElement) ? document.activeElement.id : null;
