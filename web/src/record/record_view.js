@@ -28,15 +28,15 @@ const STYLE = `
 
 const $ = (id) => document.getElementById(id);
 
-let page = null;  // { state, filesOf, planOf, engine, download }
+let page = null;  // the page's hooks: see wireRecord
 let player = null;
 let playing = null;  // { side, s }
 let busy = false;    // a WAV file is being made
 
-function sideName(side, s) { return side.name || (s === 0 ? '' : 'B'); }
 function sideLabel(side) { return side.name ? 'side ' + side.name : 'the side'; }
 
-// The chosen plan, or null with the reason.
+// { plan, why }: the chosen plan, and why it cannot be recorded (no plan
+// chosen, or one out of date).
 function chosen() {
   const results = page.state.results;
   if (!results || !results.blocks || results.selected < 0 || results.selected >= results.blocks.count) return { why: 'Choose a plan above, and each of its sides can be played for the deck or saved as a WAV file.' };
@@ -113,7 +113,7 @@ function build() {
 function sidePanel(plan, side, s, blocked) {
   const { missing } = withFiles(side);
   const panel = document.createElement('div');
-  const letter = (sideName(side, s) || 'A').toLowerCase();
+  const letter = (side.name || 'A').toLowerCase();
   panel.className = 'record-side side-' + (s === 0 ? 'a' : 'b');
   panel.id = 'record-side-' + letter;
   const head = document.createElement('h3');
@@ -162,7 +162,7 @@ function renderSides() {
   const { plan, why } = chosen();
   $('record-plan').textContent = why || 'Plan ' + plan.number + ': play a side while the deck records, or save it as one WAV file with its exact pauses.';
   const opts = options();
-  $('record-lead-in').setAttribute('aria-invalid', String(!!opts.problem));
+  if (opts.problem) $('record-lead-in').setAttribute('aria-invalid', 'true'); else $('record-lead-in').removeAttribute('aria-invalid');
   // What a side is played or made with stays as it is until it is done.
   for (const id of ['record-lead-in', 'record-loudness', 'record-rate']) $(id).disabled = busy || !!playing;
   const holder = $('record-sides');
