@@ -76,6 +76,13 @@ include(GNUInstallDirs)
 install(FILES ${REELCALC_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/reelcalc)
 
 if(REELCALC_BUILD_TESTS)
+  # The Record view's WAV files are compared with reelcalc-render's where
+  # it is built.
+  set(REELCALC_RENDER_ENV "")
+  if(TARGET reelcalc-render)
+    set(REELCALC_RENDER_ENV ";REELCALC_RENDER_BINARY=$<TARGET_FILE:reelcalc-render>")
+  endif()
+
   # One test per file, each of those that start a browser (they require
   # ./browser) under a lock that keeps two browsers from running at once
   # under ctest -j; a file that needs Node alone runs beside them. (Node's
@@ -91,6 +98,6 @@ if(REELCALC_BUILD_TESTS)
     endif()
     set_tests_properties(web_page.${test_name} PROPERTIES
       TIMEOUT 900
-      ENVIRONMENT "REELCALC_PAGE=${REELCALC_PAGE};REELCALC_BINARY=$<TARGET_FILE:reelcalc>;REELCALC_LIST_BINARY=$<TARGET_FILE:reelcalc-list>;REELCALC_WEB_ARTEFACTS=${PROJECT_BINARY_DIR}/web-artefacts;REELCALC_CHROMIUM=${REELCALC_CHROMIUM}")
+      ENVIRONMENT "REELCALC_PAGE=${REELCALC_PAGE};REELCALC_BINARY=$<TARGET_FILE:reelcalc>;REELCALC_LIST_BINARY=$<TARGET_FILE:reelcalc-list>;REELCALC_WEB_ARTEFACTS=${PROJECT_BINARY_DIR}/web-artefacts;REELCALC_CHROMIUM=${REELCALC_CHROMIUM}${REELCALC_RENDER_ENV}")
   endforeach()
 endif()

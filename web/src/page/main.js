@@ -8,10 +8,11 @@ import { readAudioItems } from '../read/audio_files.js';
 import { WorkerClient } from './worker_client.js';
 import { songsView, wireSongs, openList } from './songs_view.js';
 import { tapeView, wireTape } from './tape_view.js';
-import { plansView, wirePlans } from './plans_view.js';
+import { plansView, wirePlans, planOf } from './plans_view.js';
 import { filesView, wireFiles, m3u8, jcardSvg } from './files_view.js';
 import { plan, stopPlanning, songListBytes, useWorkers } from './plan_run.js';
-import { $, encoder, shown } from './text.js';
+import { $, encoder, shown, download } from './text.js';
+import { recordView, wireRecord, renderSide, playerState, useTestClock } from '../record/record_view.js';
 
 const workers = new WorkerClient(moduleSource + '\n' + document.getElementById('worker-source').textContent);
 useWorkers(workers);
@@ -20,11 +21,13 @@ addView(songsView);
 addView(tapeView);
 addView(plansView);
 addView(filesView);
+addView(recordView);
 
 wireSongs();
 wireTape();
 wirePlans();
 wireFiles();
+wireRecord({ state, filesOf: (path) => state.files.get(path) || null, planOf, download });
 $('plan').addEventListener('click', plan);
 $('stop-button').addEventListener('click', stopPlanning);
 
@@ -61,6 +64,10 @@ self.reelcalc = {
   openList: (text, name) => openList(typeof text === 'string' ? encoder.encode(text) : new Uint8Array(text), name),
   // The reader of audio files alone, as the choosers and a drop use it.
   readAudioItems: (source, onSong) => readAudioItems(source, onSong, { module: moduleReady }),
+  // The Record view: a side's WAV file, the player, a clock for its view.
+  renderSide,
+  recordPlayer: playerState,
+  recordClock: useTestClock,
   ready: null,
 };
 

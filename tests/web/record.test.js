@@ -1,0 +1,340 @@
+// The Record view against reelcalc-render: a side of the page's chosen plan
+// downloaded as WAV has the program's length to the sample and its songs'
+// onsets at the program's places, from short tones in every format
+// Chromium decodes; Play side shows each planned song at its planned start;
+// screenshots of the view, desktop and phone, light and dark.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { spawnSync } = require('child_process');
+const { pathToFileURL } = require('url');
+const { settings, launch, openPage, screenshotOf } = require('./browser');
+
+const axe = path.join(settings.top, 'web', 'node_modules', 'axe-core', 'axe.min.js');
+// The accessibility rules' serious and critical breaches within the Record view.
+async function breaches(page) {
+  await page.addScriptTag({ path: axe });
+  const violations = await page.evaluate(async () => {
+    const result = await window.axe.run('#record-view', { resultTypes: ['violations'] });
+    return result.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.slice(0, 3).map((n) => n.target.join(' ')) }));
+  });
+  return violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+}
+
+const fixtures = path.join(settings.top, 'tests', 'fixtures', 'render');
+// Each fixture's file: the tones, and one of six channels.
+const fileOf = (name) => path.join(fixtures, name === 'centre.flac' ? 'surround' : 'tones', name);
+const renderBinary = process.env.REELCALC_RENDER_BINARY || '';
+// Every tone but one of the two WAV files, and the one of six channels, in
+// the order a folder lists them.
+const FILES = ['cbr-gapless.mp3', 'cbr-no-tag.mp3', 'centre.flac', 'itunes-gapless.m4a', 'stereo.wav', 'tone.flac', 'tone.oga',
+  'tone.ogg', 'tone.opus', 'vbr-gapless.mp3', 'vbr-no-xing.mp3'];
+
+// The samples each plays at its own rate, as the fixtures' README counts them.
+const PLAYED = {
+  'cbr-gapless.mp3': [10500, 8000], 'cbr-no-tag.mp3': [9792, 8000], 'centre.flac': [4000, 8000], 'itunes-gapless.m4a': [12000, 8000],
+  'stereo.wav': [9876, 8000], 'tone.flac': [10007, 8000], 'tone.oga': [10300, 8000], 'tone.ogg': [9001, 8000],
+  'tone.opus': [52800, 48000], 'vbr-gapless.mp3': [9500, 8000], 'vbr-no-xing.mp3': [10368, 8000],
+};
+
+let browser;
+test.before(async () => { browser = await launch(); });
+test.after(async () => { await browser.close(); });
+
+// The samples of a 16-bit stereo WAV file: { rate, frames, left (Int16Array) }.
+function readWav(bytes) {
+  const b = Buffer.from(bytes);
+  assert.strictEqual(b.toString('latin1', 0, 4), 'RIFF');
+  let rate = 0, channels = 0, bits = 0, data = null;
+  for (let at = 12; at + 8 <= b.length;) {
+    const id = b.toString('latin1', at, at + 4), size = b.readUInt32LE(at + 4);
+    if (id === 'fmt ') { channels = b.readUInt16LE(at + 10); rate = b.readUInt32LE(at + 12); bits = b.readUInt16LE(at + 22); }
+    if (id === 'data') data = b.subarray(at + 8, at + 8 + size);
+    at += 8 + size + (size & 1);
+  }
+  assert.deepStrictEqual([channels, bits], [2, 16]);
+  const frames = data.length / 4;
+  const left = new Int16Array(frames), right = new Int16Array(frames);
+  for (let i = 0; i < frames; ++i) { left[i] = data.readInt16LE(i * 4); right[i] = data.readInt16LE(i * 4 + 2); }
+  return { rate, frames, left, right };
+}
+
+// Where each tone starts: the first loud sample after at least half a
+// second of near silence (the pauses are a second of digital silence).
+function onsets(wav) {
+  const found = [];
+  let quiet = wav.rate;  // the side's start counts as after silence
+  for (let i = 0; i < wav.frames; ++i) {
+    if (Math.abs(wav.left[i]) >= 64) {
+      if (quiet >= wav.rate / 2) found.push(i);
+      quiet = 0;
+    } else {
+      quiet++;
+    }
+  }
+  return found;
+}
+
+// The page with the tones chosen and the one plan of them all on one side,
+// a second between songs.
+// With options.bothSides, the best plan over two sides instead.
+async function pageWithPlan(options = {}) {
+  const page = await openPage(browser.context, options);
+  await page.setInputFiles('#audio-files', FILES.map(fileOf));
+  await page.waitForFunction(() => /songs? read from the files/.test(document.getElementById('song-messages').textContent));
+  const caption = await page.textContent('#song-caption');
+  assert.match(caption, new RegExp('^' + FILES.length + ' songs, '), caption);
+  const [m, s] = caption.match(/(\d+):(\d\d) in all/).slice(1).map(Number);
+  const total = m * 60 + s + (FILES.length - 1);
+  await page.selectOption('#tape-kind', 'limits');
+  await page.fill('#min-time', String(options.bothSides ? 10 : total));
+  await page.fill('#max-time', String(options.bothSides ? 20 : total + 10));
+  await page.fill('#gap', '1');
+  await page.check('input[name="sides"][value="' + (options.bothSides ? 'both' : 'one') + '"]');
+  await page.fill('#best-n', '1');
+  const before = await page.evaluate(() => document.body.dataset.done || '');
+  await page.click('#plan');
+  await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before, { timeout: 60000 });
+  assert.strictEqual(await page.textContent('#plan-status'), '1 plan.');
+  return page;
+}
+
+// reelcalc-render's WAV file of the page's side playlist of plan 1 (side
+// s, from 0).
+function renderNatively(page, folder, args, s = 0) {
+  return page.evaluate((i) => [...window.reelcalc.m3u8Bytes(i)], s).then((playlist) => {
+    fs.writeFileSync(path.join(folder, 'plan-1.m3u8'), Buffer.from(playlist));
+    const out = path.join(folder, 'native.wav');
+    const run = spawnSync(renderBinary, [...args, '-o', out, path.join(folder, 'plan-1.m3u8')], { encoding: 'utf8' });
+    assert.strictEqual(run.status, 0, run.stderr);
+    return readWav(fs.readFileSync(out));
+  });
+}
+
+test('a side downloaded as WAV has reelcalc-render\'s length to the sample and its onsets', { skip: !renderBinary && 'REELCALC_RENDER_BINARY is not set: no reelcalc-render to compare with' }, async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-record-'));
+  try {
+    for (const name of FILES) fs.copyFileSync(fileOf(name), path.join(folder, name));
+    const page = await pageWithPlan();
+    for (const [rate, leadIn] of [[44100, 0.5], [8000, 0], [48000, 1.25]]) {
+      const native = renderNatively(page, folder, ['--rate=' + rate, '--lead-in=' + leadIn]);
+      const bytes = await page.evaluate(async (o) => [...await window.reelcalc.renderSide(1, 'A', o)], { rate, leadIn, loudness: null });
+      const ours = readWav(bytes);
+      const theirs = await native;
+      const label = rate + ' Hz, lead-in ' + leadIn + ' s';
+      assert.strictEqual(ours.rate, rate, label);
+      assert.strictEqual(ours.frames, theirs.frames, label + ': the frames');
+      const expected = onsets(theirs);
+      assert.strictEqual(expected.length, FILES.length, label + ': the program\'s onsets ' + expected);
+      // Each song starts at the program's sample. The two MP3 files without
+      // gapless data start with the decoder's silence, their tone within it:
+      // where resampled, two resamplers' filters find its edge a few samples
+      // apart.
+      const found = onsets(ours);
+      const near = (i) => rate !== 8000 && /no-(tag|xing)/.test(FILES[i]) ? 4 : 0;
+      assert.strictEqual(found.length, expected.length, label + ': the onsets ' + found);
+      found.forEach((at, i) => assert.ok(Math.abs(at - expected[i]) <= near(i), label + ': ' + FILES[i] + ' at ' + at + ', the program\'s at ' + expected[i]));
+      assert.strictEqual(expected[0], Math.floor(Math.round(leadIn * 1000) * rate / 1000), label + ': the lead-in');
+      // Lossless songs at their own rate pass bit for bit, as in the program.
+      if (rate === 8000) {
+        for (const name of ['stereo.wav', 'tone.flac', 'tone.oga']) {
+          const i = FILES.indexOf(name);
+          const from = expected[i];
+          const differs = (channel) => {
+            for (let k = from; k < from + PLAYED[name][0]; ++k) if (ours[channel][k] !== theirs[channel][k]) return k - from;
+            return -1;
+          };
+          assert.deepStrictEqual([differs('left'), differs('right')], [-1, -1], name + ': the first sample that differs, by channel');
+        }
+      }
+      // The six channels mixed down as the program mixes them: the tone's
+      // level within its half second (away from its edges, where two
+      // resamplers ring differently).
+      const at = onsets(theirs)[FILES.indexOf('centre.flac')];
+      const peak = (wav) => wav.left.subarray(at + rate / 10, at + rate * 4 / 10).reduce((m, x) => Math.max(m, Math.abs(x)), 0);
+      assert.ok(Math.abs(peak(ours) / peak(theirs) - 1) < 0.02, label + ': the mixed-down peak ' + peak(ours) + ', the program\'s ' + peak(theirs));
+    }
+    // Matched loudness: each song of the page's side measures as the same
+    // song of the program's, within half a LU, and near the target.
+    const { LoudnessMeter } = await import(pathToFileURL(path.join(settings.top, 'web', 'src', 'record', 'loudness.js')).href);
+    const loudnessOf = (wav, from, to) => {
+      const meter = new LoudnessMeter(wav.rate);
+      const channel = (data) => Float32Array.from(data.subarray(from, to), (x) => x / 32768);
+      meter.add(channel(wav.left), channel(wav.right));
+      return meter.integrated();
+    };
+    const native = renderNatively(page, folder, ['--rate=44100', '--loudness=-16']);
+    const ours = readWav(await page.evaluate(async () => [...await window.reelcalc.renderSide(1, 'A', { rate: 44100, loudness: -16 })]));
+    const theirs = await native;
+    assert.strictEqual(ours.frames, theirs.frames);
+    const starts = onsets(theirs).concat([theirs.frames + 44100]);
+    for (let i = 0; i < FILES.length; ++i) {
+      const [from, to] = [starts[i], starts[i + 1] - 44100];
+      const [a, b] = [loudnessOf(ours, from, to), loudnessOf(theirs, from, to)];
+      assert.ok(Math.abs(a - b) < 0.5 && Math.abs(a + 16) < 1, FILES[i] + ': ' + a + ' LUFS in the page, ' + b + ' by the program');
+    }
+
+    // A song whose time was edited shorter than its audio takes the side past
+    // its window: refused, as the program refuses it.
+    const refused = await page.evaluate(() => window.reelcalc.renderSide(1, 'A', { rate: 8000, leadIn: 30 }).then(() => 'made', (e) => e.message));
+    assert.match(refused, /^The side plays .*, past its .*: the lead-in takes it past the window\.$/);
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('both sides of a two-sided plan, each as reelcalc-render renders its playlist', { skip: !renderBinary && 'REELCALC_RENDER_BINARY is not set: no reelcalc-render to compare with' }, async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-record-'));
+  try {
+    for (const name of FILES) fs.copyFileSync(fileOf(name), path.join(folder, name));
+    const page = await pageWithPlan({ bothSides: true });
+    for (const [s, letter] of [[0, 'A'], [1, 'B']]) {
+      const native = renderNatively(page, folder, ['--rate=44100', '--lead-in=1'], s);
+      const ours = readWav(await page.evaluate(async (l) => [...await window.reelcalc.renderSide(1, l, { rate: 44100, leadIn: 1 })], letter));
+      const theirs = await native;
+      assert.strictEqual(ours.frames, theirs.frames, 'side ' + letter);
+      const found = onsets(ours), expected = onsets(theirs);
+      assert.strictEqual(found.length, expected.length, 'side ' + letter);
+      found.forEach((at, i) => assert.ok(Math.abs(at - expected[i]) <= 4, 'side ' + letter + ': song ' + (i + 1) + ' at ' + at + ', the program\'s at ' + expected[i]));
+    }
+    const none = await page.evaluate(() => window.reelcalc.renderSide(2, 'A', {}).then(() => 'made', (e) => e.message));
+    assert.strictEqual(none, 'There is no plan 2.');
+    await page.close();
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('Play side shows each planned song at its planned start, after the countdown', async () => {
+  const page = await pageWithPlan();
+  // The planned starts, from the samples each fixture plays (its README's
+  // table) at the rate the browser's audio plays at, a second apart after a
+  // lead-in of two.
+  const rate = await page.evaluate(async () => { const c = new AudioContext(); const r = c.sampleRate; await c.close(); return r; });
+  const planned = [];
+  let at = 2 * rate;
+  for (const name of FILES) {
+    planned.push(at / rate);
+    const [count, from] = PLAYED[name];
+    at += Math.floor((count * rate * 2 + from) / (from * 2)) + rate;
+  }
+  await page.evaluate(() => { window.testNow = 0; window.reelcalc.recordClock(() => window.testNow); });
+  await page.fill('#record-lead-in', '2');
+  await page.click('#play-side-a');
+  assert.match(await page.textContent('#record-countdown'), /^Press record on the deck: 5$/);
+  await screenshotOf(page, '#record-view', 'record-countdown-desktop-light');
+  await page.evaluate(() => { window.testNow = 3.2; });
+  await page.waitForFunction(() => document.getElementById('record-countdown').textContent === 'Press record on the deck: 2');
+  const titles = await page.$$eval('#plan-0 [data-song]', (segments) => segments.map((s) => s.dataset.song));
+  assert.strictEqual(titles.length, FILES.length);
+  await page.waitForFunction(() => { const p = window.reelcalc.recordPlayer(); return p && p.scheduled >= 1; });
+  const { sideStart } = await page.evaluate(() => window.reelcalc.recordPlayer());
+  assert.strictEqual(sideStart, 5);
+  for (let i = 0; i < FILES.length; ++i) {
+    await page.waitForFunction((n) => window.reelcalc.recordPlayer().scheduled >= n, i + 1);
+    const starts = await page.evaluate(() => window.reelcalc.recordPlayer().starts);
+    assert.ok(Math.abs(starts[i] - planned[i]) < 1e-9, FILES[i] + ' starts at ' + starts[i] + ' s, planned at ' + planned[i] + ' s');
+    await page.evaluate((t) => { window.testNow = t; }, sideStart + starts[i] + 0.001);
+    await page.waitForFunction((n) => document.getElementById('record-now').dataset.song === n, titles[i]);
+    if (i === 3) {
+      for (const [size, viewport] of [['desktop', { width: 1280, height: 900 }], ['phone', { width: 390, height: 844 }]]) {
+        for (const scheme of ['light', 'dark']) {
+          await page.setViewportSize(viewport);
+          await page.emulateMedia({ colorScheme: scheme });
+          await screenshotOf(page, '#record-view', 'record-playing-' + size + '-' + scheme);
+        }
+      }
+      await page.setViewportSize({ width: 1280, height: 900 });
+      await page.emulateMedia({ colorScheme: 'light' });
+      assert.deepStrictEqual(await breaches(page), []);
+    }
+    // Just before it, the song before (or a pause) plays.
+    await page.evaluate((t) => { window.testNow = t; }, sideStart + starts[i] - 0.002);
+    await page.waitForFunction((n) => document.getElementById('record-now').dataset.song !== n, titles[i]);
+    await page.evaluate((t) => { window.testNow = t; }, sideStart + starts[i] + 0.001);
+    assert.match(await page.textContent('#record-clock'), /^0:\d\d$/);
+  }
+  await page.click('#record-stop');
+  await page.waitForFunction(() => document.getElementById('record-player').hidden);
+  assert.strictEqual(await page.textContent('#record-status'), 'The side has stopped.');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'play-side-a');
+
+  // On the audio's own clock: the countdown runs out, the first song plays
+  // after the lead-in, and Stop ends the side at once.
+  await page.evaluate(() => window.reelcalc.recordClock(null));
+  await page.click('#play-side-a');
+  await page.waitForFunction((n) => document.getElementById('record-now').dataset.song === n, titles[0], { timeout: 15000 });
+  const clock = await page.textContent('#record-clock');
+  assert.ok(['0:02', '0:03'].includes(clock), clock);
+  await page.click('#record-stop');
+  await page.waitForFunction(() => document.getElementById('record-player').hidden, null, { timeout: 1000 });
+  assert.deepStrictEqual(await page.evaluate(() => window.reelcalc.recordPlayer()), null);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('the download button saves the side\'s WAV file, named after the plan', async () => {
+  const page = await pageWithPlan();
+  await page.selectOption('#record-rate', '48000');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-side-a')]);
+  assert.strictEqual(download.suggestedFilename(), 'plan-1.wav');
+  const saved = fs.readFileSync(await download.path());
+  const hooked = await page.evaluate(async () => [...await window.reelcalc.renderSide(1, 'A', { rate: 48000 })]);
+  assert.ok(saved.equals(Buffer.from(hooked)), 'the file saved differs from the hook\'s bytes');
+  await page.waitForFunction(() => /^plan-1\.wav: /.test(document.getElementById('record-status').textContent));
+  assert.match(await page.textContent('#record-status'), /^plan-1\.wav: 0:\d\d, [\d,]+ samples a channel at 48000 a second\.$/);
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'download-side-a');
+
+  // A lead-in that is no time is marked, and holds the side back.
+  await page.fill('#record-lead-in', 'soon');
+  assert.strictEqual(await page.getAttribute('#record-lead-in', 'aria-invalid'), 'true');
+  assert.match(await page.textContent('#record-status'), /^The lead-in is seconds, to the millisecond, up to an hour/);
+  assert.ok(await page.isDisabled('#play-side-a'));
+  await page.fill('#record-lead-in', '1.5');
+  assert.ok(!(await page.isDisabled('#play-side-a')));
+  assert.strictEqual(await page.textContent('#record-status'), '');
+  // Plans out of date are not recorded.
+  await page.fill('#gap', '2');
+  assert.match(await page.textContent('#record-plan'), /^Plan 1 is out of date: plan the tape again to record it\.$/);
+  assert.ok(await page.isDisabled('#play-side-a'));
+  assert.ok(await page.isDisabled('#download-side-a'));
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('songs without an audio file are named, and their side cannot be played', async () => {
+  const page = await openPage(browser.context);
+  await page.evaluate(() => window.reelcalc.openList('0\n0:03\n0:10\nTyped by hand\n0:04\n', 'hand.txt'));
+  await page.check('input[name="sides"][value="one"]');
+  const before = await page.evaluate(() => document.body.dataset.done || '');
+  await page.click('#plan');
+  await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before);
+  assert.match(await page.textContent('#record-missing-a'), /^This song has no audio file, so the side cannot be played or saved\. Choose its file or folder above/);
+  assert.strictEqual(await page.textContent('#record-side-a li'), '1. Typed by hand');
+  await screenshotOf(page, '#record-view', 'record-missing-desktop-light');
+  assert.ok(await page.isDisabled('#play-side-a'));
+  assert.ok(await page.isDisabled('#download-side-a'));
+  const refused = await page.evaluate(() => window.reelcalc.renderSide(1, 'A', {}).then(() => 'made', (e) => e.message));
+  assert.strictEqual(refused, 'Songs without an audio file: 1. Typed by hand.');
+  await page.close();
+});
+
+for (const [size, viewport] of [['desktop', { width: 1280, height: 900 }], ['phone', { width: 390, height: 844 }]]) {
+  for (const scheme of ['light', 'dark']) {
+    test('the Record view, ' + size + ', ' + scheme + ' scheme', async () => {
+      const page = await pageWithPlan({ viewport, colorScheme: scheme, bothSides: true });
+      assert.deepStrictEqual(await page.$$eval('#record-sides h3', (heads) => heads.map((h) => h.textContent)), ['Side A', 'Side B']);
+      await screenshotOf(page, '#record-view', 'record-' + size + '-' + scheme);
+      assert.deepStrictEqual(await breaches(page), []);
+      const wide = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+      assert.ok(wide <= 0, 'the page is ' + wide + ' px wider than the window');
+      assert.deepStrictEqual(page.errors, []);
+      await page.close();
+    });
+  }
+}

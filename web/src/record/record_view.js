@@ -1,0 +1,307 @@
+// The Record view: for the chosen plan, each side played through the
+// browser's audio for a deck to record (after a countdown to press
+// record, with a large clock of the time along the side, the song
+// playing, the next one and the tape left), or rendered into one WAV file
+// as reelcalc-render renders it. A song without an audio file (typed by
+// hand, or from a list whose folder is not chosen again) cannot be played,
+// and the view says which.
+import { SidePlayer, useTestClock } from './play_side.js';
+import { renderSideWav } from './wav_side.js';
+import { clockText } from './side_samples.js';
+
+const STYLE = `
+#record-view .record-options { display: grid; grid-template-columns: repeat(auto-fill, minmax(14rem, 1fr)); gap: 0.8rem; }
+#record-view .record-options input { width: 6rem; }
+#record-view .record-sides { display: grid; grid-template-columns: repeat(auto-fit, minmax(16rem, 1fr)); gap: 1rem; margin-top: 0.8rem; }
+#record-view .record-side { border: 1px solid var(--line); border-left: 6px solid var(--side-a); padding: 0.6rem 0.8rem; background: var(--field); }
+#record-view .record-side.side-b { border-left-color: var(--side-b); }
+#record-view .record-side p { margin: 0.3rem 0; }
+#record-view .record-side ul { margin: 0.2rem 0 0.4rem; padding-left: 1.2rem; overflow-wrap: anywhere; }
+#record-player { border: 2px solid var(--accent); padding: 0.8rem 1rem; margin-top: 1rem; text-align: center; }
+#record-player[hidden] { display: none; }
+#record-countdown { font-size: 1.5rem; font-weight: bold; margin: 0.2rem 0; }
+#record-clock { font-size: clamp(3rem, 14vw, 7rem); font-variant-numeric: tabular-nums; font-weight: bold; line-height: 1.1; margin: 0.2rem 0; }
+#record-now { font-size: 1.3rem; font-weight: bold; overflow-wrap: anywhere; margin: 0.3rem 0; }
+#record-next, #record-left { color: var(--muted); overflow-wrap: anywhere; margin: 0.2rem 0; }
+#record-stop { font-size: 1.2rem; padding: 0.5rem 2rem; min-height: 44px; }
+`;
+
+const $ = (id) => document.getElementById(id);
+
+let page = null;  // the page's hooks: see wireRecord
+let player = null;
+let playing = null;  // { side, s }
+let busy = false;    // a WAV file is being made
+
+function sideLabel(side) { return side.name ? 'side ' + side.name : 'the side'; }
+
+// { plan, why }: the chosen plan, and why it cannot be recorded (no plan
+// chosen, or one out of date).
+function chosen() {
+  const results = page.state.results;
+  if (!results || !results.blocks || results.selected < 0 || results.selected >= results.blocks.count) return { why: 'Choose a plan above, and each of its sides can be played for the deck or saved as a WAV file.' };
+  const plan = page.planOf(results, results.selected);
+  if (results.stale) return { plan, why: 'Plan ' + plan.number + ' is out of date: plan the tape again to record it.' };
+  return { plan };
+}
+
+// The side's songs with their files; missing: those without one.
+function withFiles(side) {
+  const songs = side.songs.map((song) => Object.assign({}, song, { file: song.path ? page.filesOf(song.path) : null }));
+  return { side: Object.assign({}, side, { songs }), missing: songs.filter((song) => !song.file) };
+}
+
+const LEAD_IN_RULE = 'The lead-in is seconds, to the millisecond, up to an hour (such as 5 or 2.5).';
+
+// The options as typed: { leadIn, loudness, rate } or { problem }.
+function options() {
+  const leadText = $('record-lead-in').value.trim();
+  const leadIn = leadText === '' ? 0 : Number(leadText);
+  if (!(Number.isFinite(leadIn) && leadIn >= 0 && leadIn <= 3600 && /^\d*(\.\d{0,3})?$/.test(leadText))) {
+    return { problem: LEAD_IN_RULE };
+  }
+  const loudness = $('record-loudness').value === '' ? null : Number($('record-loudness').value);
+  return { leadIn, loudness, rate: Number($('record-rate').value) };
+}
+
+function setStatus(text, problem = false) {
+  const status = $('record-status');
+  status.textContent = text;
+  status.classList.toggle('problem', problem);
+}
+
+function build() {
+  const style = document.createElement('style');
+  style.textContent = STYLE;
+  document.head.append(style);
+  const section = document.createElement('section');
+  section.id = 'record-view';
+  section.setAttribute('aria-labelledby', 'record-view-heading');
+  section.innerHTML = `
+  <h2 id="record-view-heading">5. Record each side</h2>
+  <p id="record-plan"></p>
+  <div id="record-player" hidden aria-live="off">
+    <p id="record-countdown"></p>
+    <p id="record-clock" role="timer" aria-label="Time along the side">0:00</p>
+    <p id="record-now"></p>
+    <p id="record-next"></p>
+    <p id="record-left"></p>
+    <button type="button" id="record-stop" class="primary">Stop</button>
+  </div>
+  <div class="record-options">
+    <div><label for="record-lead-in">Lead-in before the first song (seconds)</label>
+      <input id="record-lead-in" value="0" inputmode="decimal"></div>
+    <div><label for="record-loudness">Loudness</label>
+      <select id="record-loudness">
+        <option value="">As the files are</option>
+        <option value="-14">Matched at -14 LUFS</option>
+        <option value="-16">Matched at -16 LUFS</option>
+        <option value="-18">Matched at -18 LUFS</option>
+        <option value="-23">Matched at -23 LUFS</option>
+      </select></div>
+    <div><label for="record-rate">Samples a second in the WAV file</label>
+      <select id="record-rate"><option value="44100">44100</option><option value="48000">48000</option></select></div>
+  </div>
+  <div class="record-sides" id="record-sides"></div>
+  <p id="record-status" role="status" aria-live="polite"></p>`;
+  const before = $('record');
+  before.after(section);
+  $('record-stop').addEventListener('click', () => { if (player) { player.stoppedByHand = true; player.stop(); } });
+  $('record-lead-in').addEventListener('input', renderSides);
+}
+
+function sidePanel(plan, side, s, blocked) {
+  const { missing } = withFiles(side);
+  const panel = document.createElement('div');
+  const letter = (side.name || 'A').toLowerCase();
+  panel.className = 'record-side side-' + (s === 0 ? 'a' : 'b');
+  panel.id = 'record-side-' + letter;
+  const head = document.createElement('h3');
+  head.textContent = side.name ? 'Side ' + side.name : 'The side';
+  const songs = side.songs.length;
+  const summary = document.createElement('p');
+  summary.textContent = songs + (songs === 1 ? ' song, ' : ' songs, ') + clockText(side.total) + ' of ' + clockText(side.maxTime) +
+    (side.gap ? ', ' + side.gap + ' s between songs' : '');
+  panel.append(head, summary);
+  if (missing.length) {
+    const note = document.createElement('p');
+    note.className = 'problem';
+    note.id = 'record-missing-' + letter;
+    note.textContent = (missing.length === 1 ? 'This song has no audio file' : 'These songs have no audio file') +
+      ', so ' + sideLabel(side) + ' cannot be played or saved. Choose ' + (missing.length === 1 ? 'its file' : 'their files') +
+      ' or folder above; songs typed by hand have none.';
+    const list = document.createElement('ul');
+    for (const song of missing) {
+      const item = document.createElement('li');
+      item.textContent = song.number + '. ' + song.title;
+      list.append(item);
+    }
+    panel.append(note, list);
+  }
+  const label = side.name ? 'side ' + side.name : 'the side';
+  const play = document.createElement('button');
+  play.type = 'button';
+  play.id = 'play-side-' + letter;
+  play.className = 'primary';
+  play.textContent = 'Play ' + label;
+  play.disabled = blocked || missing.length > 0;
+  play.addEventListener('click', () => playSide(s));
+  const save = document.createElement('button');
+  save.type = 'button';
+  save.id = 'download-side-' + letter;
+  save.textContent = 'Download ' + label + ' (WAV)';
+  save.disabled = blocked || missing.length > 0;
+  save.addEventListener('click', () => downloadSide(s));
+  const buttons = document.createElement('div');
+  buttons.append(play, save);
+  panel.append(buttons);
+  return panel;
+}
+
+function renderSides() {
+  const { plan, why } = chosen();
+  $('record-plan').textContent = why || 'Plan ' + plan.number + ': play a side while the deck records, or save it as one WAV file with its exact pauses.';
+  const opts = options();
+  if (opts.problem) $('record-lead-in').setAttribute('aria-invalid', 'true'); else $('record-lead-in').removeAttribute('aria-invalid');
+  // What a side is played or made with stays as it is until it is done.
+  for (const id of ['record-lead-in', 'record-loudness', 'record-rate']) $(id).disabled = busy || !!playing;
+  const holder = $('record-sides');
+  // The panels are drawn again; the focus stays on the button it was on.
+  const focused = holder.contains(document.activeElement) ? document.activeElement.id : null;
+  holder.textContent = '';
+  if (opts.problem && !playing && !busy) setStatus(opts.problem, true);
+  else if ($('record-status').textContent === LEAD_IN_RULE) setStatus('');
+  if (!plan) return;
+  const blocked = !!why || !!opts.problem || busy || !!playing;
+  plan.sides.forEach((side, s) => holder.append(sidePanel(plan, side, s, blocked)));
+  if (focused && $(focused)) $(focused).focus();
+}
+
+// Once a side has played or its file is made, the focus goes back to its button.
+function refocus(id) {
+  const button = $(id);
+  if (button && !button.disabled) button.focus();
+}
+
+// ---- Playing.
+
+function showPlayer() {
+  if (!player) return;
+  const where = player.where();
+  const side = player.side;
+  const song = (i) => side.songs[i].number + '. ' + side.songs[i].title;
+  if (where.phase === 'countdown') {
+    $('record-countdown').textContent = where.countdown > 0 ? 'Press record on the deck: ' + where.countdown : 'Starting…';
+    $('record-clock').textContent = clockText(0);
+    $('record-now').textContent = 'Then the side plays from its start.';
+    $('record-next').textContent = 'First: ' + song(0);
+    $('record-left').textContent = 'Tape left on the side: ' + clockText(side.maxTime);
+  } else if (where.phase === 'playing') {
+    $('record-countdown').textContent = 'Recording ' + sideLabel(side);
+    $('record-clock').textContent = clockText(where.time);
+    $('record-now').textContent = where.song >= 0 ? 'Playing: ' + song(where.song)
+      : where.time < player.leadIn ? 'The lead-in' : where.next >= 0 ? 'A pause' : 'The side has played.';
+    $('record-now').dataset.song = where.song >= 0 ? String(side.songs[where.song].number) : '';
+    $('record-next').textContent = where.next >= 0
+      ? 'Next: ' + song(where.next) + (where.nextIn !== null ? ', in ' + clockText(Math.ceil(where.nextIn)) : '') : 'No song after this one.';
+    $('record-left').textContent = 'Tape left on the side: ' + clockText(Math.ceil(side.maxTime - where.time));
+  }
+}
+
+function tick() {
+  if (!player) return;
+  showPlayer();
+  requestAnimationFrame(tick);
+}
+
+async function playSide(s) {
+  const { plan, why } = chosen();
+  const opts = options();
+  if (!plan || why || opts.problem || playing || busy) return;
+  const { side, missing } = withFiles(plan.sides[s]);
+  if (missing.length) return;
+  playing = { side, s };
+  player = new SidePlayer(side, opts, () => { showPlayer(); });
+  $('record-player').hidden = false;
+  renderSides();
+  setStatus('Playing ' + sideLabel(side) + ' of plan ' + plan.number + '.');
+  const timer = setInterval(showPlayer, 200);
+  requestAnimationFrame(tick);
+  const done = player.start();
+  $('record-player').scrollIntoView({ block: 'nearest' });
+  $('record-stop').focus();
+  await done;
+  clearInterval(timer);
+  const problem = player.problem;
+  const stopped = !!player.stoppedByHand;
+  player = null;
+  playing = null;
+  $('record-player').hidden = true;
+  renderSides();
+  setStatus(problem || (stopped ? 'The side has stopped.' : 'The side has played to its end.'), !!problem);
+  refocus('play-side-' + ((side.name || 'A').toLowerCase()));
+}
+
+// ---- The WAV file.
+
+// The side's WAV file as bytes of a Blob: { blob, samples, starts }.
+async function sideWav(plan, s, opts, onSong) {
+  const { side, missing } = withFiles(plan.sides[s]);
+  if (missing.length) throw new Error('Songs without an audio file: ' + missing.map((song) => song.number + '. ' + song.title).join(', ') + '.');
+  return renderSideWav(side, opts, onSong);
+}
+
+async function downloadSide(s) {
+  const { plan, why } = chosen();
+  const opts = options();
+  if (!plan || why || opts.problem || busy || playing) return;
+  const side = plan.sides[s];
+  busy = true;
+  renderSides();
+  try {
+    const wav = await sideWav(plan, s, opts, (i) => setStatus('Making ' + sideLabel(side) + ': song ' + (i + 1) + ' of ' + side.songs.length + '…'));
+    const name = 'plan-' + plan.number + (side.name ? '-side-' + side.name : '') + '.wav';
+    page.download(name, wav.blob, 'audio/wav');
+    setStatus(name + ': ' + clockText(Math.ceil(wav.samples / opts.rate)) + ', ' + wav.samples.toLocaleString('en') + ' samples a channel at ' + opts.rate + ' a second.');
+  } catch (error) {
+    setStatus(String(error && error.message ? error.message : error), true);
+  } finally {
+    busy = false;
+    renderSides();
+    refocus('download-side-' + ((side.name || 'A').toLowerCase()));
+  }
+}
+
+export const recordView = {
+  render(_, what) {
+    if (page && (what.has('results') || what.has('songs') || what.has('messages'))) renderSides();
+  },
+};
+
+// hooks: { state, filesOf(path), planOf(results, i), download(name, blob, type) }.
+export function wireRecord(hooks) {
+  page = hooks;
+  build();
+}
+
+// ---- The hooks for tests (see the README).
+
+// The WAV file's bytes of side 'A' or 'B' of plan number `number` (from 1)
+// of the page's current results.
+export async function renderSide(number, sideLetter, opts = {}) {
+  const results = page.state.results;
+  if (!results || !results.blocks || !(number >= 1 && number <= results.blocks.count)) throw new Error('There is no plan ' + number + '.');
+  const plan = page.planOf(results, number - 1);
+  const s = sideLetter === 'B' ? 1 : 0;
+  if (!plan.sides[s]) throw new Error('Plan ' + number + ' has no side ' + sideLetter + '.');
+  const wav = await sideWav(plan, s, { rate: opts.rate || 44100, leadIn: opts.leadIn || 0, loudness: opts.loudness === undefined ? null : opts.loudness });
+  return new Uint8Array(await wav.blob.arrayBuffer());
+}
+
+// What the player has scheduled: { scheduled, sideStart (in the clock's
+// seconds), starts (seconds along the side) }, or null.
+export function playerState() {
+  return player ? { scheduled: player.starts.length, sideStart: player.sideStart, starts: player.starts.slice(), phase: player.where().phase } : null;
+}
+
+export { useTestClock };

@@ -1,0 +1,194 @@
+// A side's samples as reelcalc-render counts them: each song's played
+// samples at its source rate brought to the side's rate to the nearest, a
+// CUE track cut at its frames to the nearest sample, the lead-in and the
+// pauses as exact silence. Pure: the browser's decoding is elsewhere.
+
+// A source sample count at inRate as the count at outRate, to the nearest.
+export function samplesAtRate(samples, inRate, outRate) {
+  if (inRate === outRate) return samples;
+  return Math.floor((samples * outRate * 2 + inRate) / (inRate * 2));
+}
+
+// A CUE place in frames (75 a second) as a sample count at rate, to the
+// nearest sample.
+export function samplesOfFrames(frames, rate) {
+  return Math.floor((frames * rate * 2 + 75) / 150);
+}
+
+// The part of `decoded` source samples a song plays: { skip, count }.
+// span: null for a whole file, else { startFrames, endFrames } with
+// endFrames < 0 playing to the file's end. `limit` is the count the file
+// itself says it plays (its last granule position), or null.
+export function playedPart(decoded, rate, span, limit = null) {
+  let skip = 0;
+  let count = limit === null ? decoded : limit;
+  if (span) {
+    const start = samplesOfFrames(span.startFrames, rate);
+    skip = start;
+    count = Math.max(0, count - start);
+    if (span.endFrames >= 0) count = Math.min(count, Math.max(0, samplesOfFrames(span.endFrames, rate) - start));
+  }
+  return { skip, count };
+}
+
+// How a file's channels make the side's two, as the program mixes them:
+// mono doubled; more than two mixed down by their places in the layouts of
+// that many channels (the centre and the surrounds at -3 dB, the low
+// frequencies left out), the sum scaled back to full scale. One [left,
+// right] weight a channel.
+const LAYOUTS = {
+  3: ['L', 'R', 'C'], 4: ['L', 'R', 'SL', 'SR'], 5: ['L', 'R', 'C', 'SL', 'SR'], 6: ['L', 'R', 'C', 'LFE', 'SL', 'SR'],
+  7: ['L', 'R', 'C', 'LFE', 'BC', 'SL', 'SR'], 8: ['L', 'R', 'C', 'LFE', 'SL', 'SR', 'SL', 'SR'],
+};
+export function mixWeights(channels) {
+  if (channels === 1) return [[1, 1]];
+  if (channels === 2) return [[1, 0], [0, 1]];
+  const half = Math.SQRT1_2;
+  const places = LAYOUTS[channels] || [];
+  const weights = [];
+  for (let c = 0; c < channels; ++c) {
+    const place = places[c];
+    weights.push(place === 'L' ? [1, 0] : place === 'R' ? [0, 1] : place === 'C' ? [half, half] : place === 'LFE' ? [0, 0]
+      : place === 'SL' ? [half, 0] : place === 'SR' ? [0, half] : place === 'BC' ? [half * half, half * half]
+        // Channels of no known place alternate between the sides.
+        : c % 2 === 0 ? [1, 0] : [0, 1]);
+  }
+  const sums = weights.reduce(([l, r], [wl, wr]) => [l + wl, r + wr], [0, 0]);
+  const scale = 1 / Math.max(sums[0], sums[1], 1);
+  return weights.map(([l, r]) => [l * scale, r * scale]);
+}
+
+// The lead-in's samples: seconds to the millisecond, as the program reads
+// --lead-in.
+export function leadInSamples(seconds, rate) {
+  const ms = Math.round(seconds * 1000);
+  return Math.floor(ms * rate / 1000);
+}
+
+// Where each song starts and how long the side plays, in samples, from the
+// songs' counts, the pause in whole seconds and the lead-in in samples.
+export function sideLayout(counts, gapSeconds, leadIn, rate) {
+  const starts = [];
+  let at = leadIn;
+  counts.forEach((count, i) => {
+    if (i > 0) at += gapSeconds * rate;
+    starts.push(at);
+    at += count;
+  });
+  return { starts, total: at };
+}
+
+// "1:02.345": samples as minutes, seconds and milliseconds, rounded up so
+// that a length never reads shorter than it plays.
+export function sampleTimeText(samples, rate) {
+  const ms = Math.ceil(samples * 1000 / rate);
+  return clockText(Math.floor(ms / 1000)) + '.' + String(ms % 1000).padStart(3, '0');
+}
+
+// "M:SS" (or "H:MM:SS") of whole seconds.
+export function clockText(seconds) {
+  const s = Math.max(0, Math.floor(seconds));
+  const h = Math.floor(s / 3600), m = Math.floor(s / 60) % 60, r = s % 60;
+  const two = (n) => String(n).padStart(2, '0');
+  return h ? h + ':' + two(m) + ':' + two(r) : m + ':' + two(r);
+}
+
+// The fit check: null when the side fits its window of maxSeconds, else
+// the message, naming the songs that play longer than their listed time.
+export function fitProblem(side, counts, total, leadIn, rate) {
+  if (total <= side.maxTime * rate) return null;
+  let text = 'The side plays ' + sampleTimeText(total, rate) + ', past its ' + clockText(side.maxTime);
+  const longer = [];
+  counts.forEach((count, i) => {
+    const song = side.songs[i];
+    if (count > song.seconds * rate) {
+      longer.push('song ' + (i + 1) + ', ' + song.title + ' plays ' + sampleTimeText(count, rate) + ', listed as ' + clockText(song.seconds));
+    }
+  });
+  if (longer.length) text += ': longer than listed: ' + longer.join('; ');
+  else if (leadIn > 0) text += ': the lead-in takes it past the window';
+  return text + '.';
+}
+
+// The 44-byte header of a 16-bit stereo WAV file of `frames` frames.
+export function wavHeader(frames, rate) {
+  const data = frames * 4;
+  const header = new DataView(new ArrayBuffer(44));
+  const text = (at, s) => { for (let i = 0; i < 4; ++i) header.setUint8(at + i, s.charCodeAt(i)); };
+  text(0, 'RIFF');
+  header.setUint32(4, 36 + data, true);
+  text(8, 'WAVE');
+  text(12, 'fmt ');
+  header.setUint32(16, 16, true);
+  header.setUint16(20, 1, true);
+  header.setUint16(22, 2, true);
+  header.setUint32(24, rate, true);
+  header.setUint32(28, rate * 4, true);
+  header.setUint16(32, 4, true);
+  header.setUint16(34, 16, true);
+  text(36, 'data');
+  header.setUint32(40, data, true);
+  return new Uint8Array(header.buffer);
+}
+
+// Floats at +-1 full scale to 16-bit samples, interleaved stereo. Where
+// every sample is already a 16-bit integer scaled and no gain is applied,
+// they pass bit for bit; otherwise the gain is applied with triangular
+// dither of one step either way, held within the integers' range.
+export class SampleShaper {
+  constructor(gain, seed) {
+    this.gain = gain;
+    this.state = (seed * 0x9E3779B1 + 0x6D2B79F5) >>> 0 || 1;
+  }
+
+  // How the samples hold 16-bit integers: INTEGERS (each x * 32768), SPLIT
+  // (as browsers decode 16-bit files: positive ones x * 32767, negative
+  // ones x * 32768; a float keeps them within a thousandth), or 0 for
+  // samples that are no such integers.
+  static integers(channels) {
+    let split = true, whole = true;
+    for (const data of channels) {
+      for (let i = 0; i < data.length && (split || whole); ++i) {
+        const x = data[i];
+        const v = x * 32768;
+        if (whole && v !== Math.round(v)) whole = false;
+        if (split) {
+          const w = x > 0 ? x * 32767 : v;
+          if (Math.abs(w - Math.round(w)) > 1e-3) split = false;
+        }
+      }
+    }
+    return whole ? INTEGERS : split ? SPLIT : 0;
+  }
+
+  // Frames [from, to) of the channels (one or two) into out, an Int16Array
+  // of (to - from) * 2; `integers` as integers() found them, 0 to dither.
+  shape(channels, from, to, out, integers) {
+    const left = channels[0], right = channels[channels.length > 1 ? 1 : 0];
+    const scale = 32768 * this.gain;
+    let s = this.state;
+    for (let i = from, o = 0; i < to; ++i, o += 2) {
+      for (let c = 0; c < 2; ++c) {
+        const x = (c === 0 ? left : right)[i];
+        let v;
+        if (integers === INTEGERS) {
+          v = Math.round(x * 32768);
+        } else if (integers === SPLIT) {
+          v = Math.round(x > 0 ? x * 32767 : x * 32768);
+        } else {
+          // Two uniform values from xorshift32, their difference triangular.
+          s ^= s << 13; s ^= s >>> 17; s ^= s << 5;
+          const a = (s >>> 0) / 4294967296;
+          s ^= s << 13; s ^= s >>> 17; s ^= s << 5;
+          const b = (s >>> 0) / 4294967296;
+          v = Math.round(x * scale + (a - b));
+        }
+        out[o + c] = v < -32768 ? -32768 : v > 32767 ? 32767 : v;
+      }
+    }
+    this.state = s;
+  }
+}
+
+export const INTEGERS = 1;
+export const SPLIT = 2;
