@@ -7,11 +7,11 @@
 #include <string>
 
 #include "bench_lists.h"
+#include "cli/fd_output.h"
 #include "core/best_fit.h"
 #include "core/combination_count.h"
-#include "core/combinations.h"
+#include "core/listing.h"
 #include "text/combination_stage.h"
-#include "cli/fd_output.h"
 #include "text/report.h"
 #include "text/song_list.h"
 
@@ -19,9 +19,9 @@ namespace {
 
 using reelcalc::CombinationSink;
 using reelcalc::SongList;
-using reelcalc_bench::load;
 using reelcalc::Subset;
 using reelcalc::TimeValue;
+using reelcalc_bench::load;
 
 // Counts the qualifying subsets and applies the stop count, as the report
 // would, without writing anything.
@@ -71,7 +71,10 @@ void BM_Report(benchmark::State& state, const std::string& name, bool short_form
   int fd = ::open("/dev/null", O_WRONLY);
   for (auto _ : state) {
     reelcalc::FdOutput console(fd), report(fd);
-    reelcalc::find_combinations(list, reelcalc::RunSettings{short_format, "SONGS.TXT", "OUT.TXT", reelcalc::SearchMethod::kFast}, console, report);
+    reelcalc::find_combinations(
+        list,
+        reelcalc::RunSettings{short_format, "SONGS.TXT", "OUT.TXT", reelcalc::SearchMethod::kFast},
+        console, report);
     report.flush();
     console.flush();
   }
@@ -114,8 +117,8 @@ void register_all() {
   }
   // Four seconds between songs, against FastSearch on the same lists.
   for (const char* name : {"tape28", "tape28b", "dense20", "deep60", "deep99"}) {
-    benchmark::RegisterBenchmark((std::string("FastSearch/gap4/") + name).c_str(),
-                                 BM_Search<true>, std::string(name), TimeValue{4})
+    benchmark::RegisterBenchmark((std::string("FastSearch/gap4/") + name).c_str(), BM_Search<true>,
+                                 std::string(name), TimeValue{4})
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("Best/tape28b/10", BM_Best, std::string("tape28b"), 10)

@@ -18,12 +18,11 @@
 #include <vector>
 
 #include "../tests/support/reference_run.h"
-#include "core/combinations.h"
-#include "text/combination_stage.h"
+#include "core/listing.h"
 #include "fuzz_check.h"
+#include "text/combination_stage.h"
 #include "text/report.h"
 #include "text/song_list.h"
-
 
 namespace {
 
@@ -59,7 +58,9 @@ RunBytes run(const SongList& list, bool short_format, bool to_file, reelcalc::Se
              const SearchRequest& request = SearchRequest()) {
   reelcalc::Output console;
   reelcalc::Output report;
-  reelcalc::find_combinations(list, reelcalc::RunSettings{short_format, kInputName, kOutputName, method, request}, console, to_file ? report : console);
+  reelcalc::find_combinations(
+      list, reelcalc::RunSettings{short_format, kInputName, kOutputName, method, request}, console,
+      to_file ? report : console);
   return {console.text(), report.text()};
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/combinations.h"
+#include "core/listing.h"
 
 namespace reelcalc {
 

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "core/combinations.h"
 #include "core/count_progress.h"
+#include "core/listing.h"
 #include "core/subset_count_halves.h"
 
 namespace reelcalc {

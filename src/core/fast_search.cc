@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/combinations.h"
 #include "core/finish_memo.h"
 #include "core/leaf_choices.h"
+#include "core/listing.h"
 #include "core/reachable.h"
 #include "core/total_bounds.h"
 

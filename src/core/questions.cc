@@ -2,7 +2,7 @@
 
 #include "core/best_fit.h"
 #include "core/combination_count.h"
-#include "core/combinations.h"
+#include "core/listing.h"
 #include "core/sides.h"
 #include "core/wide_count.h"
 

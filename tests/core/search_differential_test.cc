@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/combinations.h"
+#include "core/listing.h"
 #include "support/random_lists.h"
 #include "text/combination_stage.h"
 #include "text/report.h"

@@ -1,4 +1,4 @@
-// The combination search: which subsets of the songs fit the window and
+// The listing of one side: which subsets of the songs fit the window and
 // hold every required song, in the order they are reported.
 #pragma once
 

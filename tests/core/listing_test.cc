@@ -1,7 +1,7 @@
 // Which subsets each search reports, in which order and with which totals.
 // Both searches must agree on every case; the lists of 99 songs are beyond
 // the plain walk and check the fast search alone.
-#include "core/combinations.h"
+#include "core/listing.h"
 
 #include <gtest/gtest.h>
 
