@@ -15,7 +15,7 @@
 #include "text/name_order.h"
 #include "text/notices.h"
 #include "text/options.h"
-#include "text/side_playlist.h"
+#include "text/side_playlist_writer.h"
 #include "text/song_list.h"
 #include "text/song_list_writer.h"
 #include "web/plan_blocks.h"
