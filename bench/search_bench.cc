@@ -28,9 +28,9 @@ using reelcalc_bench::load;
 class CountingSink : public CombinationSink {
  public:
   explicit CountingSink(std::int64_t stop) : stop_(stop) {}
-  bool take(Subset x, const int*, int z, int, TimeValue RunTime) override {
-    benchmark::DoNotOptimize(x);
-    benchmark::DoNotOptimize(z);
+  bool take(Subset subset, const int*, int count, int, TimeValue RunTime) override {
+    benchmark::DoNotOptimize(subset);
+    benchmark::DoNotOptimize(count);
     benchmark::DoNotOptimize(RunTime);
     return ++count_ != stop_;
   }

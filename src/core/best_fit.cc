@@ -67,8 +67,8 @@ class BestKeeper : public CombinationSink {
  public:
   explicit BestKeeper(std::int64_t best) : best_(static_cast<std::size_t>(best)) {}
 
-  bool take(Subset x, const int*, int, int, TimeValue RunTime) override {
-    Found found{RunTime, x};
+  bool take(Subset subset, const int*, int, int, TimeValue RunTime) override {
+    Found found{RunTime, subset};
     if (heap_.size() < best_) {
       heap_.push_back(found);
       std::push_heap(heap_.begin(), heap_.end(), reported_before);

@@ -129,10 +129,10 @@ TEST(SearchDifferential, FastSearchWritesThePlainWalksReport) {
 class RecordingSink : public reelcalc::CombinationSink {
  public:
   explicit RecordingSink(std::int64_t stop_after_combo) : stop_(stop_after_combo) {}
-  bool take(reelcalc::Subset x, const int* tape, int z, int, TimeValue RunTime) override {
-    reelcalc::append_decimal(seen, x);
+  bool take(reelcalc::Subset subset, const int* songs, int count, int, TimeValue RunTime) override {
+    reelcalc::append_decimal(seen, subset);
     seen += ':';
-    for (int record = 0; record < z; ++record) seen += ' ' + std::to_string(tape[record]);
+    for (int record = 0; record < count; ++record) seen += ' ' + std::to_string(songs[record]);
     seen += " = " + std::to_string(RunTime) + '\n';
     return ++combo_ != stop_;
   }
