@@ -145,7 +145,7 @@ void walk_each_final_pair_in_best_order(const SongList& list, const SongsToPlace
 
 void best_plans(const SongList& given, std::int64_t best, PlanSink& sink,
                 const SidesLimits& limits) {
-  const SongList list = within_reach(given);
+  const SongList list = with_reachable_max_time(given);
   if (best <= 0 || no_plan_fits(list)) return;
   const SongsToPlace songs(list);
   if (const auto pairs = pair_tables(list, limits)) {

@@ -250,7 +250,7 @@ PlanCount joined_count(const SongList& list, CountProgress* progress) {
 
 PlanCount count_plans(const SongList& given, const SidesLimits& limits, CountProgress* progress,
                       PlanCountMethod method) {
-  const SongList list = within_reach(given);
+  const SongList list = with_reachable_max_time(given);
   const int n = list.number_of_songs;
   if (n < 2 || list.MinTime > list.MaxTime || list.MaxTime < 0) return PlanCount();
   const TimeValue totals = table_totals(list);

@@ -418,7 +418,7 @@ TEST(SidesDifferential, EachCountMethodIsTheNumberOfPlainWalkPlans) {
     // The halves on their own, with room to spare and with room for a few
     // cells only: they count right or give up, and give up only for want
     // of room or on sums that reach the largest time value.
-    const SongList reach = reelcalc::within_reach(c.list);
+    const SongList reach = reelcalc::with_reachable_max_time(c.list);
     for (std::size_t bytes : {std::size_t{1} << 30, std::size_t{256}}) {
       Shares shares;
       PlanCount count;
