@@ -53,7 +53,7 @@ void BM_Search(benchmark::State& state, const std::string& name, TimeValue gap) 
   for (auto _ : state) {
     CountingSink sink(list.stop_after_combo);
     if (kFast) {
-      reelcalc::search_subsets(list, sink);
+      reelcalc::search_combinations(list, sink);
     } else {
       reelcalc::walk_all_subsets(list, sink);
     }
@@ -86,7 +86,7 @@ void BM_Best(benchmark::State& state, const std::string& name, std::int64_t best
   SongList list = load(name);
   for (auto _ : state) {
     CountingSink sink(0);
-    reelcalc::best_subsets(list, best, sink);
+    reelcalc::best_combinations(list, best, sink);
     benchmark::DoNotOptimize(sink.count());
   }
 }
@@ -97,8 +97,8 @@ void BM_Count(benchmark::State& state, const std::string& name, bool halves) {
   SongList list = load(name);
   const std::size_t halves_bytes = halves ? reelcalc::kSubsetHalvesBytes : 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(reelcalc::count_subsets(list, reelcalc::SearchMethod::kFast,
-                                                     reelcalc::kDefaultCountCells, halves_bytes));
+    benchmark::DoNotOptimize(reelcalc::count_combinations(
+        list, reelcalc::SearchMethod::kFast, reelcalc::kDefaultCountCells, halves_bytes));
   }
 }
 

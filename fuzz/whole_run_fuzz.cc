@@ -332,7 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (list.number_of_songs > kMaxWalkedSongs && search_follows_report(list)) {
     run(list, short_format, to_file, reelcalc::SearchMethod::kFast);
     CheckingSink sink(list);
-    reelcalc::search_subsets(list, sink);
+    reelcalc::search_combinations(list, sink);
   }
   // The same for the question asked, on plain titles so that the report
   // reads back. Two sides rest on tables that grow with the square of the

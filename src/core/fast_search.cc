@@ -256,7 +256,7 @@ class FastSearch {
 
 }  // namespace
 
-void search_subsets(const SongList& list, CombinationSink& sink, std::size_t memo_slots) {
+void search_combinations(const SongList& list, CombinationSink& sink, std::size_t memo_slots) {
   FastSearch(list, sink, memo_slots).run();
 }
 

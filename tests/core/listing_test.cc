@@ -72,7 +72,7 @@ class RecordingSink : public CombinationSink {
 std::vector<Found> search(const SongList& list, SearchMethod method, std::size_t stop = 0) {
   RecordingSink sink(stop);
   if (method == SearchMethod::kFast) {
-    reelcalc::search_subsets(list, sink);
+    reelcalc::search_combinations(list, sink);
   } else {
     reelcalc::walk_all_subsets(list, sink);
   }

@@ -152,7 +152,7 @@ TEST(SearchDifferential, ExactWhenTheMemoOfStatesIsFull) {
     for (std::size_t slots : {std::size_t{2}, std::size_t{8}, std::size_t{64}}) {
       RecordingSink plain(g.list.stop_after_combo), fast(g.list.stop_after_combo);
       reelcalc::walk_all_subsets(g.list, plain);
-      reelcalc::search_subsets(g.list, fast, slots);
+      reelcalc::search_combinations(g.list, fast, slots);
       ASSERT_EQ(fast.seen, plain.seen) << g.description << ", memo of " << slots;
     }
   }
