@@ -7,11 +7,11 @@
 #include <string>
 
 #include "bench_lists.h"
+#include "cli/fd_output.h"
 #include "core/best_fit.h"
 #include "core/combination_count.h"
-#include "core/combinations.h"
+#include "core/listing.h"
 #include "text/combination_stage.h"
-#include "cli/fd_output.h"
 #include "text/report.h"
 #include "text/song_list.h"
 
@@ -19,18 +19,18 @@ namespace {
 
 using reelcalc::CombinationSink;
 using reelcalc::SongList;
-using reelcalc_bench::load;
 using reelcalc::Subset;
 using reelcalc::TimeValue;
+using reelcalc_bench::load;
 
 // Counts the qualifying subsets and applies the stop count, as the report
 // would, without writing anything.
 class CountingSink : public CombinationSink {
  public:
   explicit CountingSink(std::int64_t stop) : stop_(stop) {}
-  bool take(Subset x, const int*, int z, int, TimeValue RunTime) override {
-    benchmark::DoNotOptimize(x);
-    benchmark::DoNotOptimize(z);
+  bool take(Subset subset, const int*, int count, int, TimeValue RunTime) override {
+    benchmark::DoNotOptimize(subset);
+    benchmark::DoNotOptimize(count);
     benchmark::DoNotOptimize(RunTime);
     return ++count_ != stop_;
   }
@@ -53,7 +53,7 @@ void BM_Search(benchmark::State& state, const std::string& name, TimeValue gap) 
   for (auto _ : state) {
     CountingSink sink(list.stop_after_combo);
     if (kFast) {
-      reelcalc::search_subsets(list, sink);
+      reelcalc::search_combinations(list, sink);
     } else {
       reelcalc::walk_all_subsets(list, sink);
     }
@@ -71,7 +71,10 @@ void BM_Report(benchmark::State& state, const std::string& name, bool short_form
   int fd = ::open("/dev/null", O_WRONLY);
   for (auto _ : state) {
     reelcalc::FdOutput console(fd), report(fd);
-    reelcalc::find_combinations(list, reelcalc::RunSettings{short_format, "SONGS.TXT", "OUT.TXT", reelcalc::SearchMethod::kFast}, console, report);
+    reelcalc::find_combinations(
+        list,
+        reelcalc::RunSettings{short_format, "SONGS.TXT", "OUT.TXT", reelcalc::SearchMethod::kFast},
+        console, report);
     report.flush();
     console.flush();
   }
@@ -83,7 +86,7 @@ void BM_Best(benchmark::State& state, const std::string& name, std::int64_t best
   SongList list = load(name);
   for (auto _ : state) {
     CountingSink sink(0);
-    reelcalc::best_subsets(list, best, sink);
+    reelcalc::best_combinations(list, best, sink);
     benchmark::DoNotOptimize(sink.count());
   }
 }
@@ -94,8 +97,8 @@ void BM_Count(benchmark::State& state, const std::string& name, bool halves) {
   SongList list = load(name);
   const std::size_t halves_bytes = halves ? reelcalc::kSubsetHalvesBytes : 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(reelcalc::count_subsets(list, reelcalc::SearchMethod::kFast,
-                                                     reelcalc::kDefaultCountCells, halves_bytes));
+    benchmark::DoNotOptimize(reelcalc::count_combinations(
+        list, reelcalc::SearchMethod::kFast, reelcalc::kDefaultCountCells, halves_bytes));
   }
 }
 
@@ -114,8 +117,8 @@ void register_all() {
   }
   // Four seconds between songs, against FastSearch on the same lists.
   for (const char* name : {"tape28", "tape28b", "dense20", "deep60", "deep99"}) {
-    benchmark::RegisterBenchmark((std::string("FastSearch/gap4/") + name).c_str(),
-                                 BM_Search<true>, std::string(name), TimeValue{4})
+    benchmark::RegisterBenchmark((std::string("FastSearch/gap4/") + name).c_str(), BM_Search<true>,
+                                 std::string(name), TimeValue{4})
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("Best/tape28b/10", BM_Best, std::string("tape28b"), 10)

@@ -13,20 +13,20 @@ namespace {
 
 using reelcalc::PlanSink;
 using reelcalc::SongList;
-using reelcalc_bench::load;
 using reelcalc::Subset;
 using reelcalc::TimeValue;
+using reelcalc_bench::load;
 
 // Counts the plans and ends the search after `stop` of them, as the
 // report's stop count would.
 class CountingSink : public PlanSink {
  public:
   explicit CountingSink(std::int64_t stop) : stop_(stop) {}
-  bool take(Subset a, const int*, int za, TimeValue total_a, Subset b, const int*, int zb,
+  bool take(Subset a, const int*, int count_a, TimeValue total_a, Subset b, const int*, int count_b,
             TimeValue total_b) override {
     benchmark::DoNotOptimize(a);
     benchmark::DoNotOptimize(b);
-    benchmark::DoNotOptimize(za + zb);
+    benchmark::DoNotOptimize(count_a + count_b);
     benchmark::DoNotOptimize(total_a + total_b);
     return ++count_ != stop_;
   }

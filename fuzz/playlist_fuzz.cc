@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "list/playlist.h"
+#include "list/m3u_cue_reader.h"
 #include "text/printable.h"
-#include "text/side_playlist.h"
+#include "text/side_playlist_writer.h"
 #include "text/song_list_writer.h"
 #include "text/song_sources.h"
 #include "text/time_values.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "text/side_playlist.h"
 #include "text/side_playlist_reader.h"
+#include "text/side_playlist_writer.h"
 
 namespace {
 

@@ -18,12 +18,11 @@
 #include <vector>
 
 #include "../tests/support/reference_run.h"
-#include "core/combinations.h"
-#include "text/combination_stage.h"
+#include "core/listing.h"
 #include "fuzz_check.h"
+#include "text/combination_stage.h"
 #include "text/report.h"
 #include "text/song_list.h"
-
 
 namespace {
 
@@ -59,7 +58,9 @@ RunBytes run(const SongList& list, bool short_format, bool to_file, reelcalc::Se
              const SearchRequest& request = SearchRequest()) {
   reelcalc::Output console;
   reelcalc::Output report;
-  reelcalc::find_combinations(list, reelcalc::RunSettings{short_format, kInputName, kOutputName, method, request}, console, to_file ? report : console);
+  reelcalc::find_combinations(
+      list, reelcalc::RunSettings{short_format, kInputName, kOutputName, method, request}, console,
+      to_file ? report : console);
   return {console.text(), report.text()};
 }
 
@@ -92,26 +93,27 @@ class CheckingSink : public reelcalc::CombinationSink {
  public:
   explicit CheckingSink(const SongList& list) : list_(list) {}
 
-  bool take(reelcalc::Subset x, const int* tape, int z, int kept,
+  bool take(reelcalc::Subset subset, const int* songs, int count, int unchanged,
             reelcalc::TimeValue RunTime) override {
-    FUZZ_CHECK(x >= 1 && x <= reelcalc::all_songs_subset(list_.number_of_songs));
-    FUZZ_CHECK(kept >= 0 && kept <= z && static_cast<std::size_t>(kept) <= last_tape_.size());
-    FUZZ_CHECK(std::equal(tape, tape + kept, last_tape_.begin()));
-    last_tape_.assign(tape, tape + z);
-    FUZZ_CHECK(taken_ == 0 || x < last_);
-    last_ = x;
+    FUZZ_CHECK(subset >= 1 && subset <= reelcalc::all_songs_subset(list_.number_of_songs));
+    FUZZ_CHECK(unchanged >= 0 && unchanged <= count &&
+               static_cast<std::size_t>(unchanged) <= last_tape_.size());
+    FUZZ_CHECK(std::equal(songs, songs + unchanged, last_tape_.begin()));
+    last_tape_.assign(songs, songs + count);
+    FUZZ_CHECK(taken_ == 0 || subset < last_);
+    last_ = subset;
     int record = 0;
     int stars = 0;
     reelcalc::TimeValue total = 0;
     for (int y = list_.number_of_songs; y >= 1; --y) {
-      if ((x >> (y - 1) & 1) == 0) continue;
-      FUZZ_CHECK(record < z && tape[record] == y);
+      if ((subset >> (y - 1) & 1) == 0) continue;
+      FUZZ_CHECK(record < count && songs[record] == y);
       ++record;
       total = reelcalc::add_saturated(total, list_.All_Songs[y].SecondsDuration);
       FUZZ_CHECK(total <= list_.MaxTime);
       stars += list_.All_Songs[y].starred();
     }
-    FUZZ_CHECK(record == z);
+    FUZZ_CHECK(record == count);
     FUZZ_CHECK(total == RunTime && total >= list_.MinTime);
     FUZZ_CHECK(stars == list_.number_of_stars);
     return ++taken_ != list_.stop_after_combo;
@@ -330,7 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (list.number_of_songs > kMaxWalkedSongs && search_follows_report(list)) {
     run(list, short_format, to_file, reelcalc::SearchMethod::kFast);
     CheckingSink sink(list);
-    reelcalc::search_subsets(list, sink);
+    reelcalc::search_combinations(list, sink);
   }
   // The same for the question asked, on plain titles so that the report
   // reads back. Two sides rest on tables that grow with the square of the

@@ -68,13 +68,13 @@ class FdOutput::Background {
   std::thread thread_;  // last, so that it starts once the rest is ready
 };
 
-FdOutput::FdOutput(int fd) : Output(PassesOn{}), fd_(fd) {}
+FdOutput::FdOutput(int fd) : Output(InChunks{}), fd_(fd) {}
 
 // Out of line, where Background is complete; its own destructor finishes the
 // chunk it is writing.
 FdOutput::~FdOutput() = default;
 
-void FdOutput::write_long(std::string_view bytes) { write_all(bytes.data(), bytes.size()); }
+void FdOutput::pass_on_long_piece(std::string_view bytes) { write_all(bytes.data(), bytes.size()); }
 
 bool FdOutput::write_all(const char* bytes, std::size_t n) {
   error_ = reelcalc::write_all(fd_, std::string_view(bytes, n));
@@ -87,7 +87,7 @@ void FdOutput::wait_for_background() {
   if (error_ == 0) error_ = error;
 }
 
-void FdOutput::hand_off() {
+void FdOutput::pass_on_full_buffer() {
   wait_for_background();
   if (error_ == 0 && !background_) {
     try {

@@ -22,8 +22,8 @@ class FdOutput : public Output {
   bool flush() override;
 
  protected:
-  void hand_off() override;
-  void write_long(std::string_view bytes) override;
+  void pass_on_full_buffer() override;
+  void pass_on_long_piece(std::string_view bytes) override;
 
  private:
   class Background;

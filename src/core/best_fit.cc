@@ -67,8 +67,8 @@ class BestKeeper : public CombinationSink {
  public:
   explicit BestKeeper(std::int64_t best) : best_(static_cast<std::size_t>(best)) {}
 
-  bool take(Subset x, const int*, int, int, TimeValue RunTime) override {
-    Found found{RunTime, x};
+  bool take(Subset subset, const int*, int, int, TimeValue RunTime) override {
+    Found found{RunTime, subset};
     if (heap_.size() < best_) {
       heap_.push_back(found);
       std::push_heap(heap_.begin(), heap_.end(), reported_before);
@@ -93,8 +93,8 @@ class BestKeeper : public CombinationSink {
 
 }  // namespace
 
-void best_subsets(const SongList& list, std::int64_t best, CombinationSink& sink,
-                  SearchMethod method) {
+void best_combinations(const SongList& list, std::int64_t best, CombinationSink& sink,
+                       SearchMethod method) {
   if (list.number_of_songs == 0 || list.MinTime > list.MaxTime) return;
   if (method == SearchMethod::kFast && ReachableTotals::serves(list)) {
     ReachableTotals reachable(list);
@@ -107,7 +107,7 @@ void best_subsets(const SongList& list, std::int64_t best, CombinationSink& sink
 
   BestKeeper keeper(best);
   if (method == SearchMethod::kFast) {
-    search_subsets(list, keeper);
+    search_combinations(list, keeper);
   } else {
     walk_all_subsets(list, keeper);
   }

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "core/combinations.h"
+#include "core/listing.h"
 
 namespace reelcalc {
 
-// Reports at most `best` (>= 1) of the subsets search_subsets reports:
-// greatest total first, equal totals in descending subset number. The sink
-// may end it sooner.
+// Reports at most `best` (>= 1) of the combinations search_combinations
+// reports: greatest total first, equal totals in descending subset number.
+// The sink may end it sooner.
 //
 // With non-negative times (where ReachableTotals serves the list) the totals
 // are taken from MaxTime down, skipping every total no choice reaches, and
@@ -18,7 +18,7 @@ namespace reelcalc {
 // leading to one: the cost follows `best`, not the number that qualify.
 // Other lists keep the best `best` in a heap while `method` searches them
 // all, in memory that follows `best`.
-void best_subsets(const SongList& list, std::int64_t best, CombinationSink& sink,
-                  SearchMethod method = SearchMethod::kFast);
+void best_combinations(const SongList& list, std::int64_t best, CombinationSink& sink,
+                       SearchMethod method = SearchMethod::kFast);
 
 }  // namespace reelcalc

@@ -5,8 +5,8 @@
 
 namespace reelcalc {
 
-Subset count_subsets(const SongList& list, SearchMethod method, std::size_t count_cells,
-                     std::size_t halves_bytes, CountProgress* progress) {
+Subset count_combinations(const SongList& list, SearchMethod method, std::size_t count_cells,
+                          std::size_t halves_bytes, CountProgress* progress) {
   const int n = list.number_of_songs;
   if (n == 0 || list.MinTime > list.MaxTime) return 0;
 
@@ -26,7 +26,7 @@ Subset count_subsets(const SongList& list, SearchMethod method, std::size_t coun
     }
     SubsetWalkCounter counter(n, progress);
     if (method == SearchMethod::kFast) {
-      search_subsets(list, counter);
+      search_combinations(list, counter);
     } else {
       walk_all_subsets(list, counter);
     }

@@ -3,14 +3,14 @@
 
 #include <cstddef>
 
-#include "core/combinations.h"
 #include "core/count_progress.h"
+#include "core/listing.h"
 #include "core/subset_count_halves.h"
 
 namespace reelcalc {
 
-// How many subsets search_subsets would report with no stop count (at most
-// 2^99 - 1, which a Subset holds).
+// How many combinations search_combinations would report with no stop
+// count (at most 2^99 - 1, which a Subset holds).
 //
 // Where the running totals the walk can meet (from the sum of the negative
 // times up to MaxTime) span at most count_cells values, the count is taken
@@ -23,9 +23,9 @@ namespace reelcalc {
 // long on lists built to be hard. The halves and that run tell `progress`
 // (when not null) how far they have come.
 constexpr std::size_t kDefaultCountCells = std::size_t{1} << 18;
-Subset count_subsets(const SongList& list, SearchMethod method = SearchMethod::kFast,
-                     std::size_t count_cells = kDefaultCountCells,
-                     std::size_t halves_bytes = kSubsetHalvesBytes,
-                     CountProgress* progress = nullptr);
+Subset count_combinations(const SongList& list, SearchMethod method = SearchMethod::kFast,
+                          std::size_t count_cells = kDefaultCountCells,
+                          std::size_t halves_bytes = kSubsetHalvesBytes,
+                          CountProgress* progress = nullptr);
 
 }  // namespace reelcalc

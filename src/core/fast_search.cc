@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/combinations.h"
 #include "core/finish_memo.h"
 #include "core/leaf_choices.h"
+#include "core/listing.h"
 #include "core/reachable.h"
 #include "core/total_bounds.h"
 
@@ -256,7 +256,7 @@ class FastSearch {
 
 }  // namespace
 
-void search_subsets(const SongList& list, CombinationSink& sink, std::size_t memo_slots) {
+void search_combinations(const SongList& list, CombinationSink& sink, std::size_t memo_slots) {
   FastSearch(list, sink, memo_slots).run();
 }
 

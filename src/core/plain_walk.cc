@@ -2,7 +2,7 @@
 // walked them.
 #include <vector>
 
-#include "core/combinations.h"
+#include "core/listing.h"
 
 namespace reelcalc {
 

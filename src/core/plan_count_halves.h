@@ -27,7 +27,7 @@ double plan_halves_work(const SongList& list,
 // halves would take more than `bytes`, or at once when MaxTime is the
 // largest time value (where side totals saturate) or a half has 2^64 ways
 // or more. Tells `progress` (when not null) how far it has come. Lower
-// MaxTime as within_reach does first, so that a window open at the top
+// MaxTime as with_reachable_max_time does first, so that a window open at the top
 // (MaxTime past every total) does not keep the halves from serving.
 bool count_plans_by_halves(const SongList& list, std::size_t bytes, CountProgress* progress,
                            PlanCount& count);

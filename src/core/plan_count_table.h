@@ -31,7 +31,7 @@ struct PlanTable {
 };
 
 // The table of the widest cells that fits `bytes` (with `bits`, only that
-// width) on `list`: no negative time, MaxTime lowered as within_reach does.
+// width) on `list`: no negative time, MaxTime lowered as with_reachable_max_time does.
 // Where none fits, cell_bits is 0 and the rest says what the narrowest
 // cells would take.
 PlanTable plan_table(const SongList& list, std::size_t bytes, int bits = 0);

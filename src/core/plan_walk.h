@@ -112,7 +112,7 @@ class TableTest {
       return true;
     }
     // Targets that are their own mirror need no second look.
-    if (t.own_mirror()) return false;
+    if (t.sides_alike()) return false;
     return pairs_.any(j, additions_into(a, t.b_lo, t.b_hi), additions_into(b, t.a_lo, t.a_hi));
   }
 
@@ -134,7 +134,7 @@ class BoundsTest {
 
   bool can_finish(int j, Index a, Index b) const {
     return bounds_.can_finish(j, a, b, targets_) ||
-           (!targets_.own_mirror() && bounds_.can_finish(j, a, b, targets_.mirror()));
+           (!targets_.sides_alike() && bounds_.can_finish(j, a, b, targets_.mirror()));
   }
 
  private:

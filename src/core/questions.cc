@@ -2,7 +2,7 @@
 
 #include "core/best_fit.h"
 #include "core/combination_count.h"
-#include "core/combinations.h"
+#include "core/listing.h"
 #include "core/sides.h"
 #include "core/wide_count.h"
 
@@ -26,19 +26,19 @@ std::string answer_on(const SongList& searched, const SearchRequest& request, st
     case Question::kCount:
       if (request.sides) return count_plans(searched, {}, progress).decimal();
       return subset_count_digits(
-          count_subsets(searched, method, kDefaultCountCells, kSubsetHalvesBytes, progress));
+          count_combinations(searched, method, kDefaultCountCells, kSubsetHalvesBytes, progress));
     case Question::kBest:
       if (request.sides) {
         best_plans(searched, best, sink);
       } else {
-        best_subsets(searched, best, sink, method);
+        best_combinations(searched, best, sink, method);
       }
       return "";
     case Question::kList:
       if (request.sides) {
         fast ? search_plans(searched, sink) : walk_all_plans(searched, sink);
       } else {
-        fast ? search_subsets(searched, sink) : walk_all_subsets(searched, sink);
+        fast ? search_combinations(searched, sink) : walk_all_subsets(searched, sink);
       }
       return "";
   }

@@ -33,7 +33,7 @@ __int128 total_under_max_time(const SongList& list) {
   return total;
 }
 
-SongList within_reach(const SongList& list) {
+SongList with_reachable_max_time(const SongList& list) {
   SongList tight = list;
   const __int128 total = total_under_max_time(list);
   if (total < list.MaxTime) tight.MaxTime = static_cast<TimeValue>(total);

@@ -47,13 +47,13 @@ __int128 total_under_max_time(const SongList& list);
 // The list with MaxTime lowered to the total of all the songs that fit
 // under it, when that is less: no side can pass that total, so the plans
 // stay the same, and the tables need room only for totals that can occur.
-SongList within_reach(const SongList& list);
+SongList with_reachable_max_time(const SongList& list);
 
 // The final totals a walk aims a plan at: side A in [a_lo, a_hi] and side
 // B in [b_lo, b_hi], or the mirror of that.
 struct Targets {
   TimeValue a_lo, a_hi, b_lo, b_hi;
-  bool own_mirror() const { return a_lo == b_lo && a_hi == b_hi; }
+  bool sides_alike() const { return a_lo == b_lo && a_hi == b_hi; }
   Targets mirror() const { return {b_lo, b_hi, a_lo, a_hi}; }
 };
 

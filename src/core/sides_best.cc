@@ -66,23 +66,23 @@ class KeepBest : public PlanSink {
 
 // Hands a kept plan to the sink, with its tapes rebuilt from its subsets.
 bool replay(const KeptPlan& plan, int n, PlanSink& sink) {
-  std::vector<int> tape_a, tape_b;
+  std::vector<int> songs_a, songs_b;
   for (int y = n; y >= 1; --y) {
-    if ((plan.a >> (y - 1) & 1) != 0) tape_a.push_back(y);
-    if ((plan.b >> (y - 1) & 1) != 0) tape_b.push_back(y);
+    if ((plan.a >> (y - 1) & 1) != 0) songs_a.push_back(y);
+    if ((plan.b >> (y - 1) & 1) != 0) songs_b.push_back(y);
   }
-  return sink.take(plan.a, tape_a.data(), static_cast<int>(tape_a.size()), plan.total_a, plan.b,
-                   tape_b.data(), static_cast<int>(tape_b.size()), plan.total_b);
+  return sink.take(plan.a, songs_a.data(), static_cast<int>(songs_a.size()), plan.total_a, plan.b,
+                   songs_b.data(), static_cast<int>(songs_b.size()), plan.total_b);
 }
 
 // Stops the walk of one class of targets once `left` plans have gone on.
 class PlanQuota : public PlanSink {
  public:
   PlanQuota(PlanSink& sink, std::int64_t left) : sink_(sink), left_(left) {}
-  bool take(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b, const int* tape_b,
-            int zb, TimeValue total_b) override {
+  bool take(Subset a, const int* songs_a, int count_a, TimeValue total_a, Subset b,
+            const int* songs_b, int count_b, TimeValue total_b) override {
     --left_;
-    sink_stopped_ = !sink_.take(a, tape_a, za, total_a, b, tape_b, zb, total_b);
+    sink_stopped_ = !sink_.take(a, songs_a, count_a, total_a, b, songs_b, count_b, total_b);
     return !sink_stopped_ && left_ > 0;
   }
   bool done() const { return sink_stopped_ || left_ <= 0; }
@@ -145,7 +145,7 @@ void walk_each_final_pair_in_best_order(const SongList& list, const SongsToPlace
 
 void best_plans(const SongList& given, std::int64_t best, PlanSink& sink,
                 const SidesLimits& limits) {
-  const SongList list = within_reach(given);
+  const SongList list = with_reachable_max_time(given);
   if (best <= 0 || no_plan_fits(list)) return;
   const SongsToPlace songs(list);
   if (const auto pairs = pair_tables(list, limits)) {

@@ -16,7 +16,7 @@ constexpr double kSmallTable = 1e6;
 
 PlanCount count_plans(const SongList& given, const SidesLimits& limits, CountProgress* progress,
                       PlanCountMethod method) {
-  const SongList list = in_common_units(within_reach(given));
+  const SongList list = in_common_units(with_reachable_max_time(given));
   const int n = list.number_of_songs;
   if (n < 2 || list.MinTime > list.MaxTime || list.MaxTime < 0) return PlanCount();
   const PlanTable table = plan_table(list, limits.count_bytes);

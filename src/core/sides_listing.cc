@@ -8,7 +8,7 @@ namespace reelcalc {
 using namespace plan_walk;
 
 void search_plans(const SongList& given, PlanSink& sink, const SidesLimits& limits) {
-  const SongList list = within_reach(given);
+  const SongList list = with_reachable_max_time(given);
   if (no_plan_fits(list)) return;
   const SongsToPlace songs(list);
   if (const auto pairs = pair_tables(list, limits)) {

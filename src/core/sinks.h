@@ -12,21 +12,24 @@ namespace reelcalc {
 class CombinationSink {
  public:
   virtual ~CombinationSink() = default;
-  // x is the subset; tape[0..z-1] holds its song numbers in descending order
-  // and RunTime their total. The first `kept` records are known to be those
-  // of the last call (0 when nothing is known), so that a writer need not
-  // look at them again. Returns false to end the search.
-  virtual bool take(Subset x, const int* tape, int z, int kept, TimeValue RunTime) = 0;
+  // subset is the combination (bit k-1 = song k); songs[0..count-1] holds
+  // its song numbers in descending order and RunTime their total. The first
+  // `unchanged` of them are known to be those of the last call (0 when
+  // nothing is known), so that a writer need not look at them again.
+  // Returns false to end the search.
+  virtual bool take(Subset subset, const int* songs, int count, int unchanged,
+                    TimeValue RunTime) = 0;
 };
 
 // Receives two-sided plans. Each side: its subset (bit k-1 = song k), its
-// songs in descending song number in tape[0..z-1], and its total. Returns
-// false to end the search (the caller's stop count, or a failed report).
+// songs in descending song number in songs[0..count-1], and its total.
+// Returns false to end the search (the caller's stop count, or a failed
+// report).
 class PlanSink {
  public:
   virtual ~PlanSink() = default;
-  virtual bool take(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b,
-                    const int* tape_b, int zb, TimeValue total_b) = 0;
+  virtual bool take(Subset a, const int* songs_a, int count_a, TimeValue total_a, Subset b,
+                    const int* songs_b, int count_b, TimeValue total_b) = 0;
 };
 
 }  // namespace reelcalc

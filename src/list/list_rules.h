@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "list/audio_file.h"
-#include "list/playlist.h"
+#include "list/m3u_cue_reader.h"
 #include "port/folder_view.h"
 #include "text/song_list_writer.h"
 #include "text/song_sources.h"

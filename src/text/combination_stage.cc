@@ -21,25 +21,25 @@ class ReportingSink : public BlockSink {
   ReportingSink(ReportWriter& writer, std::int64_t stop_after_combo, const Output& report)
       : writer_(writer), stop_after_combo_(stop_after_combo), report_(report) {}
 
-  bool take(Subset x, const int* tape, int z, int kept, TimeValue RunTime) override {
-    writer_.write_combination(x, tape, z, kept, RunTime, ++combo_);
+  bool take(Subset subset, const int* songs, int count, int unchanged, TimeValue RunTime) override {
+    writer_.write_combination(subset, songs, count, unchanged, RunTime, ++reported_);
     return go_on();
   }
 
-  bool take(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b, const int* tape_b,
-            int zb, TimeValue total_b) override {
-    writer_.write_plan(a, tape_a, za, total_a, b, tape_b, zb, total_b, ++combo_);
+  bool take(Subset a, const int* songs_a, int count_a, TimeValue total_a, Subset b,
+            const int* songs_b, int count_b, TimeValue total_b) override {
+    writer_.write_plan(a, songs_a, count_a, total_a, b, songs_b, count_b, total_b, ++reported_);
     return go_on();
   }
 
  private:
   // A report that can no longer be written gains nothing from more search.
-  bool go_on() const { return combo_ != stop_after_combo_ && !report_.failed(); }
+  bool go_on() const { return reported_ != stop_after_combo_ && !report_.failed(); }
 
   ReportWriter& writer_;
   std::int64_t stop_after_combo_;
   const Output& report_;
-  std::int64_t combo_ = 0;
+  std::int64_t reported_ = 0;
 };
 
 // A ReportingSink that also keeps each block's songs, for a run that makes
@@ -50,24 +50,25 @@ class RecordingSink final : public ReportingSink {
                 std::vector<ReportedBlock>& blocks)
       : ReportingSink(writer, stop_after_combo, report), blocks_(blocks) {}
 
-  bool take(Subset x, const int* tape, int z, int kept, TimeValue RunTime) override {
-    const bool go_on = ReportingSink::take(x, tape, z, kept, RunTime);
-    blocks_.push_back({ascending(tape, z), {}});
+  bool take(Subset subset, const int* songs, int count, int unchanged, TimeValue RunTime) override {
+    const bool go_on = ReportingSink::take(subset, songs, count, unchanged, RunTime);
+    blocks_.push_back({ascending(songs, count), {}});
     return go_on;
   }
 
-  bool take(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b, const int* tape_b,
-            int zb, TimeValue total_b) override {
-    const bool go_on = ReportingSink::take(a, tape_a, za, total_a, b, tape_b, zb, total_b);
-    blocks_.push_back({ascending(tape_a, za), ascending(tape_b, zb)});
+  bool take(Subset a, const int* songs_a, int count_a, TimeValue total_a, Subset b,
+            const int* songs_b, int count_b, TimeValue total_b) override {
+    const bool go_on =
+        ReportingSink::take(a, songs_a, count_a, total_a, b, songs_b, count_b, total_b);
+    blocks_.push_back({ascending(songs_a, count_a), ascending(songs_b, count_b)});
     return go_on;
   }
 
  private:
-  // The songs of a tape, which holds them highest first, as a block lists them.
-  static std::vector<int> ascending(const int* tape, int z) {
-    return std::vector<int>(std::reverse_iterator<const int*>(tape + z),
-                            std::reverse_iterator<const int*>(tape));
+  // Songs held highest first, in the order a block lists them.
+  static std::vector<int> ascending(const int* songs, int count) {
+    return std::vector<int>(std::reverse_iterator<const int*>(songs + count),
+                            std::reverse_iterator<const int*>(songs));
   }
 
   std::vector<ReportedBlock>& blocks_;

@@ -6,7 +6,7 @@ namespace reelcalc {
 
 Output::Output() : data_(new char[4096]), capacity_(4096), flush_at_(kNever) {}
 
-Output::Output(PassesOn)
+Output::Output(InChunks)
     : data_(new char[kFlushAt + kMaxReserve]),
       capacity_(kFlushAt + kMaxReserve),
       flush_at_(kFlushAt) {}
@@ -14,7 +14,7 @@ Output::Output(PassesOn)
 Output::~Output() = default;
 
 void Output::make_room(std::size_t n) {
-  if (passes_on()) {
+  if (in_chunks()) {
     flush();
     if (capacity_ >= n) return;
   }
@@ -26,9 +26,9 @@ void Output::make_room(std::size_t n) {
 }
 
 void Output::write(std::string_view bytes) {
-  if (passes_on() && bytes.size() >= kMaxReserve) {
+  if (in_chunks() && bytes.size() >= kMaxReserve) {
     // A long piece (a huge title) goes out as it is, without a copy.
-    if (flush()) write_long(bytes);
+    if (flush()) pass_on_long_piece(bytes);
     return;
   }
   char* p = reserve(bytes.size());
@@ -36,7 +36,7 @@ void Output::write(std::string_view bytes) {
   commit(p + bytes.size());
 }
 
-void Output::write_long(std::string_view bytes) {
+void Output::pass_on_long_piece(std::string_view bytes) {
   char* p = reserve(bytes.size());
   std::memcpy(p, bytes.data(), bytes.size());
   size_ += bytes.size();

@@ -36,7 +36,7 @@ class Output {
   }
   void commit(char* end) {
     size_ = static_cast<std::size_t>(end - data_.get());
-    if (size_ >= flush_at_) hand_off();
+    if (size_ >= flush_at_) pass_on_full_buffer();
   }
 
   // Writes out everything so far and returns once it is written. Returns
@@ -48,18 +48,19 @@ class Output {
   std::string text() const { return std::string(data_.get(), size_); }
 
  protected:
-  // For an Output that passes its bytes on: a buffer of kFlushAt +
-  // kMaxReserve bytes, handed to hand_off() whenever kFlushAt are filled.
-  struct PassesOn {};
-  explicit Output(PassesOn);
+  // For an Output that passes its bytes on in chunks: a buffer of kFlushAt +
+  // kMaxReserve bytes, handed to pass_on_full_buffer() whenever kFlushAt
+  // are filled.
+  struct InChunks {};
+  explicit Output(InChunks);
 
   // Passes on the full buffer; afterwards size_ is 0 (the buffer may have
   // been swapped for another of the same capacity).
-  virtual void hand_off() {}
+  virtual void pass_on_full_buffer() {}
   // Passes on a piece of kMaxReserve bytes or more as it is, without a copy;
   // called with the buffer flushed and no failure so far.
-  virtual void write_long(std::string_view bytes);
-  bool passes_on() const { return flush_at_ != kNever; }
+  virtual void pass_on_long_piece(std::string_view bytes);
+  bool in_chunks() const { return flush_at_ != kNever; }
 
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;

@@ -24,7 +24,7 @@ constexpr std::size_t kTextSpare = 64;
   return p + text.size();
 }
 
-// Song texts go into the tape text from its end backwards, in pieces of a
+// Song texts go into the last block's text from its end backwards, in pieces of a
 // fixed size that compile to single vector moves. copy_back writes the
 // `size` bytes before `from` to the bytes before `to`, and may also write up
 // to kPiece - 1 bytes further back: there the texts of lower songs follow,
@@ -67,10 +67,10 @@ ReportWriter::ReportWriter(const SongList& list, bool short_format, Output& cons
   }
   song_start_[list.number_of_songs + 1] = song_bytes_.size();
   // A block can hold every song at most once.
-  tape_end_ = song_bytes_.size();  // kPiece to spare before the tape
-  tape_text_.resize(tape_end_ + kTextSpare);
-  tape_.resize(list.number_of_songs);
-  tape_start_.resize(list.number_of_songs);
+  last_end_ = song_bytes_.size();  // kPiece to spare before its text
+  last_text_.resize(last_end_ + kTextSpare);
+  last_songs_.resize(list.number_of_songs);
+  last_start_.resize(list.number_of_songs);
 }
 
 void ReportWriter::write_star_list() {
@@ -116,67 +116,69 @@ void ReportWriter::write_count(std::string_view count) {
   report_.write(out);
 }
 
-void ReportWriter::write_combination(Subset x, const int* tape, int z, int kept, TimeValue RunTime,
-                                     std::int64_t combo) {
-  // The songs appear lowest number first, and tape[] holds them highest
+void ReportWriter::write_combination(Subset subset, const int* songs, int count, int unchanged,
+                                     TimeValue RunTime, std::int64_t number) {
+  // The songs appear lowest number first, and songs[] holds them highest
   // first. Successive combinations mostly differ only in their lowest songs,
-  // so the text of the tape is kept from block to block, built from its end:
-  // the text of tape[i..0] is tape_text_[tape_start_[i], end). Only the
-  // records that changed since the last block are copied again.
-  int same = std::min(kept, tape_size_);
-  while (same < z && same < tape_size_ && tape_[same] == tape[same]) ++same;
-  std::size_t start = same == 0 ? tape_end_ : tape_start_[same - 1];
-  for (int record = same; record < z; ++record) {
-    std::string_view text = song_text(tape[record]);
-    copy_back(&tape_text_[start], text.data() + text.size(), text.size());
+  // so the text of the last block's songs is kept from block to block,
+  // built from its end: the text of its songs [i..0] is
+  // last_text_[last_start_[i], end). Only the records that changed since
+  // the last block are copied again.
+  int same = std::min(unchanged, last_count_);
+  while (same < count && same < last_count_ && last_songs_[same] == songs[same]) ++same;
+  std::size_t start = same == 0 ? last_end_ : last_start_[same - 1];
+  for (int record = same; record < count; ++record) {
+    std::string_view text = song_text(songs[record]);
+    copy_back(&last_text_[start], text.data() + text.size(), text.size());
     start -= text.size();
-    tape_[record] = tape[record];
-    tape_start_[record] = start;
+    last_songs_[record] = songs[record];
+    last_start_[record] = start;
   }
-  tape_size_ = z;
-  const std::string_view songs(tape_text_.data() + start, tape_end_ - start);
+  last_count_ = count;
+  const std::string_view text_of_songs(last_text_.data() + start, last_end_ - start);
 
   // A block of ordinary titles is assembled in place; one with very long
   // titles has them written apart, so no block needs a buffer of its size.
-  const bool in_place = songs.size() <= Output::kMaxReserve - kBlockHeadMax - kTextSpare;
-  char* p = report_.reserve(kBlockHeadMax + (in_place ? songs.size() + kTextSpare : 0));
+  const bool in_place = text_of_songs.size() <= Output::kMaxReserve - kBlockHeadMax - kTextSpare;
+  char* p = report_.reserve(kBlockHeadMax + (in_place ? text_of_songs.size() + kTextSpare : 0));
   p = put_text(p, kBlockStart);
   p = put_total_time(p, RunTime - gap_);
   p = put_text(p, kPermutation);
-  p = put_decimal(p, x);
+  p = put_decimal(p, subset);
   p = put_text(p, kCombination);
-  p = put_decimal(p, combo);
+  p = put_decimal(p, number);
   if (to_file()) {
     char* progress = console_.reserve(24);
     *progress = ' ';
-    console_.commit(put_decimal(progress + 1, combo));
+    console_.commit(put_decimal(progress + 1, number));
   }
   *p++ = '\n';
   if (short_format_) p = put_text(p, kSongSequence);
   if (in_place) {
-    report_.commit(put_text_in_pieces(p, songs));
+    report_.commit(put_text_in_pieces(p, text_of_songs));
   } else {
     report_.commit(p);
-    report_.write(songs);
+    report_.write(text_of_songs);
   }
 }
 
-void ReportWriter::append_songs(std::string& out, const int* tape, int z) const {
+void ReportWriter::append_songs(std::string& out, const int* songs, int count) const {
   if (short_format_) out += kSongSequence;
-  for (int record = z - 1; record >= 0; --record) out += song_text(tape[record]);
+  for (int record = count - 1; record >= 0; --record) out += song_text(songs[record]);
 }
 
-void ReportWriter::write_plan(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b,
-                              const int* tape_b, int zb, TimeValue total_b, std::int64_t combo) {
+void ReportWriter::write_plan(Subset a, const int* songs_a, int count_a, TimeValue total_a,
+                              Subset b, const int* songs_b, int count_b, TimeValue total_b,
+                              std::int64_t number) {
   std::string& out = plan_;
   out.assign("\n------------------------------\nSide A, total time of ");
   append_total_time(out, total_a - gap_);
   out += kPermutation;
   append_decimal(out, a);
   out += kCombination;
-  append_decimal(out, combo);
+  append_decimal(out, number);
   out += '\n';
-  append_songs(out, tape_a, za);
+  append_songs(out, songs_a, count_a);
   // Side B starts a line of its own, even after a title without a line end.
   if (out.back() != '\n') out += '\n';
   out += "Side B, total time of ";
@@ -184,11 +186,11 @@ void ReportWriter::write_plan(Subset a, const int* tape_a, int za, TimeValue tot
   out += kPermutation;
   append_decimal(out, b);
   out += '\n';
-  append_songs(out, tape_b, zb);
+  append_songs(out, songs_b, count_b);
   report_.write(out);
   if (to_file()) {
     std::string progress = " ";
-    append_decimal(progress, combo);
+    append_decimal(progress, number);
     console_.write(progress);
   }
 }

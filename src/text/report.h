@@ -39,19 +39,20 @@ class ReportWriter {
   void write_gap();
   // How many combinations qualify, where the blocks would start.
   void write_count(std::string_view count);
-  // One block: the total, the subset number x, the running count combo and
-  // the songs of tape[0..z-1], which holds song numbers in descending order.
-  // tape[0..kept-1] must be the first records of the last block's tape.
-  void write_combination(Subset x, const int* tape, int z, int kept, TimeValue RunTime,
-                         std::int64_t combo);
-  // One two-sided plan: side A (subset a, its songs in tape_a[0..za-1] in
-  // descending order, its total) with the running count, then side B.
-  void write_plan(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b,
-                  const int* tape_b, int zb, TimeValue total_b, std::int64_t combo);
+  // One block: the total, the subset's number, the block's number (the
+  // running count) and the songs of songs[0..count-1], which holds song
+  // numbers in descending order. songs[0..unchanged-1] must be the first
+  // records of the last block's songs.
+  void write_combination(Subset subset, const int* songs, int count, int unchanged,
+                         TimeValue RunTime, std::int64_t number);
+  // One two-sided plan: side A (subset a, its songs in songs_a[0..count_a-1]
+  // in descending order, its total) with the block's number, then side B.
+  void write_plan(Subset a, const int* songs_a, int count_a, TimeValue total_a, Subset b,
+                  const int* songs_b, int count_b, TimeValue total_b, std::int64_t number);
 
  private:
-  // Appends the songs of tape[0..z-1] as a block lists them, lowest first.
-  void append_songs(std::string& out, const int* tape, int z) const;
+  // Appends songs[0..count-1] as a block lists them, lowest first.
+  void append_songs(std::string& out, const int* songs, int count) const;
   std::string_view song_text(int k) const {
     return std::string_view(song_bytes_.data() + song_start_[k],
                             song_start_[k + 1] - song_start_[k]);
@@ -67,12 +68,12 @@ class ReportWriter {
   std::string song_bytes_;
   std::vector<std::size_t> song_start_;
   // The song lines of the last block, from its highest song down, ending at
-  // tape_end_; some bytes to spare follow, for put_text_in_pieces.
-  std::string tape_text_;
-  std::size_t tape_end_ = 0;
-  std::vector<int> tape_;
-  std::vector<std::size_t> tape_start_;
-  int tape_size_ = 0;
+  // last_end_; some bytes to spare follow, for put_text_in_pieces.
+  std::string last_text_;
+  std::size_t last_end_ = 0;
+  std::vector<int> last_songs_;
+  std::vector<std::size_t> last_start_;
+  int last_count_ = 0;
   std::string plan_;  // the block write_plan is building
 };
 

@@ -8,7 +8,7 @@
 #include "text/combination_stage.h"
 #include "text/notices.h"
 #include "text/options.h"
-#include "text/playlists.h"
+#include "text/playlists_option.h"
 #include "text/printable.h"
 #include "text/song_list.h"
 

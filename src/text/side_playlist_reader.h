@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/side_playlist.h"
+#include "text/side_playlist_writer.h"
 
 namespace reelcalc {
 
@@ -24,13 +24,11 @@ constexpr std::int64_t kToFileEnd = -1;
 //   #EXTINF:SECONDS,TITLE                             the song's listed time
 //   LOCATION                                          its file
 // Other comments are passed over; a byte-order mark and CR LF line ends
-// read as the writer's own (carriage returns at a line's end are dropped). Spans are kept in CUE frames (1/75 s), the
-// milliseconds rounded to the nearest frame; where the options and the
-// comment both give a span, the options win. False with `error` naming the
-// line (from 1) and what is wrong: no #EXTM3U, no window line before the
-// first song, an entry without #EXTINF, a time that does not read, a span
-// that ends before it starts, or a song count that differs from the window
-// line's.
+// read as the writer's own (carriage returns at a line's end are dropped). Spans are kept in CUE
+// frames (1/75 s), the milliseconds rounded to the nearest frame; where the options and the comment
+// both give a span, the options win. False with `error` naming the line (from 1) and what is wrong:
+// no #EXTM3U, no window line before the first song, an entry without #EXTINF, a time that does not
+// read, a span that ends before it starts, or a song count that differs from the window line's.
 bool read_side_playlist(std::string_view text, SidePlaylist* side, std::string* error);
 
 // The file a LOCATION line names, from the folder of its playlist: a

@@ -11,17 +11,17 @@ class BatchSink : public BlockSink {
   BatchSink(std::int64_t limit, TimeValue gap, BlockFeed& feed)
       : limit_(limit), gap_(gap), feed_(feed) {}
 
-  bool take(Subset, const int* tape, int z, int, TimeValue RunTime) override {
+  bool take(Subset, const int* songs, int count, int, TimeValue RunTime) override {
     batch_.push_back(1);
-    add_side(tape, z, RunTime);
+    add_side(songs, count, RunTime);
     return next();
   }
 
-  bool take(Subset, const int* tape_a, int za, TimeValue total_a, Subset, const int* tape_b, int zb,
-            TimeValue total_b) override {
+  bool take(Subset, const int* songs_a, int count_a, TimeValue total_a, Subset, const int* songs_b,
+            int count_b, TimeValue total_b) override {
     batch_.push_back(2);
-    add_side(tape_a, za, total_a);
-    add_side(tape_b, zb, total_b);
+    add_side(songs_a, count_a, total_a);
+    add_side(songs_b, count_b, total_b);
     return next();
   }
 
@@ -34,10 +34,10 @@ class BatchSink : public BlockSink {
  private:
   // The totals the search hands over count one pause more than the songs
   // have between them (see with_gaps).
-  void add_side(const int* tape, int z, TimeValue total) {
+  void add_side(const int* songs, int count, TimeValue total) {
     batch_.push_back(static_cast<double>(total - gap_));
-    batch_.push_back(z);
-    for (int i = z - 1; i >= 0; --i) batch_.push_back(tape[i]);
+    batch_.push_back(count);
+    for (int i = count - 1; i >= 0; --i) batch_.push_back(songs[i]);
   }
 
   bool next() {

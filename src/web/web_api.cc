@@ -15,7 +15,7 @@
 #include "text/name_order.h"
 #include "text/notices.h"
 #include "text/options.h"
-#include "text/side_playlist.h"
+#include "text/side_playlist_writer.h"
 #include "text/song_list.h"
 #include "text/song_list_writer.h"
 #include "web/plan_blocks.h"
@@ -257,25 +257,25 @@ EMSCRIPTEN_KEEPALIVE void rc_side_playlist(const char* name, int name_size, doub
   answer = reelcalc::side_playlist_text(side);
 }
 
-// The program's message for a list with more than 99 songs (which 0), or
-// for one past the size a list may have (which 1, `name` the list's); or
-// reelcalc-list's reason for an audio file that is no audio (2) or gives no
-// playing time (3).
-EMSCRIPTEN_KEEPALIVE void rc_message(int which, const char* name, int name_size) {
-  switch (which) {
-    case 0:
-      answer = std::string(reelcalc::kTooManySongs);
-      break;
-    case 1:
-      answer = reelcalc::input_too_large_message(std::string_view(name, name_size));
-      break;
-    case 2:
-      answer = std::string(reelcalc::kNotReadableAsAudio);
-      break;
-    default:
-      answer = std::string(reelcalc::kNoPlayingTime);
-      break;
-  }
+// The program's message for a list with more than 99 songs.
+EMSCRIPTEN_KEEPALIVE void rc_too_many_songs_message() {
+  answer = std::string(reelcalc::kTooManySongs);
+}
+
+// The program's message for a list past the size a list may have, `name`
+// the list's.
+EMSCRIPTEN_KEEPALIVE void rc_too_large_message(const char* name, int name_size) {
+  answer = reelcalc::input_too_large_message(std::string_view(name, name_size));
+}
+
+// reelcalc-list's reason for an audio file that is no audio.
+EMSCRIPTEN_KEEPALIVE void rc_not_audio_message() {
+  answer = std::string(reelcalc::kNotReadableAsAudio);
+}
+
+// reelcalc-list's reason for an audio file that gives no playing time.
+EMSCRIPTEN_KEEPALIVE void rc_no_playing_time_message() {
+  answer = std::string(reelcalc::kNoPlayingTime);
 }
 
 // Whether a comes before b in a folder's listing, as reelcalc-list lists

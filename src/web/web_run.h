@@ -15,15 +15,15 @@ namespace reelcalc {
 // so that a report of hundreds of megabytes is never copied to grow.
 class PiecesOutput : public Output {
  public:
-  PiecesOutput() : Output(PassesOn{}) {}
+  PiecesOutput() : Output(InChunks{}) {}
   bool flush() override;
   // The pieces, in order; call flush() first.
   const std::vector<std::string>& pieces() const { return pieces_; }
   std::size_t size() const;
 
  protected:
-  void hand_off() override { flush(); }
-  void write_long(std::string_view bytes) override { pieces_.emplace_back(bytes); }
+  void pass_on_full_buffer() override { flush(); }
+  void pass_on_long_piece(std::string_view bytes) override { pieces_.emplace_back(bytes); }
 
  private:
   std::vector<std::string> pieces_;

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/combinations.h"
+#include "core/listing.h"
 #include "text/combination_stage.h"
 #include "text/report.h"
 #include "text/song_list.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/combinations.h"
+#include "core/listing.h"
 #include "support/random_lists.h"
 #include "support/reference_run.h"
 #include "support/song_lists.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/combinations.h"
+#include "core/listing.h"
 #include "support/reference_run.h"
 #include "text/combination_stage.h"
 #include "text/report.h"

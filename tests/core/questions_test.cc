@@ -16,15 +16,15 @@ using Question = SearchRequest::Question;
 
 class CollectingSink : public BlockSink {
  public:
-  bool take(Subset, const int* tape, int z, int, TimeValue total) override {
-    blocks.push_back({std::vector<int>(tape, tape + z), {}});
+  bool take(Subset, const int* songs, int count, int, TimeValue total) override {
+    blocks.push_back({std::vector<int>(songs, songs + count), {}});
     totals.push_back(total);
     return true;
   }
-  bool take(Subset, const int* tape_a, int za, TimeValue total_a, Subset, const int* tape_b, int zb,
-            TimeValue) override {
-    blocks.push_back(
-        {std::vector<int>(tape_a, tape_a + za), std::vector<int>(tape_b, tape_b + zb)});
+  bool take(Subset, const int* songs_a, int count_a, TimeValue total_a, Subset, const int* songs_b,
+            int count_b, TimeValue) override {
+    blocks.push_back({std::vector<int>(songs_a, songs_a + count_a),
+                      std::vector<int>(songs_b, songs_b + count_b)});
     totals.push_back(total_a);
     return true;
   }

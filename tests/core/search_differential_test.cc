@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/combinations.h"
+#include "core/listing.h"
 #include "support/random_lists.h"
 #include "text/combination_stage.h"
 #include "text/report.h"
@@ -129,10 +129,10 @@ TEST(SearchDifferential, FastSearchWritesThePlainWalksReport) {
 class RecordingSink : public reelcalc::CombinationSink {
  public:
   explicit RecordingSink(std::int64_t stop_after_combo) : stop_(stop_after_combo) {}
-  bool take(reelcalc::Subset x, const int* tape, int z, int, TimeValue RunTime) override {
-    reelcalc::append_decimal(seen, x);
+  bool take(reelcalc::Subset subset, const int* songs, int count, int, TimeValue RunTime) override {
+    reelcalc::append_decimal(seen, subset);
     seen += ':';
-    for (int record = 0; record < z; ++record) seen += ' ' + std::to_string(tape[record]);
+    for (int record = 0; record < count; ++record) seen += ' ' + std::to_string(songs[record]);
     seen += " = " + std::to_string(RunTime) + '\n';
     return ++combo_ != stop_;
   }
@@ -152,7 +152,7 @@ TEST(SearchDifferential, ExactWhenTheMemoOfStatesIsFull) {
     for (std::size_t slots : {std::size_t{2}, std::size_t{8}, std::size_t{64}}) {
       RecordingSink plain(g.list.stop_after_combo), fast(g.list.stop_after_combo);
       reelcalc::walk_all_subsets(g.list, plain);
-      reelcalc::search_subsets(g.list, fast, slots);
+      reelcalc::search_combinations(g.list, fast, slots);
       ASSERT_EQ(fast.seen, plain.seen) << g.description << ", memo of " << slots;
     }
   }

@@ -51,13 +51,13 @@ TEST(SideIndices, PlacingASong) {
   EXPECT_EQ(place_song(1, 0), 1);
   EXPECT_EQ(place_song(181, 60), 241);
   const Targets t{1, 2, 3, 4};
-  EXPECT_FALSE(t.own_mirror());
+  EXPECT_FALSE(t.sides_alike());
   const Targets m = t.mirror();
   EXPECT_EQ(m.a_lo, 3);
   EXPECT_EQ(m.a_hi, 4);
   EXPECT_EQ(m.b_lo, 1);
   EXPECT_EQ(m.b_hi, 2);
-  EXPECT_TRUE((Targets{5, 9, 5, 9}).own_mirror());
+  EXPECT_TRUE((Targets{5, 9, 5, 9}).sides_alike());
 }
 
 TEST(SideIndices, TheUpperLimitComesDownToWhatTheSongsReach) {
@@ -65,7 +65,7 @@ TEST(SideIndices, TheUpperLimitComesDownToWhatTheSongsReach) {
   const struct {
     SongList list;
     __int128 total;
-    TimeValue reach;  // MaxTime after within_reach
+    TimeValue reach;  // MaxTime after with_reachable_max_time
   } cases[] = {
       {numbered_list({}, 0, 100), 0, 0},
       {numbered_list({10, 20, 30}, 0, 100), 60, 60},
@@ -79,7 +79,7 @@ TEST(SideIndices, TheUpperLimitComesDownToWhatTheSongsReach) {
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(total_under_max_time(c.list) == c.total) << c.list.number_of_songs;
-    const SongList tight = within_reach(c.list);
+    const SongList tight = with_reachable_max_time(c.list);
     EXPECT_EQ(tight.MaxTime, c.reach);
     EXPECT_EQ(tight.MinTime, c.list.MinTime);
     EXPECT_EQ(tight.number_of_songs, c.list.number_of_songs);

@@ -76,10 +76,10 @@ std::vector<std::string> texts_of(const std::vector<Plan>& plans) {
 class Recorder : public PlanSink {
  public:
   explicit Recorder(std::int64_t stop = 0) : stop_(stop) {}
-  bool take(Subset a, const int* tape_a, int za, TimeValue total_a, Subset b, const int* tape_b,
-            int zb, TimeValue total_b) override {
-    plans.push_back({a, b, std::vector<int>(tape_a, tape_a + za),
-                     std::vector<int>(tape_b, tape_b + zb), total_a, total_b});
+  bool take(Subset a, const int* songs_a, int count_a, TimeValue total_a, Subset b,
+            const int* songs_b, int count_b, TimeValue total_b) override {
+    plans.push_back({a, b, std::vector<int>(songs_a, songs_a + count_a),
+                     std::vector<int>(songs_b, songs_b + count_b), total_a, total_b});
     return static_cast<std::int64_t>(plans.size()) != stop_;
   }
   std::vector<Plan> plans;
@@ -418,7 +418,7 @@ TEST(SidesDifferential, EachCountMethodIsTheNumberOfPlainWalkPlans) {
     // The halves on their own, with room to spare and with room for a few
     // cells only: they count right or give up, and give up only for want
     // of room or on sums that reach the largest time value.
-    const SongList reach = reelcalc::within_reach(c.list);
+    const SongList reach = reelcalc::with_reachable_max_time(c.list);
     for (std::size_t bytes : {std::size_t{1} << 30, std::size_t{256}}) {
       Shares shares;
       PlanCount count;

@@ -18,7 +18,7 @@
 
 namespace {
 
-using reelcalc::count_subsets;
+using reelcalc::count_combinations;
 using reelcalc::count_subsets_by_halves;
 using reelcalc::SearchMethod;
 using reelcalc::SongList;
@@ -105,9 +105,10 @@ TEST(SubsetCountDifferential, EveryWayIsThePlainModelsCount) {
     const std::string expected = decimal(reference_count(list));
     // As the program counts; with no room for the count over totals; with
     // neither that nor the halves, which leaves the fast search.
-    EXPECT_EQ(decimal(count_subsets(list)), expected) << c.description;
-    EXPECT_EQ(decimal(count_subsets(list, SearchMethod::kFast, 0)), expected) << c.description;
-    EXPECT_EQ(decimal(count_subsets(list, SearchMethod::kFast, 0, 0)), expected) << c.description;
+    EXPECT_EQ(decimal(count_combinations(list)), expected) << c.description;
+    EXPECT_EQ(decimal(count_combinations(list, SearchMethod::kFast, 0)), expected) << c.description;
+    EXPECT_EQ(decimal(count_combinations(list, SearchMethod::kFast, 0, 0)), expected)
+        << c.description;
     // The halves on their own, with room to spare and with room for a few
     // cells only: they count right or give up. Only times near the ends of
     // the time range, whose sums may saturate, let them give up with room
@@ -173,7 +174,7 @@ TEST(SubsetCount, ASongFarBelowZeroCountsByWhereItIsDecoded) {
       const SongList list = numbered_list(times, -10 * kLong, 3 * kLong, star_numbers(starred));
       const Subset with_dip = subsets_of(39, stars, 0, dip_first ? 8 : 3);
       const Subset without = subsets_of(39, stars, 1, 3);
-      EXPECT_EQ(decimal(count_subsets(list)), decimal(with_dip + without))
+      EXPECT_EQ(decimal(count_combinations(list)), decimal(with_dip + without))
           << stars << " starred, the dip " << (dip_first ? "first" : "last");
     }
   }
@@ -188,7 +189,7 @@ TEST(SubsetCount, AWindowOfDaysOnTheLongestList) {
     for (int k = 0; k < stars; ++k) starred[98 - 2 * k] = true;
     const SongList list = numbered_list(std::vector<TimeValue>(99, kLong), 40 * kLong, 60 * kLong,
                                         star_numbers(starred));
-    EXPECT_EQ(decimal(count_subsets(list)), decimal(subsets_of(99, stars, 40, 60)))
+    EXPECT_EQ(decimal(count_combinations(list)), decimal(subsets_of(99, stars, 40, 60)))
         << stars << " starred";
   }
 }

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "list/playlist.h"
-#include "text/side_playlist.h"
+#include "list/m3u_cue_reader.h"
+#include "text/side_playlist_writer.h"
 
 namespace {
 

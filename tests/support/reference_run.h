@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/combinations.h"
+#include "core/listing.h"
 #include "plain_numbers.h"
 #include "text/report.h"
 #include "text/song_list.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/combinations.h"
+#include "core/listing.h"
 #include "support/plain_numbers.h"
 #include "support/song_lists.h"
 #include "support/three_songs.h"

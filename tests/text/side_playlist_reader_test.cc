@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "text/side_playlist.h"
+#include "text/side_playlist_writer.h"
 
 namespace reelcalc {
 namespace {

@@ -83,9 +83,17 @@ export function makeEngine(Module) {
     // the list's name) for one too large to read; reelcalc-list's reason
     // for a file that is no audio or gives no playing time.
     message(which, name = '') {
-      const number = ['too many songs', 'too large', 'not audio', 'no playing time'].indexOf(which);
-      if (number < 0) throw new Error('no message ' + which);
-      withBytes([encoder.encode(name)], (n, size) => Module._rc_message(number, n, size));
+      if (which === 'too large') {
+        withBytes([encoder.encode(name)], (n, size) => Module._rc_too_large_message(n, size));
+      } else if (which === 'too many songs') {
+        Module._rc_too_many_songs_message();
+      } else if (which === 'not audio') {
+        Module._rc_not_audio_message();
+      } else if (which === 'no playing time') {
+        Module._rc_no_playing_time_message();
+      } else {
+        throw new Error('no message ' + which);
+      }
       return new TextDecoder().decode(answer().bytes_);
     },
 

@@ -109,7 +109,7 @@ export function makeReaders(Module) {
     // reelcalc-list's reason for a file that is no audio, or gives no
     // playing time.
     reason(status) {
-      Module._rc_message(status === NOT_AUDIO ? 2 : 3, 0, 0);
+      if (status === NOT_AUDIO) Module._rc_not_audio_message(); else Module._rc_no_playing_time_message();
       return decoder.decode(apiAnswer());
     },
   };

@@ -1,6 +1,6 @@
 // The playlist of one side: its exact text, the names of its files and the
 // lines that name the songs' files.
-#include "text/side_playlist.h"
+#include "text/side_playlist_writer.h"
 
 #include <gtest/gtest.h>
 

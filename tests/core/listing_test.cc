@@ -1,7 +1,7 @@
 // Which subsets each search reports, in which order and with which totals.
 // Both searches must agree on every case; the lists of 99 songs are beyond
 // the plain walk and check the fast search alone.
-#include "core/combinations.h"
+#include "core/listing.h"
 
 #include <gtest/gtest.h>
 
@@ -41,25 +41,25 @@ std::ostream& operator<<(std::ostream& out, const Found& found) {
 class RecordingSink : public CombinationSink {
  public:
   explicit RecordingSink(std::size_t stop = 0) : stop_(stop) {}
-  bool take(Subset x, const int* tape, int z, int kept, TimeValue RunTime) override {
-    found.push_back({x, RunTime});
+  bool take(Subset subset, const int* songs, int count, int unchanged, TimeValue RunTime) override {
+    found.push_back({subset, RunTime});
     Subset from_tape = 0;
-    for (int record = 0; record < z; ++record) {
-      // The tape lists the songs of x, highest first.
-      if (record > 0) EXPECT_GT(tape[record - 1], tape[record]);
-      from_tape |= Subset{1} << (tape[record] - 1);
+    for (int record = 0; record < count; ++record) {
+      // songs holds those of subset, highest first.
+      if (record > 0) EXPECT_GT(songs[record - 1], songs[record]);
+      from_tape |= Subset{1} << (songs[record] - 1);
     }
-    EXPECT_TRUE(from_tape == x);
+    EXPECT_TRUE(from_tape == subset);
     // The records it claims unchanged are those of the last subset.
-    EXPECT_GE(kept, 0);
-    EXPECT_LE(kept, z);
-    EXPECT_LE(static_cast<std::size_t>(kept), last_tape_.size());
-    for (int record = 0; record < kept && record < z; ++record) {
+    EXPECT_GE(unchanged, 0);
+    EXPECT_LE(unchanged, count);
+    EXPECT_LE(static_cast<std::size_t>(unchanged), last_tape_.size());
+    for (int record = 0; record < unchanged && record < count; ++record) {
       if (static_cast<std::size_t>(record) < last_tape_.size()) {
-        EXPECT_EQ(tape[record], last_tape_[record]);
+        EXPECT_EQ(songs[record], last_tape_[record]);
       }
     }
-    last_tape_.assign(tape, tape + z);
+    last_tape_.assign(songs, songs + count);
     return found.size() != stop_;
   }
   std::vector<Found> found;
@@ -72,7 +72,7 @@ class RecordingSink : public CombinationSink {
 std::vector<Found> search(const SongList& list, SearchMethod method, std::size_t stop = 0) {
   RecordingSink sink(stop);
   if (method == SearchMethod::kFast) {
-    reelcalc::search_subsets(list, sink);
+    reelcalc::search_combinations(list, sink);
   } else {
     reelcalc::walk_all_subsets(list, sink);
   }

@@ -1,7 +1,7 @@
 // Whole runs with --playlists: the playlist files' exact bytes for one side
 // and both, with pauses, CUE tracks and streams; the report left as it is;
 // and every refusal, which creates nothing.
-#include "text/playlists.h"
+#include "text/playlists_option.h"
 
 #include <ftw.h>
 #include <gtest/gtest.h>
@@ -99,8 +99,8 @@ TEST_F(PlaylistRun, OneSideEachBlock) {
                 "music/morning.flac\n"
                 "# starts at 2:40\n"
                 "# plays its file from 0:01.400 to 3:31.400\n"
-    "#EXTVLCOPT:start-time=1.400\n"
-    "#EXTVLCOPT:stop-time=211.400\n"
+                "#EXTVLCOPT:start-time=1.400\n"
+                "#EXTVLCOPT:stop-time=211.400\n"
                 "#EXTINF:210,Blue Moon\n"
                 "music/side.flac\n",
                 dir_.read("side-2.m3u8")));
@@ -130,8 +130,8 @@ TEST_F(PlaylistRun, FromOtherFoldersWithAGap) {
                 "../music/night train.flac\n"
                 "# starts at 3:19\n"
                 "# plays its file from 0:01.400 to 3:31.400\n"
-    "#EXTVLCOPT:start-time=1.400\n"
-    "#EXTVLCOPT:stop-time=211.400\n"
+                "#EXTVLCOPT:start-time=1.400\n"
+                "#EXTVLCOPT:stop-time=211.400\n"
                 "#EXTINF:210,Blue Moon\n"
                 "../music/side.flac\n",
                 dir_.read("out/tape-1.m3u8")));
@@ -169,8 +169,8 @@ TEST_F(PlaylistRun, BothSidesFromStandardInput) {
                 "# Combination 1, side A: 1 song, 2:30 of 3:00, 0:30 unused\n"
                 "# starts at 0:00\n"
                 "# plays its file from 0:00.000 to 2:30.000\n"
-    "#EXTVLCOPT:start-time=0.000\n"
-    "#EXTVLCOPT:stop-time=150.000\n"
+                "#EXTVLCOPT:start-time=0.000\n"
+                "#EXTVLCOPT:stop-time=150.000\n"
                 "#EXTINF:150,D\n"
                 "music/side.flac\n",
                 dir_.read("ab-1-A.m3u8")));

@@ -1,4 +1,4 @@
-#include "text/side_playlist.h"
+#include "text/side_playlist_writer.h"
 
 #include <cstddef>
 

@@ -1,11 +1,11 @@
-#include "text/playlists.h"
+#include "text/playlists_option.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "text/block_limit.h"
 #include "text/notices.h"
-#include "text/side_playlist.h"
+#include "text/side_playlist_writer.h"
 
 namespace reelcalc {
 namespace {

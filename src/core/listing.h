@@ -1,4 +1,4 @@
-// The combination search: which subsets of the songs fit the window and
+// The listing of one side: which subsets of the songs fit the window and
 // hold every required song, in the order they are reported.
 #pragma once
 
@@ -19,7 +19,7 @@ namespace reelcalc {
 // starred song. Its cost doubles with every song.
 void walk_all_subsets(const SongList& list, CombinationSink& sink);
 
-// The fast search: reports exactly the subsets walk_all_subsets reports,
+// The fast search: reports exactly the combinations walk_all_subsets reports,
 // with the same totals, in the same order, and stops where it stops. It
 // skips every branch that cannot hold a qualifying subset; with
 // non-negative times (and a MaxTime below about 90 hours) every branch it
@@ -28,7 +28,7 @@ void walk_all_subsets(const SongList& list, CombinationSink& sink);
 // memo_slots entries (a power of two; 2^18 take 4 MiB), which tests shrink
 // to try the fallback for states it has no room for.
 constexpr std::size_t kDefaultMemoSlots = std::size_t{1} << 18;
-void search_subsets(const SongList& list, CombinationSink& sink,
-                    std::size_t memo_slots = kDefaultMemoSlots);
+void search_combinations(const SongList& list, CombinationSink& sink,
+                         std::size_t memo_slots = kDefaultMemoSlots);
 
 }  // namespace reelcalc

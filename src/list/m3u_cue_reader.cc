@@ -1,4 +1,4 @@
-#include "list/playlist.h"
+#include "list/m3u_cue_reader.h"
 
 #include <cctype>
 

@@ -1,7 +1,7 @@
 // The --playlists checks on plain values: a file system given as a table
 // (names, links, real folders), so that every refusal is seen without a
 // disk, and the song times against their sources' lengths.
-#include "text/playlists.h"
+#include "text/playlists_option.h"
 
 #include <gtest/gtest.h>
 

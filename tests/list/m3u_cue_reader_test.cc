@@ -1,5 +1,5 @@
 // The M3U and CUE readers on bytes, and the track times of a sheet.
-#include "list/playlist.h"
+#include "list/m3u_cue_reader.h"
 
 #include <gtest/gtest.h>
 
