@@ -1,8 +1,8 @@
-#include "port/write_all.h"
-
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "port/write_all.h"
 
 namespace reelcalc {
 

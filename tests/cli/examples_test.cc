@@ -20,11 +20,11 @@ using reelcalc_test::ScratchDir;
 const std::string kExamples = std::string(REELCALC_SOURCE_DIR) + "/examples/";
 
 struct ExampleRun {
-  const char* list;                // a file in examples/
+  const char* list;                  // a file in examples/
   std::vector<std::string> options;  // after the list name
-  const char* out;                 // examples/expected/: standard output
-  const char* report_file = "";    // the report file the run writes, if any
-  const char* report = "";         // examples/expected/: its contents
+  const char* out;                   // examples/expected/: standard output
+  const char* report_file = "";      // the report file the run writes, if any
+  const char* report = "";           // examples/expected/: its contents
 };
 
 // Each run happens in a scratch folder holding a copy of the list, so the
@@ -50,7 +50,10 @@ void check(const ExampleRun& run) {
 const ExampleRun kRuns[] = {
     {"c60-side.txt", {}, "c60-side.out"},
     {"c90-side.txt", {}, "c90-side.out"},
-    {"c90-side.txt", {"/s", "/o=side-a.txt"}, "c90-side-short.out", "side-a.txt",
+    {"c90-side.txt",
+     {"/s", "/o=side-a.txt"},
+     "c90-side-short.out",
+     "side-a.txt",
      "c90-side-short.report"},
     {"windows-crlf.txt", {}, "windows-crlf.out"},
     {"c46-both-sides.txt", {"--sides", "--best=2"}, "c46-both-sides.out"},
@@ -63,9 +66,7 @@ TEST(Examples, ReportsMatchTheCommittedOnes) {
 
 // Forty songs have 2^40 - 1 subsets: the plain walk over all of them takes
 // hours, so this report is only practical with the fast search.
-TEST(Examples, FortySongs) {
-  check({"forty-songs.txt", {}, "forty-songs.out"});
-}
+TEST(Examples, FortySongs) { check({"forty-songs.txt", {}, "forty-songs.out"}); }
 
 // A new list in examples/ must come with its expected report.
 TEST(Examples, EveryListHasAnExpectedReport) {

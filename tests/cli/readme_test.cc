@@ -42,7 +42,7 @@ struct Block {
   std::string kind;  // the info string after the opening fence
   int line = 0;      // of the opening fence, counted from 1
   std::vector<std::string> lines;
-  std::string section;  // the "## " heading it stands under
+  std::string section;         // the "## " heading it stands under
   bool follows_block = false;  // only blank lines since the previous block
 };
 
@@ -158,7 +158,8 @@ Script script_of(const Block& block) {
     }
     script.build_lines.push_back(line);
     std::string rest;
-    for (size_t i = last_build + 1; i < steps.size(); ++i) rest += (rest.empty() ? "" : " && ") + steps[i];
+    for (size_t i = last_build + 1; i < steps.size(); ++i)
+      rest += (rest.empty() ? "" : " && ") + steps[i];
     script.text += (rest.empty() ? ":" : rest) + "\n";
   }
   return script;
@@ -198,13 +199,13 @@ std::vector<Block> readme_blocks() { return fenced_blocks(read_file(kSource + "/
 TEST(Readme, EveryCommandRuns) {
   std::vector<Block> blocks = readme_blocks();
   ScratchDir dir;
-  auto setup = run_shell(dir.path(), "cp -R " + shell_quote(kSource + "/examples") + " " +
-                                         shell_quote(kSource + "/doc") + " . && mkdir build && ln -s " +
-                                         shell_quote(REELCALC_BINARY) + " build/reelcalc && ln -s " +
-                                         shell_quote(REELCALC_LIST_BINARY) +
-                                         " build/reelcalc-list && mkdir -p tests/fixtures && cp -R " +
-                                         shell_quote(kSource + "/tests/fixtures/audio") +
-                                         " tests/fixtures/");
+  auto setup = run_shell(dir.path(),
+                         "cp -R " + shell_quote(kSource + "/examples") + " " +
+                             shell_quote(kSource + "/doc") + " . && mkdir build && ln -s " +
+                             shell_quote(REELCALC_BINARY) + " build/reelcalc && ln -s " +
+                             shell_quote(REELCALC_LIST_BINARY) +
+                             " build/reelcalc-list && mkdir -p tests/fixtures && cp -R " +
+                             shell_quote(kSource + "/tests/fixtures/audio") + " tests/fixtures/");
   ASSERT_EQ(setup.status, 0) << setup.err;
   const std::string bin = dir.file("build");
 

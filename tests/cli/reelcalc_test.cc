@@ -20,8 +20,8 @@ using reelcalc_test::kThreeLongBlocks;
 using reelcalc_test::kThreeShortBlocks;
 using reelcalc_test::kThreeSongs;
 using reelcalc_test::kThreeSummary;
-using reelcalc_test::RunOptions;
 using reelcalc_test::run_program;
+using reelcalc_test::RunOptions;
 using reelcalc_test::ScratchDir;
 
 const char kUsage[] =
@@ -33,13 +33,13 @@ const std::string kThreeSongsSummary = kThreeSummary + kStarNotice;
 
 struct RunCase {
   const char* name;
-  std::string list;                // written to songs.txt
-  std::vector<std::string> args;   // after the program name
+  std::string list;               // written to songs.txt
+  std::vector<std::string> args;  // after the program name
   int status;
-  std::string out;                 // standard output
-  std::string report_file;         // the file expected to hold the report ("" for none)
-  std::string report;              // its contents
-  std::string err = "";            // standard error
+  std::string out;          // standard output
+  std::string report_file;  // the file expected to hold the report ("" for none)
+  std::string report;       // its contents
+  std::string err = "";     // standard error
 };
 
 void check(const RunCase& c) {
@@ -64,17 +64,39 @@ TEST(WholeRun, ReportsOfTheThreeSongList) {
   const std::string file_head =
       std::string(kStarList) + "\nInput filename: SONGS.TXT\n" + kThreeLimits;
   const RunCase cases[] = {
-      {"long form to a file", kThreeSongs, {"songs.txt", "/o=out.txt"}, 0, to_file_console,
-       "out.txt", file_head + kThreeLongBlocks},
-      {"short form to a file", kThreeSongs, {"songs.txt", "/S", "/o=out.txt"}, 0, to_file_console,
-       "out.txt", file_head + kThreeShortBlocks},
-      {"long form to the console", kThreeSongs, {"songs.txt"}, 0,
+      {"long form to a file",
+       kThreeSongs,
+       {"songs.txt", "/o=out.txt"},
+       0,
+       to_file_console,
+       "out.txt",
+       file_head + kThreeLongBlocks},
+      {"short form to a file",
+       kThreeSongs,
+       {"songs.txt", "/S", "/o=out.txt"},
+       0,
+       to_file_console,
+       "out.txt",
+       file_head + kThreeShortBlocks},
+      {"long form to the console",
+       kThreeSongs,
+       {"songs.txt"},
+       0,
        std::string(kThreeSongsSummary) + kStarList + kThreeLimits + kThreeLongBlocks},
-      {"short form to the console", kThreeSongs, {"songs.txt", "/s"}, 0,
+      {"short form to the console",
+       kThreeSongs,
+       {"songs.txt", "/s"},
+       0,
        std::string(kThreeSongsSummary) + kStarList + kThreeLimits + kThreeShortBlocks},
-      {"/short is not /s", kThreeSongs, {"songs.txt", "/short"}, 0,
+      {"/short is not /s",
+       kThreeSongs,
+       {"songs.txt", "/short"},
+       0,
        std::string(kThreeSongsSummary) + kStarList + kThreeLimits + kThreeLongBlocks},
-      {"the input name in upper case", kThreeSongs, {"Songs.TXT"}, 1,
+      {"the input name in upper case",
+       kThreeSongs,
+       {"Songs.TXT"},
+       1,
        "Could not find the input file: Songs.TXT\n"},
   };
   for (const RunCase& c : cases) check(c);
@@ -86,14 +108,18 @@ TEST(WholeRun, ReadsADosList) {
   const std::string dos_list =
       reelcalc_test::read_file(REELCALC_SOURCE_DIR "/tests/fixtures/dos-list.txt");
   ASSERT_NE(dos_list.find("\r\n"), std::string::npos);
-  check({"dos list", dos_list, {"songs.txt"}, 0,
+  check({"dos list",
+         dos_list,
+         {"songs.txt"},
+         0,
          std::string(kThreeSongsSummary) + kStarList + kThreeLimits + kThreeLongBlocks});
 }
 
 TEST(WholeRun, WalksSubsetsFromTheHighestNumberDown) {
   // Subsets 7 and 6 are too long, 5, 4 and 3 fit, 2 and 1 are too short.
   const std::string list = "0\n3:00\n4:00\nOne\n1:00\nTwo\n2:00\nThree\n3:00\n";
-  const std::string summary = "\nThere are 7 possible permutations of the 3 songs within 'SONGS.TXT'.\n";
+  const std::string summary =
+      "\nThere are 7 possible permutations of the 3 songs within 'SONGS.TXT'.\n";
   const std::string limits = "\nMinimum time: 3:00\nMaximum time: 4:00\n";
   const std::string block5 =
       "\n------------------------------\nTotal time of 4:00\tPermutation: 5\t  Combination: 1\n"
@@ -110,14 +136,30 @@ TEST(WholeRun, WalksSubsetsFromTheHighestNumberDown) {
   };
   const RunCase cases[] = {
       {"no stop count", list, {"songs.txt"}, 0, summary + limits + block5 + block4 + block3},
-      {"stop after 1", with_stop("1"), {"songs.txt"}, 0, summary + stop_notice("1") + limits + block5},
-      {"stop after 2", with_stop("2"), {"songs.txt"}, 0,
+      {"stop after 1",
+       with_stop("1"),
+       {"songs.txt"},
+       0,
+       summary + stop_notice("1") + limits + block5},
+      {"stop after 2",
+       with_stop("2"),
+       {"songs.txt"},
+       0,
        summary + stop_notice("2") + limits + block5 + block4},
-      {"stop count past the end", with_stop("9"), {"songs.txt"}, 0,
+      {"stop count past the end",
+       with_stop("9"),
+       {"songs.txt"},
+       0,
        summary + stop_notice("9") + limits + block5 + block4 + block3},
-      {"lower limit above the upper", "0\n4:00\n3:00\nOne\n1:00\nTwo\n2:00\nThree\n3:00\n",
-       {"songs.txt"}, 0, summary + "\nMinimum time: 4:00\nMaximum time: 3:00\n"},
-      {"every song required", "0\n0:00\n9:00\n*One\n1:00\n*Two\n2:00\n", {"songs.txt"}, 0,
+      {"lower limit above the upper",
+       "0\n4:00\n3:00\nOne\n1:00\nTwo\n2:00\nThree\n3:00\n",
+       {"songs.txt"},
+       0,
+       summary + "\nMinimum time: 4:00\nMaximum time: 3:00\n"},
+      {"every song required",
+       "0\n0:00\n9:00\n*One\n1:00\n*Two\n2:00\n",
+       {"songs.txt"},
+       0,
        "\nThere are 3 possible permutations of the 2 songs within 'SONGS.TXT'.\n"
        "The inputfile 'SONGS.TXT' has at least one song marked with a '*'.\n"
        "Only those combinations with the following songs will be reported:\n"
@@ -125,20 +167,29 @@ TEST(WholeRun, WalksSubsetsFromTheHighestNumberDown) {
        "\nMinimum time: 0:00\nMaximum time: 9:00\n"
        "\n------------------------------\nTotal time of 3:00\tPermutation: 3\t  Combination: 1\n"
        "Song (1) *One\nSong (2) *Two\n"},
-      {"one song exactly on both limits", "0\n3:00\n3:00\nOnly\n3:00", {"songs.txt"}, 0,
+      {"one song exactly on both limits",
+       "0\n3:00\n3:00\nOnly\n3:00",
+       {"songs.txt"},
+       0,
        "\nThere are 1 possible permutations of the 1 songs within 'SONGS.TXT'.\n"
        "\nMinimum time: 3:00\nMaximum time: 3:00\n"
        "\n------------------------------\nTotal time of 3:00\tPermutation: 1\t  Combination: 1\n"
        "Song (1) Only\n"},
       // The last title has no line end, so the next text follows on its line.
-      {"title without a line end", "0\n0:00\n0:00\nLast", {"songs.txt", "/o=out.txt"}, 0,
+      {"title without a line end",
+       "0\n0:00\n0:00\nLast",
+       {"songs.txt", "/o=out.txt"},
+       0,
        "\nThere are 1 possible permutations of the 1 songs within 'SONGS.TXT'.\n"
        "\nWriting valid combinations to the file: OUT.TXT\n\nWriting combination: 1",
        "out.txt",
        "\nInput filename: SONGS.TXT\n\nMinimum time: 0:00\nMaximum time: 0:00\n"
        "\n------------------------------\nTotal time of 0:00\tPermutation: 1\t  Combination: 1\n"
        "Song (1) Last"},
-      {"empty list", "", {"songs.txt"}, 0,
+      {"empty list",
+       "",
+       {"songs.txt"},
+       0,
        "\nThere are 0 possible permutations of the 0 songs within 'SONGS.TXT'.\n"
        "\nMinimum time: \nMaximum time: \n"},
   };
@@ -154,14 +205,24 @@ TEST(WholeRun, SummaryCountsEverySubset) {
   for (int k = 1; k <= 99; ++k) most += "Song\n1:00\n";
   const std::string limits = "\nMinimum time: 1:00\nMaximum time: 0:30\n";
   const RunCase cases[] = {
-      {"ten songs", ten, {"songs.txt"}, 0,
+      {"ten songs",
+       ten,
+       {"songs.txt"},
+       0,
        "\nThere are 1023 possible permutations of the 10 songs within 'SONGS.TXT'.\n" + limits},
-      {"forty songs", forty, {"songs.txt"}, 0,
+      {"forty songs",
+       forty,
+       {"songs.txt"},
+       0,
        "\nThere are 1099511627775 possible permutations of the 40 songs within 'SONGS.TXT'.\n" +
            limits},
-      {"the most songs", most, {"songs.txt"}, 0,
+      {"the most songs",
+       most,
+       {"songs.txt"},
+       0,
        "\nThere are 633825300114114700748351602687 possible permutations of the 99 songs within "
-       "'SONGS.TXT'.\n" + limits},
+       "'SONGS.TXT'.\n" +
+           limits},
   };
   for (const RunCase& c : cases) check(c);
 }
@@ -223,21 +284,40 @@ TEST(CommandLine, UsageAndVersion) {
 TEST(CommandLine, ReportFileOptions) {
   const std::string file_head =
       std::string(kStarList) + "\nInput filename: SONGS.TXT\n" + kThreeLimits;
-  const std::string console_for = std::string(kThreeSongsSummary) +
-                                  "\nWriting valid combinations to the file: ";
+  const std::string console_for =
+      std::string(kThreeSongsSummary) + "\nWriting valid combinations to the file: ";
   const RunCase cases[] = {
       // "/O=" may stand anywhere in the argument; the name follows the first '='.
-      {"option inside an argument", kThreeSongs, {"songs.txt", "x/o=a.txt"}, 0,
-       console_for + "A.TXT\n\nWriting combination: 1 2", "a.txt", file_head + kThreeLongBlocks},
+      {"option inside an argument",
+       kThreeSongs,
+       {"songs.txt", "x/o=a.txt"},
+       0,
+       console_for + "A.TXT\n\nWriting combination: 1 2",
+       "a.txt",
+       file_head + kThreeLongBlocks},
       // The file is created with its name as typed; the console shows it in upper case.
-      {"name keeps its case", kThreeSongs, {"songs.txt", "/O=Side-A.Report"}, 0,
-       console_for + "SIDE-A.REPORT\n\nWriting combination: 1 2", "Side-A.Report",
+      {"name keeps its case",
+       kThreeSongs,
+       {"songs.txt", "/O=Side-A.Report"},
+       0,
+       console_for + "SIDE-A.REPORT\n\nWriting combination: 1 2",
+       "Side-A.Report",
        file_head + kThreeLongBlocks},
       // Only the last option decides; the file of an earlier one is left empty.
-      {"last option decides", kThreeSongs, {"songs.txt", "/o=a.txt", "/s", "/o=b.txt"}, 0,
-       console_for + "B.TXT\n\nWriting combination: 1 2", "a.txt", ""},
-      {"last option decides, its report", kThreeSongs, {"songs.txt", "/o=a.txt", "/o=b.txt"}, 0,
-       console_for + "B.TXT\n\nWriting combination: 1 2", "b.txt", file_head + kThreeLongBlocks},
+      {"last option decides",
+       kThreeSongs,
+       {"songs.txt", "/o=a.txt", "/s", "/o=b.txt"},
+       0,
+       console_for + "B.TXT\n\nWriting combination: 1 2",
+       "a.txt",
+       ""},
+      {"last option decides, its report",
+       kThreeSongs,
+       {"songs.txt", "/o=a.txt", "/o=b.txt"},
+       0,
+       console_for + "B.TXT\n\nWriting combination: 1 2",
+       "b.txt",
+       file_head + kThreeLongBlocks},
   };
   for (const RunCase& c : cases) check(c);
 }
@@ -250,25 +330,49 @@ TEST(Failures, ReportedWithStatusOne) {
   const RunCase cases[] = {
       {"missing input", kThreeSongs, {"nope.txt"}, 1, "Could not find the input file: nope.txt\n"},
       {"input is a folder", kThreeSongs, {"."}, 1, "Could not find the input file: .\n"},
-      {"too many songs", hundred, {"songs.txt"}, 1, "", "", "",
+      {"too many songs",
+       hundred,
+       {"songs.txt"},
+       1,
+       "",
+       "",
+       "",
        "reelcalc: too many songs in the list (at most 99)\n"},
       // A report file that cannot be created leaves the report on the console.
-      {"report file in a missing folder", kThreeSongs, {"songs.txt", "/o=none/out.txt"}, 1,
-       console_report, "", "",
+      {"report file in a missing folder",
+       kThreeSongs,
+       {"songs.txt", "/o=none/out.txt"},
+       1,
+       console_report,
+       "",
+       "",
        "reelcalc: cannot create the report file none/out.txt: No such file or directory\n"},
-      {"empty report name", kThreeSongs, {"songs.txt", "/o="}, 1, console_report, "", "",
+      {"empty report name",
+       kThreeSongs,
+       {"songs.txt", "/o="},
+       1,
+       console_report,
+       "",
+       "",
        "reelcalc: cannot create the report file : No such file or directory\n"},
-      {"an earlier report file fails", kThreeSongs, {"songs.txt", "/o=none/a.txt", "/o=b.txt"}, 1,
+      {"an earlier report file fails",
+       kThreeSongs,
+       {"songs.txt", "/o=none/a.txt", "/o=b.txt"},
+       1,
        std::string(kThreeSongsSummary) +
            "\nWriting valid combinations to the file: B.TXT\n\nWriting combination: 1 2",
        "b.txt",
-       std::string(kStarList) + "\nInput filename: SONGS.TXT\n" + kThreeLimits +
-           kThreeLongBlocks,
+       std::string(kStarList) + "\nInput filename: SONGS.TXT\n" + kThreeLimits + kThreeLongBlocks,
        "reelcalc: cannot create the report file none/a.txt: No such file or directory\n"},
-      {"report to a full device", kThreeSongs, {"songs.txt", "/o=/dev/full"}, 1,
+      {"report to a full device",
+       kThreeSongs,
+       {"songs.txt", "/o=/dev/full"},
+       1,
        std::string(kThreeSongsSummary) +
            "\nWriting valid combinations to the file: /DEV/FULL\n\nWriting combination: 1 2",
-       "", "", "reelcalc: cannot write the report file /dev/full: No space left on device\n"},
+       "",
+       "",
+       "reelcalc: cannot write the report file /dev/full: No space left on device\n"},
   };
   for (const RunCase& c : cases) check(c);
 }

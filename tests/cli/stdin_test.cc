@@ -40,13 +40,14 @@ TEST(StandardInput, DashReadsTheList) {
   for (char c : kThreeSongs) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
   dir.write("dos.txt", dos);
   const std::string console_for_file =
-      summary("-") + "\nWriting valid combinations to the file: OUT.TXT\n\nWriting combination: 1 2";
+      summary("-") +
+      "\nWriting valid combinations to the file: OUT.TXT\n\nWriting combination: 1 2";
   const std::string bin = std::string(REELCALC_BINARY);
 
   const std::vector<std::string> scripts = {
-      sh_quote(bin) + " - /s /o=out.txt < songs.txt",          // a regular file
+      sh_quote(bin) + " - /s /o=out.txt < songs.txt",           // a regular file
       "cat songs.txt | " + sh_quote(bin) + " - /s /o=out.txt",  // a pipe
-      sh_quote(bin) + " - /S /o=out.txt < dos.txt",            // CR LF line ends
+      sh_quote(bin) + " - /S /o=out.txt < dos.txt",             // CR LF line ends
   };
   for (const std::string& script : scripts) {
     SCOPED_TRACE(script);
@@ -120,8 +121,7 @@ TEST(StandardInput, RefusesToOverwriteTheInput) {
       {bin + " - /o=link.txt < songs.txt", "link.txt"},
       // A named pipe read and written by the same run would never end
       // (timeout keeps a regression from hanging the suite).
-      {"(printf '0\\n1:00\\n2:00\\n' > fifo &) ; timeout 10 " + bin + " - /o=fifo < fifo",
-       "fifo"},
+      {"(printf '0\\n1:00\\n2:00\\n' > fifo &) ; timeout 10 " + bin + " - /o=fifo < fifo", "fifo"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

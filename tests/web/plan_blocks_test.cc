@@ -29,11 +29,13 @@ std::vector<std::string> blocks_of_report(const std::string& report) {
     }
     if (blocks.empty()) continue;
     std::string& block = blocks.back();
-    for (const char* head : {"Total time of ", "Side A, total time of ", "Side B, total time of "}) {
+    for (const char* head :
+         {"Total time of ", "Side A, total time of ", "Side B, total time of "}) {
       if (line.rfind(head, 0) != 0) continue;
       if (!block.empty()) block += " | ";
       block += std::string(line.rfind("Side B", 0) == 0 ? "B " : "A ") +
-               line.substr(std::string(head).size(), line.find('\t') - std::string(head).size()) + ":";
+               line.substr(std::string(head).size(), line.find('\t') - std::string(head).size()) +
+               ":";
     }
     if (line.rfind("Song (", 0) == 0) block += " " + line.substr(6, line.find(')') - 6);
   }
@@ -50,9 +52,11 @@ std::vector<std::string> blocks_of_feed(const SongList& list, const SearchReques
       const int sides = static_cast<int>(batch[at++]);
       for (int s = 0; s < sides; ++s) {
         if (s) block += " | ";
-        block += std::string(s ? "B " : "A ") + format_total_time(static_cast<TimeValue>(batch[at])) + ":";
+        block += std::string(s ? "B " : "A ") +
+                 format_total_time(static_cast<TimeValue>(batch[at])) + ":";
         const int n = static_cast<int>(batch[at + 1]);
-        for (int i = 0; i < n; ++i) block += " " + std::to_string(static_cast<int>(batch[at + 2 + i]));
+        for (int i = 0; i < n; ++i)
+          block += " " + std::to_string(static_cast<int>(batch[at + 2 + i]));
         at += 2 + n;
       }
       blocks.push_back(block);
@@ -140,7 +144,8 @@ TEST(PlanBlocks, CountAnswersWithItsDigitsAndNoBlocks) {
     Output console;
     find_combinations(list, settings, console, console);
     const std::string count = plan_blocks(list, request, feed);
-    EXPECT_NE(console.text().find("Combinations within the window: " + count + "\n"), std::string::npos)
+    EXPECT_NE(console.text().find("Combinations within the window: " + count + "\n"),
+              std::string::npos)
         << (sides ? "both sides" : "one side") << ": " << count;
     EXPECT_EQ(batches, 0);
   }
