@@ -33,7 +33,7 @@ using reelcalc_test::numbered_list;
 
 // The list as count_plans hands it to its ways.
 SongList prepared(const SongList& list) {
-  return reelcalc::in_common_units(reelcalc::within_reach(list));
+  return reelcalc::in_common_units(reelcalc::with_reachable_max_time(list));
 }
 
 // 31 songs of 660 + (13 k^2 mod 841) seconds, k = 1..31.
