@@ -19,7 +19,7 @@ namespace reelcalc {
 using SideIndex = std::int64_t;
 
 // The index of a side after a song of `duration` seconds is put on it.
-inline SideIndex place_song(SideIndex side, TimeValue duration) {
+inline SideIndex index_with_song(SideIndex side, TimeValue duration) {
   return side == 0 ? duration + 1 : side + duration;
 }
 
@@ -106,16 +106,18 @@ class PairTables {
 
  private:
   // Keeping the last row only, rows j and j - 1 take turns in two places.
-  std::size_t place(int j) const { return static_cast<std::size_t>(every_row_ ? j : j % 2); }
+  std::size_t slot_of_row(int j) const { return static_cast<std::size_t>(every_row_ ? j : j % 2); }
   const std::uint64_t* row(int j, SideIndex a) const {
-    return bits_.data() + (place(j) * dim_ + a) * words_;
+    return bits_.data() + (slot_of_row(j) * dim_ + a) * words_;
   }
-  std::uint64_t* row(int j, SideIndex a) { return bits_.data() + (place(j) * dim_ + a) * words_; }
+  std::uint64_t* row(int j, SideIndex a) {
+    return bits_.data() + (slot_of_row(j) * dim_ + a) * words_;
+  }
 
   bool every_row_;
   SideIndex dim_;      // indices 0..MaxTime + 1 on either side
   std::size_t words_;  // 64-bit words in one row of B indices
-  ZeroedWords bits_;   // row j, index a at (place(j) * dim_ + a) * words_
+  ZeroedWords bits_;   // row j, index a at (slot_of_row(j) * dim_ + a) * words_
 };
 
 }  // namespace reelcalc
