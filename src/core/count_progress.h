@@ -3,8 +3,8 @@
 // shown (a line on a terminal, nothing at all) is the front-end's choice.
 #pragma once
 
+#include "core/plan_count.h"
 #include "core/sinks.h"
-#include "core/wide_count.h"
 
 namespace reelcalc {
 

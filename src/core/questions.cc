@@ -3,8 +3,8 @@
 #include "core/best_fit.h"
 #include "core/combination_count.h"
 #include "core/listing.h"
+#include "core/plan_count.h"
 #include "core/sides.h"
-#include "core/wide_count.h"
 
 namespace reelcalc {
 namespace {
