@@ -8,9 +8,11 @@
 #include <new>
 #include <vector>
 
+#include "core/pair_tables.h"
 #include "core/side_bounds.h"
-#include "core/side_pairs.h"
+#include "core/side_index.h"
 #include "core/sides.h"
+#include "core/targets.h"
 
 namespace reelcalc {
 namespace plan_walk {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/side_pairs.h"
 #include "core/song_table.h"
+#include "core/targets.h"
 #include "core/time_value.h"
 
 namespace reelcalc {

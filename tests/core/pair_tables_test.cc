@@ -2,7 +2,7 @@
 // that bring a side into a window, the upper limit cut to what the songs
 // can reach, and the tables of pairs of side totals, checked against every
 // way of putting the lowest songs on side A, side B or neither.
-#include "core/side_pairs.h"
+#include "core/pair_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/reachable_max_time.h"
+#include "core/side_index.h"
+#include "core/targets.h"
 #include "support/song_lists.h"
 
 namespace reelcalc {
