@@ -95,7 +95,7 @@ void BM_Best(benchmark::State& state, const std::string& name, std::int64_t best
 // over totals does not serve it goes by the fast search.
 void BM_Count(benchmark::State& state, const std::string& name, bool halves) {
   SongList list = load(name);
-  const std::size_t halves_bytes = halves ? reelcalc::kSubsetHalvesBytes : 0;
+  const std::size_t halves_bytes = halves ? reelcalc::kCombinationHalvesBytes : 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(reelcalc::count_combinations(
         list, reelcalc::SearchMethod::kFast, reelcalc::kDefaultCountCells, halves_bytes));

@@ -21,10 +21,10 @@ Subset count_combinations(const SongList& list, SearchMethod method, std::size_t
   if (method != SearchMethod::kFast || highest - lowest + 1 > static_cast<__int128>(count_cells)) {
     Subset by_halves = 0;
     if (method == SearchMethod::kFast &&
-        count_subsets_by_halves(list, halves_bytes, progress, by_halves)) {
+        count_combinations_by_halves(list, halves_bytes, progress, by_halves)) {
       return by_halves;
     }
-    SubsetWalkCounter counter(n, progress);
+    CombinationWalkCounter counter(n, progress);
     if (method == SearchMethod::kFast) {
       search_combinations(list, counter);
     } else {

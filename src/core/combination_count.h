@@ -3,9 +3,9 @@
 
 #include <cstddef>
 
+#include "core/combination_count_halves.h"
 #include "core/count_progress.h"
 #include "core/listing.h"
-#include "core/subset_count_halves.h"
 
 namespace reelcalc {
 
@@ -18,14 +18,14 @@ namespace reelcalc {
 // each total keeps how many choices so far arrive at it without ever
 // passing MaxTime. That takes songs x span steps: a 99-song list of tape
 // times answers at once. Other lists are counted by halves of the songs
-// where their tables fit halves_bytes (subset_count_halves.h), else by
+// where their tables fit halves_bytes (combination_count_halves.h), else by
 // running `method` without writing anything, which is exact but may take
 // long on lists built to be hard. The halves and that run tell `progress`
 // (when not null) how far they have come.
 constexpr std::size_t kDefaultCountCells = std::size_t{1} << 18;
 Subset count_combinations(const SongList& list, SearchMethod method = SearchMethod::kFast,
                           std::size_t count_cells = kDefaultCountCells,
-                          std::size_t halves_bytes = kSubsetHalvesBytes,
+                          std::size_t halves_bytes = kCombinationHalvesBytes,
                           CountProgress* progress = nullptr);
 
 }  // namespace reelcalc

@@ -27,12 +27,12 @@ bool PlanWalkCounter::take(Subset a, const int*, int, TimeValue, Subset b, const
   return true;
 }
 
-bool SubsetWalkCounter::take(Subset x, const int*, int, int, TimeValue) {
+bool CombinationWalkCounter::take(Subset combination, const int*, int, int, TimeValue) {
   ++count_;
   if (progress_ != nullptr && (++ticks_ & kTickMask) == 0) {
-    // Subsets come from 2^n - 1 down to 1.
+    // Combinations come from 2^n - 1 down to 1.
     const double all = static_cast<double>(all_songs_subset(n_));
-    progress_->advance((all - static_cast<double>(x)) / all);
+    progress_->advance((all - static_cast<double>(combination)) / all);
   }
   return true;
 }

@@ -3,8 +3,8 @@
 // shown (a line on a terminal, nothing at all) is the front-end's choice.
 #pragma once
 
+#include "core/plan_count.h"
 #include "core/sinks.h"
-#include "core/wide_count.h"
 
 namespace reelcalc {
 
@@ -50,13 +50,14 @@ class PlanWalkCounter : public PlanSink {
   unsigned ticks_ = 0;
 };
 
-// Counts the subsets the one-sided search hands on, highest first, telling
-// `progress` how far down from the subset of all songs the last one lies.
-class SubsetWalkCounter : public CombinationSink {
+// Counts the combinations the one-sided search hands on, highest first,
+// telling `progress` how far down from the subset of all songs the last one
+// lies.
+class CombinationWalkCounter : public CombinationSink {
  public:
-  SubsetWalkCounter(int number_of_songs, CountProgress* progress)
+  CombinationWalkCounter(int number_of_songs, CountProgress* progress)
       : n_(number_of_songs), progress_(progress) {}
-  bool take(Subset x, const int*, int, int, TimeValue) override;
+  bool take(Subset combination, const int*, int, int, TimeValue) override;
   Subset count() const { return count_; }
 
  private:

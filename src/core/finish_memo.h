@@ -39,7 +39,7 @@ class FinishMemo {
   void insert(int j, TimeValue RunTime, bool can_finish) {
     if (full()) return;
     if (used_ >= slots_.size() / 2) grow();
-    place({RunTime, j, can_finish ? kYes : kNo});
+    store({RunTime, j, can_finish ? kYes : kNo});
     ++used_;
   }
 
@@ -57,7 +57,7 @@ class FinishMemo {
     return static_cast<std::size_t>(h >> 32) & mask;
   }
 
-  void place(const Slot& slot) {
+  void store(const Slot& slot) {
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = slot_of(slot.j, slot.RunTime, mask);
     while (slots_[i].answer != kUnknown) i = (i + 1) & mask;
@@ -68,7 +68,7 @@ class FinishMemo {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
     for (const Slot& slot : old) {
-      if (slot.answer != kUnknown) place(slot);
+      if (slot.answer != kUnknown) store(slot);
     }
   }
 

@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "core/count_progress.h"
+#include "core/plan_count.h"
 #include "core/song_table.h"
-#include "core/wide_count.h"
 
 namespace reelcalc {
 

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "core/side_pairs.h"
+#include "core/reachable_max_time.h"
 #include "port/zeroed_memory.h"
 
 namespace reelcalc {

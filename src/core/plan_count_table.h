@@ -16,8 +16,8 @@
 #include <cstddef>
 
 #include "core/count_progress.h"
+#include "core/plan_count.h"
 #include "core/song_table.h"
-#include "core/wide_count.h"
 
 namespace reelcalc {
 

@@ -8,9 +8,11 @@
 #include <new>
 #include <vector>
 
+#include "core/pair_tables.h"
 #include "core/side_bounds.h"
-#include "core/side_pairs.h"
+#include "core/side_index.h"
 #include "core/sides.h"
+#include "core/targets.h"
 
 namespace reelcalc {
 namespace plan_walk {
@@ -39,7 +41,7 @@ struct SongsToPlace {
 
 // The walk over songs n..1 in the listing order: each song on A, on B, or
 // off the tape, entering a branch only when `Test` says songs y-1..1 may
-// still finish a plan from there. Test::place(side, d, out) sets out to the
+// still finish a plan from there. Test::add_song(side, d, out) sets out to the
 // side's index with a song of d seconds added, or returns false when that
 // side can no longer end in the window. Test::can_finish(0, a, b) must be
 // exact, so every plan handed on follows the rules; with an exact test at
@@ -67,13 +69,13 @@ class PlanWalk {
     const TimeValue d = songs_.duration[y];
     const Subset bit = Subset{1} << (y - 1);
     Index on_a, on_b;
-    if (test_.place(a, d, on_a) && test_.can_finish(y - 1, on_a, b)) {
+    if (test_.add_song(a, d, on_a) && test_.can_finish(y - 1, on_a, b)) {
       tape_a_[za_++] = y;
       if (!visit(y - 1, on_a, b, xa | bit, xb)) return false;
       --za_;
     }
     if (a != 0) {
-      if (test_.place(b, d, on_b) && test_.can_finish(y - 1, a, on_b)) {
+      if (test_.add_song(b, d, on_b) && test_.can_finish(y - 1, a, on_b)) {
         tape_b_[zb_++] = y;
         if (!visit(y - 1, a, on_b, xa, xb | bit)) return false;
         --zb_;
@@ -100,9 +102,9 @@ class TableTest {
 
   TableTest(const PairTables& pairs, const Targets& targets) : pairs_(pairs), targets_(targets) {}
 
-  bool place(Index side, TimeValue d, Index& out) const {
+  bool add_song(Index side, TimeValue d, Index& out) const {
     if (d >= pairs_.last_index()) return false;  // keeps the sum below from wrapping
-    out = place_song(side, d);
+    out = index_with_song(side, d);
     return out <= pairs_.last_index();
   }
 
@@ -130,7 +132,9 @@ class BoundsTest {
   BoundsTest(const SideBounds& bounds, const Targets& targets)
       : bounds_(bounds), targets_(targets) {}
 
-  bool place(Index side, TimeValue d, Index& out) const { return bounds_.place(side, d, out); }
+  bool add_song(Index side, TimeValue d, Index& out) const {
+    return bounds_.add_song(side, d, out);
+  }
 
   bool can_finish(int j, Index a, Index b) const {
     return bounds_.can_finish(j, a, b, targets_) ||

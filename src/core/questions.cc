@@ -3,8 +3,8 @@
 #include "core/best_fit.h"
 #include "core/combination_count.h"
 #include "core/listing.h"
+#include "core/plan_count.h"
 #include "core/sides.h"
-#include "core/wide_count.h"
 
 namespace reelcalc {
 namespace {
@@ -25,8 +25,8 @@ std::string answer_on(const SongList& searched, const SearchRequest& request, st
   switch (request.question) {
     case Question::kCount:
       if (request.sides) return count_plans(searched, {}, progress).decimal();
-      return subset_count_digits(
-          count_combinations(searched, method, kDefaultCountCells, kSubsetHalvesBytes, progress));
+      return subset_count_digits(count_combinations(searched, method, kDefaultCountCells,
+                                                    kCombinationHalvesBytes, progress));
     case Question::kBest:
       if (request.sides) {
         best_plans(searched, best, sink);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/bit_rows.h"
+#include "core/side_index.h"
 
 namespace reelcalc {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/side_pairs.h"
 #include "core/song_table.h"
+#include "core/targets.h"
 #include "core/time_value.h"
 
 namespace reelcalc {
@@ -26,7 +26,7 @@ class SideBounds {
 
   // Sets out to side with a song of d seconds added; false once that side
   // is past MaxTime, where it stays, since times only add up.
-  bool place(Index side, TimeValue d, Index& out) const {
+  bool add_song(Index side, TimeValue d, Index& out) const {
     out = side == 0 ? static_cast<Index>(d) + 1 : side + d;
     return saturated_total(out - 1) <= MaxTime_;
   }

@@ -16,9 +16,9 @@
 #include <cstdint>
 
 #include "core/count_progress.h"
+#include "core/plan_count.h"
 #include "core/sinks.h"
 #include "core/song_table.h"
-#include "core/wide_count.h"
 
 namespace reelcalc {
 

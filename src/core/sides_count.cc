@@ -1,10 +1,10 @@
 #include <new>
 
+#include "core/plan_count.h"
 #include "core/plan_count_halves.h"
 #include "core/plan_count_table.h"
-#include "core/side_pairs.h"
+#include "core/reachable_max_time.h"
 #include "core/sides.h"
-#include "core/wide_count.h"
 
 namespace reelcalc {
 namespace {

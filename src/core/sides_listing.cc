@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "core/plan_walk.h"
+#include "core/reachable_max_time.h"
 #include "core/sides.h"
 
 namespace reelcalc {

@@ -59,22 +59,22 @@ TEST(SideBounds, SaturatedTotalsAndPlacingASong) {
   const SongList list = numbered_list({30, 40}, 0, 100);
   const SideBounds bounds(list, 0);
   Index out = -1;
-  EXPECT_TRUE(bounds.place(0, 0, out));  // a zero-length song alone: total 0
+  EXPECT_TRUE(bounds.add_song(0, 0, out));  // a zero-length song alone: total 0
   EXPECT_TRUE(out == 1);
-  EXPECT_TRUE(bounds.place(0, 100, out));
+  EXPECT_TRUE(bounds.add_song(0, 100, out));
   EXPECT_TRUE(out == 101);
-  EXPECT_FALSE(bounds.place(0, 101, out));
-  EXPECT_TRUE(bounds.place(61, 40, out));  // 60 + 40
+  EXPECT_FALSE(bounds.add_song(0, 101, out));
+  EXPECT_TRUE(bounds.add_song(61, 40, out));  // 60 + 40
   EXPECT_TRUE(out == 101);
-  EXPECT_FALSE(bounds.place(62, 40, out));
+  EXPECT_FALSE(bounds.add_song(62, 40, out));
   // Sums past the time range stay exact in the index; under the largest
   // MaxTime their saturated total still fits.
   const SideBounds huge(numbered_list({kTimeMax, kTimeMax}, 0, kTimeMax), 0);
-  EXPECT_TRUE(huge.place(0, kTimeMax, out));
-  EXPECT_TRUE(huge.place(out, kTimeMax, out));
+  EXPECT_TRUE(huge.add_song(0, kTimeMax, out));
+  EXPECT_TRUE(huge.add_song(out, kTimeMax, out));
   EXPECT_TRUE(out == static_cast<Index>(kTimeMax) * 2 + 1);
   const SideBounds below(numbered_list({kTimeMax, kTimeMax}, 0, kTimeMax - 1), 0);
-  EXPECT_FALSE(below.place(0, kTimeMax, out));
+  EXPECT_FALSE(below.add_song(0, kTimeMax, out));
 }
 
 TEST(SideBounds, NeverCutsABranchThatEndsInAPlan) {

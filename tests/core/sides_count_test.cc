@@ -12,8 +12,8 @@
 
 #include "core/plan_count_halves.h"
 #include "core/plan_count_table.h"
+#include "core/reachable_max_time.h"
 #include "core/request.h"
-#include "core/side_pairs.h"
 #include "core/sides.h"
 #include "support/song_lists.h"
 

@@ -13,8 +13,9 @@
 #include <tuple>
 #include <vector>
 
+#include "core/pair_tables.h"
 #include "core/plan_count_halves.h"
-#include "core/side_pairs.h"
+#include "core/reachable_max_time.h"
 #include "support/plain_numbers.h"
 #include "support/random_lists.h"
 #include "support/song_lists.h"

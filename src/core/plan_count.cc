@@ -1,4 +1,4 @@
-#include "core/wide_count.h"
+#include "core/plan_count.h"
 
 #include <algorithm>
 #include <vector>

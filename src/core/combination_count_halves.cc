@@ -1,4 +1,4 @@
-#include "core/subset_count_halves.h"
+#include "core/combination_count_halves.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -234,8 +234,8 @@ bool count_by_halves(const SongList& list, std::size_t bytes, CountProgress* pro
 
 }  // namespace
 
-bool count_subsets_by_halves(const SongList& list, std::size_t bytes, CountProgress* progress,
-                             Subset& count) {
+bool count_combinations_by_halves(const SongList& list, std::size_t bytes, CountProgress* progress,
+                                  Subset& count) {
   count = 0;
   try {
     return count_by_halves(list, bytes, progress, count);

@@ -1,7 +1,7 @@
 // The 256-bit count of two-sided plans, against decimal arithmetic done
 // digit by digit: powers up to the top, carries across every limb, division
 // and comparison, and the wrap past 2^256.
-#include "core/wide_count.h"
+#include "core/plan_count.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/side_pairs.h"
+#include "core/pair_tables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,6 @@
 #include <new>
 
 #include "core/bit_rows.h"
-#include "port/zeroed_memory.h"
 
 namespace reelcalc {
 namespace {
@@ -16,29 +15,6 @@ std::size_t rows_kept(int n, PairTables::Keep keep) {
 }
 
 }  // namespace
-
-ZeroedWords::ZeroedWords(std::size_t words)
-    : words_(nullptr), bytes_(std::max<std::size_t>(words, 1) * 8) {
-  words_ = static_cast<std::uint64_t*>(take_zeroed_memory(bytes_));
-}
-
-ZeroedWords::~ZeroedWords() { give_back_zeroed_memory(words_, bytes_); }
-
-__int128 total_under_max_time(const SongList& list) {
-  __int128 total = 0;
-  for (int k = 1; k <= list.number_of_songs; ++k) {
-    const TimeValue d = list.All_Songs[k].SecondsDuration;
-    if (d <= list.MaxTime) total += d;
-  }
-  return total;
-}
-
-SongList with_reachable_max_time(const SongList& list) {
-  SongList tight = list;
-  const __int128 total = total_under_max_time(list);
-  if (total < list.MaxTime) tight.MaxTime = static_cast<TimeValue>(total);
-  return tight;
-}
 
 std::size_t PairTables::bytes_needed(int n, TimeValue MaxTime, Keep keep) {
   constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();

@@ -2,6 +2,8 @@
 // halves of the songs, by the fast search) against the plain model of
 // support/reference_run.h, on many generated lists whose totals go down as
 // well as up, and on lists whose count is known in closed form.
+#include "core/combination_count.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/combination_count.h"
-#include "core/subset_count_halves.h"
+#include "core/combination_count_halves.h"
 #include "support/plain_numbers.h"
 #include "support/random_lists.h"
 #include "support/reference_run.h"
@@ -19,7 +20,7 @@
 namespace {
 
 using reelcalc::count_combinations;
-using reelcalc::count_subsets_by_halves;
+using reelcalc::count_combinations_by_halves;
 using reelcalc::SearchMethod;
 using reelcalc::SongList;
 using reelcalc::Subset;
@@ -119,7 +120,7 @@ TEST(SubsetCountDifferential, EveryWayIsThePlainModelsCount) {
       const bool room_to_spare = bytes == std::size_t{1} << 28;
       Shares shares;
       Subset count = 7;
-      if (count_subsets_by_halves(list, bytes, &shares, count)) {
+      if (count_combinations_by_halves(list, bytes, &shares, count)) {
         EXPECT_EQ(decimal(count), expected) << c.description << ", " << bytes << " bytes";
         by_halves += expected != "0";
         if (open) {

@@ -2,7 +2,7 @@
 // that bring a side into a window, the upper limit cut to what the songs
 // can reach, and the tables of pairs of side totals, checked against every
 // way of putting the lowest songs on side A, side B or neither.
-#include "core/side_pairs.h"
+#include "core/pair_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/reachable_max_time.h"
+#include "core/side_index.h"
+#include "core/targets.h"
 #include "support/song_lists.h"
 
 namespace reelcalc {
@@ -46,10 +49,10 @@ TEST(SideIndices, AdditionsIntoAWindowAreExactlyThoseThatLandInIt) {
 }
 
 TEST(SideIndices, PlacingASong) {
-  EXPECT_EQ(place_song(0, 0), 1);  // a zero-length song makes a side non-empty
-  EXPECT_EQ(place_song(0, 180), 181);
-  EXPECT_EQ(place_song(1, 0), 1);
-  EXPECT_EQ(place_song(181, 60), 241);
+  EXPECT_EQ(index_with_song(0, 0), 1);  // a zero-length song makes a side non-empty
+  EXPECT_EQ(index_with_song(0, 180), 181);
+  EXPECT_EQ(index_with_song(1, 0), 1);
+  EXPECT_EQ(index_with_song(181, 60), 241);
   const Targets t{1, 2, 3, 4};
   EXPECT_FALSE(t.sides_alike());
   const Targets m = t.mirror();
@@ -118,7 +121,7 @@ std::set<std::pair<SideIndex, SideIndex>> pairs_by_walk(const SongList& list, in
         continue;
       }
       SideIndex& side = where == 0 ? a : b;
-      side = place_song(side, song.SecondsDuration);
+      side = index_with_song(side, song.SecondsDuration);
     }
     if (ok && a <= list.MaxTime + 1 && b <= list.MaxTime + 1) pairs.insert({a, b});
   }
