@@ -1,7 +1,6 @@
 #include "web/page_rules.h"
 
 #include <algorithm>
-#include <set>
 #include <sstream>
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include "text/name_order.h"
 #include "text/song_list.h"
 #include "text/time_values.h"
+#include "web/audio_lengths.h"
 
 namespace reelcalc {
 namespace {
@@ -49,17 +49,7 @@ TypedTime read_typed_time(std::string_view t) {
 }
 
 bool has_page_audio_extension(std::string_view name) {
-  static const std::set<std::string> extensions = {
-      "mp3", "ogg", "oga", "opus",   "flac", "mpc", "wv",  "spx", "tta",  "m4a", "m4r",
-      "m4b", "m4p", "3g2", "mp4",    "m4v",  "wma", "asf", "aif", "aiff", "afc", "aifc",
-      "wav", "ape", "mod", "module", "nst",  "wow", "s3m", "it",  "xm",   "dsf", "dff"};
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  std::string extension(name.substr(dot + 1));
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return extensions.count(extension) > 0;
+  return audio_kind_of(name) != AudioKind::kNone;
 }
 
 std::vector<std::size_t> folder_order(const std::vector<std::string>& paths) {
