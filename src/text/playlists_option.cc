@@ -216,8 +216,7 @@ std::vector<PlaylistFile> Playlists::files(const SongList& list, TimeValue gap,
       const std::string name = playlist_file_name(run_.prefix, number, side);
       const std::string folder = folder_of_path(name);
       SidePlaylist playlist;
-      playlist.name = "Combination " + std::to_string(number);
-      if (side != 0) playlist.name += std::string(", side ") + side;
+      playlist.name = playlist_name(number, side);
       playlist.gap = gap;
       playlist.MaxTime = list.MaxTime;
       for (int song : side == 'B' ? block.side_b : block.side_a) {

@@ -49,6 +49,16 @@ bool reads_as_scheme(std::string_view path) {
 
 }  // namespace
 
+std::string playlist_name(std::int64_t block, char side) {
+  std::string name = "Combination ";
+  append_decimal(name, block);
+  if (side == 'A' || side == 'B') {
+    name += ", side ";
+    name += side;
+  }
+  return name;
+}
+
 std::string playlist_file_name(std::string_view prefix, std::int64_t block, char side) {
   std::string name(prefix);
   name += '-';

@@ -34,6 +34,10 @@ struct SidePlaylist {
 // "PREFIX-k-A.m3u8" for side 'A' of a plan.
 std::string playlist_file_name(std::string_view prefix, std::int64_t block, char side);
 
+// The name the playlist of block k gives itself: "Combination 3", with a
+// side ('A' or 'B') "Combination 3, side A".
+std::string playlist_name(std::int64_t block, char side);
+
 // The line of a playlist that names the file at `relative` (its path from
 // the playlist's folder), whose absolute path is `absolute`: the relative
 // path itself, with "./" before it where it would read as a comment, a URL,

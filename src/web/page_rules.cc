@@ -151,10 +151,4 @@ std::string list_with_sources(std::int64_t stop, const Window& window,
   return text;
 }
 
-std::string playlist_name(std::int64_t number, char side) {
-  std::string name = "Combination " + std::to_string(number);
-  if (side == 'A' || side == 'B') name += std::string(", side ") + side;
-  return name;
-}
-
 }  // namespace reelcalc

@@ -65,8 +65,4 @@ struct PageSong {
 std::string list_with_sources(std::int64_t stop, const Window& window,
                               const std::vector<PageSong>& songs);
 
-// The name --playlists gives the playlist of block `number`: "Combination
-// 3", with a side ('A' or 'B') "Combination 3, side A".
-std::string playlist_name(std::int64_t number, char side);
-
 }  // namespace reelcalc

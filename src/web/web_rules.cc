@@ -17,6 +17,7 @@
 #include "core/request.h"
 #include "core/song_table.h"
 #include "text/block_limit.h"
+#include "text/side_playlist_writer.h"
 #include "text/song_list_writer.h"
 #include "text/song_sources.h"
 #include "text/time_values.h"

@@ -65,6 +65,12 @@ TEST(SidePlaylist, GapsAndTracks) {
             std::string::npos);
 }
 
+TEST(SidePlaylist, NamesOfABlocksSides) {
+  EXPECT_EQ(playlist_name(3, 'A'), "Combination 3, side A");
+  EXPECT_EQ(playlist_name(12, 'B'), "Combination 12, side B");
+  EXPECT_EQ(playlist_name(1, 0), "Combination 1");
+}
+
 TEST(SidePlaylist, FileNames) {
   EXPECT_EQ(playlist_file_name("side", 1, 0), "side-1.m3u8");
   EXPECT_EQ(playlist_file_name("out/C90", 12, 'A'), "out/C90-12-A.m3u8");

@@ -136,11 +136,5 @@ TEST(ListExtras, SourcesOfOtherSongsAreNotUsed) {
   EXPECT_TRUE(extras.sources.empty());
 }
 
-TEST(PlaylistName, AsPlaylistsNamesABlocksSides) {
-  EXPECT_EQ(playlist_name(3, 'A'), "Combination 3, side A");
-  EXPECT_EQ(playlist_name(12, 'B'), "Combination 12, side B");
-  EXPECT_EQ(playlist_name(1, 0), "Combination 1");
-}
-
 }  // namespace
 }  // namespace reelcalc
