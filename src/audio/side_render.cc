@@ -18,17 +18,6 @@
 
 namespace reelcalc {
 
-std::string sample_time_text(std::int64_t samples, int rate) {
-  const std::int64_t ms = (samples * 1000 + rate - 1) / rate;
-  std::string text = format_total_time(ms / 1000);
-  text += '.';
-  const std::int64_t part = ms % 1000;
-  text += static_cast<char>('0' + part / 100);
-  text += static_cast<char>('0' + part / 10 % 10);
-  text += static_cast<char>('0' + part % 10);
-  return text;
-}
-
 namespace {
 
 constexpr unsigned kMostThreads = 16;
@@ -179,7 +168,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
   };
 
   std::int64_t written = 0;
-  const std::int64_t lead_in = settings.lead_in_ms * rate / 1000;
+  const std::int64_t lead_in = lead_in_samples(settings.lead_in_ms, rate);
   bool ok = sink->silence(lead_in, error);
   written += lead_in;
   for (std::size_t i = 0; ok && i < count; ++i) {
@@ -217,23 +206,11 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
 
   // The fit check, before the file is finished.
   if (written > rendered->max_samples) {
-    *error = "the side plays " + sample_time_text(written, settings.rate) + ", past its " +
-             format_total_time(max_seconds);
-    std::string longer;
+    std::vector<FitSong> fit;
     for (std::size_t i = 0; i < count; ++i) {
-      const SongRendered& song = rendered->songs[i];
-      if (song.samples > songs[i].listed_seconds * rate) {
-        longer += longer.empty() ? "" : "; ";
-        longer += song_name(i, songs[i]) + " plays " +
-                  sample_time_text(song.samples, settings.rate) + ", listed as " +
-                  format_total_time(songs[i].listed_seconds);
-      }
+      fit.push_back({songs[i].title, songs[i].listed_seconds, rendered->songs[i].samples});
     }
-    if (!longer.empty()) {
-      *error += ": longer than listed: " + longer;
-    } else if (lead_in > 0) {
-      *error += ": the lead-in takes it past the window";
-    }
+    *error = side_fit_problem(fit, written, max_seconds, lead_in, settings.rate);
     return false;
   }
   return sink->finish(error);

@@ -12,6 +12,7 @@
 
 #include "audio/side_sink.h"
 #include "audio/song_decoder.h"
+#include "text/side_plan.h"
 
 namespace reelcalc {
 
@@ -61,9 +62,5 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
                  std::int64_t max_seconds, const RenderSettings& settings, SideFormat format,
                  int fd, const std::string& spool_folder, const RenderEvents& events,
                  SideRendered* rendered, std::string* error);
-
-// "1:02.345": samples at rate as minutes, seconds and milliseconds, rounded
-// up, so that a length never reads shorter than it plays.
-std::string sample_time_text(std::int64_t samples, int rate);
 
 }  // namespace reelcalc

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "text/side_plan.h"
+
 namespace reelcalc {
 
 // The part of its file a song plays, in CUE frames (1/75 s); a whole file
@@ -16,12 +18,6 @@ struct SongSpan {
   std::int64_t start_frames = 0;
   std::int64_t end_frames = -1;
 };
-
-// A source sample count at in_rate as the count at out_rate, to the nearest.
-std::int64_t samples_at_rate(std::int64_t samples, std::int64_t in_rate, std::int64_t out_rate);
-
-// A CUE place in frames as a sample count at rate, to the nearest sample.
-std::int64_t samples_of_frames(std::int64_t frames, std::int64_t rate);
 
 class SongDecoder {
  public:

@@ -87,6 +87,64 @@ function shownText(page, selector, text) {
   }, [selector, text]);
 }
 
+// A browser without the File System Access API's save picker.
+function withoutSavePicker(page) {
+  return page.evaluate(() => { window.showSaveFilePicker = undefined; });
+}
+
+// A save picker, as the File System Access API offers it, whose file is
+// `file` on this machine: each write goes to it at its place, as the
+// browser's writable stream would write it. With `failAt`, a write that
+// would reach that many bytes fails as a full disk does. Resolves to what
+// it saw: { chosen (the name suggested), ended ('closed' or 'aborted'),
+// written (the bytes that reached the file), largest (the largest write) }.
+async function savePicker(page, file, { failAt = 0, cancel = false } = {}) {
+  const seen = { chosen: null, ended: null, written: 0, largest: 0 };
+  const fd = fs.openSync(file, 'w');
+  await page.exposeFunction('testSaveWrite', (position, base64) => {
+    const bytes = Buffer.from(base64, 'base64');
+    fs.writeSync(fd, bytes, 0, bytes.length, position);
+    seen.written += bytes.length;
+    seen.largest = Math.max(seen.largest, bytes.length);
+  });
+  await page.exposeFunction('testSaveEnd', (how, name) => {
+    if (name) { seen.chosen = name; return; }
+    seen.ended = how;
+    fs.closeSync(fd);
+  });
+  await page.evaluate(({ failAt, cancel }) => {
+    const base64 = (bytes) => new Promise((resolve) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(reader.result.slice(reader.result.indexOf(',') + 1));
+      reader.readAsDataURL(new Blob([bytes]));
+    });
+    window.showSaveFilePicker = async (options) => {
+      if (cancel) throw new DOMException('The user aborted a request.', 'AbortError');
+      await window.testSaveEnd('', options.suggestedName);
+      return {
+        name: options.suggestedName,
+        async createWritable() {
+          let at = 0, size = 0;
+          return {
+            async write(chunk) {
+              const positioned = chunk && chunk.type === 'write';
+              const data = positioned ? chunk.data : chunk;
+              if (positioned) at = chunk.position;
+              if (failAt && at + data.length >= failAt) throw new DOMException('The disk is full.', 'QuotaExceededError');
+              await window.testSaveWrite(at, await base64(data));
+              at += data.length;
+              size = Math.max(size, at);
+            },
+            async close() { await window.testSaveEnd('closed'); },
+            async abort() { await window.testSaveEnd('aborted'); },
+          };
+        },
+      };
+    };
+  }, { failAt, cancel });
+  return seen;
+}
+
 // The page with the tones chosen and the one plan of them all on one side,
 // a second between songs.
 // With options.bothSides, the best plan over two sides instead.
@@ -289,8 +347,9 @@ test('Play side shows each planned song at its planned start, after the countdow
   await page.close();
 });
 
-test('the download button saves the side\'s WAV file, named after the plan', async () => {
+test('the download button saves the side\'s WAV file, named after the plan, where the browser cannot write a file as it is made', async () => {
   const page = await pageWithPlan();
+  await withoutSavePicker(page);
   await page.selectOption('#record-rate', '48000');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-side-a')]);
   assert.strictEqual(download.suggestedFilename(), 'plan-1.wav');
@@ -316,6 +375,44 @@ test('the download button saves the side\'s WAV file, named after the plan', asy
   assert.ok(await page.isDisabled('#download-side-a'));
   assert.deepStrictEqual(page.errors, []);
   await page.close();
+});
+
+test('the side is written to the file chosen as it is made, and a failed save says so', async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-record-'));
+  try {
+    const page = await pageWithPlan();
+    const file = path.join(folder, 'chosen.wav');
+    const seen = await savePicker(page, file);
+    await page.selectOption('#record-rate', '44100');
+    await page.click('#download-side-a');
+    await page.waitForFunction(() => /^plan-1\.wav: /.test(document.getElementById('record-status').textContent));
+    assert.match(await page.textContent('#record-status'), /^plan-1\.wav: 0:\d\d, [\d,]+ samples a channel at 44100 a second\.$/);
+    assert.deepStrictEqual([seen.chosen, seen.ended], ['plan-1.wav', 'closed']);
+    const hooked = Buffer.from(await page.evaluate(async () => [...await window.reelcalc.renderSide(1, 'A', { rate: 44100 })]));
+    assert.ok(fs.readFileSync(file).equals(hooked), 'the file written differs from the hook\'s bytes');
+    // Written in parts, never the side at once.
+    assert.ok(seen.largest < hooked.length, 'the largest write is ' + seen.largest + ' bytes of ' + hooked.length);
+    await page.close();
+
+    // The disk fills half way: said as a failure, the browser's file
+    // discarded, and never the success.
+    for (const [what, options, status] of [
+      ['a full disk', { failAt: 60000 }, /^plan-1\.wav was not saved\. The disk is full\.$/],
+      ['no file chosen', { cancel: true }, /^The side was not saved: no file was chosen\.$/],
+    ]) {
+      const again = await pageWithPlan();
+      const failed = await savePicker(again, path.join(folder, 'failed.wav'), options);
+      await again.click('#download-side-a');
+      await again.waitForFunction(() => / not saved/.test(document.getElementById('record-status').textContent));
+      assert.match(await again.textContent('#record-status'), status, what);
+      assert.strictEqual(failed.ended, options.cancel ? null : 'aborted', what);
+      assert.strictEqual(await again.getAttribute('#download-side-a', 'aria-disabled'), null, what + ': the button can be used again');
+      assert.deepStrictEqual(again.errors, [], what);
+      await again.close();
+    }
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
 });
 
 test('songs without an audio file are named, and their side cannot be played', async () => {
@@ -355,6 +452,7 @@ for (const [size, viewport] of [['desktop', { width: 1280, height: 900 }], ['pho
 // in the view's status without starting anything.
 test('Play side says why it cannot start: out of date, an option, a side playing, a side being saved', async () => {
   const page = await pageWithPlan({ bothSides: true });
+  await withoutSavePicker(page);
   await page.evaluate(() => { window.testNow = 0; window.reelcalc.recordClock(() => window.testNow); });
   const refusals = [
     ['out of date', 'Plan 1 is out of date: plan the tape again to record it.',

@@ -12,6 +12,8 @@ const { pathToFileURL } = require('url');
 const top = path.resolve(__dirname, '..', '..');
 const load = (name) => import(pathToFileURL(path.join(top, 'web', 'src', 'record', name)).href);
 const fixtures = path.join(top, 'tests', 'fixtures', 'render');
+// The page's module as the build made it, beside the page.
+const moduleFile = path.join(path.dirname(process.env.REELCALC_PAGE || path.join(top, 'build-web', 'reelcalc.html')), 'module', 'reelcalc-module.js');
 
 function sine(rate, seconds, dbfs, frequency = 997, phase = 0) {
   const out = new Float32Array(Math.round(seconds * rate));
@@ -88,8 +90,10 @@ test('the gain reaches the target, lowered below the true-peak ceiling; silence 
   }
 });
 
-test('a side\'s samples by reelcalc-render\'s rules: rates to the nearest, CUE frames, lead-in, pauses, the fit', async () => {
-  const { samplesAtRate, samplesOfFrames, playedPart, leadInSamples, sideLayout, fitProblem, sampleTimeText } = await load('side_samples.js');
+test('a side\'s samples by reelcalc-render\'s rules, from the module: rates to the nearest, CUE frames, lead-in, pauses, the fit', async () => {
+  const { useModule, samplesAtRate, samplesOfFrames, leadInSamples, sidePlan, sampleTimeText } = await load('side_rules.js');
+  useModule(await require(moduleFile)());
+  const { playedPart } = await load('side_samples.js');
   // The nearest sample, halves away from zero (as the program's integers round).
   for (const [samples, from, to, expected] of [[10500, 8000, 44100, 57881], [52800, 48000, 44100, 48510], [1, 44100, 8000, 0],
     [3, 16000, 8000, 2], [9001, 8000, 8000, 9001], [1, 2, 3, 2]]) {
@@ -105,12 +109,17 @@ test('a side\'s samples by reelcalc-render\'s rules: rates to the nearest, CUE f
   assert.deepStrictEqual(playedPart(9216, 8000, null, 9001), { skip: 0, count: 9001 });
   assert.strictEqual(leadInSamples(0.5, 44100), 22050);
   assert.strictEqual(leadInSamples(1.2345, 8000), 9880);
-  assert.deepStrictEqual(sideLayout([100, 200, 300], 2, 50, 10), { starts: [50, 170, 390], total: 690 });
-  const side = { maxTime: 10, songs: [{ title: 'One', seconds: 4 }, { title: 'Two', seconds: 3 }] };
-  assert.strictEqual(fitProblem(side, [40, 31], 80, 0, 10), null);
-  assert.strictEqual(fitProblem(side, [40, 31], 101, 0, 10), 'The side plays 0:10.100, past its 0:10: longer than listed: song 2, Two plays 0:03.100, listed as 0:03.');
-  assert.strictEqual(fitProblem(side, [40, 30], 101, 21, 10), 'The side plays 0:10.100, past its 0:10: the lead-in takes it past the window.');
+  const three = { gap: 2, maxTime: 100, songs: [{ title: 'a', seconds: 10 }, { title: 'b', seconds: 20 }, { title: 'c', seconds: 30 }] };
+  const layout = sidePlan(three, [100, 200, 300], 10, 5);
+  assert.deepStrictEqual({ starts: layout.starts, total: layout.total }, { starts: [50, 170, 390], total: 690 });
+  const side = (gap) => ({ gap, maxTime: 10, songs: [{ title: 'One', seconds: 4 }, { title: 'Two', seconds: 3 }] });
+  assert.strictEqual(sidePlan(side(0), [40, 31], 10, 0).problem, null);
+  assert.strictEqual(sidePlan(side(3), [40, 31], 10, 0).problem, 'The side plays 0:10.100, past its 0:10: longer than listed: song 2, Two plays 0:03.100, listed as 0:03.');
+  assert.strictEqual(sidePlan(side(1), [40, 30], 10, 2.1).problem, 'The side plays 0:10.100, past its 0:10: the lead-in takes it past the window.');
   assert.strictEqual(sampleTimeText(44101, 44100), '0:01.001');
+  // Past an hour, minutes as the program counts them.
+  const hour = { gap: 0, maxTime: 3600, songs: [{ title: 'Long', seconds: 3600 }] };
+  assert.strictEqual(sidePlan(hour, [3600 * 8000], 8000, 1).problem, 'The side plays 60:01.000, past its 60:00: the lead-in takes it past the window.');
 });
 
 test('channels mixed into the side\'s two as the program mixes them', async () => {

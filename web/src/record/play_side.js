@@ -2,7 +2,7 @@
 // after a countdown to press record, each song is scheduled at its exact
 // start (the lead-in and the pauses as silence between), decoded one song
 // ahead of the one playing. What the view shows follows `where()`.
-import { leadInSamples } from './side_samples.js';
+import { leadInSamples } from './side_rules.js';
 import { songAudio } from './song_audio.js';
 
 export const COUNTDOWN_SECONDS = 5;

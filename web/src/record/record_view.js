@@ -6,8 +6,12 @@
 // hand, or from a list whose folder is not chosen again) cannot be played,
 // and the view says which.
 import { SidePlayer, useTestClock } from './play_side.js';
-import { renderSideWav } from './wav_side.js';
-import { clockText } from './side_samples.js';
+import { renderSideWav, fileSink, blobSink } from './wav_side.js';
+import { useModule } from './side_rules.js';
+import { engine, moduleReady } from '../page/engine_here.js';
+
+// A time as the program writes it ("4:05", "60:00").
+const clockText = (seconds) => engine().timeText(Math.max(0, Math.floor(seconds)));
 
 const STYLE = `
 #record-view .record-options { display: grid; grid-template-columns: repeat(auto-fill, minmax(14rem, 1fr)); gap: 0.8rem; }
@@ -295,28 +299,50 @@ async function playSide(s) {
 
 // ---- The WAV file.
 
-// The side's WAV file as bytes of a Blob: { blob, samples, starts }.
-async function sideWav(plan, s, opts, onSong) {
+// The side's WAV file made into sink: { result, samples, starts }.
+async function sideWav(plan, s, opts, onSong, sink) {
   const { side, missing } = withFiles(plan.sides[s]);
   if (missing.length) throw new Error('Songs without an audio file: ' + missing.map((song) => song.number + '. ' + song.title).join(', ') + '.');
-  return renderSideWav(side, opts, onSong);
+  return renderSideWav(side, opts, onSong, sink);
 }
 
+// Where the browser can write a file as it is made (the File System Access
+// API, from file:// too), the side goes to the file the person chooses,
+// never whole in memory; elsewhere it is saved as a download of small parts.
 async function downloadSide(s) {
   const why = blockedWhy(s);
   if (why) { setStatus(why, true); return; }
   const { plan } = chosen();
   const opts = options();
   const side = plan.sides[s];
+  const name = 'plan-' + plan.number + (side.name ? '-side-' + side.name : '') + '.wav';
+  let saved = name;
   busy = { side, s };
   renderSides();
   try {
-    const wav = await sideWav(plan, s, opts, (i) => setStatus('Making ' + sideLabel(side) + ': song ' + (i + 1) + ' of ' + side.songs.length + '…'));
-    const name = 'plan-' + plan.number + (side.name ? '-side-' + side.name : '') + '.wav';
-    page.download(name, wav.blob, 'audio/wav');
-    setStatus(name + ': ' + clockText(Math.ceil(wav.samples / opts.rate)) + ', ' + wav.samples.toLocaleString('en') + ' samples a channel at ' + opts.rate + ' a second.');
+    let sink;
+    if (typeof window.showSaveFilePicker === 'function') {
+      let handle;
+      try {
+        handle = await window.showSaveFilePicker({ suggestedName: name, types: [{ description: 'WAV audio', accept: { 'audio/wav': ['.wav'] } }] });
+      } catch (error) {
+        if (error && error.name === 'AbortError') {
+          setStatus(capital(sideLabel(side)) + ' was not saved: no file was chosen.');
+          return;
+        }
+        throw error;
+      }
+      saved = handle.name || name;
+      sink = fileSink(await handle.createWritable());
+    } else {
+      sink = blobSink();
+    }
+    const onSong = (i) => setStatus('Making ' + sideLabel(side) + ': song ' + (i + 1) + ' of ' + side.songs.length + '…');
+    const wav = await sideWav(plan, s, opts, onSong, sink);
+    if (wav.result) page.download(name, wav.result, 'audio/wav');
+    setStatus(saved + ': ' + clockText(Math.ceil(wav.samples / opts.rate)) + ', ' + wav.samples.toLocaleString('en') + ' samples a channel at ' + opts.rate + ' a second.');
   } catch (error) {
-    setStatus(String(error && error.message ? error.message : error), true);
+    setStatus(saved + ' was not saved. ' + String(error && error.message ? error.message : error), true);
   } finally {
     busy = null;
     renderSides();
@@ -333,6 +359,7 @@ export const recordView = {
 // hooks: { state, filesOf(path), planOf(results, i), download(name, blob, type) }.
 export function wireRecord(hooks) {
   page = hooks;
+  moduleReady.then(useModule);
   build();
 }
 
@@ -344,10 +371,26 @@ export async function renderSide(number, sideLetter, opts = {}) {
   const results = page.state.results;
   if (!results || !results.blocks || !(number >= 1 && number <= results.blocks.count)) throw new Error('There is no plan ' + number + '.');
   const plan = page.planOf(results, number - 1);
+  if (results.stale) throw new Error('Plan ' + plan.number + ' is out of date: plan the tape again to record it.');
   const s = sideLetter === 'B' ? 1 : 0;
   if (!plan.sides[s]) throw new Error('Plan ' + number + ' has no side ' + sideLetter + '.');
-  const wav = await sideWav(plan, s, { rate: opts.rate || 44100, leadIn: opts.leadIn || 0, loudness: opts.loudness === undefined ? null : opts.loudness });
-  return new Uint8Array(await wav.blob.arrayBuffer());
+  const wav = await sideWav(plan, s, hookOptions(opts), null, blobSink());
+  return new Uint8Array(await wav.result.arrayBuffer());
+}
+
+// The hook's options, refused as reelcalc-render refuses its own.
+function hookOptions({ rate = 44100, leadIn = 0, loudness = null } = {}) {
+  const number = (v) => typeof v === 'number' && Number.isFinite(v);
+  if (!(number(rate) && Number.isInteger(rate) && rate >= 8000 && rate <= 384000)) {
+    throw new Error('The rate must be a whole number of samples a second from 8000 to 384000: ' + String(rate));
+  }
+  if (!(number(leadIn) && leadIn >= 0 && leadIn <= 3600 && Math.abs(leadIn * 1000 - Math.round(leadIn * 1000)) < 1e-6)) {
+    throw new Error('The lead-in must be seconds, to the millisecond, up to an hour: ' + String(leadIn));
+  }
+  if (!(loudness === null || (number(loudness) && loudness >= -70 && loudness <= 0))) {
+    throw new Error('The loudness must be LUFS from -70 to 0, such as -16: ' + String(loudness));
+  }
+  return { rate, leadIn, loudness };
 }
 
 // What the player has scheduled: { scheduled, sideStart (in the clock's

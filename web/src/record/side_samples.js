@@ -1,19 +1,8 @@
-// A side's samples as reelcalc-render counts them: each song's played
-// samples at its source rate brought to the side's rate to the nearest, a
-// CUE track cut at its frames to the nearest sample, the lead-in and the
-// pauses as exact silence. Pure: the browser's decoding is elsewhere.
-
-// A source sample count at inRate as the count at outRate, to the nearest.
-export function samplesAtRate(samples, inRate, outRate) {
-  if (inRate === outRate) return samples;
-  return Math.floor((samples * outRate * 2 + inRate) / (inRate * 2));
-}
-
-// A CUE place in frames (75 a second) as a sample count at rate, to the
-// nearest sample.
-export function samplesOfFrames(frames, rate) {
-  return Math.floor((frames * rate * 2 + 75) / 150);
-}
+// What the browser's side of a recording needs beyond the module's rules
+// (side_rules.js): the part of a decoded file a song plays, how a file's
+// channels make the side's two, and the shaping of floats to 16 bits.
+// Pure: the browser's decoding is elsewhere.
+import { samplesOfFrames } from './side_rules.js';
 
 // The part of `decoded` source samples a song plays: { skip, count }.
 // span: null for a whole file, else { startFrames, endFrames } with
@@ -56,58 +45,6 @@ export function mixWeights(channels) {
   const sums = weights.reduce(([l, r], [wl, wr]) => [l + wl, r + wr], [0, 0]);
   const scale = 1 / Math.max(sums[0], sums[1], 1);
   return weights.map(([l, r]) => [l * scale, r * scale]);
-}
-
-// The lead-in's samples: seconds to the millisecond, as the program reads
-// --lead-in.
-export function leadInSamples(seconds, rate) {
-  const ms = Math.round(seconds * 1000);
-  return Math.floor(ms * rate / 1000);
-}
-
-// Where each song starts and how long the side plays, in samples, from the
-// songs' counts, the pause in whole seconds and the lead-in in samples.
-export function sideLayout(counts, gapSeconds, leadIn, rate) {
-  const starts = [];
-  let at = leadIn;
-  counts.forEach((count, i) => {
-    if (i > 0) at += gapSeconds * rate;
-    starts.push(at);
-    at += count;
-  });
-  return { starts, total: at };
-}
-
-// "1:02.345": samples as minutes, seconds and milliseconds, rounded up so
-// that a length never reads shorter than it plays.
-export function sampleTimeText(samples, rate) {
-  const ms = Math.ceil(samples * 1000 / rate);
-  return clockText(Math.floor(ms / 1000)) + '.' + String(ms % 1000).padStart(3, '0');
-}
-
-// "M:SS" (or "H:MM:SS") of whole seconds.
-export function clockText(seconds) {
-  const s = Math.max(0, Math.floor(seconds));
-  const h = Math.floor(s / 3600), m = Math.floor(s / 60) % 60, r = s % 60;
-  const two = (n) => String(n).padStart(2, '0');
-  return h ? h + ':' + two(m) + ':' + two(r) : m + ':' + two(r);
-}
-
-// The fit check: null when the side fits its window of maxSeconds, else
-// the message, naming the songs that play longer than their listed time.
-export function fitProblem(side, counts, total, leadIn, rate) {
-  if (total <= side.maxTime * rate) return null;
-  let text = 'The side plays ' + sampleTimeText(total, rate) + ', past its ' + clockText(side.maxTime);
-  const longer = [];
-  counts.forEach((count, i) => {
-    const song = side.songs[i];
-    if (count > song.seconds * rate) {
-      longer.push('song ' + (i + 1) + ', ' + song.title + ' plays ' + sampleTimeText(count, rate) + ', listed as ' + clockText(song.seconds));
-    }
-  });
-  if (longer.length) text += ': longer than listed: ' + longer.join('; ');
-  else if (leadIn > 0) text += ': the lead-in takes it past the window';
-  return text + '.';
 }
 
 // The 44-byte header of a 16-bit stereo WAV file of `frames` frames.

@@ -5,7 +5,8 @@
 // down as the program mixes), and,
 // with matched loudness, measured and given its gain. Only one song's
 // samples are held at a time.
-import { samplesAtRate, playedPart, mixWeights } from './side_samples.js';
+import { playedPart, mixWeights } from './side_samples.js';
+import { samplesAtRate } from './side_rules.js';
 import { sourceRate, vorbisSamples } from './source_rate.js';
 import { LoudnessMeter, loudnessGainDb } from './loudness.js';
 
@@ -26,7 +27,7 @@ export function yieldToPage() {
 // gainDb, loudness (LUFS or null) }. `song` carries its file and, for a
 // CUE track, span { startFrames, endFrames }.
 export async function songAudio(song, rate, loudnessTarget) {
-  const bytes = new Uint8Array(await song.file.arrayBuffer());
+  let bytes = new Uint8Array(await song.file.arrayBuffer());
   const fileRate = sourceRate(bytes.subarray(0, 1 << 16));
   const limit = vorbisSamples(bytes);
   // A file whose rate its bytes do not say is decoded at the side's rate,
@@ -38,10 +39,11 @@ export async function songAudio(song, rate, loudnessTarget) {
   } catch (_) {
     throw new Error(song.title + ': the browser cannot decode this file');
   }
+  bytes = null;
   const part = playedPart(decoded.length, decodeRate, song.span || null, limit);
   const count = samplesAtRate(part.count, decodeRate, rate);
   const stereo = mixedDown(decoded, part);
-  const channels = decodeRate === rate ? stereo.map((data) => exactly(data, 0, count)) : await resampled(stereo, decodeRate, rate, count);
+  const channels = decodeRate === rate ? stereo : await resampled(stereo, decodeRate, rate, count);
   const [left, right] = channels;
   let gainDb = 0, loudness = null;
   if (loudnessTarget !== null && loudnessTarget !== undefined) {
@@ -63,10 +65,15 @@ function exactly(data, skip, count) {
   return out;
 }
 
-// The played part of the decoded channels as the side's two.
+// The played part of the decoded channels as the side's two: views of
+// the decoded samples where they hold the whole part, so that a song's
+// samples are held once.
 function mixedDown(decoded, part) {
   const n = decoded.numberOfChannels;
-  const channel = (c) => exactly(decoded.getChannelData(c), part.skip, part.count);
+  const channel = (c) => {
+    const data = decoded.getChannelData(c);
+    return part.skip + part.count <= data.length ? data.subarray(part.skip, part.skip + part.count) : exactly(data, part.skip, part.count);
+  };
   if (n <= 2) return [channel(0), channel(n - 1)];
   const left = new Float32Array(part.count), right = new Float32Array(part.count);
   mixWeights(n).forEach(([wl, wr], c) => {

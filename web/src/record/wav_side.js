@@ -1,12 +1,70 @@
 // A side rendered as reelcalc-render renders it, into a 16-bit stereo WAV
 // file: the lead-in, each song's exact samples, the pauses as digital
-// silence, checked against the side's window before the file is made. It
-// streams song by song: one song's samples are held as floats at a time,
-// the rest as 16-bit parts of a Blob, which the browser may keep on disk.
-import { SampleShaper, INTEGERS, SPLIT, fitProblem, leadInSamples, wavHeader } from './side_samples.js';
+// silence, checked against the side's window (the module's fit check)
+// before the file is finished. It streams song by song into a sink: one
+// song's samples are held as floats at a time, and what is shaped goes on
+// to the sink at once, a file on disk (fileSink) or the parts of a Blob
+// (blobSink).
+import { SampleShaper, INTEGERS, SPLIT, wavHeader } from './side_samples.js';
+import { sidePlan } from './side_rules.js';
 import { songAudio, yieldToPage, PART } from './song_audio.js';
 
-const SILENCE_FRAMES = 1 << 16;
+const HEADER_BYTES = 44;
+const SILENCE = new Uint8Array(1 << 18);
+// Bytes gathered before they go on to a file: few, large writes.
+const FILE_PART = 4 << 20;
+
+// The side as a Blob made of small parts, which the browser may keep on
+// disk; for a browser that cannot write a file as it is made, and the
+// hooks. finish() resolves to the Blob.
+export function blobSink() {
+  const parts = [];
+  return {
+    async write(bytes) { parts.push(new Blob([bytes])); },
+    async finish(header) { return new Blob([header].concat(parts), { type: 'audio/wav' }); },
+    async abort() { parts.length = 0; },
+  };
+}
+
+// The side written into a file as it is made, through a writable stream
+// of the File System Access API (FileSystemWritableFileStream): the
+// header's place first, the samples as they come, then the header. The
+// browser keeps the writes aside until close(), so a side that fails or
+// is refused leaves the file as it was.
+export function fileSink(writable) {
+  let gathered = new Uint8Array(FILE_PART);
+  let filled = 0;
+  let started = false;
+  const flush = async () => {
+    if (!filled) return;
+    await writable.write(gathered.slice(0, filled));
+    filled = 0;
+  };
+  return {
+    async write(bytes) {
+      if (!started) { started = true; await writable.write(new Uint8Array(HEADER_BYTES)); }
+      for (let at = 0; at < bytes.length;) {
+        const n = Math.min(bytes.length - at, FILE_PART - filled);
+        gathered.set(bytes.subarray(at, at + n), filled);
+        filled += n;
+        at += n;
+        if (filled === FILE_PART) await flush();
+      }
+    },
+    async finish(header) {
+      if (!started) { started = true; await writable.write(new Uint8Array(HEADER_BYTES)); }
+      await flush();
+      await writable.write({ type: 'write', position: 0, data: header });
+      await writable.close();
+      gathered = null;
+      return null;
+    },
+    async abort() {
+      gathered = null;
+      await writable.abort().catch(() => {});
+    },
+  };
+}
 
 // How the samples hold 16-bit integers (SampleShaper.integers), looked
 // at in parts: 0 if any part holds none; SPLIT if any part is so (its
@@ -22,27 +80,35 @@ async function integersInParts(channels, count) {
   return found;
 }
 
-// The side's WAV file as a Blob: { blob, samples, starts, songs: [{ count,
-// gainDb, loudness }] }. side: a plan's side (songs with title, seconds and
-// file), options { rate, leadIn (seconds), loudness (LUFS or null) };
-// onSong(index) hears of each song as it starts.
-export async function renderSideWav(side, options, onSong) {
+// Renders the side into sink: resolves to { result (what the sink's
+// finish gave), samples, starts, songs: [{ count, gainDb, loudness }] }.
+// side: a plan's side (songs with title, seconds and file), options {
+// rate, leadIn (seconds), loudness (LUFS or null) }; onSong(index) hears
+// of each song as it starts. A side past its window, or a failed write,
+// aborts the sink and rejects with the reason.
+export async function renderSideWav(side, options, onSong, sink = blobSink()) {
+  try {
+    return await renderInto(side, options, onSong, sink);
+  } catch (error) {
+    await sink.abort();
+    throw error;
+  }
+}
+
+async function renderInto(side, options, onSong, sink) {
   const rate = options.rate || 44100;
-  const silence = new Blob([new Int16Array(SILENCE_FRAMES * 2)]);
-  const parts = [];
-  const pause = (frames) => {
-    for (; frames >= SILENCE_FRAMES; frames -= SILENCE_FRAMES) parts.push(silence);
-    if (frames > 0) parts.push(silence.slice(0, frames * 4));
+  const silence = async (frames) => {
+    for (let bytes = frames * 4; bytes > 0; bytes -= SILENCE.length) await sink.write(SILENCE.subarray(0, Math.min(bytes, SILENCE.length)));
   };
-  const lead = leadInSamples(options.leadIn || 0, rate);
-  pause(lead);
+  const lead = sidePlan({ gap: 0, maxTime: 0, songs: [] }, [], rate, options.leadIn).leadIn;
+  await silence(lead);
   let written = lead;
   const starts = [], songs = [];
   for (let i = 0; i < side.songs.length; ++i) {
     if (onSong) onSong(i);
     const song = side.songs[i];
     const audio = await songAudio(song, rate, options.loudness);
-    if (i > 0) { pause(side.gap * rate); written += side.gap * rate; }
+    if (i > 0) { await silence(side.gap * rate); written += side.gap * rate; }
     starts.push(written);
     const gain = 10 ** (audio.gainDb / 20);
     const channels = [audio.left, audio.right];
@@ -52,13 +118,14 @@ export async function renderSideWav(side, options, onSong) {
       const to = Math.min(audio.count, from + PART);
       const out = new Int16Array((to - from) * 2);
       shaper.shape(channels, from, to, out, integers);
-      parts.push(new Blob([out]));
+      await sink.write(new Uint8Array(out.buffer));
       await yieldToPage();
     }
     written += audio.count;
     songs.push({ count: audio.count, gainDb: audio.gainDb, loudness: audio.loudness });
   }
-  const problem = fitProblem(side, songs.map((s) => s.count), written, lead, rate);
-  if (problem) throw new Error(problem);
-  return { blob: new Blob([wavHeader(written, rate)].concat(parts), { type: 'audio/wav' }), samples: written, starts, songs };
+  const plan = sidePlan(side, songs.map((s) => s.count), rate, options.leadIn);
+  if (plan.problem) throw new Error(plan.problem);
+  const result = await sink.finish(wavHeader(written, rate));
+  return { result, samples: written, starts, songs };
 }

@@ -1,0 +1,113 @@
+// The rules of a recorded side, for the page's Record view: the same
+// functions reelcalc-render renders a side by (text/side_plan.h), so that
+// the page's samples, its fit check and its refusals are the program's.
+// Each answer is read from the buffer rc_record_answer() points at, which
+// stays valid until the next call here; the layout of each is written
+// beside its function.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "text/side_plan.h"
+
+namespace {
+
+std::string answer;
+
+void put_f64(double v) { answer.append(reinterpret_cast<const char*>(&v), 8); }
+void put_bytes(const std::string& bytes) {
+  const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+  answer.append(reinterpret_cast<const char*>(&size), 4);
+  answer += bytes;
+}
+
+// Reads the fields of a blob the page wrote: 32-bit numbers, 64-bit floats
+// and byte strings led by their length, in the order the caller knows.
+class Fields {
+ public:
+  Fields(const char* bytes, int size) : p_(bytes), end_(bytes + size) {}
+  std::uint32_t u32() {
+    std::uint32_t v = 0;
+    if (end_ - p_ >= 4) std::memcpy(&v, p_, 4);
+    p_ += std::min<std::ptrdiff_t>(4, end_ - p_);
+    return v;
+  }
+  std::int64_t i64() {
+    double v = 0;
+    if (end_ - p_ >= 8) std::memcpy(&v, p_, 8);
+    p_ += std::min<std::ptrdiff_t>(8, end_ - p_);
+    return static_cast<std::int64_t>(v);
+  }
+  std::string bytes() {
+    std::size_t size = u32();
+    std::string out(p_, std::min<std::size_t>(size, end_ - p_));
+    p_ += out.size();
+    return out;
+  }
+
+ private:
+  const char* p_;
+  const char* end_;
+};
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* rc_record_answer() { return answer.data(); }
+EMSCRIPTEN_KEEPALIVE int rc_record_answer_size() { return static_cast<int>(answer.size()); }
+
+// A source sample count at in_rate as the count at out_rate.
+EMSCRIPTEN_KEEPALIVE double rc_samples_at_rate(double samples, double in_rate, double out_rate) {
+  return static_cast<double>(reelcalc::samples_at_rate(static_cast<std::int64_t>(samples),
+                                                       static_cast<std::int64_t>(in_rate),
+                                                       static_cast<std::int64_t>(out_rate)));
+}
+
+// A CUE place in frames as a sample count at rate.
+EMSCRIPTEN_KEEPALIVE double rc_samples_of_frames(double frames, double rate) {
+  return static_cast<double>(reelcalc::samples_of_frames(static_cast<std::int64_t>(frames),
+                                                         static_cast<std::int64_t>(rate)));
+}
+
+// A length in samples as reelcalc-render writes it ("1:02.345").
+EMSCRIPTEN_KEEPALIVE void rc_sample_time_text(double samples, double rate) {
+  answer = reelcalc::sample_time_text(static_cast<std::int64_t>(samples), static_cast<int>(rate));
+}
+
+// A side's plan of samples and its fit check. The blob: rate, gap (whole
+// seconds), the window's maximum (seconds), the lead-in (milliseconds) as
+// 64-bit floats, the song count as a 32-bit number, and each song's listed
+// seconds and samples (at the side's rate) as floats and its title as
+// bytes. The answer: the lead-in's samples, the side's samples and each
+// song's start (floats), then the refusal (bytes, empty when it fits).
+EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
+  Fields in(blob, size);
+  const std::int64_t rate = in.i64();
+  const std::int64_t gap = in.i64();
+  const std::int64_t max_seconds = in.i64();
+  const std::int64_t lead_in = reelcalc::lead_in_samples(in.i64(), rate);
+  std::vector<reelcalc::FitSong> songs(in.u32());
+  for (reelcalc::FitSong& song : songs) {
+    song.listed_seconds = in.i64();
+    song.samples = in.i64();
+    song.title = in.bytes();
+  }
+  const std::int64_t total = reelcalc::side_samples(songs, gap, lead_in, rate);
+  answer.clear();
+  put_f64(static_cast<double>(lead_in));
+  put_f64(static_cast<double>(total));
+  std::int64_t at = lead_in;
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    if (i > 0) at += gap * rate;
+    put_f64(static_cast<double>(at));
+    at += songs[i].samples;
+  }
+  put_bytes(reelcalc::side_fit_problem(songs, total, max_seconds, lead_in, static_cast<int>(rate)));
+}
+
+}  // extern "C"

@@ -1,0 +1,155 @@
+// A whole C120 saved from the Record view: both 60-minute sides written to
+// the files chosen as they are made, each with reelcalc-render's sample
+// count, while the browser's processes hold a song at a time, never a
+// side: no process's peak rises by more than a song's worth while it saves
+// (a side is 635 MB as a WAV file).
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { spawnSync } = require('child_process');
+const { launch, openPage } = require('./browser');
+
+const renderBinary = process.env.REELCALC_RENDER_BINARY || '';
+const SONGS = 30;
+const SONG_SECONDS = 240;
+const RATE = 44100;
+
+// A mono 16-bit WAV file of a tone, `seconds` long at `rate`.
+function toneWav(seconds, rate, frequency) {
+  const frames = seconds * rate;
+  const b = Buffer.alloc(44 + frames * 2);
+  b.write('RIFF', 0, 'latin1'); b.writeUInt32LE(36 + frames * 2, 4); b.write('WAVEfmt ', 8, 'latin1');
+  b.writeUInt32LE(16, 16); b.writeUInt16LE(1, 20); b.writeUInt16LE(1, 22); b.writeUInt32LE(rate, 24);
+  b.writeUInt32LE(rate * 2, 28); b.writeUInt16LE(2, 32); b.writeUInt16LE(16, 34);
+  b.write('data', 36, 'latin1'); b.writeUInt32LE(frames * 2, 40);
+  for (let i = 0; i < frames; ++i) b.writeInt16LE(Math.round(3000 * Math.sin(2 * Math.PI * frequency * i / rate)), 44 + 2 * i);
+  return b;
+}
+
+// The peak resident memory (VmHWM, bytes) of each process started under
+// this one: the browser and every process it made.
+function browserPeaks() {
+  const parents = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = fs.readFileSync('/proc/' + pid + '/stat', 'latin1');
+      parents.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch (_) { /* gone */ }
+  }
+  const under = (pid) => { for (let p = parents.get(pid); p; p = parents.get(p)) if (p === process.pid) return true; return false; };
+  const peaks = [];
+  for (const pid of parents.keys()) {
+    if (!under(pid)) continue;
+    try {
+      const status = fs.readFileSync('/proc/' + pid + '/status', 'latin1');
+      const name = status.match(/^Name:\s*(.*)$/m)[1];
+      const hwm = status.match(/^VmHWM:\s*(\d+) kB$/m);
+      const rss = status.match(/^VmRSS:\s*(\d+) kB$/m);
+      const type = (fs.readFileSync('/proc/' + pid + '/cmdline', 'latin1').match(/--type=([a-z-]+)/) || [, 'browser'])[1];
+      if (hwm) peaks.push({ pid, name, type, peak: Number(hwm[1]) * 1024, now: Number(rss[1]) * 1024 });
+    } catch (_) { /* gone */ }
+  }
+  return peaks;
+}
+
+// Starts each process's peak afresh (Linux's clear_refs), so that the
+// peaks read after are those of what came since.
+function resetPeaks() {
+  for (const { pid } of browserPeaks()) {
+    try { fs.writeFileSync('/proc/' + pid + '/clear_refs', '5'); } catch (_) { /* gone */ }
+  }
+}
+
+// A save picker whose writable stream counts what reaches the file and
+// keeps its header, as the browser's own would take it.
+async function countingPicker(page) {
+  const seen = { files: [] };
+  await page.exposeFunction('testSaved', (name, size, header, ended) => { seen.files.push({ name, size, header: Buffer.from(header), ended }); });
+  await page.evaluate(() => {
+    window.showSaveFilePicker = async (options) => ({
+      name: options.suggestedName,
+      async createWritable() {
+        let at = 0, size = 0, header = [];
+        return {
+          async write(chunk) {
+            const positioned = chunk && chunk.type === 'write';
+            const data = positioned ? chunk.data : chunk;
+            if (positioned) at = chunk.position;
+            if (at === 0) header = [...data.subarray(0, 44)];
+            at += data.length;
+            size = Math.max(size, at);
+          },
+          async close() { await window.testSaved(options.suggestedName, size, header, 'closed'); },
+          async abort() { await window.testSaved(options.suggestedName, size, header, 'aborted'); },
+        };
+      },
+    });
+  });
+  return seen;
+}
+
+test('both sides of a C120 saved whole, each as reelcalc-render counts it, the browser\'s memory bounded by a song', { skip: !renderBinary && 'REELCALC_RENDER_BINARY is not set: no reelcalc-render to compare with' }, async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-c120-'));
+  const browser = await launch();
+  try {
+    const tone = toneWav(SONG_SECONDS, RATE, 440);
+    const files = [];
+    for (let i = 1; i <= SONGS; ++i) {
+      const file = path.join(folder, 'song-' + String(i).padStart(2, '0') + '.wav');
+      if (i === 1) fs.writeFileSync(file, tone); else fs.linkSync(files[0], file);
+      files.push(file);
+    }
+    const page = await openPage(browser.context);
+    await page.setInputFiles('#audio-files', files);
+    await page.waitForFunction((n) => new RegExp('^' + n + ' songs? read from the files').test(document.getElementById('song-messages').textContent), SONGS, { timeout: 120000 });
+    await page.selectOption('#tape-kind', 'limits');
+    await page.fill('#min-time', '60:00');
+    await page.fill('#max-time', '60:00');
+    await page.fill('#gap', '0');
+    await page.check('input[name="sides"][value="both"]');
+    await page.fill('#best-n', '1');
+    const before = await page.evaluate(() => document.body.dataset.done || '');
+    await page.click('#plan');
+    await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before, { timeout: 120000 });
+    assert.strictEqual(await page.textContent('#plan-status'), '1 plan.');
+    const seen = await countingPicker(page);
+    const resident = new Map(browserPeaks().map((p) => [p.pid, p.now]));
+    resetPeaks();
+    for (const [s, letter] of [[0, 'A'], [1, 'B']]) {
+      await page.click('#download-side-' + letter.toLowerCase());
+      const name = 'plan-1-side-' + letter + '.wav';
+      await page.waitForFunction((n) => document.getElementById('record-status').textContent.startsWith(n), name, { timeout: 600000 });
+      assert.match(await page.textContent('#record-status'), new RegExp('^' + name.replace(/\./g, '\\.') + ': 60:00, 158,760,000 samples a channel at 44100 a second\\.$'));
+      const saved = seen.files[s];
+      assert.deepStrictEqual([saved.name, saved.ended], [name, 'closed']);
+      // The program's count for the same playlist.
+      const playlist = path.join(folder, 'side-' + letter + '.m3u8');
+      fs.writeFileSync(playlist, Buffer.from(await page.evaluate((i) => [...window.reelcalc.m3u8Bytes(i)], s)));
+      const out = path.join(folder, 'native.flac');
+      const run = spawnSync(renderBinary, ['--rate=44100', '-o', out, playlist], { encoding: 'utf8' });
+      assert.strictEqual(run.status, 0, run.stderr);
+      fs.rmSync(out, { force: true });
+      const samples = Number(run.stdout.match(/\((\d+) samples at 44100 Hz\)/)[1]);
+      assert.strictEqual(saved.header.toString('latin1', 0, 4), 'RIFF');
+      assert.strictEqual(saved.header.readUInt32LE(40), samples * 4, 'side ' + letter + ': the data chunk');
+      assert.strictEqual(saved.size, 44 + samples * 4, 'side ' + letter + ': the file\'s size');
+    }
+    // A 4-minute song at 44100 Hz is 42 MB as a file and 85 MB as the
+    // browser's decoded floats, which it makes twice over as it decodes.
+    const peaks = browserPeaks();
+    assert.ok(peaks.length >= 2, JSON.stringify(peaks));
+    console.log('peaks while saving (MB): ' + peaks.map((p) => p.type + ' ' + Math.round((resident.get(p.pid) || 0) / 1048576) + ' before, ' + Math.round(p.peak / 1048576) + ' at the peak').join('; '));
+    for (const { pid, type, peak } of peaks) {
+      const rise = peak - (resident.get(pid) || 0);
+      assert.ok(rise < 300 * 1024 * 1024, type + ' process ' + pid + ' rose by ' + Math.round(rise / 1048576) + ' MB while saving');
+    }
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  } finally {
+    await browser.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});

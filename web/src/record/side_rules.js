@@ -1,0 +1,76 @@
+// The rules of a recorded side from the page's module (src/web/web_record.cc
+// over text/side_plan.h), the functions reelcalc-render renders a side by:
+// rates and CUE frames to samples, the lead-in, each song's start, the fit
+// check and the texts of its refusal. The view hands the module over once
+// it is loaded (useModule); Node's tests hand over one of their own.
+import { moduleBytes } from '../module_bytes.js';
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+let Module = null;
+let withBytes = null;
+
+export function useModule(module) {
+  Module = module;
+  withBytes = moduleBytes(module).withBytes;
+}
+
+function answerBytes() {
+  const pointer = Module._rc_record_answer();
+  return Module.HEAPU8.slice(pointer, pointer + Module._rc_record_answer_size());
+}
+
+// A source sample count at inRate as the count at outRate, to the nearest.
+export function samplesAtRate(samples, inRate, outRate) {
+  return Module._rc_samples_at_rate(samples, inRate, outRate);
+}
+
+// A CUE place in frames (75 a second) as a sample count at rate.
+export function samplesOfFrames(frames, rate) {
+  return Module._rc_samples_of_frames(frames, rate);
+}
+
+// "1:02.345": samples as the program writes a length, rounded up.
+export function sampleTimeText(samples, rate) {
+  Module._rc_sample_time_text(samples, rate);
+  return decoder.decode(answerBytes());
+}
+
+// The lead-in of `seconds` (to the millisecond) as samples at rate.
+export function leadInSamples(seconds, rate) {
+  return sidePlan({ gap: 0, maxTime: 0, songs: [] }, [], rate, seconds).leadIn;
+}
+
+// A side's plan of samples: { leadIn, total, starts, problem } from the
+// songs' samples at rate (counts, one a song) and the lead-in in seconds;
+// problem is the program's refusal as the page says it (a sentence), or
+// null when the side fits its window.
+export function sidePlan(side, counts, rate, leadInSeconds) {
+  const titles = side.songs.map((song) => encoder.encode(song.title));
+  const size = 36 + titles.reduce((n, t) => n + 20 + t.length, 0);
+  const blob = new Uint8Array(size);
+  const view = new DataView(blob.buffer);
+  let at = 0;
+  const f64 = (v) => { view.setFloat64(at, v, true); at += 8; };
+  f64(rate); f64(side.gap || 0); f64(side.maxTime); f64(Math.round((leadInSeconds || 0) * 1000));
+  view.setUint32(at, titles.length, true); at += 4;
+  titles.forEach((title, i) => {
+    f64(side.songs[i].seconds); f64(counts[i]);
+    view.setUint32(at, title.length, true); at += 4;
+    blob.set(title, at); at += title.length;
+  });
+  withBytes([blob], (b, n) => Module._rc_side_plan(b, n));
+  const answer = answerBytes();
+  const a = new DataView(answer.buffer);
+  const starts = [];
+  for (let i = 0; i < titles.length; ++i) starts.push(a.getFloat64(16 + 8 * i, true));
+  const textAt = 16 + 8 * titles.length;
+  const problem = decoder.decode(answer.subarray(textAt + 4, textAt + 4 + a.getUint32(textAt, true)));
+  return { leadIn: a.getFloat64(0, true), total: a.getFloat64(8, true), starts, problem: problem ? sentence(problem) : null };
+}
+
+// The program's message as the page's sentence: a capital and a stop.
+function sentence(text) {
+  return text.charAt(0).toUpperCase() + text.slice(1) + '.';
+}
