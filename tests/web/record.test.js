@@ -522,3 +522,107 @@ async function replan(page) {
   await page.click('#plan');
   await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before, { timeout: 60000 });
 }
+
+// A mono 16-bit WAV file of a quiet tone, `seconds` long at 8 kHz.
+function toneWav(seconds) {
+  const rate = 8000, frames = seconds * rate;
+  const b = Buffer.alloc(44 + frames * 2);
+  b.write('RIFF', 0, 'latin1'); b.writeUInt32LE(36 + frames * 2, 4); b.write('WAVEfmt ', 8, 'latin1');
+  b.writeUInt32LE(16, 16); b.writeUInt16LE(1, 20); b.writeUInt16LE(1, 22); b.writeUInt32LE(rate, 24);
+  b.writeUInt32LE(rate * 2, 28); b.writeUInt16LE(2, 32); b.writeUInt16LE(16, 34);
+  b.write('data', 36, 'latin1'); b.writeUInt32LE(frames * 2, 40);
+  for (let i = 0; i < frames; ++i) b.writeInt16LE(Math.round(2000 * Math.sin(2 * Math.PI * 440 * i / rate)), 44 + 2 * i);
+  return b;
+}
+
+// reelcalc-render's refusal of the page's side playlist of plan 1 (side
+// s), as the page writes a sentence: its message after the file's name,
+// the side's own words.
+function programRefusal(page, folder, args, s = 0) {
+  return page.evaluate((i) => [...window.reelcalc.m3u8Bytes(i)], s).then((playlist) => {
+    fs.writeFileSync(path.join(folder, 'plan-1.m3u8'), Buffer.from(playlist));
+    const out = path.join(folder, 'refused.wav');
+    const run = spawnSync(renderBinary, [...args, '-o', out, path.join(folder, 'plan-1.m3u8')], { encoding: 'utf8' });
+    assert.strictEqual(run.status, 1, run.stderr);
+    assert.ok(!fs.existsSync(out));
+    // The program's last words say that no file was left: the page says so
+    // its own way.
+    const message = run.stderr.trim().replace(/^reelcalc-render: [^:]*: /, '').replace(/; nothing written$/, '');
+    return message.charAt(0).toUpperCase() + message.slice(1) + '.';
+  });
+}
+
+// Each side the program refuses, the page refuses in the same words: the
+// hook's side, the buttons before a click, and Play after one (at the rate
+// the browser's audio plays at).
+test('the page refuses the sides reelcalc-render refuses, to the text: an hour and more, a lead-in past the window, a song longer than listed', { skip: !renderBinary && 'REELCALC_RENDER_BINARY is not set: no reelcalc-render to compare with' }, async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-refusals-'));
+  try {
+    for (const name of FILES) fs.copyFileSync(fileOf(name), path.join(folder, name));
+    fs.writeFileSync(path.join(folder, 'hour.wav'), toneWav(3600));
+    const cases = [
+      ['a lead-in past the window', async () => pageWithPlan(), 30, 8000],
+      ['a song longer than listed', async () => {
+        // tone.flac plays 1.25 s: listed as 0:01, the side's window ends
+        // where its listed times do.
+        const page = await pageWithPlan();
+        const n = FILES.indexOf('tone.flac') + 1;
+        await page.fill('#song-table tbody tr:nth-child(' + n + ') td.time input', '0:01');
+        await page.press('#song-table tbody tr:nth-child(' + n + ') td.time input', 'Tab');
+        const caption = await page.textContent('#song-caption');
+        const [m, sec] = caption.match(/(\d+):(\d\d) in all/).slice(1).map(Number);
+        const total = m * 60 + sec + FILES.length - 1;
+        await page.fill('#min-time', String(total));
+        await page.fill('#max-time', String(total));
+        await replan(page);
+        assert.strictEqual(await page.textContent('#plan-status'), '1 plan.');
+        return page;
+      }, 10, 8000],
+      ['an hour and more', async () => {
+        const page = await openPage(browser.context);
+        await page.setInputFiles('#audio-files', [path.join(folder, 'hour.wav')]);
+        await page.waitForFunction(() => /songs? read from the files/.test(document.getElementById('song-messages').textContent));
+        await page.selectOption('#tape-kind', 'limits');
+        await page.fill('#min-time', '60:00');
+        await page.fill('#max-time', '60:00');
+        await page.check('input[name="sides"][value="one"]');
+        await page.fill('#best-n', '1');
+        await replan(page);
+        assert.strictEqual(await page.textContent('#plan-status'), '1 plan.');
+        return page;
+      }, 1, 8000],
+    ];
+    for (const [what, open, leadIn, rate] of cases) {
+      const page = await open();
+      const theirs = await programRefusal(page, folder, ['--rate=' + rate, '--lead-in=' + leadIn]);
+      assert.match(theirs, what === 'a song longer than listed' ? /^The side plays .*: longer than listed: song 6, Flac Tone plays 0:01.251, listed as 0:01\.$/ : /^The side plays /, what);
+      const ours = await page.evaluate((o) => window.reelcalc.renderSide(1, 'A', o).then(() => 'made', (e) => e.message), { rate, leadIn });
+      assert.strictEqual(ours, theirs, what + ': the hook');
+      // The buttons say so before a click, at the WAV file's rate, once the
+      // songs' lengths are read (decoded, where their bytes leave them open).
+      await withoutSavePicker(page);
+      await page.fill('#record-lead-in', String(leadIn));
+      const at44100 = await programRefusal(page, folder, ['--rate=44100', '--lead-in=' + leadIn]);
+      await shownText(page, '#record-why-a', 'Not now: ' + at44100);
+      assert.ok(await page.isDisabled('#play-side-a'), what);
+      assert.ok(await page.isDisabled('#download-side-a'), what);
+      await page.click('#download-side-a', { force: true });
+      await shownText(page, '#record-status', at44100);
+      // Play, at the rate the browser's audio plays at (the WAV file's rate
+      // chosen the same), clicked before the reason may be known.
+      const deviceRate = await page.evaluate(async () => { const c = new AudioContext(); const r = c.sampleRate; await c.close(); return r; });
+      const atDevice = await programRefusal(page, folder, ['--rate=' + deviceRate, '--lead-in=' + leadIn]);
+      if ([44100, 48000].includes(deviceRate)) await page.selectOption('#record-rate', String(deviceRate));
+      await page.fill('#record-lead-in', String(leadIn));
+      await page.click('#play-side-a', { force: true });
+      await page.waitForFunction(() => /^The side plays /.test(document.getElementById('record-status').textContent));
+      assert.strictEqual(await page.textContent('#record-status'), atDevice, what + ': Play');
+      assert.ok(await page.evaluate(() => document.getElementById('record-player').hidden), what + ': nothing plays');
+      if (what === 'an hour and more') await screenshotOf(page, '#record-view', 'record-past-window-desktop-light');
+      assert.deepStrictEqual(page.errors, [], what);
+      await page.close();
+    }
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});

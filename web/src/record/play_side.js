@@ -69,12 +69,31 @@ export class SidePlayer {
     if (this.deviceLate) { this.deviceLate = false; this.onChange(); }
     this.rate = this.context.sampleRate;
     this.leadIn = leadInSamples(this.options.leadIn || 0, this.rate) / this.rate;
+    const checks = this.options.checks || {};
     try {
+      // A side past its window is refused before it plays, as its file is.
+      const refused = checks.before ? await checks.before(this.rate) : null;
+      if (refused) throw new Error(refused);
+      const counts = [];
       // Counted in samples, so that no start drifts from its sample.
       let start = leadInSamples(this.options.leadIn || 0, this.rate);
       for (let i = 0; i < this.side.songs.length && !this.ended; ++i) {
         const audio = await songAudio(this.side.songs[i], this.rate, this.options.loudness);
         if (this.ended) return;
+        counts.push(audio.count);
+        if (checks.soFar && checks.soFar(counts, this.rate)) {
+          // Past its window already: nothing more plays, and the rest is
+          // decoded only for the side's length, to refuse it in the words
+          // its file is refused in.
+          this.silence();
+          this.refusing = true;
+          this.onChange();
+          for (let j = i + 1; j < this.side.songs.length && !this.ended; ++j) {
+            counts.push((await songAudio(this.side.songs[j], this.rate, null)).count);
+          }
+          if (this.ended) return;
+          throw new Error(checks.soFar(counts, this.rate));
+        }
         if (i > 0) start += this.side.gap * this.rate;
         if (this.sideStart === null) this.sideStart = Math.max(this.pressed + COUNTDOWN_SECONDS, this.now() + MARGIN);
         const at = this.sideStart + start / this.rate;
@@ -143,12 +162,17 @@ export class SidePlayer {
     return { phase: 'playing', time, song, next, nextIn };
   }
 
+  // Stops every song scheduled.
+  silence() {
+    for (const source of this.sources) { try { source.stop(); } catch (_) { /* not started */ } }
+  }
+
   // Ends the side at once.
   stop() {
     if (this.ended) return;
     this.ended = true;
     this.onStopped();
-    for (const source of this.sources) { try { source.stop(); } catch (_) { /* not started */ } }
+    this.silence();
     if (this.context) this.context.close().catch(() => {});
     this.onChange();
   }

@@ -7,7 +7,9 @@
 // and the view says which.
 import { SidePlayer, useTestClock } from './play_side.js';
 import { renderSideWav, fileSink, blobSink } from './wav_side.js';
-import { useModule } from './side_rules.js';
+import { useModule, sidePlan } from './side_rules.js';
+import { sideCounts, useReaders } from './side_lengths.js';
+import { songAudio } from './song_audio.js';
 import { engine, moduleReady } from '../page/engine_here.js';
 
 // A time as the program writes it ("4:05", "60:00").
@@ -38,6 +40,9 @@ let page = null;  // the page's hooks: see wireRecord
 let player = null;
 let playing = null;  // { side, s }
 let busy = null;     // { side, s }: a side's file is being made
+// The fit check of the chosen plan's sides before they are decoded, at the
+// WAV file's rate and lead-in: why[s], the refusal or null, once read.
+let fit = { key: null, why: [] };
 
 function sideLabel(side) { return side.name ? 'side ' + side.name : 'the side'; }
 
@@ -126,7 +131,37 @@ function blockedWhy(s) {
   if (opts.problem) return opts.problem;
   if (playing) return capital(sideLabel(playing.side)) + ' is playing: stop it first.';
   if (busy) return capital(sideLabel(busy.side)) + ' is being saved: wait until its file is made.';
-  return missingWhy(withFiles(plan.sides[s]).missing);
+  return missingWhy(withFiles(plan.sides[s]).missing) || fitWhy(plan, opts)[s] || null;
+}
+
+// The sides' refusals as far as their files' lengths tell, read once for
+// each plan, lead-in and rate; the view is drawn again when they are in.
+function fitWhy(plan, opts) {
+  const key = [page.state.results && page.state.results.blocks ? plan.number : 0, opts.leadIn, opts.rate,
+    plan.sides.map((side) => side.songs.map((song) => song.number + ':' + song.seconds).join(',')).join('|')].join(' ');
+  if (fit.key === key && fit.results === page.state.results) return fit.why;
+  const here = { key, results: page.state.results, why: [] };
+  fit = here;
+  Promise.all(plan.sides.map((side) => fitProblem(withFiles(side).side, opts.rate, opts.leadIn))).then((why) => {
+    if (fit !== here) return;
+    here.why = why;
+    if (why.some(Boolean)) renderSides();
+  }, () => { /* a song the browser cannot decode: said when it is played or saved */ });
+  return here.why;
+}
+
+// The side's refusal at rate before it plays or is saved, or null where it
+// fits: from its files' lengths where they say it fits even at their
+// longest; else the songs whose bytes leave it open are decoded for their
+// counts, as the side would be.
+async function fitProblem(side, rate, leadIn) {
+  if (side.songs.some((song) => !song.file)) return null;
+  const { counts, exact } = await sideCounts(side, rate);
+  if (counts.every((count) => count !== null) && !sidePlan(side, counts, rate, leadIn).problem) return null;
+  for (let i = 0; i < counts.length; ++i) {
+    if (!exact[i]) counts[i] = (await songAudio(side.songs[i], rate, null)).count;
+  }
+  return sidePlan(side, counts, rate, leadIn).problem;
 }
 
 function missingWhy(missing) {
@@ -272,9 +307,15 @@ async function playSide(s) {
   playing = { side, s };
   const playingText = 'Playing ' + sideLabel(side) + ' of plan ' + plan.number + '.';
   const lateText = 'The browser\'s audio output has not started yet: the side plays once it does, or Stop ends it.';
-  player = new SidePlayer(side, opts, () => {
+  const checks = {
+    before: (rate) => fitProblem(side, rate, opts.leadIn),
+    soFar: (counts, rate) => sidePlan(Object.assign({}, side, { songs: side.songs.slice(0, counts.length) }), counts, rate, opts.leadIn).problem,
+  };
+  player = new SidePlayer(side, Object.assign({ checks }, opts), () => {
     showPlayer();
-    if (player) setStatus(player.deviceLate ? lateText : playingText, player.deviceLate);
+    if (!player) return;
+    if (player.refusing) setStatus('The side runs past its window: its length is being read to say by how much…', true);
+    else setStatus(player.deviceLate ? lateText : playingText, player.deviceLate);
   });
   $('record-player').hidden = false;
   renderSides();
@@ -359,7 +400,11 @@ export const recordView = {
 // hooks: { state, filesOf(path), planOf(results, i), download(name, blob, type) }.
 export function wireRecord(hooks) {
   page = hooks;
-  moduleReady.then(useModule);
+  moduleReady.then((Module) => {
+    useModule(Module);
+    useReaders(Module);
+    renderSides();
+  });
   build();
 }
 
