@@ -61,7 +61,9 @@ message(STATUS "The web page is built: ${PROJECT_BINARY_DIR}/web/reelcalc.html")
 set(REELCALC_PAGE ${PROJECT_BINARY_DIR}/web/reelcalc.html)
 file(GLOB_RECURSE REELCALC_PAGE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/core/* ${PROJECT_SOURCE_DIR}/src/text/* ${PROJECT_SOURCE_DIR}/src/web/*
-  ${PROJECT_SOURCE_DIR}/src/port/* ${PROJECT_SOURCE_DIR}/web/src/*)
+  ${PROJECT_SOURCE_DIR}/src/port/* ${PROJECT_SOURCE_DIR}/src/audio/loudness.*
+  ${PROJECT_SOURCE_DIR}/src/audio/sample_shaper.* ${PROJECT_SOURCE_DIR}/third_party/libebur128/*
+  ${PROJECT_SOURCE_DIR}/web/src/*)
 add_custom_command(
   OUTPUT ${REELCALC_PAGE}
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/build-web ${PROJECT_BINARY_DIR}/web

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/loudness.h"
+#include "audio/sample_shaper.h"
 #include "text/side_plan.h"
 
 namespace {
@@ -109,5 +111,57 @@ EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
   }
   put_bytes(reelcalc::side_fit_problem(songs, total, max_seconds, lead_in, static_cast<int>(rate)));
 }
+
+// A loudness meter at rate (libebur128, as reelcalc-render measures a
+// song), or null; rc_loudness_add feeds it `frames` interleaved stereo
+// frames of floats; the integrated loudness is in LUFS (-inf for
+// silence), the true peak linear; rc_loudness_close ends it.
+EMSCRIPTEN_KEEPALIVE reelcalc::LoudnessMeter* rc_loudness_open(int rate) {
+  auto* meter = new reelcalc::LoudnessMeter(rate);
+  if (meter->ok()) return meter;
+  delete meter;
+  return nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE void rc_loudness_add(reelcalc::LoudnessMeter* meter, const float* samples,
+                                          int frames) {
+  meter->add(samples, static_cast<std::size_t>(frames));
+}
+
+EMSCRIPTEN_KEEPALIVE double rc_loudness_integrated(const reelcalc::LoudnessMeter* meter) {
+  return meter->integrated();
+}
+
+EMSCRIPTEN_KEEPALIVE double rc_loudness_true_peak(const reelcalc::LoudnessMeter* meter) {
+  return meter->true_peak();
+}
+
+EMSCRIPTEN_KEEPALIVE void rc_loudness_close(reelcalc::LoudnessMeter* meter) { delete meter; }
+
+// The gain in dB that brings a song to target LUFS under the true-peak
+// ceiling, as reelcalc-render gives it.
+EMSCRIPTEN_KEEPALIVE double rc_loudness_gain_db(double integrated, double true_peak,
+                                                double target) {
+  return reelcalc::loudness_gain_db(integrated, true_peak, target);
+}
+
+// The dither of reelcalc-render's songs: a shaper to 16 bits with a gain,
+// passing exact samples bit for bit, its noise from seed (the song's
+// number); rc_shaper_shape shapes `count` floats into 16-bit integers.
+EMSCRIPTEN_KEEPALIVE reelcalc::SampleShaper* rc_shaper_open(double gain, int exact, double seed) {
+  return new reelcalc::SampleShaper(16, gain, exact != 0, static_cast<std::uint64_t>(seed));
+}
+
+EMSCRIPTEN_KEEPALIVE void rc_shaper_shape(reelcalc::SampleShaper* shaper, const float* in,
+                                          int count, std::int16_t* out) {
+  static std::vector<std::int32_t> shaped;
+  shaped.resize(static_cast<std::size_t>(count));
+  shaper->shape(in, shaped.size(), shaped.data());
+  for (int i = 0; i < count; ++i) {
+    out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(shaped[i], -32768, 32767));
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE void rc_shaper_close(reelcalc::SampleShaper* shaper) { delete shaper; }
 
 }  // extern "C"

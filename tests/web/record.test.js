@@ -226,7 +226,9 @@ test('a side downloaded as WAV has reelcalc-render\'s length to the sample and i
     }
     // Matched loudness: each song of the page's side measures as the same
     // song of the program's, within half a LU, and near the target.
-    const { LoudnessMeter } = await import(pathToFileURL(path.join(settings.top, 'web', 'src', 'record', 'loudness.js')).href);
+    const record = (name) => import(pathToFileURL(path.join(settings.top, 'web', 'src', 'record', name)).href);
+    const { LoudnessMeter } = await record('loudness.js');
+    (await record('side_rules.js')).useModule(await require(path.join(path.dirname(settings.page), 'module', 'reelcalc-module.js'))());
     const loudnessOf = (wav, from, to) => {
       const meter = new LoudnessMeter(wav.rate);
       const channel = (data) => Float32Array.from(data.subarray(from, to), (x) => x / 32768);

@@ -1,4 +1,5 @@
-// The Record view's pure modules in Node: the loudness meter against
+// The Record view's modules in Node, over the page's WebAssembly module
+// where the rules are reelcalc-render's: the loudness meter (libebur128) against
 // signals of known loudness and true peak, the gain rule, the samples a
 // side's parts take (reelcalc-render's rules), the rates and counts read
 // from the render fixtures' bytes, and the WAV header.
@@ -14,6 +15,12 @@ const load = (name) => import(pathToFileURL(path.join(top, 'web', 'src', 'record
 const fixtures = path.join(top, 'tests', 'fixtures', 'render');
 // The page's module as the build made it, beside the page.
 const moduleFile = path.join(path.dirname(process.env.REELCALC_PAGE || path.join(top, 'build-web', 'reelcalc.html')), 'module', 'reelcalc-module.js');
+
+// The record's rules, the meter and the shaper come from the page's module.
+test.before(async () => {
+  const { useModule } = await load('side_rules.js');
+  useModule(await require(moduleFile)());
+});
 
 function sine(rate, seconds, dbfs, frequency = 997, phase = 0) {
   const out = new Float32Array(Math.round(seconds * rate));
@@ -91,8 +98,7 @@ test('the gain reaches the target, lowered below the true-peak ceiling; silence 
 });
 
 test('a side\'s samples by reelcalc-render\'s rules, from the module: rates to the nearest, CUE frames, lead-in, pauses, the fit', async () => {
-  const { useModule, samplesAtRate, samplesOfFrames, leadInSamples, sidePlan, sampleTimeText } = await load('side_rules.js');
-  useModule(await require(moduleFile)());
+  const { samplesAtRate, samplesOfFrames, leadInSamples, sidePlan, sampleTimeText } = await load('side_rules.js');
   const { playedPart } = await load('side_samples.js');
   // The nearest sample, halves away from zero (as the program's integers round).
   for (const [samples, from, to, expected] of [[10500, 8000, 44100, 57881], [52800, 48000, 44100, 48510], [1, 44100, 8000, 0],

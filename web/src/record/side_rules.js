@@ -16,6 +16,32 @@ export function useModule(module) {
   withBytes = moduleBytes(module).withBytes;
 }
 
+// A buffer of floats in the module's memory, grown as asked and reused.
+let floatBuffer = { pointer: 0, count: 0 };
+function floats(count) {
+  if (count > floatBuffer.count) {
+    if (floatBuffer.pointer) Module._free(floatBuffer.pointer);
+    floatBuffer = { pointer: Module._malloc(count * 4), count };
+  }
+  return new Float32Array(Module.HEAPU8.buffer, floatBuffer.pointer, count);
+}
+let intBuffer = { pointer: 0, count: 0 };
+function ints(count) {
+  if (count > intBuffer.count) {
+    if (intBuffer.pointer) Module._free(intBuffer.pointer);
+    intBuffer = { pointer: Module._malloc(count * 2), count };
+  }
+  return new Int16Array(Module.HEAPU8.buffer, intBuffer.pointer, count);
+}
+
+// fn(Module, floats(count), ints(count)) for the record's other modules:
+// the buffers are views of the module's memory, good until its next call
+// that may grow it.
+export function moduleCall(fn) {
+  if (!Module) throw new Error('the page\'s module is not loaded yet');
+  return fn(Module, floats, ints);
+}
+
 function answerBytes() {
   const pointer = Module._rc_record_answer();
   return Module.HEAPU8.slice(pointer, pointer + Module._rc_record_answer_size());

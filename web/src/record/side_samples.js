@@ -2,7 +2,7 @@
 // (side_rules.js): the part of a decoded file a song plays, how a file's
 // channels make the side's two, and the shaping of floats to 16 bits.
 // Pure: the browser's decoding is elsewhere.
-import { samplesOfFrames } from './side_rules.js';
+import { samplesOfFrames, moduleCall } from './side_rules.js';
 
 // The part of `decoded` source samples a song plays: { skip, count }.
 // span: null for a whole file, else { startFrames, endFrames } with
@@ -68,14 +68,17 @@ export function wavHeader(frames, rate) {
   return new Uint8Array(header.buffer);
 }
 
-// Floats at +-1 full scale to 16-bit samples, interleaved stereo. Where
-// every sample is already a 16-bit integer scaled and no gain is applied,
-// they pass bit for bit; otherwise the gain is applied with triangular
-// dither of one step either way, held within the integers' range.
+// Floats at +-1 full scale to 16-bit samples, interleaved stereo, by
+// reelcalc-render's shaper (audio/sample_shaper, in the page's module):
+// where every sample is already a 16-bit integer scaled and no gain is
+// applied, they pass bit for bit; otherwise the gain is applied with the
+// program's triangular dither, its noise from the song's number. The page
+// only tells how the browser's floats hold their integers.
 export class SampleShaper {
   constructor(gain, seed) {
     this.gain = gain;
-    this.state = (seed * 0x9E3779B1 + 0x6D2B79F5) >>> 0 || 1;
+    this.seed = seed;
+    this.shapers = new Map();  // by `integers`: the module's shaper
   }
 
   // How the samples hold 16-bit integers: INTEGERS (each x * 32768), SPLIT
@@ -102,28 +105,30 @@ export class SampleShaper {
   // of (to - from) * 2; `integers` as integers() found them, 0 to dither.
   shape(channels, from, to, out, integers) {
     const left = channels[0], right = channels[channels.length > 1 ? 1 : 0];
-    const scale = 32768 * this.gain;
-    let s = this.state;
-    for (let i = from, o = 0; i < to; ++i, o += 2) {
-      for (let c = 0; c < 2; ++c) {
-        const x = (c === 0 ? left : right)[i];
-        let v;
-        if (integers === INTEGERS) {
-          v = Math.round(x * 32768);
-        } else if (integers === SPLIT) {
-          v = Math.round(x > 0 ? x * 32767 : x * 32768);
-        } else {
-          // Two uniform values from xorshift32, their difference triangular.
-          s ^= s << 13; s ^= s >>> 17; s ^= s << 5;
-          const a = (s >>> 0) / 4294967296;
-          s ^= s << 13; s ^= s >>> 17; s ^= s << 5;
-          const b = (s >>> 0) / 4294967296;
-          v = Math.round(x * scale + (a - b));
-        }
-        out[o + c] = v < -32768 ? -32768 : v > 32767 ? 32767 : v;
+    const exact = integers !== 0 && this.gain === 1;
+    moduleCall((Module, floats, ints) => {
+      if (!this.shapers.has(exact)) this.shapers.set(exact, Module._rc_shaper_open(this.gain, exact ? 1 : 0, this.seed));
+      const shaper = this.shapers.get(exact);
+      const n = (to - from) * 2;
+      // Room for both first: a buffer grown moves the module's memory.
+      ints(n);
+      const heap = floats(n);
+      for (let i = from, o = 0; i < to; ++i, o += 2) {
+        let l = left[i], r = right[i];
+        // The browser's split scale brought to the one the program's
+        // integers have.
+        if (integers === SPLIT) { if (l > 0) l = Math.round(l * 32767) / 32768; if (r > 0) r = Math.round(r * 32767) / 32768; }
+        heap[o] = l;
+        heap[o + 1] = r;
       }
-    }
-    this.state = s;
+      Module._rc_shaper_shape(shaper, heap.byteOffset, n, ints(n).byteOffset);
+      out.set(ints(n));
+    });
+  }
+
+  close() {
+    moduleCall((Module) => { for (const shaper of this.shapers.values()) Module._rc_shaper_close(shaper); });
+    this.shapers.clear();
   }
 }
 

@@ -54,6 +54,7 @@ export async function songAudio(song, rate, loudnessTarget) {
     }
     loudness = meter.integrated();
     gainDb = loudnessGainDb(loudness, meter.truePeak(), loudnessTarget);
+    meter.close();
   }
   return { left, right, count, gainDb, loudness };
 }

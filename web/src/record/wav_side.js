@@ -121,6 +121,7 @@ async function renderInto(side, options, onSong, sink) {
       await sink.write(new Uint8Array(out.buffer));
       await yieldToPage();
     }
+    shaper.close();
     written += audio.count;
     songs.push({ count: audio.count, gainDb: audio.gainDb, loudness: audio.loudness });
   }
