@@ -14,11 +14,17 @@ import { LoudnessMeter, loudnessGainDb } from './loudness.js';
 // measured and shaped in parts, so that the page never freezes.
 export const PART = 1 << 15;
 
-// Lets the page handle its events (clicks, the clock's redraw) and goes on.
+// Lets the page handle its events (clicks, the clock's redraw) and goes on,
+// once a frame's time has passed since it last did: the work between is
+// long enough to keep the page's round trips few, short enough that a
+// click is answered at once.
+let lastYield = 0;
 export function yieldToPage() {
+  const now = performance.now();
+  if (now - lastYield < 12) return Promise.resolve();
   return new Promise((resolve) => {
     const channel = new MessageChannel();
-    channel.port1.onmessage = () => { channel.port1.close(); resolve(); };
+    channel.port1.onmessage = () => { channel.port1.close(); lastYield = performance.now(); resolve(); };
     channel.port2.postMessage(null);
   });
 }

@@ -10,6 +10,13 @@ import { sidePlan } from './side_rules.js';
 import { songAudio, yieldToPage, PART } from './song_audio.js';
 
 const HEADER_BYTES = 44;
+// Songs decoded side by side: the browser decodes each on a thread of its
+// own, while the one before is shaped and written. At most this many at
+// once, and no more of them than this many seconds of music (each second
+// of it is about 350 kB of floats at 44.1 kHz), so that memory stays that
+// of a few songs however long the side.
+const AHEAD_SONGS = 4;
+const AHEAD_SECONDS = 300;
 const SILENCE = new Uint8Array(1 << 18);
 // Bytes gathered before they go on to a file: few, large writes.
 const FILE_PART = 4 << 20;
@@ -104,10 +111,24 @@ async function renderInto(side, options, onSong, sink) {
   await silence(lead);
   let written = lead;
   const starts = [], songs = [];
+  const decoding = [];
+  let next = 0;
+  const decodeAhead = (from) => {
+    const seconds = () => side.songs.slice(from, next).reduce((n, song) => n + Math.max(1, song.seconds), 0);
+    while (next < side.songs.length && next < from + AHEAD_SONGS &&
+           (next === from || seconds() + Math.max(1, side.songs[next].seconds) <= AHEAD_SECONDS)) {
+      const promise = songAudio(side.songs[next], rate, options.loudness);
+      // Its failure is met where the song is written; until then it waits.
+      promise.catch(() => {});
+      decoding[next++] = promise;
+    }
+  };
   for (let i = 0; i < side.songs.length; ++i) {
     if (onSong) onSong(i);
-    const song = side.songs[i];
-    const audio = await songAudio(song, rate, options.loudness);
+    decodeAhead(i);
+    const audio = await decoding[i];
+    decoding[i] = null;
+    decodeAhead(i + 1);
     if (i > 0) { await silence(side.gap * rate); written += side.gap * rate; }
     starts.push(written);
     const gain = 10 ** (audio.gainDb / 20);
