@@ -6,6 +6,12 @@
 
 namespace reelcalc {
 
+// Makes the signals of a failed write failures of the write itself: a
+// closed pipe (SIGPIPE) gives EPIPE and a file past the size limit
+// (SIGXFSZ) EFBIG, each reported with a message instead of ending the
+// program silently.
+void ignore_write_signals();
+
 class PosixEnv : public Env {
  public:
   int standard_input() override { return 0; }
@@ -23,6 +29,10 @@ class PosixEnv : public Env {
   bool is_terminal(int handle) override;
   int remove(const std::string& name) override;
   FolderView folder_view() override;
+  int standard_error() override { return 2; }
+  int open_plain_to_read(const std::string& name, int* error) override;
+  int read_folder(const std::string& name, std::vector<std::string>* names) override;
+  int rename(const std::string& from, const std::string& to) override;
 };
 
 }  // namespace reelcalc

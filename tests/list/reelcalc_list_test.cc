@@ -585,7 +585,7 @@ TEST_F(ListRun, AtMost99Songs) {
   EXPECT_EQ(over.status, 1);
   EXPECT_EQ(over.out, "");
   EXPECT_EQ(over.err,
-            "reelcalc-list: 100 songs in all, but a list holds at most 99; nothing written\n");
+            "reelcalc-list: more than 99 songs, but a list holds at most 99; nothing written\n");
   EXPECT_FALSE(reelcalc_test::file_exists(dir_.file("over.txt")));
 }
 
