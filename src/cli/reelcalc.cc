@@ -68,6 +68,8 @@ int run_reelcalc(int argc, char** argv, SearchMethod method) {
     }
   }
 
+  ignore_size_limit_signal();
+
   RunFacts facts;
   facts.version = REELCALC_VERSION;
   facts.method = method;

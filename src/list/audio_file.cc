@@ -195,6 +195,14 @@ bool read_audio_file(const std::string& path, AudioFile* file, std::string* erro
     if (file->artist.empty()) file->artist = tag->artist().to8Bit(true);
   }
   TagLib::AudioProperties* properties = ref.audioProperties();
+  // Without the "MP+" or "MPCK" of SV7 and SV8 the library reads any bytes
+  // as Musepack SV4 to SV6, which no decoder of a side plays: junk named
+  // .mpc would be listed as a song of whatever length its bytes spell.
+  if (auto* mpc = dynamic_cast<const TagLib::MPC::Properties*>(properties);
+      mpc && mpc->mpcVersion() < 7) {
+    *error = std::string(kNotReadableAsAudio);
+    return false;
+  }
   file->length_ms = properties ? properties->lengthInMilliseconds() : 0;
   if (properties && properties->sampleRate() > 0) {
     std::int64_t samples = 0, rate = 0;

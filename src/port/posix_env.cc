@@ -46,9 +46,11 @@ int opened(int fd, int* error) {
 
 }  // namespace
 
+void ignore_size_limit_signal() { std::signal(SIGXFSZ, SIG_IGN); }
+
 void ignore_write_signals() {
   std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
+  ignore_size_limit_signal();
 }
 
 int PosixEnv::open_to_read(const std::string& name, int* error) {

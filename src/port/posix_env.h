@@ -6,10 +6,12 @@
 
 namespace reelcalc {
 
-// Makes the signals of a failed write failures of the write itself: a
-// closed pipe (SIGPIPE) gives EPIPE and a file past the size limit
-// (SIGXFSZ) EFBIG, each reported with a message instead of ending the
-// program silently.
+// Makes a write past the file size limit (ulimit -f) fail with EFBIG,
+// reported as any failed write, instead of ending the program by SIGXFSZ
+// with its files half-written.
+void ignore_size_limit_signal();
+// That, and a write to a closed pipe fail with EPIPE instead of ending the
+// program silently by SIGPIPE.
 void ignore_write_signals();
 
 class PosixEnv : public Env {

@@ -41,9 +41,23 @@ class EnvInput : public std::streambuf {
 
 // A name as the console shows it: upper case, and where the console is a
 // terminal with what it would take for commands escaped.
-std::string shown_name(const std::string& name, bool terminal) {
+std::string console_name(const std::string& name, bool terminal) {
   std::string upper = upper_case(name);
   return terminal ? printable_for_terminal(upper) : upper;
+}
+
+// The list as a terminal shows it in the report: every control character
+// of a title a blank, as reelcalc-list writes titles, so that none reaches
+// the terminal as a command. A report file keeps the titles' bytes.
+SongList with_titles_for_terminal(const SongList& list) {
+  SongList shown = list;
+  for (Song& song : shown.All_Songs) {
+    std::string& title = song.Title;
+    const bool line_end = !title.empty() && title.back() == '\n';
+    title = controls_blanked(std::string_view(title).substr(0, title.size() - line_end)) +
+            (line_end ? "\n" : "");
+  }
+  return shown;
 }
 
 }  // namespace
@@ -153,6 +167,8 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
     return finish(1);
   }
 
+  const SongList shown_list = console_is_terminal ? with_titles_for_terminal(list) : SongList();
+
   // Every playlist is checked before any file is created, so that a refused
   // run leaves everything as it was.
   Playlists playlists;
@@ -168,7 +184,7 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
     }
   }
 
-  const std::string input_file = shown_name(first, console_is_terminal);
+  const std::string input_file = console_name(first, console_is_terminal);
   const std::string report_input_file = upper_case(first);
   std::string output_file;
   if (!options.reports.empty()) {
@@ -187,7 +203,8 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
   if (playlists_asked) {
     settings.blocks = &blocks;
     held_console.write(list_read_notices(list, input_file, options));
-    find_combinations(list, settings, held_console,
+    find_combinations(console_is_terminal && options.reports.empty() ? shown_list : list,
+                      settings, held_console,
                       options.reports.empty() ? held_console : held_report);
     std::string refusal;
     if (!playlists.audio_present(list, blocks, &refusal)) {
@@ -244,7 +261,7 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
     console.write(list_read_notices(list, input_file, options));
     blocks.clear();
     settings.progress = streams.progress();
-    find_combinations(list, settings, console, console);
+    find_combinations(console_is_terminal ? shown_list : list, settings, console, console);
     streams.progress_done();
   }
 
@@ -253,14 +270,15 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
       console.flush();  // the message comes after the report
       print_error(kNoPlaylistWritten);
     }
-    for (const PlaylistFile& file : playlists.files(list, request.gap, blocks)) {
-      if (facts.playlists != nullptr) facts.playlists->push_back(file.name);
-      if (int failure = playlists.write(file)) {
-        console.flush();  // the message comes after the report
-        print_error(cannot_write_playlist_message(file.name, std::strerror(failure)));
-        status = 1;
-        break;
-      }
+    const std::vector<PlaylistFile> files = playlists.files(list, request.gap, blocks);
+    if (facts.playlists != nullptr) {
+      for (const PlaylistFile& file : files) facts.playlists->push_back(file.name);
+    }
+    std::string failed;
+    if (int failure = playlists.write_all(files, &failed)) {
+      console.flush();  // the message comes after the report
+      print_error(cannot_write_playlist_message(failed, std::strerror(failure)));
+      status = 1;
     }
   }
   return finish(status);
