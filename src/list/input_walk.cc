@@ -124,7 +124,8 @@ void InputWalk::add_folder(const std::string& path) {
     }
     // A link to nothing is passed over, as a file manager shows it; a name
     // the system cannot follow (too long, a loop of links) is said.
-    if (!info.exists() && info.error != ENOENT) fail(prefix + found.name, std::strerror(info.error));
+    if (!info.exists() && info.error != ENOENT)
+      fail(prefix + found.name, std::strerror(info.error));
     found.type = info.kind == FileInfo::Kind::kFolder    ? FolderEntry::Type::kFolder
                  : info.kind == FileInfo::Kind::kRegular ? FolderEntry::Type::kFile
                                                          : FolderEntry::Type::kOther;

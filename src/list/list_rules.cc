@@ -125,7 +125,8 @@ SheetResult cue_sheet_songs(const std::string& sheet, const std::vector<CueTrack
     const SheetAudio& file = audio.at(track.file);
     const std::string& error = file.read || file.missing ? spans[i].error : file.error;
     if (!error.empty()) {
-      result.messages.push_back(shown_name(sheet) + ": track " + std::to_string(track.number) + ": " + error);
+      result.messages.push_back(shown_name(sheet) + ": track " + std::to_string(track.number) +
+                                ": " + error);
       continue;
     }
     // A track without a TITLE is named by its number, not by the sheet's file.

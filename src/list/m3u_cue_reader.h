@@ -43,7 +43,7 @@ class M3uReader {
   bool lines(bool at_end, const EntryVisitor& each);
   bool line(std::string_view raw, const EntryVisitor& each);
 
-  std::string pending_;  // bytes of a line not yet complete
+  std::string pending_;   // bytes of a line not yet complete
   bool started_ = false;  // the byte-order mark has been looked for
   int number_ = 0;
   PlaylistEntry next_;

@@ -65,8 +65,7 @@ class ListStreams {
   int out(std::string_view text) {
     const int handle = env_.standard_output();
     const int failure = handle == Env::kNoHandle ? EBADF : env_.write_all(handle, text);
-    if (failure)
-      error(std::string("cannot write to standard output: ") + std::strerror(failure));
+    if (failure) error(std::string("cannot write to standard output: ") + std::strerror(failure));
     return failure ? 1 : 0;
   }
 
@@ -79,8 +78,8 @@ class ListStreams {
 // size limit leaves the old list as it was. A link is written through to
 // the file it leads to, as a plain open would; a device or a named pipe,
 // which hold no old list, is written as it is. 0, or 1 with a message.
-int write_list_file(Env& env, ListStreams& streams, const InputWalk& walk,
-                    const std::string& name, const std::string& text) {
+int write_list_file(Env& env, ListStreams& streams, const InputWalk& walk, const std::string& name,
+                    const std::string& text) {
   const FileInfo named = env.info(name);
   if (walk.inputs().holds(named)) {
     streams.error(overwrite_input_message(shown_name(name)));

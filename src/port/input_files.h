@@ -16,7 +16,8 @@ class InputFiles {
   // Remembers a file the run reads. Nothing there, and a device (a
   // terminal, /dev/null), which loses nothing to an output, are not kept.
   void add(const FileInfo& file) {
-    if (file.exists() && file.kind != FileInfo::Kind::kDevice) ids_.insert({file.device, file.inode});
+    if (file.exists() && file.kind != FileInfo::Kind::kDevice)
+      ids_.insert({file.device, file.inode});
   }
   // Whether `file` (as Env::info gives it for an output's name) is one of them.
   bool holds(const FileInfo& file) const {

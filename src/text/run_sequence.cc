@@ -203,9 +203,8 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
   if (playlists_asked) {
     settings.blocks = &blocks;
     held_console.write(list_read_notices(list, input_file, options));
-    find_combinations(console_is_terminal && options.reports.empty() ? shown_list : list,
-                      settings, held_console,
-                      options.reports.empty() ? held_console : held_report);
+    find_combinations(console_is_terminal && options.reports.empty() ? shown_list : list, settings,
+                      held_console, options.reports.empty() ? held_console : held_report);
     std::string refusal;
     if (!playlists.audio_present(list, blocks, &refusal)) {
       print_error(refusal);
