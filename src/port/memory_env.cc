@@ -57,7 +57,12 @@ std::shared_ptr<MemoryEnv::Node> MemoryEnv::make(FileInfo::Kind kind) {
 void MemoryEnv::put(const std::string& path, std::shared_ptr<Node> node) {
   std::string resolved;
   int error = 0;
-  if (!resolve(path, false, &resolved, &error)) return;
+  // A test may build what no name can reach (a path past the system's
+  // limit): an absolute path is then taken as it is written.
+  if (!resolve(path, false, &resolved, &error)) {
+    if (path.empty() || path[0] != '/') return;
+    resolved = joined(parts_of(path));
+  }
   nodes_[resolved] = std::move(node);
 }
 
@@ -390,10 +395,11 @@ int MemoryEnv::write_all(int handle, std::string_view bytes) {
 int MemoryEnv::close(int handle) {
   auto found = handles_.find(handle);
   if (found == handles_.end()) return EBADF;
+  const bool wrote = !found->second.reads;
   // The standard streams stay, as they do for a process that closes its
   // own: what a run writes afterwards is still seen.
   if (handle > 2) handles_.erase(found);
-  return step(Step::kClose);
+  return wrote ? step(Step::kClose) : 0;
 }
 
 bool MemoryEnv::is_terminal(int handle) {

@@ -18,7 +18,8 @@ namespace reelcalc {
 
 class MemoryEnv : public Env {
  public:
-  // The steps that can be made to fail.
+  // The steps that can be made to fail (kClose: the close of a handle
+  // opened for writing, the one that can lose bytes).
   enum class Step { kWrite, kRename, kClose };
 
   // An empty root folder, which is also the current folder.
