@@ -1,0 +1,177 @@
+// The run of reelcalc over an environment in memory: the playlists of
+// --playlists written all or none, made to fail at every write, close and
+// rename in turn; the checks that refuse before any file is created; and
+// the report's file as the DOS program made it.
+#include "text/run_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "port/memory_env.h"
+
+namespace reelcalc {
+namespace {
+
+using Step = MemoryEnv::Step;
+
+// The streams of a run, kept in memory; the report file's Output writes
+// through the environment, as the command line's does.
+class HeldStreams final : public RunStreams {
+ public:
+  explicit HeldStreams(Env& env) : env_(env) {}
+  Output& console() override { return console_; }
+  void error(std::string_view line) override { errors_ += line; }
+  Output& report_file(int handle) override {
+    handle_ = handle;
+    return report_;
+  }
+  // Writes what the report held to its file, as a flush would.
+  int write_report() {
+    return handle_ == Env::kNoHandle ? 0 : env_.write_all(handle_, report_.text());
+  }
+  const std::string& errors() const { return errors_; }
+
+ private:
+  Env& env_;
+  Output console_;
+  Output report_;
+  std::string errors_;
+  int handle_ = Env::kNoHandle;
+};
+
+const std::string kList =
+    "0\n6:00\n7:00\nMorning\n2:40\nNight Train\n3:15\nBlue Moon\n3:30\nDawn\n3:20\n"
+    "\nSong sources written by reelcalc-list:\n"
+    "1\tfile\tmusic/morning.flac\tMorning\n"
+    "2\tfile\tmusic/night.flac\tNight Train\n"
+    "3\tfile\tmusic/moon.flac\tBlue Moon\n"
+    "4\tfile\tmusic/dawn.flac\tDawn\n";
+
+// The songs, their list, and a folder of playlists, two of them old.
+MemoryEnv tape_folder() {
+  MemoryEnv env;
+  env.add_folder("/t");
+  env.add_folder("/t/music");
+  for (const char* name : {"morning", "night", "moon", "dawn"}) {
+    env.add_file(std::string("/t/music/") + name + ".flac", "audio");
+  }
+  env.add_file("/t/songs.txt", kList);
+  env.add_folder("/t/out");
+  env.add_file("/t/out/tape-1-A.m3u8", "old A\n");
+  env.add_file("/t/out/tape-2-B.m3u8", "old B\n");
+  env.set_current_folder("/t");
+  return env;
+}
+
+struct Result {
+  int status;
+  std::string errors;
+};
+
+Result run(MemoryEnv& env, const std::vector<std::string>& args) {
+  HeldStreams streams(env);
+  RunFacts facts;
+  facts.version = "test";
+  const int status = run_sequence(args, facts, env, streams);
+  return {status, streams.errors()};
+}
+
+const std::vector<std::string> kSides = {"songs.txt", "/s", "--sides", "--best=2",
+                                         "--playlists=out/tape"};
+
+// A set of playlists fails at each write, close and rename in turn, with
+// each error a disk gives: the old playlists stay as they were, no new one
+// and no temporary file is left, the run fails and says which.
+TEST(RunOverMemory, PlaylistsAllOrNone) {
+  MemoryEnv clean = tape_folder();
+  const auto before = clean.tree();
+  const Result ok = run(clean, kSides);
+  ASSERT_EQ(ok.status, 0) << ok.errors;
+  for (const char* name : {"tape-1-A", "tape-1-B", "tape-2-A", "tape-2-B"}) {
+    EXPECT_EQ(clean.bytes(std::string("/t/out/") + name + ".m3u8").substr(0, 8), "#EXTM3U\n");
+  }
+  EXPECT_EQ(clean.tree().size(), before.size() + 2);  // two new playlists, nothing else
+  int tried = 0;
+  for (Step step : {Step::kWrite, Step::kClose, Step::kRename}) {
+    for (int nth = 1; nth <= clean.count(step); ++nth) {
+      for (int error : {ENOSPC, EFBIG, EACCES}) {
+        SCOPED_TRACE("step " + std::to_string(static_cast<int>(step)) + " #" + std::to_string(nth) +
+                     " errno " + std::to_string(error));
+        MemoryEnv env = tape_folder();
+        env.fail_at(step, nth, error);
+        const Result result = run(env, kSides);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.errors.find("reelcalc: cannot write the playlist out/tape-"),
+                  std::string::npos)
+            << result.errors;
+        EXPECT_NE(result.errors.find(std::strerror(error)), std::string::npos);
+        EXPECT_EQ(env.tree(), before);
+        EXPECT_EQ(env.open_handles(), 0);
+        ++tried;
+      }
+    }
+  }
+  EXPECT_GE(tried, 3 * 12);  // four playlists: each written, closed and renamed
+}
+
+// What the checks refuse, before any file is created: the tree as it was.
+TEST(RunOverMemory, RefusedBeforeAnyFileIsCreated) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryEnv&)> change;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"side B's old playlist read-only, as another user's",
+       [](MemoryEnv& env) { env.set_permissions("/t/out/tape-2-B.m3u8", true, false); }, kSides,
+       "reelcalc: cannot create the playlist out/tape-2-B.m3u8: Permission denied\n"},
+      {"the folder read-only", [](MemoryEnv& env) { env.set_permissions("/t/out", true, false); },
+       kSides, "reelcalc: cannot create the playlist out/tape-1-A.m3u8: Permission denied\n"},
+      {"a playlist's name a link",
+       [](MemoryEnv& env) { env.add_link("/t/out/tape-1-B.m3u8", "../songs.txt"); }, kSides,
+       "reelcalc: refusing to write the playlist out/tape-1-B.m3u8 over the song list\n"},
+      {"a playlist's name a pipe", [](MemoryEnv& env) { env.add_pipe("/t/out/tape-2-A.m3u8"); },
+       kSides, "reelcalc: cannot create the playlist out/tape-2-A.m3u8: not a regular file\n"},
+      {"a song's file missing", [](MemoryEnv& env) { env.remove("/t/music/moon.flac"); }, kSides,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryEnv env = tape_folder();
+    c.change(env);
+    const auto before = env.tree();
+    const Result result = run(env, c.args);
+    EXPECT_EQ(result.status, 1);
+    if (!c.message.empty()) EXPECT_EQ(result.errors, c.message);
+    EXPECT_EQ(env.tree(), before);
+    EXPECT_FALSE(env.waited_on_pipe());
+  }
+}
+
+// The report file keeps the DOS program's way: created or emptied where
+// it is named, and a failed write of it said with status 1.
+TEST(RunOverMemory, ReportFileAsTheDosProgramMadeIt) {
+  MemoryEnv env = tape_folder();
+  env.add_file("/t/report.txt", "an old report\n");
+  env.fail_at(Step::kClose, 1, ENOSPC);
+  const Result result = run(env, {"songs.txt", "/o=report.txt"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors,
+            "reelcalc: cannot write the report file report.txt: No space left on device\n");
+  // The list is never the report's file.
+  MemoryEnv over = tape_folder();
+  const auto before = over.tree();
+  const Result refused = run(over, {"songs.txt", "/o=./songs.txt"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(over.tree(), before);
+}
+
+}  // namespace
+}  // namespace reelcalc
