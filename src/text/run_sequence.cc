@@ -134,9 +134,9 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
     std::string refusal;
     const FileInfo named = env.info(option.name);
     if (named.same_file(input_info)) {
-      refusal = overwrite_input_message(option.name);
+      refusal = overwrite_input_message(shown_name(option.name));
     } else if (named.same_file(console_info)) {
-      refusal = console_file_message(option.name);
+      refusal = console_file_message(shown_name(option.name));
     }
     if (!refusal.empty()) {
       print_error(refusal);
@@ -159,7 +159,8 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
   ReadStatus read_status = read_song_list(input_stream, list, playlists_asked ? &rest : nullptr);
   env.close(input);
   if (read_status != ReadStatus::kOk) {
-    print_error(list_read_failure(read_status, first, std::strerror(input_buffer.error())));
+    print_error(
+        list_read_failure(read_status, shown_name(first), std::strerror(input_buffer.error())));
     return finish(1);
   }
   if (request.sides && !all_times_non_negative(list)) {
@@ -221,7 +222,8 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
     if (report != Env::kNoHandle) env.close(report);  // a file named only earlier stays empty
     report = env.create_or_empty(option.name, &error);
     if (report == Env::kNoHandle) {
-      open_failures.push_back(cannot_create_report_message(option.name, std::strerror(error)));
+      open_failures.push_back(
+          cannot_create_report_message(shown_name(option.name), std::strerror(error)));
     }
   }
   if (!open_failures.empty()) {
@@ -249,7 +251,8 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
       failure = closed;
     }
     if (!written) {
-      print_error(cannot_write_report_message(options.reports.back().name, std::strerror(failure)));
+      print_error(cannot_write_report_message(shown_name(options.reports.back().name),
+                                              std::strerror(failure)));
       status = 1;
     }
   } else if (playlists_asked && options.reports.empty()) {

@@ -173,5 +173,15 @@ TEST(RunOverMemory, ReportFileAsTheDosProgramMadeIt) {
   EXPECT_EQ(over.tree(), before);
 }
 
+// A name too long for any path is cut in the message, its ends kept.
+TEST(RunOverMemory, LongNamesCutInMessages) {
+  MemoryEnv env = tape_folder();
+  const std::string name = std::string(5000, 'r') + "/report.txt";
+  const Result result = run(env, {"songs.txt", "/o=" + name});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "reelcalc: cannot create the report file " + std::string(200, 'r') +
+                               "..." + name.substr(name.size() - 100) + ": File name too long\n");
+}
+
 }  // namespace
 }  // namespace reelcalc
