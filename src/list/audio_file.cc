@@ -1,6 +1,5 @@
 #include "list/audio_file.h"
 
-#include <sys/stat.h>
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
@@ -32,6 +31,7 @@
 #include "list/audio_length.h"
 #include "list/mp4_length.h"
 #include "list/mpeg_length.h"
+#include "port/posix_env.h"
 #include "text/ascii_text.h"
 #include "text/audio_reasons.h"
 
@@ -179,17 +179,17 @@ bool has_audio_extension(std::string_view name) {
 
 bool read_audio_file(const std::string& path, AudioFile* file, std::string* error) {
   // The library says only "could not open"; the file system tells why.
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
-    *error = std::strerror(errno);
+  const FileInfo info = PosixEnv().info(path);
+  if (!info.exists()) {
+    *error = std::strerror(info.error);
     return false;
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (info.kind == FileInfo::Kind::kFolder) {
     *error = std::strerror(EISDIR);
     return false;
   }
   // A pipe or a device would keep the library waiting, or reading forever.
-  if (!S_ISREG(st.st_mode)) {
+  if (info.kind != FileInfo::Kind::kRegular) {
     *error = std::string(kNotRegularFile);
     return false;
   }

@@ -86,6 +86,17 @@ bool Playlists::prepare(const PlaylistRun& run, const SongList& list, std::strin
     absolute_.push_back(absolute_path(path[0] == '/' ? path : list_folder + "/" + path, view_));
   }
 
+  // A report written over a song the playlists name would lose it.
+  for (const std::string& report : run.reports) {
+    const FileInfo named = env.info(report);
+    for (const std::string& audio : absolute_) {
+      if (!audio.empty() && named.same_file(env.info(audio))) {
+        *refusal = overwrite_input_message(report);
+        return false;
+      }
+    }
+  }
+
   // The playlists all stand in the folder of PREFIX, which must take them.
   const std::string first = playlist_file_name(run.prefix, 1, run.sides ? 'A' : 0);
   const std::string folder = folder_of_path(first);

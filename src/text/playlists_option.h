@@ -53,7 +53,8 @@ class Playlists {
   // Reads the song sources from what follows the list and checks that
   // every playlist the run may write can be written without overwriting
   // the song list, a report, the console's file or an audio file the list
-  // names, nor anything through a symbolic link; that the sources' paths
+  // names, nor anything through a symbolic link; that no report is written
+  // over an audio file the list names; that the sources' paths
   // can be found from where the list was read; and that no song's time is
   // shorter than its audio. False with the message of the first refusal.
   bool prepare(const PlaylistRun& run, const SongList& list, std::string_view rest, Env& env,

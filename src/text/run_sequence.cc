@@ -5,6 +5,7 @@
 #include <istream>
 #include <streambuf>
 
+#include "port/input_files.h"
 #include "text/combination_stage.h"
 #include "text/notices.h"
 #include "text/options.h"
@@ -122,6 +123,8 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
   }
   // A terminal or /dev/null loses nothing to an output named after it.
   if (input_info.kind == FileInfo::Kind::kDevice) input_info = FileInfo();
+  InputFiles inputs;
+  inputs.add(input_info);
 
   // A report written over the song list would destroy it (or, for a named
   // pipe, wait for a reader forever); one written into the file that takes
@@ -133,7 +136,7 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
   for (const ReportOption& option : options.reports) {
     std::string refusal;
     const FileInfo named = env.info(option.name);
-    if (named.same_file(input_info)) {
+    if (inputs.holds(named)) {
       refusal = overwrite_input_message(shown_name(option.name));
     } else if (named.same_file(console_info)) {
       refusal = console_file_message(shown_name(option.name));

@@ -139,6 +139,10 @@ TEST(RunOverMemory, RefusedBeforeAnyFileIsCreated) {
        "reelcalc: refusing to write the playlist out/tape-1-B.m3u8 over the song list\n"},
       {"a playlist's name a pipe", [](MemoryEnv& env) { env.add_pipe("/t/out/tape-2-A.m3u8"); },
        kSides, "reelcalc: cannot create the playlist out/tape-2-A.m3u8: not a regular file\n"},
+      {"the report over a song the playlists name",
+       [](MemoryEnv&) {},
+       {"songs.txt", "--best=1", "/o=music/moon.flac", "--playlists=out/tape"},
+       "reelcalc: refusing to overwrite the input file: music/moon.flac\n"},
       {"a song's file missing", [](MemoryEnv& env) { env.remove("/t/music/moon.flac"); }, kSides,
        ""},
   };
