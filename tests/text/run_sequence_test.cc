@@ -5,15 +5,20 @@
 #include "text/run_sequence.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "port/memory_env.h"
+#include "port/posix_env.h"
+#include "support/run_program.h"
 
 namespace reelcalc {
 namespace {
@@ -28,21 +33,32 @@ class HeldStreams final : public RunStreams {
   Output& console() override { return console_; }
   void error(std::string_view line) override { errors_ += line; }
   Output& report_file(int handle) override {
-    handle_ = handle;
-    return report_;
+    report_.emplace(env_, handle);
+    return *report_;
   }
-  // Writes what the report held to its file, as a flush would.
-  int write_report() {
-    return handle_ == Env::kNoHandle ? 0 : env_.write_all(handle_, report_.text());
-  }
+  std::string console_text() const { return console_.text(); }
   const std::string& errors() const { return errors_; }
 
  private:
+  // The report file, written through the environment when flushed.
+  class EnvFile final : public Output {
+   public:
+    EnvFile(Env& env, int handle) : env_(env), handle_(handle) {}
+    bool flush() override {
+      if (error_ == 0 && size_ > 0) error_ = env_.write_all(handle_, text());
+      size_ = 0;
+      return error_ == 0;
+    }
+
+   private:
+    Env& env_;
+    int handle_;
+  };
+
   Env& env_;
   Output console_;
-  Output report_;
+  std::optional<EnvFile> report_;
   std::string errors_;
-  int handle_ = Env::kNoHandle;
 };
 
 const std::string kList =
@@ -72,6 +88,7 @@ MemoryEnv tape_folder() {
 struct Result {
   int status;
   std::string errors;
+  std::string console;
 };
 
 Result run(MemoryEnv& env, const std::vector<std::string>& args) {
@@ -79,7 +96,7 @@ Result run(MemoryEnv& env, const std::vector<std::string>& args) {
   RunFacts facts;
   facts.version = "test";
   const int status = run_sequence(args, facts, env, streams);
-  return {status, streams.errors()};
+  return {status, streams.errors(), streams.console_text()};
 }
 
 const std::vector<std::string> kSides = {"songs.txt", "/s", "--sides", "--best=2",
@@ -169,6 +186,13 @@ TEST(RunOverMemory, ReportFileAsTheDosProgramMadeIt) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.errors,
             "reelcalc: cannot write the report file report.txt: No space left on device\n");
+  MemoryEnv full = tape_folder();
+  full.add_file("/t/report.txt", "an old report\n");
+  full.fail_at(Step::kWrite, 1, EFBIG);
+  const Result cut = run(full, {"songs.txt", "/o=report.txt"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.errors, "reelcalc: cannot write the report file report.txt: File too large\n");
+  EXPECT_NE(full.bytes("/t/report.txt"), "an old report\n");  // emptied, as the DOS program did
   // The list is never the report's file.
   MemoryEnv over = tape_folder();
   const auto before = over.tree();
@@ -185,6 +209,118 @@ TEST(RunOverMemory, LongNamesCutInMessages) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.errors, "reelcalc: cannot create the report file " + std::string(200, 'r') +
                                "..." + name.substr(name.size() - 100) + ": File name too long\n");
+}
+
+// The same runs on the system's disk (the built program in a scratch
+// folder) and over the same tree in memory: the same status, console,
+// messages and files afterwards, byte for byte.
+TEST(RunOverMemory, AsOnTheDisk) {
+  struct Entry {
+    enum { kFolder, kFile, kLink, kPipe } kind;
+    std::string name, bytes;  // a link's target as bytes
+  };
+  const std::vector<Entry> tree = {
+      {Entry::kFolder, "music", ""},
+      {Entry::kFile, "music/morning.flac", "audio"},
+      {Entry::kFile, "music/night.flac", "audio"},
+      {Entry::kFile, "music/moon.flac", "audio"},
+      {Entry::kFile, "music/dawn.flac", "audio"},
+      {Entry::kFile, "songs.txt", kList},
+      {Entry::kFolder, "out", ""},
+      {Entry::kFile, "out/tape-2-B.m3u8", "old B\n"},
+      {Entry::kFile, "out/two-2-B.m3u8", "old B\n"},
+      {Entry::kLink, "list-link", "songs.txt"},
+      {Entry::kLink, "out/tape-1-A.m3u8", "../music/dawn.flac"},
+      {Entry::kPipe, "out/pipe-1.m3u8", ""},
+      {Entry::kFile, "old-report.txt", "an old report\n"},
+  };
+  const std::vector<std::vector<std::string>> runs = {
+      {"songs.txt"},
+      {"songs.txt", "/o=report.txt"},
+      {"songs.txt", "/o=old-report.txt", "/s", "--best=2"},
+      {"songs.txt", "/o=list-link"},
+      {"list-link", "/o=songs.txt"},
+      {"none.txt"},
+      {"music"},
+      {"songs.txt", "/o=none/report.txt"},
+      {"songs.txt", "/s", "--sides", "--best=2", "--playlists=out/tape"},
+      {"songs.txt", "--best=2", "--playlists=out/fresh"},
+      {"songs.txt", "/s", "--sides", "--best=2", "--playlists=out/two"},
+      {"songs.txt", "--best=1", "--playlists=out/pipe"},
+      {"songs.txt", "--best=1", "--playlists=none/x"},
+      {"songs.txt", "--best=1", "/o=music/moon.flac", "--playlists=out/y"},
+      {"list-link", "--sides", "--best=99", "/o=r.txt", "--playlists=out/z"},
+  };
+  for (const std::vector<std::string>& args : runs) {
+    std::string shown;
+    for (const std::string& arg : args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    reelcalc_test::ScratchDir dir;
+    const std::string root = dir.path();
+    MemoryEnv env;
+    std::string folder;
+    for (std::size_t at = 1; at <= root.size(); ++at) {
+      if (at == root.size() || root[at] == '/') env.add_folder(root.substr(0, at));
+    }
+    for (const Entry& entry : tree) {
+      const std::string path = root + "/" + entry.name;
+      switch (entry.kind) {
+        case Entry::kFolder:
+          env.add_folder(path);
+          ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+          break;
+        case Entry::kFile:
+          env.add_file(path, entry.bytes);
+          dir.write(entry.name, entry.bytes);
+          break;
+        case Entry::kLink:
+          env.add_link(path, entry.bytes);
+          ASSERT_EQ(::symlink(entry.bytes.c_str(), path.c_str()), 0);
+          break;
+        case Entry::kPipe:
+          env.add_pipe(path);
+          ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+          break;
+      }
+    }
+    env.set_current_folder(root);
+    const Result memory = run(env, args);
+    const reelcalc_test::RunResult disk = reelcalc_test::run_bounded(root, args);
+    EXPECT_EQ(memory.status, disk.status);
+    EXPECT_EQ(memory.console, disk.out);
+    EXPECT_EQ(memory.errors, disk.err);
+    std::map<std::string, std::string> in_memory;
+    for (const auto& [path, bytes] : env.tree()) {
+      if (path.size() > root.size() && path.compare(0, root.size() + 1, root + "/") == 0)
+        in_memory[path] = bytes;
+    }
+    PosixEnv posix;
+    std::map<std::string, std::string> on_disk;
+    std::vector<std::string> folders = {root};
+    while (!folders.empty()) {
+      const std::string at = folders.back();
+      folders.pop_back();
+      std::vector<std::string> names;
+      posix.read_folder(at, &names);
+      for (const std::string& name : names) {
+        const std::string path = at + "/" + name;
+        const FileInfo info = posix.info(path, false);
+        if (info.kind == FileInfo::Kind::kFolder) {
+          on_disk[path] = "/";
+          folders.push_back(path);
+        } else if (info.kind == FileInfo::Kind::kLink) {
+          char target[4096];
+          const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+          on_disk[path] = "-> " + std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+        } else if (info.kind == FileInfo::Kind::kRegular) {
+          on_disk[path] = reelcalc_test::read_file(path);
+        } else {
+          on_disk[path] = "";
+        }
+      }
+    }
+    EXPECT_EQ(in_memory, on_disk);
+  }
 }
 
 }  // namespace
