@@ -60,8 +60,9 @@ TEST(RenderReadme, EveryCommandRunsAndPrintsWhatTheReadmeShows) {
     RunResult result = run_shell(dir.path(), "set -e\n" + blocks[i].text, path);
     ++run;
     EXPECT_EQ(result.status, 0) << result.err;
-    if (i + 1 < blocks.size() && blocks[i + 1].kind == "text")
+    if (i + 1 < blocks.size() && blocks[i + 1].kind == "text") {
       EXPECT_EQ(result.out, blocks[i + 1].text);
+    }
   }
   EXPECT_EQ(run, 2) << "the README's section on reelcalc-render was not found";
 }
