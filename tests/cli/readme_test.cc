@@ -255,9 +255,10 @@ TEST(Readme, QuickStartIsTwoCommandLines) {
   EXPECT_TRUE(in_ci) << ".ci/run must run the README's test command as it stands";
 }
 
-// The Layout section names every header of src/, by its name with or
-// without ".h", in backquotes.
-TEST(Readme, LayoutNamesEveryHeader) {
+// The Layout section leads to every header of src/: it links each folder's
+// README.md, and that README names each header of its folder, by its name
+// with or without ".h", in backquotes.
+TEST(Readme, LayoutLeadsToEveryHeader) {
   const std::string readme = read_file(kSource + "/README.md");
   const size_t begin = readme.find("\n## Layout\n");
   ASSERT_NE(begin, std::string::npos);
@@ -265,13 +266,19 @@ TEST(Readme, LayoutNamesEveryHeader) {
   int headers = 0;
   for (const auto& layer : std::filesystem::directory_iterator(kSource + "/src")) {
     if (!layer.is_directory()) continue;
+    const std::string name = layer.path().filename().string();
+    const std::string guide_path = "src/" + name + "/README.md";
+    EXPECT_NE(layout.find("(" + guide_path + ")"), std::string::npos)
+        << "the Layout section does not link " << guide_path;
+    ASSERT_TRUE(file_exists(kSource + "/" + guide_path)) << guide_path;
+    const std::string guide = read_file(kSource + "/" + guide_path);
     for (const auto& file : std::filesystem::directory_iterator(layer.path())) {
       if (file.path().extension() != ".h") continue;
       ++headers;
       const std::string stem = file.path().stem().string();
-      EXPECT_TRUE(layout.find("`" + stem + "`") != std::string::npos ||
-                  layout.find("`" + stem + ".h`") != std::string::npos)
-          << "the Layout section does not name " << file.path().string();
+      EXPECT_TRUE(guide.find("`" + stem + "`") != std::string::npos ||
+                  guide.find("`" + stem + ".h`") != std::string::npos)
+          << guide_path << " does not name " << file.path().string();
     }
   }
   EXPECT_GE(headers, 10) << "src/ was not found";
