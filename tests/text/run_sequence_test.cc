@@ -170,7 +170,9 @@ TEST(RunOverMemory, RefusedBeforeAnyFileIsCreated) {
     const auto before = env.tree();
     const Result result = run(env, c.args);
     EXPECT_EQ(result.status, 1);
-    if (!c.message.empty()) EXPECT_EQ(result.errors, c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(result.errors, c.message);
+    }
     EXPECT_EQ(env.tree(), before);
     EXPECT_FALSE(env.waited_on_pipe());
   }
