@@ -53,6 +53,15 @@ void ignore_write_signals() {
   ignore_size_limit_signal();
 }
 
+void hold_closed_standard_streams() {
+  for (int fd : {0, 1, 2}) {
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      const int held = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+      if (held >= 0 && held != fd) ::close(held);
+    }
+  }
+}
+
 int PosixEnv::open_to_read(const std::string& name, int* error) {
   return opened(::open(name.c_str(), O_RDONLY), error);
 }

@@ -14,6 +14,12 @@ void ignore_size_limit_signal();
 // program silently by SIGPIPE.
 void ignore_write_signals();
 
+// A closed standard stream would let a file opened later take its
+// descriptor: console texts or error messages would land in a report.
+// Holds each closed slot of 0, 1 and 2 with a descriptor that fails every
+// transfer in that stream's direction, so that the failure is reported.
+void hold_closed_standard_streams();
+
 class PosixEnv : public Env {
  public:
   int standard_input() override { return 0; }
