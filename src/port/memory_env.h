@@ -24,6 +24,11 @@ class MemoryEnv : public Env {
 
   // An empty root folder, which is also the current folder.
   MemoryEnv();
+  // A copy would share its files with the original: moved only.
+  MemoryEnv(const MemoryEnv&) = delete;
+  MemoryEnv& operator=(const MemoryEnv&) = delete;
+  MemoryEnv(MemoryEnv&&) = default;
+  MemoryEnv& operator=(MemoryEnv&&) = default;
 
   // The world as a test builds it. Paths are absolute or from the current
   // folder; the folders on the way must be there.
