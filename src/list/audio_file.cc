@@ -29,8 +29,8 @@
 #include <cstring>
 #include <set>
 
-#include "list/audio_length.h"
-#include "list/mp4_length.h"
+#include "media/length_rules.h"
+#include "media/mp4_length.h"
 #include "list/mpeg_length.h"
 #include "text/ascii_text.h"
 #include "text/audio_reasons.h"

@@ -8,7 +8,7 @@
 #include "text/name_order.h"
 #include "text/song_list.h"
 #include "text/time_values.h"
-#include "web/audio_lengths.h"
+#include "media/audio_lengths.h"
 
 namespace reelcalc {
 namespace {

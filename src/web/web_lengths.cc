@@ -14,7 +14,7 @@
 
 #include "text/name_order.h"
 #include "text/song_list_writer.h"
-#include "web/audio_lengths.h"
+#include "media/audio_lengths.h"
 
 namespace {
 

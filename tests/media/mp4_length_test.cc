@@ -1,6 +1,6 @@
 // An M4A file's length from its sample tables, on boxes the test builds
 // (the fixtures are read in audio_file_test.cc).
-#include "list/mp4_length.h"
+#include "media/mp4_length.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The lengths of files made of chunks: RIFF WAVE, AIFF and MP4.
-#include "web/length_parts.h"
+#include "media/length_parts.h"
 
 namespace reelcalc {
 namespace length_parts {
@@ -162,7 +162,7 @@ AudioLength mp4_length(const Bytes& bytes) {
     if (wide && mdhd.end - mdhd.body < 36) return with_status(Status::kNoPlayingTime);
     std::int64_t timescale = be32(m + (wide ? 20 : 12));
     std::int64_t duration =
-        wide ? static_cast<std::int64_t>(be64(m + 24) & (kMaxSamples - 1)) : be32(m + 16);
+        wide ? static_cast<std::int64_t>(be64(m + 24) & (kMostSamples - 1)) : be32(m + 16);
     // The sample tables: each entry a count of samples and their duration.
     std::int64_t samples = 0;
     if (find_box(bytes, mdia.body, mdia.end, "minf", &minf) &&
@@ -170,9 +170,9 @@ AudioLength mp4_length(const Bytes& bytes) {
         find_box(bytes, stbl.body, stbl.end, "stts", &stts) && stts.end - stts.body >= 8) {
       const unsigned char* t = bytes.at(stts.body, stts.end - stts.body);
       std::int64_t entries = std::min<std::int64_t>(be32(t + 4), (stts.end - stts.body - 8) / 8);
-      for (std::int64_t i = 0; i < entries && samples <= kMaxSamples; ++i) {
+      for (std::int64_t i = 0; i < entries && samples <= kMostSamples; ++i) {
         std::uint64_t run = std::uint64_t{be32(t + 8 + 8 * i)} * be32(t + 12 + 8 * i);
-        samples += static_cast<std::int64_t>(std::min<std::uint64_t>(run, kMaxSamples + 1));
+        samples += static_cast<std::int64_t>(std::min<std::uint64_t>(run, kMostSamples + 1));
       }
     }
     return found(samples > 0 ? samples : duration, timescale);

@@ -1,15 +1,14 @@
-#include "list/mp4_length.h"
+#include "media/mp4_length.h"
 
 #include <string_view>
 #include <vector>
+
+#include "media/length_rules.h"
 
 namespace reelcalc {
 
 namespace {
 
-// Far above any song (a month of samples at 384 kHz), so that no sum
-// below can overflow.
-constexpr std::int64_t kMaxSamples = std::int64_t{1} << 40;
 // A time-to-sample table larger than this is no audio track's.
 constexpr std::uint64_t kMaxTableBytes = std::uint64_t{16} << 20;
 // Boxes inside boxes: moov, trak, mdia, minf, stbl and a few more.
@@ -117,9 +116,9 @@ bool track_length(const ByteRangeReader& read, const Box& trak, Mp4Length* lengt
     const std::string_view entry = std::string_view(table).substr(8 + i * 8, 8);
     const std::uint64_t count = big_endian(entry.substr(0, 4));
     const std::uint64_t delta = big_endian(entry.substr(4, 4));
-    if (delta != 0 && count > static_cast<std::uint64_t>(kMaxSamples) / delta) return false;
+    if (delta != 0 && count > static_cast<std::uint64_t>(kMostSamples) / delta) return false;
     samples += static_cast<std::int64_t>(count * delta);
-    if (samples > kMaxSamples) return false;
+    if (samples > kMostSamples) return false;
   }
   if (samples <= 0) return false;
   length->samples = samples;

@@ -1,6 +1,6 @@
 // The length of MPEG audio (MP3): the frame count of a Xing or Info frame,
 // else the frames counted one by one.
-#include "web/length_parts.h"
+#include "media/length_parts.h"
 
 namespace reelcalc {
 namespace length_parts {

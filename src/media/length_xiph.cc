@@ -2,7 +2,7 @@
 // Vorbis comments.
 #include <string_view>
 
-#include "web/length_parts.h"
+#include "media/length_parts.h"
 
 namespace reelcalc {
 namespace length_parts {

@@ -1,24 +1,13 @@
 // Which reader reads a file, by its name, and the reading of its parts.
-#include "web/audio_lengths.h"
+#include "media/audio_lengths.h"
 
 #include <algorithm>
 #include <string>
 
-#include "web/length_parts.h"
+#include "media/length_parts.h"
+#include "text/ascii_text.h"
 
 namespace reelcalc {
-
-namespace {
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-}  // namespace
 
 AudioKind audio_kind_of(std::string_view name) {
   size_t slash = name.rfind('/');
