@@ -77,6 +77,7 @@ inline AudioLength found(std::int64_t samples, std::int64_t rate) {
   }
   length.status = Status::kFound;
   length.samples = samples;
+  length.played = samples;
   length.rate = rate;
   return length;
 }
