@@ -73,6 +73,8 @@ std::int64_t stated_samples(const std::string& path, std::int64_t rate, bool* ch
   };
   const AudioLength length = size > 0 ? read_audio_length(kind, size, read) : AudioLength();
   avio_closep(&io);
+  if (length.status == AudioLength::Status::kNoPlayingTime && length.played > 0)
+    return length.rate == rate ? length.played : kUnknown;
   if (length.status != AudioLength::Status::kFound) return kUnknown;
   *chained = length.chained;
   return length.rate == rate ? length.played : kUnknown;
@@ -349,7 +351,7 @@ struct SongDecoder::State {
     if (ts == AV_NOPTS_VALUE) return 0;
     const std::int64_t at = av_rescale_q(ts - stream_base(), format->streams[stream]->time_base,
                                          AVRational{1, in_rate});
-    return at < 0 ? std::min<std::int64_t>(-at, f->nb_samples) : 0;
+    return at < 0 ? std::min<std::int64_t>(-at, kMostSamples) : 0;
   }
 
   bool receive_frames(std::string* error) {

@@ -45,5 +45,30 @@ TEST(SongDecoder, EachSoundFixturePlaysWhatItsHeadersState) {
   }
 }
 
+// A Vorbis stream whose first page's granule position places its first
+// 128 decoded samples before its start: they are not played, and the song
+// ends where its last page says, as libvorbisfile (oggdec) plays it.
+TEST(SongDecoder, AVorbisSongStartsWhereItsGranulePositionsSay) {
+  const reelcalc_test::Samples oggdec =
+      reelcalc_test::read_wav(kRenderFixtures + "/ogg/late-start.oggdec-ends.wav");
+  ASSERT_EQ(oggdec.frames(), 2000);
+  SongDecoder decoder;
+  std::string error;
+  ASSERT_TRUE(decoder.open(kRenderFixtures + "/ogg/late-start.ogg", SongSpan(), 8000, &error))
+      << error;
+  std::vector<float> samples;
+  ASSERT_EQ(decode_all(decoder, &error, &samples), 11872) << error;
+  EXPECT_EQ(song_damage(decoder.counts(2)), "");
+  // Each frame's left channel against oggdec's mono sample: the first and
+  // the last 1000, within what the two decoders' arithmetic differs by.
+  double worst = 0;
+  for (std::int64_t i = 0; i < 2000; ++i) {
+    const std::int64_t frame = i < 1000 ? i : 11872 - 2000 + i;
+    const double difference = samples[2 * frame] - oggdec.at(i, 0) / 32768.0;
+    worst = std::max(worst, difference < 0 ? -difference : difference);
+  }
+  EXPECT_LT(worst, 4.0 / 32768) << "the song is not aligned with oggdec's decode";
+}
+
 }  // namespace
 }  // namespace reelcalc
