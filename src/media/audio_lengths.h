@@ -67,8 +67,7 @@ void add_file_part(FileParts* file, std::int64_t offset, std::string bytes);
 
 // Reads `size` bytes at `offset` of the file into *bytes; false when they
 // cannot be read.
-using PartReader =
-    std::function<bool(std::int64_t offset, std::int64_t size, std::string* bytes)>;
+using PartReader = std::function<bool(std::int64_t offset, std::int64_t size, std::string* bytes)>;
 
 // The length of a file of file_size bytes whose parts `read` reads, each
 // as the reader asks for it; kNotAudio when a part cannot be read.

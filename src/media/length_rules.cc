@@ -8,7 +8,6 @@ namespace reelcalc {
 
 namespace {
 
-
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; }
 
 // The words of text between blanks, each of up to 16 hex digits; false for

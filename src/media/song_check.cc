@@ -6,7 +6,8 @@
 namespace reelcalc {
 
 std::string sample_time_floor_text(std::int64_t samples, std::int64_t rate) {
-  const std::int64_t ms = rate > 0 && samples > 0 ? samples / rate * 1000 + samples % rate * 1000 / rate : 0;
+  const std::int64_t ms =
+      rate > 0 && samples > 0 ? samples / rate * 1000 + samples % rate * 1000 / rate : 0;
   std::string text = format_total_time(ms / 1000);
   text += '.';
   const std::int64_t part = ms % 1000;
@@ -21,7 +22,8 @@ std::string song_damage(const SongCounts& counts) {
   const std::string decoded = sample_time_floor_text(counts.decoded, counts.rate);
   if (counts.stated > counts.decoded)
     return "it decodes to " + decoded + " where its header states " +
-           sample_time_floor_text(counts.stated, counts.rate) + ": the file is damaged or cut short";
+           sample_time_floor_text(counts.stated, counts.rate) +
+           ": the file is damaged or cut short";
   if (counts.listed_seconds > 0 && counts.decoded < (counts.listed_seconds - 1) * counts.rate) {
     std::string text = "it decodes to " + decoded + ", listed as ";
     append_total_time(text, counts.listed_seconds);
