@@ -189,7 +189,9 @@ AudioLength mp4_length(const Bytes& bytes) {
         find_box(bytes, minf.body, minf.end, "stbl", &stbl) &&
         find_box(bytes, stbl.body, stbl.end, "stts", &stts) && stts.end - stts.body >= 8) {
       const unsigned char* t = bytes.at(stts.body, stts.end - stts.body);
-      std::int64_t entries = std::min<std::int64_t>(be32(t + 4), (stts.end - stts.body - 8) / 8);
+      // A table that claims more entries than its box holds does not add up.
+      std::int64_t entries = be32(t + 4);
+      if (entries > (stts.end - stts.body - 8) / 8) return with_status(Status::kNoPlayingTime);
       for (std::int64_t i = 0; i < entries && samples <= kMostSamples; ++i) {
         std::uint64_t run = std::uint64_t{be32(t + 8 + 8 * i)} * be32(t + 12 + 8 * i);
         samples += static_cast<std::int64_t>(std::min<std::uint64_t>(run, kMostSamples + 1));
