@@ -27,7 +27,7 @@ std::int64_t samples_at_rate(std::int64_t samples, std::int64_t in_rate, std::in
 
 std::int64_t samples_of_frames(std::int64_t frames, std::int64_t rate) {
   // Past any file's length the count only needs to stay past it.
-  if (frames > kMostSpanFrames) frames = kMostSpanFrames + 1;
+  if (frames > kMostSpanFrames) return kMostSamples + 1;
   if (rate > kMostSampleRate) rate = kMostSampleRate;
   return (frames * rate * 2 + 75) / 150;
 }

@@ -70,5 +70,24 @@ TEST(SongDecoder, AVorbisSongStartsWhereItsGranulePositionsSay) {
   EXPECT_LT(worst, 4.0 / 32768) << "the song is not aligned with oggdec's decode";
 }
 
+// A span past any file's length: a count past every file's, never an
+// overflow, and a song the decoder will not open.
+TEST(SongDecoder, ASpanPastAnyFilesLengthIsRefused) {
+  EXPECT_GT(samples_of_frames(std::int64_t{1} << 62, 384000), kMostSamples);
+  EXPECT_EQ(samples_of_frames(kMostSpanFrames, 75), kMostSpanFrames);
+  SongSpan span;
+  span.is_track = true;
+  span.end_frames = (std::int64_t{999999999999} * 60 + 59) * 75;
+  SongDecoder decoder;
+  std::string error;
+  EXPECT_FALSE(decoder.open(kRenderFixtures + "/tones/tone.wav", span, 8000, &error));
+  EXPECT_EQ(error, "the part of the file it plays reaches past the length any file can have");
+  span.end_frames = -1;
+  span.start_frames = 100 * 75;
+  EXPECT_FALSE(decoder.open(kRenderFixtures + "/tones/tone.wav", span, 8000, &error));
+  EXPECT_EQ(error,
+            "the part of the file it plays starts at 1:40.000, past the file's end at 0:01.388");
+}
+
 }  // namespace
 }  // namespace reelcalc

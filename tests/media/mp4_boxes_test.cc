@@ -1,13 +1,13 @@
 // An M4A file's length from its sample tables, on boxes the test builds
 // (the fixtures are read in audio_file_test.cc).
-#include "media/audio_lengths.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "media/audio_lengths.h"
 
 namespace reelcalc {
 namespace {
