@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "media/audio_lengths.h"
 #include "text/name_order.h"
 #include "text/song_list_writer.h"
-#include "media/audio_lengths.h"
 
 namespace {
 
