@@ -2,7 +2,7 @@
 // the question, the plans drawn, the report, and what the recording needs.
 // The planning and every rule and text of the program come from the
 // WebAssembly module; the views render from one state (store.js).
-import { state, addView, render, restore, save } from './store.js';
+import { state, addView, render, restore, save, startDrawing } from './store.js';
 import { engineReady, moduleReady, moduleSource } from './engine_here.js';
 import { readAudioItems } from '../read/audio_files.js';
 import { WorkerClient } from './worker_client.js';
@@ -11,11 +11,15 @@ import { tapeView, wireTape } from './tape_view.js';
 import { plansView, wirePlans, planOf } from './plans_view.js';
 import { filesView, wireFiles, m3u8, jcardSvg } from './files_view.js';
 import { plan, stopPlanning, songListBytes, useWorkers } from './plan_run.js';
-import { $, encoder, shown, download } from './text.js';
+import { $, encoder, shown, download, counted } from './text.js';
 import { recordView, wireRecord, renderSide, playerState, useTestClock } from '../record/record_view.js';
 
 const workers = new WorkerClient(moduleSource + '\n' + document.getElementById('worker-source').textContent);
 useWorkers(workers);
+
+// The work of the last visit is taken back at once, not when the module
+// is loaded: the page may be left again before that.
+if (restore() && state.songs.length) $('song-caption').textContent = 'Putting back your ' + counted(state.songs.length, 'song', 'songs') + '…';
 
 addView(songsView);
 addView(tapeView);
@@ -73,7 +77,7 @@ self.reelcalc = {
 
 self.reelcalc.ready = engineReady.then(() => {
   workers.warm('plan');
-  restore();
+  startDrawing();
   render('songs', 'tape', 'results', 'messages');
   document.body.dataset.ready = 'yes';
 });

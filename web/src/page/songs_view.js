@@ -380,8 +380,8 @@ export function wireSongs() {
     if (file) openList(new Uint8Array(await file.arrayBuffer()), file.name);
   });
   $('read-list').addEventListener('click', () => openList(encoder.encode($('list-text').value), null));
-  $('add-song').addEventListener('click', () => {
-    const e = engine();
+  $('add-song').addEventListener('click', async () => {
+    const e = await engineReady;
     if (state.songs.length >= e.mostSongs()) { setMessages([{ text: e.message('too many songs'), problem: true }]); return; }
     const song = newSong({});
     state.songs.push(song);

@@ -45,7 +45,13 @@ const views = [];
 // 'tape', 'results', 'messages'.
 export function addView(view) { views.push(view); }
 
+// The views draw with the module's rules (times, names), so nothing is
+// drawn before it is loaded; what is edited before then is drawn once it is.
+let drawing = false;
+export function startDrawing() { drawing = true; }
+
 export function render(...what) {
+  if (!drawing) return;
   const parts = new Set(what);
   for (const view of views) view.render(state, parts);
 }
@@ -68,7 +74,13 @@ export function edited(what, listChanged = true) {
   save();
 }
 
+// What the last visit left is put back before anything is saved: on a
+// slow machine the module may still be loading when the page is left
+// again, and saving the empty page then would lose the work.
+let restored = false;
+
 export function save() {
+  if (!restored) return;
   try {
     localStorage.setItem(STORAGE_KEY, JSON.stringify({
       songs: state.songs.map((song) => ({ title: toBase64(song.title), seconds: song.seconds, required: song.required,
@@ -86,6 +98,7 @@ export function save() {
 
 // What the last visit left; false when there is nothing.
 export function restore() {
+  restored = true;
   let kept;
   try { kept = JSON.parse(localStorage.getItem(STORAGE_KEY) || 'null'); } catch (_) { kept = null; }
   if (!kept || !Array.isArray(kept.songs)) return false;
