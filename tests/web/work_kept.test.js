@@ -147,7 +147,7 @@ test('the saved list carries its sources: reelcalc --playlists takes it, and wit
     await again.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before);
     assert.strictEqual(await again.evaluate(() => window.reelcalc.m3u8(0)), playlist);
     await again.setInputFiles('#audio-folder', path.join(fixtures, 'mix'));
-    await again.waitForFunction(() => /read from the files/.test(document.getElementById('song-messages').textContent));
+    await again.waitForFunction(() => /linked to their files again/.test(document.getElementById('song-messages').textContent));
     assert.match(await again.textContent('#song-messages'), new RegExp(rows + ' songs linked to their files again'));
     assert.strictEqual(await again.locator('#song-table tbody tr').count(), rows);
     await again.close();

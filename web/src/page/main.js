@@ -9,7 +9,7 @@ import { WorkerClient } from './worker_client.js';
 import { songsView, wireSongs, openList } from './songs_view.js';
 import { tapeView, wireTape } from './tape_view.js';
 import { plansView, wirePlans, planOf } from './plans_view.js';
-import { filesView, wireFiles, m3u8, jcardSvg } from './files_view.js';
+import { filesView, wireFiles, m3u8, jcardSvg, usablePlan } from './files_view.js';
 import { plan, stopPlanning, songListBytes, useWorkers } from './plan_run.js';
 import { $, encoder, shown, download, counted } from './text.js';
 import { recordView, wireRecord, renderSide, playerState, useTestClock } from '../record/record_view.js';
@@ -62,9 +62,10 @@ self.reelcalc = {
       firstBlockMs: r ? r.firstBlockMs : null, planMs: r ? r.planMs : null, stale: !!(r && r.stale),
     };
   },
-  m3u8: (s) => shown(m3u8(s)),
-  m3u8Bytes: (s) => m3u8(s),
-  jcardSvg: () => jcardSvg(),
+  // A plan out of date is refused with the reason, as its buttons are.
+  m3u8: (s) => { usablePlan(); return shown(m3u8(s)); },
+  m3u8Bytes: (s) => { usablePlan(); return m3u8(s); },
+  jcardSvg: () => { usablePlan(); return jcardSvg(); },
   openList: (text, name) => openList(typeof text === 'string' ? encoder.encode(text) : new Uint8Array(text), name),
   // The reader of audio files alone, as the choosers and a drop use it.
   readAudioItems: (source, onSong) => readAudioItems(source, onSong, { module: moduleReady }),

@@ -26,8 +26,15 @@ export const state = {
   results: null,
   // The lines under the song inputs: { text, problem, action }.
   messages: [],
-  // The songs last removed, for Undo: { songs: [{ song, index }] }.
-  undo: null,
+  // Each removal since the page was opened, the last at the end, for
+  // Undo: { songs: [{ song, index }] }; and those undone, for Redo.
+  undo: [],
+  redo: [],
+  // The name of the folder the songs' paths start from, where a folder
+  // was chosen; null where none was or it is not known (a list read back).
+  folder: null,
+  // The title on the case insert.
+  jcardTitle: 'My tape',
   // Edits not yet saved to a file (leaving the page asks first).
   unsaved: false,
   // The files of the chosen folder, by path, for the recording (not kept).
@@ -89,6 +96,8 @@ export function save() {
       sourceBytes: state.sourceBytes && state.sourceBytes.length < 1 << 20 ? toBase64(state.sourceBytes) : null,
       tape: state.tape,
       unsaved: state.unsaved,
+      folder: state.folder,
+      jcardTitle: state.jcardTitle,
     }));
   } catch (_) {
     // A browser that keeps nothing (private windows, a full store): the
@@ -109,6 +118,8 @@ export function restore() {
   state.sourceBytes = kept.sourceBytes ? fromBase64(kept.sourceBytes) : null;
   state.tape = Object.assign(defaultTape(), kept.tape || {});
   state.unsaved = !!kept.unsaved;
+  state.folder = typeof kept.folder === 'string' ? kept.folder : null;
+  if (typeof kept.jcardTitle === 'string') state.jcardTitle = kept.jcardTitle;
   return true;
 }
 
