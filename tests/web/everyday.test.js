@@ -174,6 +174,13 @@ test('the songs\' paths start from one folder: another folder is refused in word
   await page.click('#clear-songs');
   await readFolder(page, path.join(fixtures, 'mix', 'bonus'));
   assert.deepStrictEqual(await titles(page), ['Hidden Track', '08-untagged']);
+  // A list read back: the folder chosen next is its folder, and then
+  // another is refused.
+  await page.evaluate((text) => window.reelcalc.openList(text, 'list.txt'), before);
+  await readFolder(page, path.join(fixtures, 'mix'), /linked to/);
+  assert.strictEqual(await messages(page), '8 songs linked to their files again.');
+  await readFolder(page, path.join(fixtures, 'mix', 'bonus'), /not added/);
+  assert.strictEqual(await page.locator('#song-table tbody tr').count(), 8);
   await page.close();
 });
 

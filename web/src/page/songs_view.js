@@ -27,8 +27,11 @@ export async function openList(bytes, name) {
   });
   if (name) state.listName = name;
   // The list's paths start from its own folder, whichever it is: the next
-  // folder chosen is taken for it.
+  // folder chosen is taken for it. Removals from the table it replaces
+  // are not undone into it.
   state.folder = null;
+  state.undo = [];
+  state.redo = [];
   state.tape = Object.assign({}, state.tape, { stopText: String(read.stop), kind: 'limits',
     minText: e.timeText(read.minTime), maxText: e.timeText(read.maxTime) });
   const messages = [{ text: counted(read.songs.length, 'song', 'songs') + ' read from the list.' }];
@@ -61,13 +64,16 @@ export async function addAudio(source) {
   // The songs' paths start from one folder, as a song list's do: files of
   // another folder would make a list whose paths break for one of them.
   const folder = chosenFolder(source);
-  if (folder !== null && state.folder !== null && folder !== state.folder && state.songs.some((song) => song.path)) {
+  const hasPaths = state.songs.some((song) => song.path);
+  if (folder !== null && hasPaths && state.folder !== null && folder !== state.folder) {
     setMessages([{ problem: true, text: 'The songs\' paths start from the folder "' + state.folder + '", and these files are in the folder "' +
       folder + '": a song list holds paths from one folder only, so they were not added. Choose files of "' + state.folder +
       '", or a folder that holds both, after "Remove all songs".' }]);
     return;
   }
-  if (folder !== null && !state.songs.some((song) => song.path)) state.folder = folder;
+  // The first folder chosen, or the first after a list read back (whose
+  // paths start from its own folder), is the one.
+  if (folder !== null) state.folder = folder;
   setMessages([{ text: 'Reading the files…', progress: { value: 0, max: 0 } }]);
   const before = state.songs.length;
   const byPath = new Map(state.songs.filter((song) => song.path).map((song) => [song.path, song]));
