@@ -44,6 +44,10 @@ if(REELCALC_BUILD_TESTS)
   if(NOT REELCALC_CHROMIUM OR NOT EXISTS "${REELCALC_CHROMIUM}")
     list(APPEND reelcalc_web_missing "Chromium for its tests")
   endif()
+  # The page's lists of audio files are tested against reelcalc-list's.
+  if(NOT TARGET reelcalc-list)
+    list(APPEND reelcalc_web_missing "reelcalc-list for its tests (TagLib and libmpg123)")
+  endif()
 endif()
 if(reelcalc_web_missing)
   list(JOIN reelcalc_web_missing ", " reelcalc_web_missing)
@@ -61,7 +65,7 @@ message(STATUS "The web page is built: ${PROJECT_BINARY_DIR}/web/reelcalc.html")
 set(REELCALC_PAGE ${PROJECT_BINARY_DIR}/web/reelcalc.html)
 file(GLOB_RECURSE REELCALC_PAGE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/core/* ${PROJECT_SOURCE_DIR}/src/text/* ${PROJECT_SOURCE_DIR}/src/web/*
-  ${PROJECT_SOURCE_DIR}/src/port/* ${PROJECT_SOURCE_DIR}/src/audio/loudness.*
+  ${PROJECT_SOURCE_DIR}/src/port/* ${PROJECT_SOURCE_DIR}/src/media/* ${PROJECT_SOURCE_DIR}/src/audio/loudness.*
   ${PROJECT_SOURCE_DIR}/src/audio/sample_shaper.* ${PROJECT_SOURCE_DIR}/third_party/libebur128/*
   ${PROJECT_SOURCE_DIR}/web/src/*)
 add_custom_command(

@@ -5,15 +5,6 @@
 
 namespace reelcalc {
 
-std::int64_t samples_at_rate(std::int64_t samples, std::int64_t in_rate, std::int64_t out_rate) {
-  if (in_rate == out_rate) return samples;
-  return (samples * out_rate * 2 + in_rate) / (in_rate * 2);
-}
-
-std::int64_t samples_of_frames(std::int64_t frames, std::int64_t rate) {
-  return (frames * rate * 2 + 75) / 150;
-}
-
 std::int64_t lead_in_samples(std::int64_t lead_in_ms, std::int64_t rate) {
   return lead_in_ms * rate / 1000;
 }

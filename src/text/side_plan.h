@@ -1,6 +1,7 @@
 // A side's plan of samples, as reelcalc-render makes it and the page
-// records it: the rounding of rates and CUE frames, the lead-in, the fit
-// check against the side's window and the texts of its refusal. Pure
+// records it: the lead-in, each song's place, the fit check against the
+// side's window and the texts of its refusal (the counts between rates and
+// CUE frames are media/sample_counts.h). Pure
 // arithmetic and text, with no decoder, so that the page's module
 // compiles the same rules.
 #pragma once
@@ -10,12 +11,6 @@
 #include <vector>
 
 namespace reelcalc {
-
-// A source sample count at in_rate as the count at out_rate, to the nearest.
-std::int64_t samples_at_rate(std::int64_t samples, std::int64_t in_rate, std::int64_t out_rate);
-
-// A CUE place in frames as a sample count at rate, to the nearest sample.
-std::int64_t samples_of_frames(std::int64_t frames, std::int64_t rate);
 
 // The lead-in's samples at rate: milliseconds, rounded down to a sample.
 std::int64_t lead_in_samples(std::int64_t lead_in_ms, std::int64_t rate);

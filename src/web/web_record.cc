@@ -14,6 +14,7 @@
 
 #include "audio/loudness.h"
 #include "audio/sample_shaper.h"
+#include "media/sample_counts.h"
 #include "text/side_plan.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// A side's plan of samples and its fit check: the rounding of rates, CUE
-// frames and the lead-in, and the refusal's text for sides that run past
+// A side's plan of samples and its fit check: the rounding of the
+// lead-in, and the refusal's text for sides that run past
 // their window (an hour and more, by a lead-in, by a song longer than
 // listed).
 #include "text/side_plan.h"
@@ -12,13 +12,7 @@
 namespace reelcalc {
 namespace {
 
-TEST(SidePlan, RoundsRatesFramesAndTheLeadInAsTheRendererDoes) {
-  EXPECT_EQ(samples_at_rate(10007, 8000, 8000), 10007);
-  EXPECT_EQ(samples_at_rate(10007, 8000, 44100), 55164);  // 55163.5875 to the nearest
-  EXPECT_EQ(samples_at_rate(1, 44100, 22050), 1);         // a half rounds up
-  EXPECT_EQ(samples_at_rate(52800, 48000, 44100), 48510);
-  EXPECT_EQ(samples_of_frames(75, 44100), 44100);
-  EXPECT_EQ(samples_of_frames(1, 44100), 588);
+TEST(SidePlan, RoundsTheLeadInAndWritesLengthsAsTheRendererDoes) {
   EXPECT_EQ(lead_in_samples(1250, 48000), 60000);
   EXPECT_EQ(lead_in_samples(1, 44100), 44);  // a millisecond, rounded down
   EXPECT_EQ(sample_time_text(44100 * 3600, 44100), "60:00.000");
