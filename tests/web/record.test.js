@@ -429,6 +429,11 @@ test('songs without an audio file are named, and their side cannot be played', a
   await screenshotOf(page, '#record-view', 'record-missing-desktop-light');
   assert.ok(await page.isDisabled('#play-side-a'));
   assert.ok(await page.isDisabled('#download-side-a'));
+  // The buttons are described by the note that names the songs, said once.
+  assert.strictEqual(await page.getAttribute('#play-side-a', 'aria-describedby'), 'record-missing-a');
+  assert.strictEqual(await page.textContent('#record-why-a'), '');
+  await page.click('#play-side-a', { force: true });
+  assert.strictEqual(await page.textContent('#record-status'), 'This song has no audio file: 1. Typed by hand.');
   const refused = await page.evaluate(() => window.reelcalc.renderSide(1, 'A', {}).then(() => 'made', (e) => e.message));
   assert.strictEqual(refused, 'Songs without an audio file: 1. Typed by hand.');
   await page.close();

@@ -234,7 +234,7 @@ function sidePanel(plan, side, s) {
   const buttons = document.createElement('div');
   buttons.append(play, save);
   const reason = document.createElement('p');
-  reason.id = whyId;
+  reason.id = 'record-why-' + letter;
   reason.className = 'record-why';
   reason.textContent = why && whyId === reason.id ? 'Not now: ' + why : '';
   panel.append(buttons, reason);
