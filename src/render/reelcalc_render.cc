@@ -12,6 +12,7 @@
 #include <set>
 
 #include "audio/side_cue.h"
+#include "audio/side_fit.h"
 #include "audio/side_output.h"
 #include "audio/side_render.h"
 #include "port/folder_view.h"
@@ -20,6 +21,7 @@
 #include "text/decimal.h"
 #include "text/file_paths.h"
 #include "text/printable.h"
+#include "text/shortened_name.h"
 #include "text/side_playlist_reader.h"
 #include "text/time_values.h"
 
@@ -35,46 +37,75 @@ void complain(const std::string& message) {
   say(2, "reelcalc-render: " + printable_for_terminal(message) + "\n");
 }
 
-bool read_whole_file(const std::string& path, std::string* bytes, struct stat* st,
-                     std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// A name as messages show it.
+std::string shown(const std::string& name) { return shortened_name(name); }
+
+// Opens path to read without waiting on it (a named pipe with no writer
+// would hold the run forever), as a plain file only; -1 with the reason.
+int open_plain_file(const std::string& path, FileInfo* identity, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     *error = std::strerror(errno);
-    return false;
+    return -1;
   }
-  bool ok = ::fstat(fd, st) == 0 && S_ISREG(st->st_mode);
-  if (!ok) *error = "not a plain file";
+  *identity = input_identity(fd);
+  if (identity->kind != FileInfo::Kind::kRegular) {
+    ::close(fd);
+    *error = "not a plain file";
+    return -1;
+  }
+  return fd;
+}
+
+// Reads a side's playlist a part at a time, and stops at the first line
+// that fails: a file that is no side's playlist is not read to its end.
+bool read_playlist_file(const std::string& path, SidePlaylist* side, FileInfo* identity,
+                        std::string* error) {
+  const int fd = open_plain_file(path, identity, error);
+  if (fd < 0) return false;
+  SidePlaylistReader reader;
+  std::string pending;
+  std::size_t total = 0;
+  bool ok = true, done = false;
   char buffer[65536];
-  while (ok) {
+  while (ok && !done) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       *error = std::strerror(errno);
-      ok = false;
-    } else if (n == 0) {
-      break;
-    } else if (bytes->size() + static_cast<std::size_t>(n) > kMostPlaylistBytes) {
-      *error = "too big for a side's playlist";
-      ok = false;
-    } else {
-      bytes->append(buffer, static_cast<std::size_t>(n));
+      ::close(fd);
+      return false;
     }
+    done = n == 0;
+    total += static_cast<std::size_t>(n);
+    if (total > kMostPlaylistBytes) {
+      *error = "too big for a side's playlist";
+      ::close(fd);
+      return false;
+    }
+    pending.append(buffer, static_cast<std::size_t>(n));
+    std::size_t from = 0;
+    for (std::size_t end; ok && (end = pending.find('\n', from)) != std::string::npos;
+         from = end + 1)
+      ok = reader.line(std::string_view(pending).substr(from, end - from));
+    pending.erase(0, from);
+    if (ok && done && !pending.empty()) ok = reader.line(pending);
   }
   ::close(fd);
-  return ok;
+  if (!ok || !reader.finish()) {
+    *error = reader.error();
+    return false;
+  }
+  *side = std::move(reader.side());
+  return true;
 }
 
 // The file can be read: it is there, a plain file, and opens.
-bool check_readable(const std::string& path, struct stat* st, std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  const bool ok = ::fstat(fd, st) == 0 && S_ISREG(st->st_mode);
+bool check_readable(const std::string& path, FileInfo* identity, std::string* error) {
+  const int fd = open_plain_file(path, identity, error);
+  if (fd < 0) return false;
   ::close(fd);
-  if (!ok) *error = "not a plain file";
-  return ok;
+  return true;
 }
 
 std::string lower(std::string text) {
@@ -124,26 +155,24 @@ struct Side {
   std::string playlist;
   SidePlaylist plan;
   std::vector<SideSong> songs;
-  std::vector<struct stat> inputs;
   std::string output, cue;
   SideFormat format = SideFormat::kFlac;
 };
 
-bool prepare_side(const std::string& playlist, const RenderOptions& options, Side* side) {
+// Reads the side's playlist and finds its songs, adding the files it reads
+// to *inputs.
+bool read_side(const std::string& playlist, const RenderOptions& options, Side* side,
+               std::vector<FileInfo>* inputs) {
   side->playlist = playlist;
-  std::string bytes, error;
-  struct stat st;
-  if (!read_whole_file(playlist, &bytes, &st, &error)) {
-    complain(playlist + ": " + error);
+  std::string error;
+  FileInfo identity;
+  if (!read_playlist_file(playlist, &side->plan, &identity, &error)) {
+    complain(shown(playlist) + ": " + error);
     return false;
   }
-  side->inputs.push_back(st);
-  if (!read_side_playlist(bytes, &side->plan, &error)) {
-    complain(playlist + ": " + error);
-    return false;
-  }
+  inputs->push_back(identity);
   if (side->plan.songs.empty()) {
-    complain(playlist + ": the side has no songs");
+    complain(shown(playlist) + ": the side has no songs");
     return false;
   }
   const std::string folder = folder_of_path(playlist);
@@ -155,42 +184,90 @@ bool prepare_side(const std::string& playlist, const RenderOptions& options, Sid
     song.span.is_track = entry.is_track;
     song.span.start_frames = entry.start_frames;
     song.span.end_frames = entry.is_track ? entry.end_frames : -1;
-    std::string where = playlist + ": song ";
+    std::string where = shown(playlist) + ": song ";
     append_decimal(where, static_cast<std::int64_t>(i + 1));
-    where += ", " + entry.title + ": ";
+    where += ", " + shown(entry.title) + ": ";
     if (!playlist_entry_path(entry.location, folder, &song.path, &error)) {
-      complain(where + entry.location + ": " + error);
+      complain(where + shown(entry.location) + ": " + error);
       return false;
     }
-    if (!check_readable(song.path, &st, &error)) {
-      complain(where + song.path + ": " + error);
+    if (!check_readable(song.path, &identity, &error)) {
+      complain(where + shown(song.path) + ": " + error);
       return false;
     }
-    side->inputs.push_back(st);
+    inputs->push_back(identity);
     side->songs.push_back(std::move(song));
   }
   side->output = options.output ? *options.output : without_extension(playlist) + ".flac";
-  const std::string extension = extension_of(side->output);
+  side->cue = without_extension(side->output) + ".cue";
+  return true;
+}
+
+// The side's outputs checked against every input of the run, and its fit
+// before any work.
+bool check_side(const RenderOptions& options, const std::vector<FileInfo>& inputs, Side* checked) {
+  const Side& side = *checked;
+  const std::string extension = extension_of(side.output);
   if (extension == ".flac") {
-    side->format = SideFormat::kFlac;
+    checked->format = SideFormat::kFlac;
   } else if (extension == ".wav") {
-    side->format = SideFormat::kWav;
+    checked->format = SideFormat::kWav;
   } else {
-    complain(side->output + ": the output's name must end in .flac or .wav");
+    complain(shown(side.output) + ": the output's name must end in .flac or .wav");
     return false;
   }
-  side->cue = without_extension(side->output) + ".cue";
-  std::string refusal = output_refusal(side->output, side->inputs);
-  const std::string* refused = &side->output;
+  std::string refusal = output_refusal(side.output, inputs);
+  if (refusal.empty()) refusal = cue_name_refusal(base_name(side.output));
+  const std::string* refused = &side.output;
   if (refusal.empty()) {
-    refusal = cue_refusal(side->cue, base_name(side->output), side->inputs);
-    refused = &side->cue;
+    std::vector<std::string> titles;
+    for (const SideSong& song : side.songs) titles.push_back(song.title);
+    refusal = cue_refusal(side.cue, base_name(side.output), side.plan.name, titles, inputs);
+    refused = &side.cue;
   }
   if (!refusal.empty()) {
-    complain(*refused + ": will not write it: " + refusal);
+    complain(shown(*refused) + ": will not write it: " + refusal);
+    return false;
+  }
+  RenderSettings settings;
+  settings.rate = options.rate;
+  settings.bits = options.bits;
+  settings.lead_in_ms = options.lead_in_ms;
+  refusal =
+      side_fit_refusal(side.songs, side.plan.gap, side.plan.MaxTime, settings, checked->format);
+  if (!refusal.empty()) {
+    complain(shown(side.playlist) + ": " + refusal + "; nothing written");
     return false;
   }
   return true;
+}
+
+// Where a file will be: its folder as it really is (every link followed)
+// and its name, so that two names of one file not there yet still meet.
+std::string real_place(const std::string& path, const FolderView& view) {
+  const std::string folder = absolute_path(folder_of_path(path), view);
+  std::string real;
+  if (!view.real_path(folder, &real)) real = folder;
+  if (real.empty() || real.back() != '/') real += '/';
+  return real + base_name(path);
+}
+
+// Standard output and error stay open on their numbers for the whole run
+// (on /dev/null where the run started without them), so that no file it
+// opens takes their place and receives its messages. True when standard
+// output was there.
+bool keep_standard_streams() {
+  bool output_open = true;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (fd == 1) output_open = false;
+    const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+  return output_open;
 }
 
 // The line on a terminal's standard error that shows how far a side is.
@@ -229,30 +306,43 @@ class ProgressLine {
   std::chrono::steady_clock::time_point last_;
 };
 
-bool render_one(const Side& side, const RenderOptions& options) {
+// How a side's render ended: written, failed, or failed with standard
+// output, which ends the run (quietly where its reader is gone).
+enum class Rendered { kWritten, kFailed, kRunEnds };
+
+Rendered render_one(const Side& side, const RenderOptions& options) {
   std::string error;
+  // A render killed before (kill -9) left its temporaries beside these.
+  remove_stale_temporaries(side.output);
+  remove_stale_temporaries(side.cue);
   PendingFile audio, cue;
   if (!audio.create(side.output, &error) || !cue.create(side.cue, &error)) {
-    complain(side.output + ": " + error);
-    return false;
+    complain(shown(side.output) + ": " + error);
+    return Rendered::kFailed;
   }
   RenderSettings settings;
   settings.rate = options.rate;
   settings.bits = options.bits;
   settings.lead_in_ms = options.lead_in_ms;
   settings.loudness = options.loudness;
-  const std::string shown = printable_for_terminal(side.output);
-  ProgressLine progress(shown, options.rate, side.songs.size());
+  const std::string name = printable_for_terminal(shown(side.output));
+  ProgressLine progress(name, options.rate, side.songs.size());
   std::size_t current = 0;
+  // The first failure to write standard output: the side is then not
+  // kept, since its lines were lost.
+  int output_failure = 0;
+  auto say_out = [&](const std::string& text) {
+    if (output_failure == 0) output_failure = write_all(1, text);
+  };
   RenderEvents events;
   events.progress = [&](std::int64_t written) { progress.show(current, written); };
   events.song_written = [&](std::size_t i, const SongRendered& song) {
     current = i;
     if (options.loudness) {
       progress.clear();
-      std::string line = shown + ": song ";
+      std::string line = name + ": song ";
       append_decimal(line, static_cast<std::int64_t>(i + 1));
-      line += ", " + printable_for_terminal(side.songs[i].title) + ": ";
+      line += ", " + printable_for_terminal(shown(side.songs[i].title)) + ": ";
       if (std::isfinite(song.loudness)) {
         char measured[32];
         std::snprintf(measured, sizeof measured, "%.1f LUFS", song.loudness);
@@ -261,7 +351,7 @@ bool render_one(const Side& side, const RenderOptions& options) {
         line += "silent";
       }
       line += ", gain " + decibels(song.gain_db) + " dB\n";
-      say(1, line);
+      say_out(line);
     }
     progress.show(i, song.start);
   };
@@ -270,20 +360,21 @@ bool render_one(const Side& side, const RenderOptions& options) {
                               audio.fd(), folder_of_path(side.output), events, &rendered, &error);
   progress.clear();
   if (!ok) {
-    complain(side.playlist + ": " + error + "; nothing written");
-    return false;
+    complain(shown(side.playlist) + ": " + error + "; nothing written");
+    return Rendered::kFailed;
   }
   std::vector<CueMark> marks;
   for (std::size_t i = 0; i < rendered.songs.size(); ++i)
     marks.push_back(CueMark{side.songs[i].title, rendered.songs[i].start});
+  // Both files on the disk before either takes its name: a failure here
+  // leaves the user's files as they were.
   if (!cue.write(side_cue_text(base_name(side.output), side.plan.name, marks, options.rate),
                  &error) ||
-      !audio.commit(&error) || !cue.commit(&error)) {
-    complain(side.output + ": " + error);
-    ::unlink(side.output.c_str());
-    return false;
+      !audio.flush(&error) || !cue.flush(&error)) {
+    complain(shown(side.output) + ": " + error + "; nothing written");
+    return Rendered::kFailed;
   }
-  std::string summary = shown + ": ";
+  std::string summary = name + ": ";
   append_decimal(summary, static_cast<std::int64_t>(rendered.songs.size()));
   summary += rendered.songs.size() == 1 ? " song, " : " songs, ";
   summary += sample_time_text(rendered.samples, options.rate) + " (";
@@ -292,17 +383,41 @@ bool render_one(const Side& side, const RenderOptions& options) {
   append_decimal(summary, static_cast<std::int64_t>(options.rate));
   summary += " Hz) of " + format_total_time(side.plan.MaxTime) + ", peak " +
              peak_text(rendered.peak, options.bits) + "\n";
-  say(1, summary);
-  return true;
+  // Said before the files take their names, so that a run whose output
+  // fails (a full disk, a closed pipe) changes nothing.
+  say_out(summary);
+  if (output_failure != 0) {
+    if (output_failure != EPIPE)
+      complain(name + ": cannot write to standard output: " + std::strerror(output_failure) +
+               "; nothing written");
+    return Rendered::kRunEnds;
+  }
+  struct stat before;
+  const bool audio_was_there = ::lstat(side.output.c_str(), &before) == 0;
+  if (!audio.commit(&error)) {
+    complain(shown(side.output) + ": " + error + "; nothing written");
+    return Rendered::kFailed;
+  }
+  if (!cue.commit(&error)) {
+    // The side's audio without its marks: removed where this run made it;
+    // a file it replaced is gone already, and the new one stays.
+    if (!audio_was_there) ::unlink(side.output.c_str());
+    complain(shown(side.cue) + ": " + error +
+             (audio_was_there ? "; the side's audio is written without its cue sheet"
+                              : "; nothing written"));
+    return Rendered::kFailed;
+  }
+  return Rendered::kWritten;
 }
 
 }  // namespace
 
 int run_reelcalc_render(const std::vector<std::string>& args) {
+  const bool output_open = keep_standard_streams();
   RenderOptions options;
   std::string error;
   if (!parse_render_options(args, &options, &error)) {
-    complain(error + " (reelcalc-render --help shows the options)");
+    complain(shown(error) + " (reelcalc-render --help shows the options)");
     return 1;
   }
   if (options.help) {
@@ -323,22 +438,36 @@ int run_reelcalc_render(const std::vector<std::string>& args) {
         "beside its playlist");
     return 1;
   }
+  if (!output_open) {
+    complain("cannot write to standard output: " + std::string(std::strerror(EBADF)) +
+             "; nothing written");
+    return 1;
+  }
   remove_pending_files_on_signals();
-  // Every side is checked before the first is rendered, and no two write
-  // the same file.
+  // Every side is checked before the first is rendered: no output may be
+  // any input of the run (a playlist or a song of any side), and no two
+  // write the same file.
   std::vector<Side> sides(options.playlists.size());
+  std::vector<FileInfo> inputs;
+  for (std::size_t i = 0; i < sides.size(); ++i) {
+    if (!read_side(options.playlists[i], options, &sides[i], &inputs)) return 1;
+  }
   std::set<std::string> outputs;
   const FolderView view = system_folder_view();
-  for (std::size_t i = 0; i < sides.size(); ++i) {
-    if (!prepare_side(options.playlists[i], options, &sides[i])) return 1;
-    if (!outputs.insert(absolute_path(sides[i].output, view)).second) {
-      complain(sides[i].output + ": two playlists would write it");
-      return 1;
+  for (Side& side : sides) {
+    if (!check_side(options, inputs, &side)) return 1;
+    for (const std::string* name : {&side.output, &side.cue}) {
+      if (!outputs.insert(real_place(*name, view)).second) {
+        complain(shown(*name) + ": two playlists would write it");
+        return 1;
+      }
     }
   }
   int status = 0;
   for (const Side& side : sides) {
-    if (!render_one(side, options)) status = 1;
+    const Rendered rendered = render_one(side, options);
+    if (rendered == Rendered::kRunEnds) return 1;
+    if (rendered == Rendered::kFailed) status = 1;
   }
   return status;
 }
