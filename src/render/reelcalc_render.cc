@@ -420,13 +420,15 @@ int run_reelcalc_render(const std::vector<std::string>& args) {
     complain(shown(error) + " (reelcalc-render --help shows the options)");
     return 1;
   }
-  if (options.help) {
-    say(1, render_help_text());
-    return 0;
-  }
-  if (options.version) {
-    say(1, std::string("reelcalc-render ") + REELCALC_VERSION + "\n");
-    return 0;
+  if (options.help || options.version) {
+    const std::string text = options.help
+                                 ? render_help_text()
+                                 : std::string("reelcalc-render ") + REELCALC_VERSION + "\n";
+    const int failure = output_open ? write_all(1, text) : EBADF;
+    if (failure == 0) return 0;
+    if (failure != EPIPE)
+      complain("cannot write to standard output: " + std::string(std::strerror(failure)));
+    return 1;
   }
   if (options.playlists.empty()) {
     complain("no playlist given (reelcalc-render --help shows the options)");

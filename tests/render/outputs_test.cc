@@ -209,6 +209,13 @@ TEST_F(Outputs, StandardOutputThatFails) {
   closed.close_stdout = true;
   expect_refused(run_guarded(dir_.path(), {"p.m3u8"}, closed),
                  "cannot write to standard output: Bad file descriptor; nothing written");
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    expect_refused(run_guarded(dir_.path(), {option}, full),
+                   "cannot write to standard output: No space left on device");
+    expect_refused(run_guarded(dir_.path(), {option}, closed),
+                   "cannot write to standard output: Bad file descriptor");
+  }
 }
 
 // A cue sheet holds at most 99 tracks: a side of 100 songs is refused at
