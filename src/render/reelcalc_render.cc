@@ -83,10 +83,11 @@ bool read_playlist_file(const std::string& path, SidePlaylist* side, FileInfo* i
       ::close(fd);
       return false;
     }
+    // Only the new part is searched for line ends: a line of megabytes
+    // is scanned once.
+    std::size_t from = 0, end = pending.size();
     pending.append(buffer, static_cast<std::size_t>(n));
-    std::size_t from = 0;
-    for (std::size_t end; ok && (end = pending.find('\n', from)) != std::string::npos;
-         from = end + 1)
+    for (; ok && (end = pending.find('\n', end)) != std::string::npos; from = ++end)
       ok = reader.line(std::string_view(pending).substr(from, end - from));
     pending.erase(0, from);
     if (ok && done && !pending.empty()) ok = reader.line(pending);
