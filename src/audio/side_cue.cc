@@ -67,15 +67,18 @@ bool read_side_cue(std::string_view text, SideCueFacts* facts) {
   if (lines.size() < 2 || !quoted_line(lines[0], "TITLE ", "", &facts->title) ||
       !quoted_line(lines[1], "FILE ", " WAVE", &facts->file))
     return false;
-  std::string title;
+  std::string performer, title;
   for (std::size_t i = 2; i < lines.size();) {
     const std::size_t track = facts->track_titles.size() + 1;
-    if (track > 99 || lines[i] != "  TRACK " + two_digits(track) + " AUDIO" ||
-        i + 1 >= lines.size() || !quoted_line(lines[i + 1], "    TITLE ", "", &title))
-      return false;
-    facts->track_titles.push_back(title);
-    i += 2;
-    if (track == 1 && i < lines.size() && lines[i] == "    INDEX 00 00:00:00") ++i;
+    if (track > 99 || lines[i] != "  TRACK " + two_digits(track) + " AUDIO") return false;
+    ++i;
+    // A performer where the title is "Artist - Title", before the title.
+    performer.clear();
+    if (i < lines.size() && quoted_line(lines[i], "    PERFORMER ", "", &performer)) ++i;
+    if (i >= lines.size() || !quoted_line(lines[i], "    TITLE ", "", &title)) return false;
+    facts->track_titles.push_back(performer.empty() ? title : performer + " - " + title);
+    ++i;
+    if (i < lines.size() && cue_time_line(lines[i], "    INDEX 00 ")) ++i;
     if (i >= lines.size() || !cue_time_line(lines[i], "    INDEX 01 ")) return false;
     ++i;
   }

@@ -40,15 +40,17 @@ std::string side_cue_text(const std::string& file_name, const std::string& side_
 constexpr std::size_t kMostSideCueBytes = std::size_t{1} << 20;
 
 // What a sheet as side_cue_text writes them holds: its TITLE, the name its
-// FILE line gives, and its tracks' titles, as quoted.
+// FILE line gives, and its tracks' titles, as quoted (with a PERFORMER
+// before them as "PERFORMER - TITLE").
 struct SideCueFacts {
   std::string title, file;
   std::vector<std::string> track_titles;
 };
 
 // Whether text is a sheet as side_cue_text writes them, line for line
-// (a TITLE, a FILE, then tracks numbered from 01 with a TITLE and their
-// INDEX lines), with what it holds in *facts.
+// (a TITLE, a FILE, then tracks numbered from 01, each with a TITLE, a
+// PERFORMER before it or not, an INDEX 00 or not, and an INDEX 01), with
+// what it holds in *facts.
 bool read_side_cue(std::string_view text, SideCueFacts* facts);
 
 }  // namespace reelcalc

@@ -14,10 +14,9 @@ constexpr std::uint64_t kMostWavDataBytes = 0xFFFFFFFFULL - 36;
 
 }  // namespace
 
-std::int64_t least_side_samples(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
-                                const RenderSettings& settings) {
-  const std::int64_t rate = settings.rate;
-  std::int64_t samples = settings.lead_in_ms * rate / 1000;
+std::int64_t least_songs_samples(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
+                                 std::int64_t rate) {
+  std::int64_t samples = 0;
   if (songs.size() > 1) samples += gap_seconds * rate * static_cast<std::int64_t>(songs.size() - 1);
   for (const SideSong& song : songs) {
     if (song.span.is_track && song.span.end_frames >= 0) {
@@ -31,19 +30,21 @@ std::int64_t least_side_samples(const std::vector<SideSong>& songs, std::int64_t
 }
 
 std::string side_fit_refusal(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
-                             std::int64_t max_seconds, const RenderSettings& settings,
-                             SideFormat format) {
-  const std::int64_t least = least_side_samples(songs, gap_seconds, settings);
-  if (least > max_seconds * settings.rate)
-    return "the side plays at least " + sample_time_text(least, settings.rate) +
+                             std::int64_t fixed_samples, std::int64_t max_seconds,
+                             std::int64_t rate, int bits, SideFormat format) {
+  const std::int64_t least = fixed_samples + least_songs_samples(songs, gap_seconds, rate);
+  const int shown_rate = static_cast<int>(rate);
+  if (least > max_seconds * rate)
+    return "the side plays at least " + sample_time_text(least, shown_rate) +
            " (its songs as listed, the pauses and the lead-in), past its " +
            format_total_time(max_seconds);
-  const std::uint64_t bytes = static_cast<std::uint64_t>(least) * 2 * (settings.bits / 8);
+  const std::uint64_t bytes =
+      static_cast<std::uint64_t>(least) * 2 * static_cast<unsigned>(bits / 8);
   if (format == SideFormat::kWav && bytes > kMostWavDataBytes) {
     char size[32];
     std::snprintf(size, sizeof size, "%.1f", static_cast<double>(bytes) / (1 << 30));
-    return "the side takes at least " + std::string(size) + " GiB at " +
-           std::to_string(settings.rate) + " Hz and " + std::to_string(settings.bits) +
+    return "the side takes at least " + std::string(size) + " GiB at " + std::to_string(rate) +
+           " Hz and " + std::to_string(bits) +
            " bits, past the 4 GiB a WAV file holds (a FLAC file holds it)";
   }
   return "";

@@ -13,18 +13,19 @@
 
 namespace reelcalc {
 
-// The fewest samples the side can play at settings.rate: the lead-in, the
-// pauses, each CUE track's span to its end (a sample short, for the
-// rounding of its ends) and each other song's listed time less a second
-// (a listed time is its audio's rounded up).
-std::int64_t least_side_samples(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
-                                const RenderSettings& settings);
+// The fewest samples the songs can play with their pauses at rate: each
+// CUE track's span to its end (a sample short, for the rounding of its
+// ends), each other song's listed time less a second (a listed time is its
+// audio's rounded up), and gap_seconds between two songs.
+std::int64_t least_songs_samples(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
+                                 std::int64_t rate);
 
-// Why the side cannot be rendered whatever its songs hold, or "": at the
-// least it plays past its window of max_seconds, or it takes more than a
-// WAV file holds (4 GiB).
+// Why the side cannot be rendered whatever its songs hold, or "": with
+// fixed_samples of its own (the lead-in) it plays past its window of
+// max_seconds at the least, or it takes more than a WAV file holds
+// (4 GiB) at rate and bits.
 std::string side_fit_refusal(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
-                             std::int64_t max_seconds, const RenderSettings& settings,
-                             SideFormat format);
+                             std::int64_t fixed_samples, std::int64_t max_seconds,
+                             std::int64_t rate, int bits, SideFormat format);
 
 }  // namespace reelcalc

@@ -230,12 +230,10 @@ bool check_side(const RenderOptions& options, const std::vector<FileInfo>& input
     complain(shown(*refused) + ": will not write it: " + refusal);
     return false;
   }
-  RenderSettings settings;
-  settings.rate = options.rate;
-  settings.bits = options.bits;
-  settings.lead_in_ms = options.lead_in_ms;
-  refusal =
-      side_fit_refusal(side.songs, side.plan.gap, side.plan.MaxTime, settings, checked->format);
+  // The side's own samples besides its songs and pauses.
+  const std::int64_t fixed = options.lead_in_ms * options.rate / 1000;
+  refusal = side_fit_refusal(side.songs, side.plan.gap, fixed, side.plan.MaxTime, options.rate,
+                             options.bits, checked->format);
   if (!refusal.empty()) {
     complain(shown(side.playlist) + ": " + refusal + "; nothing written");
     return false;

@@ -23,48 +23,38 @@ SideSong track(std::int64_t start_frames, std::int64_t end_frames, std::int64_t 
 }
 
 TEST(SideFit, LeastSamples) {
-  RenderSettings at8k;
-  at8k.rate = 8000;
-  RenderSettings lead_in = at8k;
-  lead_in.lead_in_ms = 2500;
   const struct {
     std::vector<SideSong> songs;
-    std::int64_t gap;
-    RenderSettings settings;
-    std::int64_t least;
+    std::int64_t gap, least;
   } cases[] = {
-      {{listed(2)}, 0, at8k, 8000},
+      {{listed(2)}, 0, 8000},
       // A song listed as 0:01 may play a sample; a pause only between two.
-      {{listed(1), listed(0)}, 3, at8k, 3 * 8000},
-      {{listed(2), listed(2), listed(2)}, 1, lead_in, 20000 + 3 * 8000 + 2 * 8000},
+      {{listed(1), listed(0)}, 3, 3 * 8000},
+      {{listed(2), listed(2), listed(2)}, 1, 3 * 8000 + 2 * 8000},
       // A CUE track's span, 150 frames of 1/75 s, less a sample; one to its
       // file's end by its listed time.
-      {{track(75, 225, 2), track(300, -1, 5)}, 0, at8k, 16000 - 1 + 4 * 8000},
+      {{track(75, 225, 2), track(300, -1, 5)}, 0, 16000 - 1 + 4 * 8000},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(least_side_samples(c.songs, c.gap, c.settings), c.least) << c.least;
+  for (const auto& c : cases) EXPECT_EQ(least_songs_samples(c.songs, c.gap, 8000), c.least);
 }
 
 TEST(SideFit, Refusals) {
-  RenderSettings settings;
+  const auto flac = SideFormat::kFlac, wav = SideFormat::kWav;
   // A pause of a year in a window of 0:12.
-  EXPECT_EQ(
-      side_fit_refusal({listed(2), listed(2)}, 366 * 24 * 3600, 12, settings, SideFormat::kFlac),
-      "the side plays at least 527040:02.000 (its songs as listed, the pauses and the "
-      "lead-in), past its 0:12");
+  EXPECT_EQ(side_fit_refusal({listed(2), listed(2)}, 366 * 24 * 3600, 0, 12, 44100, 16, flac),
+            "the side plays at least 527040:02.000 (its songs as listed, the pauses and the "
+            "lead-in), past its 0:12");
   // At the window's edge, and songs listed longer than they may play:
-  // left to the exact check.
-  EXPECT_EQ(side_fit_refusal({listed(7), listed(6)}, 0, 11, settings, SideFormat::kFlac), "");
+  // left to the exact check; the lead-in counts.
+  EXPECT_EQ(side_fit_refusal({listed(7), listed(6)}, 0, 0, 11, 44100, 16, flac), "");
+  EXPECT_NE(side_fit_refusal({listed(7), listed(6)}, 0, 44101, 12, 44100, 16, flac), "");
   // A WAV file holds 4 GiB: an hour at 384 kHz and 24 bits does not fit
   // it; at 16 bits and 44.1 kHz, six hours do.
-  RenderSettings high;
-  high.rate = 384000;
-  high.bits = 24;
-  EXPECT_EQ(side_fit_refusal({listed(3601)}, 0, 3600, high, SideFormat::kWav),
+  EXPECT_EQ(side_fit_refusal({listed(3601)}, 0, 0, 3600, 384000, 24, wav),
             "the side takes at least 7.7 GiB at 384000 Hz and 24 bits, past the 4 GiB a WAV file "
             "holds (a FLAC file holds it)");
-  EXPECT_EQ(side_fit_refusal({listed(3601)}, 0, 3600, high, SideFormat::kFlac), "");
-  EXPECT_EQ(side_fit_refusal({listed(6 * 3600)}, 0, 6 * 3600, settings, SideFormat::kWav), "");
+  EXPECT_EQ(side_fit_refusal({listed(3601)}, 0, 0, 3600, 384000, 24, flac), "");
+  EXPECT_EQ(side_fit_refusal({listed(6 * 3600)}, 0, 0, 6 * 3600, 44100, 16, wav), "");
 }
 
 }  // namespace
