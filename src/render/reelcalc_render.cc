@@ -21,7 +21,6 @@
 #include "text/decimal.h"
 #include "text/file_paths.h"
 #include "text/printable.h"
-#include "text/shortened_name.h"
 #include "text/side_playlist_reader.h"
 #include "text/time_values.h"
 
@@ -37,8 +36,8 @@ void complain(const std::string& message) {
   say(2, "reelcalc-render: " + printable_for_terminal(message) + "\n");
 }
 
-// A name as messages show it.
-std::string shown(const std::string& name) { return shortened_name(name); }
+// A name as messages show it: a path of megabytes would bury the message.
+std::string shown(const std::string& name) { return shown_name(name); }
 
 // Opens path to read without waiting on it (a named pipe with no writer
 // would hold the run forever), as a plain file only; -1 with the reason.

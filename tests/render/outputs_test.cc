@@ -282,9 +282,9 @@ TEST_F(Outputs, MessagesAboutSongs) {
   dir_.write("locked.m3u8", side_playlist("0:05", {{2, "Locked", "locked.wav"}}));
   before_ = names_in(dir_.path());
   RunResult result = run_guarded(dir_.path(), {"long.m3u8"});
-  expect_refused(result, "bytes left out ...]dddd");
+  expect_refused(result, "long.m3u8: song 1, Long: ./dddd");
   EXPECT_LT(result.err.size(), 2000u);
-  EXPECT_NE(result.err.find("/song.flac: File name too long\n"), std::string::npos);
+  EXPECT_NE(result.err.find("dddd/song.flac: File name too long\n"), std::string::npos);
   if (::geteuid() == 0) GTEST_SKIP() << "this user reads files of mode 000";
   expect_refused(run_guarded(dir_.path(), {"locked.m3u8"}),
                  "song 1, Locked: ./locked.wav: Permission denied");
