@@ -195,8 +195,8 @@ void remove_stale_temporaries(const std::string& path) {
 }
 
 void remove_pending_files_on_signals() {
-  for (int signal :
-       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                     SIGVTALRM, SIGPROF, SIGXCPU}) {
     struct sigaction old;
     if (signal != SIGPIPE && ::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
       continue;

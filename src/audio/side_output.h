@@ -53,7 +53,7 @@ void remove_stale_temporaries(const std::string& path);
 
 // Removes every temporary file still pending when the process is stopped
 // by a signal that ends it (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
-// SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF), then stops it as the
+// SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU), then stops it as the
 // signal would; a signal the process was started with ignored stays
 // ignored (nohup), but for SIGPIPE, which ends a run whose reader is gone.
 // SIGXFSZ is ignored, so that a file past the size limit is a failed

@@ -315,8 +315,8 @@ HeldRender start_held_render(const std::string& dir, const std::vector<std::stri
     ::close(fds[1]);
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 2);
-    for (int signal :
-         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF})
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                       SIGVTALRM, SIGPROF, SIGXCPU})
       ::signal(signal, SIG_DFL);
     ::alarm(kWatchdogSeconds);
     exec_render(args);
@@ -347,8 +347,8 @@ bool wait_for_temporary(const std::string& dir, const std::string& output) {
 // Every signal that ends a run leaves nothing behind, the run ended by it;
 // a closed pipe ends it without a word.
 TEST_F(Outputs, SignalsLeaveNothing) {
-  for (int signal :
-       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                     SIGPROF, SIGXCPU, SIGPIPE}) {
     SCOPED_TRACE(strsignal(signal));
     HeldRender held =
         start_held_render(dir_.path(), {"--loudness=-16", "--rate=8000", "-o", "p.wav", "p.m3u8"});
