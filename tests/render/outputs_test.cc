@@ -318,6 +318,9 @@ HeldRender start_held_render(const std::string& dir, const std::vector<std::stri
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
                        SIGVTALRM, SIGPROF, SIGXCPU})
       ::signal(signal, SIG_DFL);
+    // SIGQUIT and SIGXCPU dump a core by default: none in the folder.
+    struct rlimit no_core = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
     ::alarm(kWatchdogSeconds);
     exec_render(args);
     ::_exit(127);
