@@ -205,25 +205,24 @@ bool read_side(const std::string& playlist, const RenderOptions& options, Side* 
 
 // The side's outputs checked against every input of the run, and its fit
 // before any work.
-bool check_side(const RenderOptions& options, const std::vector<FileInfo>& inputs, Side* checked) {
-  const Side& side = *checked;
-  const std::string extension = extension_of(side.output);
+bool check_side(const RenderOptions& options, const std::vector<FileInfo>& inputs, Side* side) {
+  const std::string extension = extension_of(side->output);
   if (extension == ".flac") {
-    checked->format = SideFormat::kFlac;
+    side->format = SideFormat::kFlac;
   } else if (extension == ".wav") {
-    checked->format = SideFormat::kWav;
+    side->format = SideFormat::kWav;
   } else {
-    complain(shown(side.output) + ": the output's name must end in .flac or .wav");
+    complain(shown(side->output) + ": the output's name must end in .flac or .wav");
     return false;
   }
-  std::string refusal = output_refusal(side.output, inputs);
-  if (refusal.empty()) refusal = cue_name_refusal(base_name(side.output));
-  const std::string* refused = &side.output;
+  std::string refusal = output_refusal(side->output, inputs);
+  if (refusal.empty()) refusal = cue_name_refusal(base_name(side->output));
+  const std::string* refused = &side->output;
   if (refusal.empty()) {
     std::vector<std::string> titles;
-    for (const SideSong& song : side.songs) titles.push_back(song.title);
-    refusal = cue_refusal(side.cue, base_name(side.output), side.plan.name, titles, inputs);
-    refused = &side.cue;
+    for (const SideSong& song : side->songs) titles.push_back(song.title);
+    refusal = cue_refusal(side->cue, base_name(side->output), side->plan.name, titles, inputs);
+    refused = &side->cue;
   }
   if (!refusal.empty()) {
     complain(shown(*refused) + ": will not write it: " + refusal);
@@ -231,10 +230,10 @@ bool check_side(const RenderOptions& options, const std::vector<FileInfo>& input
   }
   // The side's own samples besides its songs and pauses.
   const std::int64_t fixed = options.lead_in_ms * options.rate / 1000;
-  refusal = side_fit_refusal(side.songs, side.plan.gap, fixed, side.plan.MaxTime, options.rate,
-                             options.bits, checked->format);
+  refusal = side_fit_refusal(side->songs, side->plan.gap, fixed, side->plan.MaxTime, options.rate,
+                             options.bits, side->format);
   if (!refusal.empty()) {
-    complain(shown(side.playlist) + ": " + refusal + "; nothing written");
+    complain(shown(side->playlist) + ": " + refusal + "; nothing written");
     return false;
   }
   return true;
