@@ -41,7 +41,14 @@ std::string shown(const std::string& name) { return shown_name(name); }
 
 // Opens path to read without waiting on it (a named pipe with no writer
 // would hold the run forever), as a plain file only; -1 with the reason.
+// What is no plain file is not even opened: opening a device may act on it
+// (a tape drive rewinds).
 int open_plain_file(const std::string& path, FileInfo* identity, std::string* error) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    *error = "not a plain file";
+    return -1;
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     *error = std::strerror(errno);

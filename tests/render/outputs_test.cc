@@ -5,6 +5,7 @@
 // and the names a cue sheet cannot hold. Each ends with status 1 (or the
 // signal) and the folder as it was, or renders where it should.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -285,8 +286,15 @@ TEST_F(Outputs, MessagesAboutSongs) {
   expect_refused(result, "long.m3u8: song 1, Long: ./dddd");
   EXPECT_LT(result.err.size(), 2000u);
   EXPECT_NE(result.err.find("dddd/song.flac: File name too long\n"), std::string::npos);
-  if (::geteuid() == 0) GTEST_SKIP() << "this user reads files of mode 000";
-  expect_refused(run_guarded(dir_.path(), {"locked.m3u8"}),
+  // Run as root, the program runs as nobody, for whom the mode holds.
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  expect_refused(run_guarded(dir_.path(), {"locked.m3u8"},
+                             [] {
+                               if (::geteuid() != 0) return;
+                               if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+                                   ::setuid(65534) != 0)
+                                 ::_exit(126);
+                             }),
                  "song 1, Locked: ./locked.wav: Permission denied");
 }
 
