@@ -219,7 +219,7 @@ FileInfo input_identity(int fd) {
   return info;
 }
 
-std::string output_refusal(const std::string& path, const std::vector<FileInfo>& inputs) {
+std::string output_refusal(const std::string& path, const InputFiles& inputs) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return "";
@@ -232,15 +232,12 @@ std::string output_refusal(const std::string& path, const std::vector<FileInfo>&
   output.kind = FileInfo::Kind::kRegular;
   output.device = static_cast<std::uint64_t>(st.st_dev);
   output.inode = static_cast<std::uint64_t>(st.st_ino);
-  for (const FileInfo& input : inputs) {
-    if (output.same_file(input)) return "it is one of the inputs";
-  }
-  return "";
+  return inputs.holds(output) ? "it is one of the inputs" : "";
 }
 
 std::string cue_refusal(const std::string& path, const std::string& audio_name,
                         const std::string& side_name, const std::vector<std::string>& titles,
-                        const std::vector<FileInfo>& inputs) {
+                        const InputFiles& inputs) {
   std::string refusal = output_refusal(path, inputs);
   if (!refusal.empty()) return refusal;
   // Never blocks: output_refusal found a plain file, or nothing.

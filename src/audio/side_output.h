@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "port/env.h"
+#include "port/input_files.h"
 
 namespace reelcalc {
 
@@ -65,7 +66,7 @@ FileInfo input_identity(int fd);
 
 // Why path may not be an output, or "" when it may: a link (dangling or
 // not), a folder or other non-file, or the file of one of the inputs.
-std::string output_refusal(const std::string& path, const std::vector<FileInfo>& inputs);
+std::string output_refusal(const std::string& path, const InputFiles& inputs);
 
 // The same for a side's cue sheet, which may replace only a sheet of the
 // same side (an earlier render's): one that names the side's audio file
@@ -75,7 +76,7 @@ std::string output_refusal(const std::string& path, const std::vector<FileInfo>&
 // disc's beside its image, is refused.
 std::string cue_refusal(const std::string& path, const std::string& audio_name,
                         const std::string& side_name, const std::vector<std::string>& titles,
-                        const std::vector<FileInfo>& inputs);
+                        const InputFiles& inputs);
 
 // Why a cue sheet's FILE line cannot name the audio file audio_name, or "":
 // a double quote or a control character, which a quoted CUE name cannot

@@ -169,7 +169,7 @@ struct Side {
 // Reads the side's playlist and finds its songs, adding the files it reads
 // to *inputs.
 bool read_side(const std::string& playlist, const RenderOptions& options, Side* side,
-               std::vector<FileInfo>* inputs) {
+               InputFiles* inputs) {
   side->playlist = playlist;
   std::string error;
   FileInfo identity;
@@ -177,7 +177,7 @@ bool read_side(const std::string& playlist, const RenderOptions& options, Side* 
     complain(shown(playlist) + ": " + error);
     return false;
   }
-  inputs->push_back(identity);
+  inputs->add(identity);
   if (side->plan.songs.empty()) {
     complain(shown(playlist) + ": the side has no songs");
     return false;
@@ -202,7 +202,7 @@ bool read_side(const std::string& playlist, const RenderOptions& options, Side* 
       complain(where + shown(song.path) + ": " + error);
       return false;
     }
-    inputs->push_back(identity);
+    inputs->add(identity);
     side->songs.push_back(std::move(song));
   }
   side->output = options.output ? *options.output : without_extension(playlist) + ".flac";
@@ -212,7 +212,7 @@ bool read_side(const std::string& playlist, const RenderOptions& options, Side* 
 
 // The side's outputs checked against every input of the run, and its fit
 // before any work.
-bool check_side(const RenderOptions& options, const std::vector<FileInfo>& inputs, Side* side) {
+bool check_side(const RenderOptions& options, const InputFiles& inputs, Side* side) {
   const std::string extension = extension_of(side->output);
   if (extension == ".flac") {
     side->format = SideFormat::kFlac;
@@ -454,7 +454,7 @@ int run_reelcalc_render(const std::vector<std::string>& args) {
   // any input of the run (a playlist or a song of any side), and no two
   // write the same file.
   std::vector<Side> sides(options.playlists.size());
-  std::vector<FileInfo> inputs;
+  InputFiles inputs;
   for (std::size_t i = 0; i < sides.size(); ++i) {
     if (!read_side(options.playlists[i], options, &sides[i], &inputs)) return 1;
   }

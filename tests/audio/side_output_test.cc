@@ -109,7 +109,8 @@ TEST(SideOutput, Refusals) {
   dir.write("other.flac", "audio");
   ASSERT_EQ(::link(dir.file("song.flac").c_str(), dir.file("hard.flac").c_str()), 0);
   const int fd = ::open(dir.file("song.flac").c_str(), O_RDONLY);
-  const std::vector<FileInfo> inputs = {input_identity(fd)};
+  InputFiles inputs;
+  inputs.add(input_identity(fd));
   ::close(fd);
   EXPECT_EQ(output_refusal(dir.file("new.flac"), inputs), "");
   EXPECT_EQ(output_refusal(dir.file("other.flac"), inputs), "");
