@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "core/song_table.h"
+#include "media/audio_lengths.h"
 #include "text/name_order.h"
 #include "text/song_list.h"
 #include "text/time_values.h"
-#include "web/audio_lengths.h"
 
 namespace reelcalc {
 namespace {
