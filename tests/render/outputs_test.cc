@@ -4,6 +4,7 @@
 // every signal that ends a run and a kill, a standard output that fails,
 // and the names a cue sheet cannot hold. Each ends with status 1 (or the
 // signal) and the folder as it was, or renders where it should.
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -338,15 +339,37 @@ HeldRender start_held_render(const std::string& dir, const std::vector<std::stri
   return held;
 }
 
+// Whether the process holds its song's spool, a file with no name any
+// more, so that no spool is being made: a signal between the spool's
+// creation and its unlinking could leave its name. True where /proc does
+// not tell.
+bool holds_unnamed_spool(pid_t pid) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* dir = ::opendir(fds.c_str());
+  if (!dir) return !file_exists("/proc/self/fd");
+  bool held = false;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    char target[4096];
+    const ssize_t n = ::readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    const std::string link(target, static_cast<std::size_t>(n));
+    held = held || (link.find("/.reelcalc-render-") != std::string::npos && link.size() > 10 &&
+                    link.compare(link.size() - 10, 10, " (deleted)") == 0);
+  }
+  ::closedir(dir);
+  return held;
+}
+
 // Waits until the render has started the side's file `output` (a hidden
-// temporary that holds the start of a WAV file), or the watchdog's time.
-bool wait_for_temporary(const std::string& dir, const std::string& output) {
+// temporary that holds the start of a WAV file) and holds its one song's
+// spool, or the watchdog's time.
+bool wait_for_temporary(const std::string& dir, const std::string& output, pid_t pid) {
   const std::time_t end = std::time(nullptr) + kWatchdogSeconds;
   while (std::time(nullptr) < end) {
     for (const std::string& name : hidden_in(dir)) {
       struct stat st;
       if (name.rfind("." + output + ".", 0) == 0 && ::stat((dir + "/" + name).c_str(), &st) == 0 &&
-          st.st_size >= 44)
+          st.st_size >= 44 && holds_unnamed_spool(pid))
         return true;
     }
     struct timespec pause = {0, 1000000};
@@ -363,7 +386,7 @@ TEST_F(Outputs, SignalsLeaveNothing) {
     SCOPED_TRACE(strsignal(signal));
     HeldRender held =
         start_held_render(dir_.path(), {"--loudness=-16", "--rate=8000", "-o", "p.wav", "p.m3u8"});
-    ASSERT_TRUE(wait_for_temporary(dir_.path(), "p.wav"));
+    ASSERT_TRUE(wait_for_temporary(dir_.path(), "p.wav", held.pid));
     if (signal == SIGPIPE) {
       ::close(held.reader);
     } else {
@@ -386,7 +409,7 @@ TEST_F(Outputs, NextRunRemovesWhatAKillLeft) {
   before_ = names_in(dir_.path());
   HeldRender held =
       start_held_render(dir_.path(), {"--loudness=-16", "--rate=8000", "-o", "p.wav", "p.m3u8"});
-  ASSERT_TRUE(wait_for_temporary(dir_.path(), "p.wav"));
+  ASSERT_TRUE(wait_for_temporary(dir_.path(), "p.wav", held.pid));
   ::kill(held.pid, SIGKILL);
   ::waitpid(held.pid, nullptr, 0);
   ::close(held.reader);
