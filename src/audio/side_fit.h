@@ -1,7 +1,7 @@
-// The fit check before the work: what a side plays at the least, from its
-// playlist alone, so that a side that cannot fit its window or its file is
-// refused at once rather than after minutes of decoding. The exact check
-// on the decoded samples (render_side) stays.
+// The fit check before the work: the side's length from its playlist and
+// its songs' headers (through the media layer), so that a side that cannot
+// fit its window or its file is refused at once rather than after minutes
+// of decoding. The exact check on the decoded samples (render_side) stays.
 #pragma once
 
 #include <cstdint>
@@ -13,18 +13,29 @@
 
 namespace reelcalc {
 
-// The fewest samples the songs can play with their pauses at rate: each
-// CUE track's span to its end (a sample short, for the rounding of its
-// ends), each other song's listed time less a second (a listed time is its
-// audio's rounded up), and gap_seconds between two songs.
-std::int64_t least_songs_samples(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
-                                 std::int64_t rate);
+// What a song plays at the side's rate, as far as is known before it is
+// decoded: `samples` exactly where its file's headers state its length
+// (a whole file), else at the least (a CUE track's span, a sample short for
+// the rounding of its ends; or its listed time less a second, a listed time
+// being its audio's rounded up, and a song a second shorter refused as
+// damaged).
+struct SongLength {
+  std::int64_t samples = 0;
+  bool exact = false;
+};
+
+// The length of song at rate; its file read only as a plain file, and only
+// the parts the media layer asks for.
+SongLength song_length_before_decoding(const SideSong& song, std::int64_t rate);
 
 // Why the side cannot be rendered whatever its songs hold, or "": with
-// fixed_samples of its own (the lead-in) it plays past its window of
-// max_seconds at the least, or it takes more than a WAV file holds
-// (4 GiB) at rate and bits.
-std::string side_fit_refusal(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
+// fixed_samples of its own (the lead-in) and gap_seconds between two songs
+// it plays past its window of max_seconds, or takes more than a WAV file
+// holds (4 GiB) at rate and bits. Where every song's length is exact the
+// refusal reads as the one after decoding, naming the songs that play
+// longer than listed; else it says what the side plays at the least.
+std::string side_fit_refusal(const std::vector<SideSong>& songs,
+                             const std::vector<SongLength>& lengths, std::int64_t gap_seconds,
                              std::int64_t fixed_samples, std::int64_t max_seconds,
                              std::int64_t rate, int bits, SideFormat format);
 

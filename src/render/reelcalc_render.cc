@@ -237,8 +237,11 @@ bool check_side(const RenderOptions& options, const InputFiles& inputs, Side* si
   }
   // The side's own samples besides its songs and pauses.
   const std::int64_t fixed = options.lead_in_ms * options.rate / 1000;
-  refusal = side_fit_refusal(side->songs, side->plan.gap, fixed, side->plan.MaxTime, options.rate,
-                             options.bits, side->format);
+  std::vector<SongLength> lengths;
+  for (const SideSong& song : side->songs)
+    lengths.push_back(song_length_before_decoding(song, options.rate));
+  refusal = side_fit_refusal(side->songs, lengths, side->plan.gap, fixed, side->plan.MaxTime,
+                             options.rate, options.bits, side->format);
   if (!refusal.empty()) {
     complain(shown(side->playlist) + ": " + refusal + "; nothing written");
     return false;

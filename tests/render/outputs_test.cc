@@ -182,17 +182,23 @@ TEST_F(Outputs, NamedPipes) {
 }
 
 // What cannot fit is refused before any decoding: a pause of a year in a
-// window of 0:12, or a side of two hours' listed songs as a WAV file
-// past 4 GiB at 384 kHz and 24 bits.
+// window of 0:12, songs whose headers say they play longer than listed, or
+// an hour of songs listed as 2:00 (M4A, whose length is known only once
+// decoded) as a WAV file past 4 GiB at 384 kHz and 24 bits.
 TEST_F(Outputs, RefusedBeforeTheWork) {
   dir_.write("year.m3u8", side_playlist("0:12", {{2, "tone", "tone.wav"}, {2, "tone", "tone.wav"}},
                                         "527040:00"));
-  std::vector<Song> long_songs(30, Song{120, "Flac Tone", "tone.flac"});
+  std::vector<Song> long_songs(30, Song{120, "AAC Tone", "itunes-gapless.m4a"});
+  dir_.write("short.m3u8",
+             side_playlist("0:02", {{1, "tone", "tone.wav"}, {1, "Flac Tone", "tone.flac"}}));
   dir_.write("c120.m3u8", side_playlist("60:00", long_songs));
   before_ = names_in(dir_.path());
   expect_refused(run_guarded(dir_.path(), {"year.m3u8"}),
-                 "year.m3u8: the side plays at least 527040:02.000 (its songs as listed, the "
-                 "pauses and the lead-in), past its 0:12; nothing written\n");
+                 "year.m3u8: the side plays 527040:02.778, past its 0:12; nothing written\n");
+  expect_refused(run_guarded(dir_.path(), {"short.m3u8"}),
+                 "short.m3u8: the side plays 0:02.640, past its 0:02: longer than listed: song 1, "
+                 "tone plays 0:01.389, listed as 0:01; song 2, Flac Tone plays 0:01.251, listed "
+                 "as 0:01; nothing written\n");
   expect_refused(
       run_guarded(dir_.path(), {"--rate=384000", "--bits=24", "-o", "c120.wav", "c120.m3u8"}),
       "c120.m3u8: the side takes at least 7.7 GiB at 384000 Hz and 24 bits, past the 4 GiB a "
