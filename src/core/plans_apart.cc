@@ -10,8 +10,6 @@
 namespace reelcalc {
 namespace {
 
-constexpr TimeValue kTimeMax = std::numeric_limits<TimeValue>::max();
-
 // A fixed row of bits.
 class Bits {
  public:

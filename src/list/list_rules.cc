@@ -42,6 +42,17 @@ FoundSong song_of(std::string title, std::int64_t length_ms, std::int64_t second
   return song;
 }
 
+// The album of a file: its tag, else the name of the folder its path
+// names ("" for a path without one, or one that ends in . or ..).
+std::string album_of(const std::string& tag, const std::string& path) {
+  if (!tag.empty()) return tag;
+  std::string folder = folder_of(path);
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  const std::size_t slash = folder.rfind('/');
+  std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+  return name == "." || name == ".." ? "" : name;
+}
+
 }  // namespace
 
 InputKind input_kind(std::string_view path) {
@@ -67,8 +78,10 @@ std::int64_t milliseconds_of(const AudioFile& file) {
 }
 
 FoundSong audio_song(const AudioFile& file, const std::string& path) {
-  return song_of(song_title(file.artist, file.title, file_stem(path)), milliseconds_of(file),
-                 seconds_of(file), path, SongSource::Kind::kFile);
+  FoundSong song = song_of(song_title(file.artist, file.title, file_stem(path)),
+                           milliseconds_of(file), seconds_of(file), path, SongSource::Kind::kFile);
+  song.album = album_of(file.album, path);
+  return song;
 }
 
 FolderListing folder_listing(std::vector<FolderEntry> entries,
@@ -96,11 +109,13 @@ EntryResult playlist_entry_song(const std::string& playlist, const PlaylistEntry
     const std::string fallback = entry.extinf_title.empty() ? file_stem(path) : entry.extinf_title;
     result.song = song_of(song_title(file->artist, file->title, fallback), milliseconds_of(*file),
                           seconds_of(*file), path, SongSource::Kind::kFile);
+    result.song.album = album_of(file->album, path);
     result.ok = true;
   } else if (entry.extinf_ms > 0) {
     result.song = song_of(song_title("", entry.extinf_title, file_stem(entry.location)),
                           entry.extinf_ms, seconds_rounded_up(entry.extinf_ms), path,
                           entry.local ? SongSource::Kind::kFile : SongSource::Kind::kUrl);
+    if (entry.local) result.song.album = album_of("", path);
     result.ok = true;
   } else {
     result.message = playlist + ": line " + std::to_string(entry.line) + " (" +
@@ -142,6 +157,7 @@ SheetResult cue_sheet_songs(const std::string& sheet, const std::vector<CueTrack
                              spans[i].seconds, beside(sheet, track.file), SongSource::Kind::kTrack);
     song.start_frames = track.start_frames;
     song.end_frames = spans[i].end_frames;
+    song.album = album_of("", sheet);
     result.songs.push_back(std::move(song));
   }
   return result;
@@ -189,6 +205,8 @@ std::vector<SongSource> song_sources_of(const std::vector<FoundSong>& found,
     source.end_frames = found[i].end_frames;
     source.length_ms = found[i].length_ms;
     source.title = (songs[i].required ? "*" : "") + songs[i].title;
+    source.has_album = true;
+    source.album = found[i].album;
     sources.push_back(std::move(source));
   }
   return sources;

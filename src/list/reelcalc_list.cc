@@ -121,7 +121,7 @@ int run_reelcalc_list(int argc, char** argv) {
     const std::vector<SongSource> sources =
         song_sources_of(found, songs, target, system_folder_view(), &base);
     // The empty line ends the list, so that its reader never sees the block.
-    text += "\n" + song_sources_text(sources, base);
+    text += "\n" + song_sources_text(sources, base, true);
   }
   int failure = 0;
   if (options.output) {
