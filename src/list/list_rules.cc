@@ -42,15 +42,9 @@ FoundSong song_of(std::string title, std::int64_t length_ms, std::int64_t second
   return song;
 }
 
-// The album of a file: its tag, else the name of the folder its path
-// names ("" for a path without one, or one that ends in . or ..).
+// The album of a file: its tag, else its folder's name.
 std::string album_of(const std::string& tag, const std::string& path) {
-  if (!tag.empty()) return tag;
-  std::string folder = folder_of(path);
-  while (!folder.empty() && folder.back() == '/') folder.pop_back();
-  const std::size_t slash = folder.rfind('/');
-  std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
-  return name == "." || name == ".." ? "" : name;
+  return album_or_folder(tag, path);
 }
 
 }  // namespace

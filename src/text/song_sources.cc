@@ -174,6 +174,17 @@ std::string list_song(int number, std::string_view title) {
 
 }  // namespace
 
+std::string album_or_folder(std::string_view tag, std::string_view path) {
+  if (!tag.empty()) return std::string(tag);
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return "";
+  std::string_view folder = path.substr(0, slash);
+  while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
+  const std::size_t before = folder.rfind('/');
+  std::string_view name = before == std::string_view::npos ? folder : folder.substr(before + 1);
+  return name == "." || name == ".." ? "" : std::string(name);
+}
+
 bool is_sources_header(std::string_view line) {
   BlockHeader header;
   return read_header(line, &header);

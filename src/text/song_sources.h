@@ -73,6 +73,11 @@ constexpr std::string_view kSourcesHeaderWithAlbumsFromWorkingFolder =
     "Song sources written by reelcalc-list, with lengths and albums, paths from the working "
     "folder:";
 
+// A song's album as reelcalc-list records it: its album tag, else the name
+// of the folder its path names ("" for a path without one, or one that
+// ends in . or ..).
+std::string album_or_folder(std::string_view tag, std::string_view path);
+
 // Whether line (without its line end) opens a block, of any of the headers.
 bool is_sources_header(std::string_view line);
 

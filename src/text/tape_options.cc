@@ -173,17 +173,25 @@ bool album_ranges(const SongList& list, std::string_view rest, std::vector<SongR
     error = "--albums cannot use the song sources after the list: " + why;
     return false;
   }
-  ranges->clear();
+  std::vector<std::string> albums;
   for (int k = 1; k <= list.number_of_songs; ++k) {
-    const std::string& album = sources[static_cast<std::size_t>(k) - 1].album;
-    if (!ranges->empty() && !album.empty() && ranges->back().last == k - 1 &&
-        sources[static_cast<std::size_t>(k) - 2].album == album) {
-      ranges->back().last = k;
+    albums.push_back(sources[static_cast<std::size_t>(k) - 1].album);
+  }
+  *ranges = album_runs(albums);
+  return true;
+}
+
+std::vector<SongRange> album_runs(const std::vector<std::string>& albums) {
+  std::vector<SongRange> runs;
+  for (std::size_t i = 0; i < albums.size(); ++i) {
+    const int k = static_cast<int>(i) + 1;
+    if (!runs.empty() && !albums[i].empty() && albums[i] == albums[i - 1]) {
+      runs.back().last = k;
     } else {
-      ranges->push_back({k, k});
+      runs.push_back({k, k});
     }
   }
-  return true;
+  return runs;
 }
 
 bool resolve_tape_options(const SongList& list, std::string_view rest, bool albums,

@@ -37,6 +37,11 @@ std::string tape_options_conflict(const SearchRequest& request, bool albums);
 bool resolve_tape_options(const SongList& list, std::string_view rest, bool albums,
                           SearchRequest& request, std::string& error);
 
+// The runs of songs of one album in the list's order, from each song's
+// album (a song without one, "", is a run of its own): what --albums keeps
+// together, and the page shows as groups.
+std::vector<SongRange> album_runs(const std::vector<std::string>& albums);
+
 // The albums' runs of songs in the list's order, from the sources that
 // follow it, or false with the message (no sources, or none with albums).
 bool album_ranges(const SongList& list, std::string_view rest, std::vector<SongRange>* ranges,

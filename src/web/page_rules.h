@@ -57,11 +57,12 @@ struct PageSong {
   ListSong song;
   std::string path;  // relative to the chosen folder; "" for a song typed in
   std::int64_t length_ms = 0;
+  std::string album;  // its album as reelcalc-list records it
 };
 
 // The song list the page saves into the chosen folder: the list, and when
-// every song has a path, the empty line and the song sources, as
-// reelcalc-list --sources writes them.
+// every song has a path, the empty line and the song sources with their
+// albums, as reelcalc-list --sources writes them.
 std::string list_with_sources(std::int64_t stop, const Window& window,
                               const std::vector<PageSong>& songs);
 

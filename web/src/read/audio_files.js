@@ -26,8 +26,9 @@ function readersFor(options) {
 // to the chosen folder (a folder chooser's paths start with its name).
 function chosenFiles(files) {
   return [...files].map((file) => {
-    const relative = file.webkitRelativePath ? file.webkitRelativePath.split('/').slice(1).join('/') : '';
-    return { file, path: relative || file.name };
+    const names = file.webkitRelativePath ? file.webkitRelativePath.split('/') : [];
+    const relative = names.slice(1).join('/');
+    return { file, path: relative || file.name, folder: names.length > 1 ? names[0] : '' };
   });
 }
 
@@ -97,7 +98,7 @@ async function readOne(readers, entry) {
   if (result.message) result.message += ' (left out)';
   return result;
 }
-async function readSong(readers, { file, path }) {
+async function readSong(readers, { file, path, folder }) {
   const parts = partsOf(file);
   let length;
   try {
@@ -117,7 +118,9 @@ async function readSong(readers, { file, path }) {
   }
   const common = (metadata && metadata.common) || {};
   const title = readers.songTitle(common.artist || '', common.title || '', path);
-  return { song: { title, seconds: length.seconds, path, lengthMs: length.lengthMs, file } };
+  // The album falls back on the folder's name, the chosen one's too.
+  const album = readers.songAlbum(common.album || '', folder ? folder + '/' + path : path);
+  return { song: { title, seconds: length.seconds, path, lengthMs: length.lengthMs, album, file } };
 }
 
 // Reads the songs of `source`: a FileList or an array of File (from a
@@ -140,7 +143,7 @@ export async function readAudioItems(source, onSong = () => {}, options = {}) {
   let entries;
   if (dropped) {
     const got = await dropped;
-    entries = got.files;
+    entries = got.files.map((entry) => Object.assign({ folder: got.folder || '' }, entry));
     messages.push(...got.messages);
   } else {
     entries = chosenFiles(source || []);
