@@ -603,6 +603,19 @@ SongList merged(const SongGroups& groups, std::uint8_t merge) {
   return list;
 }
 
+// Tells `progress` of one of two counts in turn, as shares of its half, so
+// that the whole never goes back.
+class HalfProgress : public CountProgress {
+ public:
+  HalfProgress(CountProgress* progress, double from) : progress_(progress), from_(from) {}
+  void advance(double done) override { progress_->advance(from_ + done / 2); }
+  CountProgress* or_null() { return progress_ != nullptr ? this : nullptr; }
+
+ private:
+  CountProgress* progress_;
+  double from_;
+};
+
 class CountSink : public PlanSink {
  public:
   bool take(Subset, const int*, int, TimeValue, Subset, const int*, int, TimeValue) override {
@@ -688,8 +701,9 @@ PlanCount count_plans_apart(const SongGroups& groups, bool in_order, const Sides
   if (!(on_a && on_b)) return count_plans(apart, limits, progress);
   // Those with both merged units on one side are the plans of the list
   // with them merged into one.
-  const PlanCount both = count_plans(apart, limits, progress);
-  const PlanCount together = count_plans(merged(groups, kOnA | kOnB), limits, progress);
+  HalfProgress first(progress, 0), second(progress, 0.5);
+  const PlanCount both = count_plans(apart, limits, first.or_null());
+  const PlanCount together = count_plans(merged(groups, kOnA | kOnB), limits, second.or_null());
   PlanCount count = both;
   count.subtract(together);
   return count;

@@ -123,4 +123,20 @@ TEST(TapeOptions, TheHeadNamesTheConstraints) {
                 result.out));
 }
 
+// Pins given in pieces, repeated or out of order, name the songs once.
+TEST(TapeOptions, PinsAreMerged) {
+  ScratchDir dir;
+  dir.write("songs.txt", kFour);
+  const RunResult result =
+      run_bounded(dir.path(), {"songs.txt", "--side-a=3,1-2,2", "--count", "--together=2-3"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  // Songs 1 to 3, required on the one side, last 5:30: past the window.
+  EXPECT_TRUE(
+      same_text("\nThere are 15 possible permutations of the 4 songs within 'SONGS.TXT'.\n"
+                "\nMinimum time: 3:00\nMaximum time: 4:00\n"
+                "Kept together: 2-3\nOn side A: 1-3\n"
+                "\nCombinations within the window: 0\n",
+                result.out));
+}
+
 }  // namespace
