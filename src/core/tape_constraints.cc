@@ -1,5 +1,7 @@
 #include "core/tape_constraints.h"
 
+#include <algorithm>
+
 namespace reelcalc {
 
 Subset SongGroups::songs_subset(Subset unit_subset) const {
@@ -14,13 +16,16 @@ SongGroups song_groups(const SongList& list, const TapeConstraints& constraints)
   const int n = list.number_of_songs;
   // The range each song starts, and the pins of each song.
   std::vector<int> range_end(n + 2, 0);
-  for (const SongRange& r : constraints.together) range_end[r.first] = r.last;
+  // Ranges past the list are cut to it (the options refuse them first).
+  for (const SongRange& r : constraints.together) {
+    if (r.first >= 1 && r.first <= n) range_end[r.first] = std::min(r.last, n);
+  }
   std::vector<std::uint8_t> pinned(n + 1, 0);
   for (const SongRange& r : constraints.side_a) {
-    for (int k = r.first; k <= r.last; ++k) pinned[k] |= kOnA;
+    for (int k = std::max(r.first, 1); k <= std::min(r.last, n); ++k) pinned[k] |= kOnA;
   }
   for (const SongRange& r : constraints.side_b) {
-    for (int k = r.first; k <= r.last; ++k) pinned[k] |= kOnB;
+    for (int k = std::max(r.first, 1); k <= std::min(r.last, n); ++k) pinned[k] |= kOnB;
   }
 
   SongGroups groups;
