@@ -119,6 +119,7 @@ bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& 
     if (!encoder->add(shaped.data(), static_cast<std::size_t>(n), &why)) return spool_failed();
   }
   if (!encoder->finish(&why)) return spool_failed();
+  if (!(why = song_damage(decoder.counts(song.listed_seconds))).empty()) return fail(why);
   job->result.samples = job->spool.samples;
   return true;
 }
