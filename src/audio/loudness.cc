@@ -30,9 +30,11 @@ struct LoudnessMeter::State {
   }
 };
 
-LoudnessMeter::LoudnessMeter(int rate) : state_(std::make_unique<State>()) {
+LoudnessMeter::LoudnessMeter(int rate, bool integrated) : state_(std::make_unique<State>()) {
   state_->meter =
-      ebur128_init(2, static_cast<unsigned long>(rate), EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+      ebur128_init(2, static_cast<unsigned long>(rate),
+                   integrated ? EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK : EBUR128_MODE_TRUE_PEAK);
+  integrated_ = integrated;
 }
 
 LoudnessMeter::~LoudnessMeter() = default;
@@ -45,6 +47,7 @@ void LoudnessMeter::add(const float* samples, std::size_t frames) {
 
 double LoudnessMeter::integrated() const {
   double value = -HUGE_VAL;
+  if (!integrated_) return value;
   if (ebur128_loudness_global(state_->meter, &value) != EBUR128_SUCCESS) return -HUGE_VAL;
   return value;
 }

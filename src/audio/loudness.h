@@ -19,7 +19,9 @@ double loudness_gain_db(double integrated, double true_peak, double target);
 
 class LoudnessMeter {
  public:
-  explicit LoudnessMeter(int rate);
+  // integrated: the loudness as well as the true peak, which alone costs
+  // less.
+  explicit LoudnessMeter(int rate, bool integrated = true);
   ~LoudnessMeter();
   LoudnessMeter(const LoudnessMeter&) = delete;
   LoudnessMeter& operator=(const LoudnessMeter&) = delete;
@@ -27,7 +29,7 @@ class LoudnessMeter {
   bool ok() const;
   // frames stereo frames, interleaved.
   void add(const float* samples, std::size_t frames);
-  // LUFS; -HUGE_VAL for silence.
+  // LUFS; -HUGE_VAL for silence or where only the peak is measured.
   double integrated() const;
   // The larger of the two channels' true peaks, linear.
   double true_peak() const;
@@ -35,6 +37,7 @@ class LoudnessMeter {
  private:
   struct State;
   std::unique_ptr<State> state_;
+  bool integrated_ = true;
 };
 
 }  // namespace reelcalc

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ namespace reelcalc {
 struct CueMark {
   std::string title;
   std::int64_t start = 0;  // the song's first sample in the side
+  // Where its INDEX 00 (a lead-in) falls; unset, the side's start for
+  // the first mark and none for the others.
+  std::optional<std::int64_t> pregap;
 };
 
 // The CUE frame (1/75 s) a sample falls in: a mark never comes after the
@@ -22,8 +26,9 @@ std::int64_t cue_frame_of_sample(std::int64_t sample, std::int64_t rate);
 //   TITLE "Combination 1, side A"
 //   FILE "tape-1-A.flac" WAVE
 //     TRACK 01 AUDIO
+//       PERFORMER "Low Tide"     where the title is "Artist - Title"
 //       TITLE "Night Train"
-//       INDEX 00 00:00:00        where a lead-in comes before the first song
+//       INDEX 00 00:00:00        where a lead-in comes before the song
 //       INDEX 01 00:02:00
 // A double quote in a title or a name, which the sheet cannot hold, is
 // written as a single one; control characters as blanks.
