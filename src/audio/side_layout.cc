@@ -49,9 +49,9 @@ double side_peak_gain_db(double true_peak, double target) {
 double full_scale_gain_db(double sample_peak, double gain_db, int bits) {
   if (!(sample_peak > 0.0)) return gain_db;
   const double full = static_cast<double>(std::int64_t{1} << (bits - 1));
-  // The largest sample, gained and dithered by up to a step, must round
-  // to at most full - 1: a step of room below that.
-  const double most = 20.0 * std::log10((full - 2.0) / (sample_peak * full));
+  // The largest sample, gained and dithered by less than a step either
+  // way, rounds to at most the step below the top: never at full scale.
+  const double most = 20.0 * std::log10((full - 2.5) / (sample_peak * full));
   return gain_db < most ? gain_db : most;
 }
 

@@ -52,8 +52,8 @@ bool split_artist_title(const std::string& text, std::string* performer, std::st
 double side_peak_gain_db(double true_peak, double target);
 
 // The gain in dB at most `gain_db` under which a song whose largest sample
-// is `sample_peak` (linear) stays within `bits` bits after a step of
-// dither either way; `gain_db` itself where it already does.
+// is `sample_peak` (linear) stays under full scale in `bits` bits, a step
+// of dither either way included; `gain_db` itself where it already does.
 double full_scale_gain_db(double sample_peak, double gain_db, int bits);
 
 }  // namespace reelcalc

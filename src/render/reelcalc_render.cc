@@ -357,8 +357,8 @@ bool render_one(const Side& side, const RenderOptions& options) {
   summary += " Hz) of " + format_total_time(side.plan.MaxTime) + ", peak " +
              peak_text(rendered.peak, options.bits);
   if (rendered.side_gain_db)
-    summary += ", side gain " + decibels(*rendered.side_gain_db) + " dB to a true peak of " +
-               decibels(*options.peak) + " dBFS";
+    summary += ", side gain " + decibels(*rendered.side_gain_db) + " dB to " +
+               decibels(*options.peak) + " dBTP";
   summary += ", " + tape_left_text(rendered.samples, rendered.max_samples, options.rate) + "\n";
   say(1, summary);
   return true;

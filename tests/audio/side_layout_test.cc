@@ -51,8 +51,8 @@ TEST(SideLayout, ArtistAndTitleSplitWhereTheTitleHasThatForm) {
   }
 }
 
-// A song's gain never lets its largest sample, dithered, round past the
-// integers' range; where it already fits, the gain stays.
+// A song's gain never lets its largest sample, dithered, round to the
+// integers' top (full scale); where it already fits, the gain stays.
 TEST(SideLayout, GainHeldUnderFullScale) {
   for (int bits : {16, 24}) {
     const double full = static_cast<double>(std::int64_t{1} << (bits - 1));
@@ -61,8 +61,8 @@ TEST(SideLayout, GainHeldUnderFullScale) {
         const double held = full_scale_gain_db(peak, gain, bits);
         EXPECT_LE(held, gain);
         const double largest = peak * std::pow(10.0, held / 20.0) * full;
-        EXPECT_LE(largest + 1.0, full - 0.5) << peak << " " << gain << " " << bits;
-        if (peak * std::pow(10.0, gain / 20.0) * full + 2.0 <= full) EXPECT_EQ(held, gain);
+        EXPECT_LE(largest + 1.0, full - 1.5 + 1e-9) << peak << " " << gain << " " << bits;
+        if (peak * std::pow(10.0, gain / 20.0) * full + 2.5 <= full) EXPECT_EQ(held, gain);
         // Just enough: no more than a step below the top.
         if (held < gain) EXPECT_GT(largest, full - 3.0);
       }
