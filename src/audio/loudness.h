@@ -19,9 +19,9 @@ double loudness_gain_db(double integrated, double true_peak, double target);
 
 class LoudnessMeter {
  public:
-  // integrated: the loudness as well as the true peak, which alone costs
-  // less.
-  explicit LoudnessMeter(int rate, bool integrated = true);
+  // What it measures: the integrated loudness, the true peak (the larger
+  // cost, four times oversampled), or both.
+  explicit LoudnessMeter(int rate, bool integrated = true, bool true_peak = true);
   ~LoudnessMeter();
   LoudnessMeter(const LoudnessMeter&) = delete;
   LoudnessMeter& operator=(const LoudnessMeter&) = delete;
@@ -33,6 +33,10 @@ class LoudnessMeter {
   double integrated() const;
   // The larger of the two channels' true peaks, linear.
   double true_peak() const;
+  // The same over the frames of the last add() alone: a song measured in
+  // pieces, each after frames before it that fill the oversampling
+  // filter, has the true peak it has measured whole.
+  double last_true_peak() const;
 
  private:
   struct State;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -90,10 +91,16 @@ bool read_floats(int fd, float* samples, std::size_t count, std::int64_t at_samp
 }
 
 enum class Stage { kWaiting, kDecoding, kDecoded, kFailed };
-enum class PieceStage { kWaiting, kEncoding, kDone };
+enum class PieceStage { kWaiting, kWorking, kDone };
+
+// Frames before a piece measured on its own, which fill the true-peak
+// meter's oversampling filter as the song before it would.
+constexpr std::int64_t kMeterLeadFrames = 1024;
 
 struct Piece {
-  PieceStage stage = PieceStage::kWaiting;
+  PieceStage measure = PieceStage::kWaiting;  // its true peak, where one is needed
+  PieceStage stage = PieceStage::kWaiting;    // its samples shaped and encoded
+  int generation = 0;                         // the gain it was encoded with
   EncodedPiece encoded;
   std::int32_t peak = 0;
 };
@@ -101,13 +108,19 @@ struct Piece {
 struct SongJob {
   Stage stage = Stage::kWaiting;
   int spool = -1;
-  bool exact = false;
-  double true_peak = 0.0;  // linear, as decoded, where measured
-  bool gained = false;     // its gain is settled and its pieces may start
-  double gain = 1.0;       // linear: its own and the side's
+  std::int64_t spooled = 0;   // frames in the spool so far
+  bool exact = false;         // as the stream said when it opened
+  bool exact_at_end = false;  // as it was once decoded
+  std::size_t measured = 0;   // pieces whose true peak is in
+  double true_peak = 0.0;     // linear, as decoded, where measured
+  bool encodable = false;     // pieces may be encoded with `gain`
+  bool settled = false;       // measured whole: its gain can be worked out
+  bool gained = false;        // the gain is final: the pieces may be written
+  double gain = 1.0;          // linear: its own and the side's
+  int generation = 0;         // which gain the pieces are encoded with
   SongRendered result;
   std::vector<Piece> pieces;
-  std::size_t pieces_done = 0;
+  std::size_t written = 0;  // pieces in the side
   std::string error;
   ~SongJob() {
     if (spool >= 0) ::close(spool);
@@ -122,10 +135,11 @@ std::string song_name(std::size_t index, const SideSong& song) {
 }
 
 // Decodes song `index` once into its spool as floats, measuring as it
-// goes what its gain needs: its largest sample, and its loudness and true
-// peak where they are asked for.
+// goes its largest sample and, where matched, its loudness; `spooled`
+// hears how far the spool is, so that its pieces start before it ends.
 bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& settings,
-                 const std::string& spool_folder, SongJob* job) {
+                 const std::string& spool_folder, const std::function<void(std::int64_t)>& spooled,
+                 SongJob* job) {
   std::string why;
   auto fail = [&](const std::string& what) {
     job->error = song_name(index, song) + ": " + song.path + ": " + what;
@@ -133,37 +147,50 @@ bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& 
   };
   SongDecoder decoder;
   if (!decoder.open(song.path, song.span, settings.rate, &why)) return fail(why);
+  // Known from the stream at once, for the pieces shaped while it decodes.
+  job->exact = decoder.exact_in(settings.bits);
   std::unique_ptr<LoudnessMeter> meter;
-  if (settings.loudness || settings.peak) {
-    meter = std::make_unique<LoudnessMeter>(settings.rate, settings.loudness.has_value());
+  if (settings.loudness) {
+    meter = std::make_unique<LoudnessMeter>(settings.rate, true, false);
     if (!meter->ok()) return fail("the loudness meter cannot start");
   }
   job->spool = open_spool(spool_folder, &job->error);
   if (job->spool < 0) return false;
   std::vector<float> samples(kChunk * 2);
-  float largest = 0.0f;
-  std::int64_t frames = 0;
+  // The largest size by the floats' bits, which order as the sizes do
+  // and let the loop run on whole vectors.
+  std::uint32_t largest = 0;
+  std::int64_t frames = 0, told = 0;
+  const std::int64_t piece = piece_frames(settings.rate);
   for (std::int64_t n; (n = decoder.read(samples.data(), kChunk, &why)) != 0;) {
     if (n < 0) return fail(why);
     const std::size_t count = static_cast<std::size_t>(n) * 2;
-    for (std::size_t i = 0; i < count; ++i) largest = std::max(largest, std::fabs(samples[i]));
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &samples[i], sizeof bits);
+      bits &= 0x7FFFFFFFu;
+      largest = bits > largest ? bits : largest;
+    }
     if (meter) meter->add(samples.data(), static_cast<std::size_t>(n));
     if (!write_floats(job->spool, samples.data(), count, &why)) {
       job->error = "cannot write a spool file in " + spool_folder + ": " + why;
       return false;
     }
     frames += n;
+    if (frames - told >= piece) {
+      told = frames / piece * piece;
+      spooled(told);
+    }
   }
   // The song's decode ends here: what it played is all in its spool.
-  job->exact = decoder.exact_in(settings.bits);
+  job->exact_at_end = decoder.exact_in(settings.bits);
   job->result.samples = frames;
-  job->result.sample_peak = largest;
+  float peak;
+  std::memcpy(&peak, &largest, sizeof peak);
+  job->result.sample_peak = peak;
   if (meter) {
-    job->true_peak = meter->true_peak();
-    if (settings.loudness) {
-      job->result.measured = true;
-      job->result.loudness = meter->integrated();
-    }
+    job->result.measured = true;
+    job->result.loudness = meter->integrated();
   }
   return true;
 }
@@ -174,9 +201,8 @@ double own_gain_db(const SongJob& job, const RenderSettings& settings) {
   return loudness_gain_db(job.result.loudness, job.true_peak, *settings.loudness);
 }
 
-// Settles the song's gain, its own and the side's, held under full scale:
-// then its pieces may be shaped.
-void settle_gain(SongJob* job, const RenderSettings& settings, double side_gain_db) {
+// The song's gain, its own and the side's, held under full scale.
+double settled_gain(SongJob* job, const RenderSettings& settings, double side_gain_db) {
   SongRendered& result = job->result;
   const double own = own_gain_db(*job, settings);
   double total = own + side_gain_db;
@@ -195,32 +221,63 @@ void settle_gain(SongJob* job, const RenderSettings& settings, double side_gain_
     if (result.held == GainHeld::kNo && result.reached < *settings.loudness - 0.05)
       result.held = GainHeld::kCeiling;
   }
-  job->gain = total == 0.0 ? 1.0 : std::pow(10.0, total / 20.0);
-  const std::int64_t size = piece_frames(settings.rate);
-  job->pieces.resize(static_cast<std::size_t>((result.samples + size - 1) / size));
-  job->gained = true;
+  return total == 0.0 ? 1.0 : std::pow(10.0, total / 20.0);
 }
 
-// Shapes and encodes piece `k` of a song from its spool.
-bool encode_piece(std::size_t index, std::size_t k, const RenderSettings& settings,
-                  SideFormat format, SongJob* job, Piece* piece, std::string* error) {
-  const std::int64_t size = piece_frames(settings.rate);
-  const std::int64_t from = static_cast<std::int64_t>(k) * size;
-  const std::int64_t frames = std::min(size, job->result.samples - from);
+// The frames of piece k of a song of `frames`.
+std::int64_t piece_size(std::size_t k, std::int64_t frames, int rate) {
+  const std::int64_t size = piece_frames(rate);
+  return std::min(size, frames - static_cast<std::int64_t>(k) * size);
+}
+
+// The true peak of piece `k` of a song from its spool, linear.
+bool measure_piece(std::size_t k, std::int64_t frames, const RenderSettings& settings, int spool,
+                   double* peak, std::string* error) {
+  const std::int64_t from = static_cast<std::int64_t>(k) * piece_frames(settings.rate);
+  const std::int64_t end = from + piece_size(k, frames, settings.rate);
+  LoudnessMeter meter(settings.rate, false, true);
+  if (!meter.ok()) {
+    *error = "the loudness meter cannot start";
+    return false;
+  }
+  std::vector<float> samples(kChunk * 2);
+  const std::int64_t lead = std::min(from, kMeterLeadFrames);
+  if (lead > 0) {
+    std::vector<float> before(static_cast<std::size_t>(lead) * 2);
+    if (!read_floats(spool, before.data(), before.size(), (from - lead) * 2, error)) return false;
+    meter.add(before.data(), static_cast<std::size_t>(lead));
+  }
+  *peak = 0.0;
+  for (std::int64_t at = from; at < end;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, end - at));
+    if (!read_floats(spool, samples.data(), n * 2, at * 2, error)) return false;
+    meter.add(samples.data(), n);
+    *peak = std::max(*peak, meter.last_true_peak());
+    at += static_cast<std::int64_t>(n);
+  }
+  return true;
+}
+
+// Shapes and encodes piece `k` of a song from its spool, at `gain`.
+bool encode_piece(std::size_t index, std::size_t k, std::int64_t frames, double gain, bool exact,
+                  const RenderSettings& settings, SideFormat format, int spool, Piece* piece,
+                  std::string* error) {
+  const std::int64_t from = static_cast<std::int64_t>(k) * piece_frames(settings.rate);
+  const std::int64_t size = piece_size(k, frames, settings.rate);
   std::unique_ptr<PieceEncoder> encoder =
       make_piece_encoder(format, settings.rate, settings.bits, &piece->encoded, error);
   if (!encoder) return false;
-  SampleShaper shaper(settings.bits, job->gain, job->exact, index + 1);
+  SampleShaper shaper(settings.bits, gain, exact, index + 1);
   shaper.skip(static_cast<std::uint64_t>(from) * 2);
   std::vector<float> samples(kChunk * 2);
   std::vector<std::int32_t> shaped(kChunk * 2);
-  for (std::int64_t done = 0; done < frames;) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, frames - done));
-    if (!read_floats(job->spool, samples.data(), n * 2, (from + done) * 2, error)) return false;
+  for (std::int64_t done = 0; done < size;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, size - done));
+    if (!read_floats(spool, samples.data(), n * 2, (from + done) * 2, error)) return false;
     shaper.shape(samples.data(), n * 2, shaped.data());
     for (std::size_t i = 0; i < n * 2; ++i) {
       const std::int32_t v = shaped[i] < 0 ? -shaped[i] : shaped[i];
-      if (v > piece->peak) piece->peak = v;
+      piece->peak = v > piece->peak ? v : piece->peak;
     }
     if (!encoder->add(shaped.data(), n, error)) return false;
     done += static_cast<std::int64_t>(n);
@@ -303,60 +360,104 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
   const std::size_t ahead = settings.peak ? count : threads;
   // Pieces encoded ahead of the writer, which bounds the memory.
   const std::size_t most_pieces = 2 * static_cast<std::size_t>(threads);
+  const bool peaks_needed = settings.loudness || settings.peak;
+  const std::int64_t piece_length = piece_frames(settings.rate);
   std::mutex mutex;
   std::condition_variable changed;
-  std::size_t next_decode = 0, decoded = 0, head = 0, head_piece = 0, pieces_held = 0;
+  std::size_t next_decode = 0, settled_songs = 0, head = 0, pieces_held = 0;
   bool cancelled = false, side_gained = false;
-  double side_gain_db = 0.0;
 
-  // Under the lock: settles the gains that can be settled.
-  auto settle = [&] {
+  // Under the lock: settles the gains that can be settled. Without a
+  // true peak to wait for, a song's pieces are encoded while it decodes
+  // at the gain it will have unless it passes full scale, and encoded
+  // again where it does.
+  auto settle = [&](std::size_t i) {
+    SongJob& job = jobs[i];
+    if (job.stage != Stage::kDecoded || job.settled) return;
+    if (peaks_needed && job.measured < job.pieces.size()) return;
+    job.settled = true;
+    const bool exact_changed = job.exact_at_end != job.exact;
+    job.exact = job.exact_at_end;
     if (!settings.peak) {
-      for (SongJob& job : jobs) {
-        if (job.stage == Stage::kDecoded && !job.gained) settle_gain(&job, settings, 0.0);
+      const double gain = settled_gain(&job, settings, 0.0);
+      if (job.encodable && (gain != job.gain || exact_changed)) {
+        ++job.generation;
+        for (Piece& piece : job.pieces) {
+          if (piece.stage != PieceStage::kDone) continue;
+          piece.stage = PieceStage::kWaiting;
+          piece.encoded = EncodedPiece();
+          piece.peak = 0;
+          --pieces_held;
+        }
       }
+      job.gain = gain;
+      job.encodable = job.gained = true;
       return;
     }
-    if (side_gained || decoded < count) return;
+    if (++settled_songs < count) return;
     double highest = 0.0;
-    for (SongJob& job : jobs) {
-      if (job.stage != Stage::kDecoded) return;
+    for (SongJob& other : jobs) {
+      // A song that failed stops the side: no gain for it.
+      if (other.stage != Stage::kDecoded) return;
       highest =
-          std::max(highest, job.true_peak * std::pow(10.0, own_gain_db(job, settings) / 20.0));
+          std::max(highest, other.true_peak * std::pow(10.0, own_gain_db(other, settings) / 20.0));
     }
-    side_gain_db = side_peak_gain_db(highest, *settings.peak);
+    const double side_gain_db = side_peak_gain_db(highest, *settings.peak);
     side_gained = true;
     rendered->side_gain_db = side_gain_db;
-    for (SongJob& job : jobs) settle_gain(&job, settings, side_gain_db);
+    for (SongJob& other : jobs) {
+      other.gain = settled_gain(&other, settings, side_gain_db);
+      other.encodable = other.gained = true;
+    }
   };
 
-  // Under the lock: the next work, the writer's song's pieces first, then
-  // a song to decode, then pieces of later songs.
+  // Under the lock: the next work. Measuring and encoding the songs
+  // nearest the writer come first, then a song to decode; the writer's
+  // next pieces may always start, so that it never waits on later ones
+  // holding all the room.
   struct Task {
-    bool decode = false;
+    enum { kDecode, kMeasure, kEncode } kind = kDecode;
     std::size_t song = 0, piece = 0;
+    int generation = 0;
+    double gain = 1.0;
   };
-  // The writer's next pieces may always start, so that it never waits on
-  // later ones holding all the room.
-  auto piece_of = [&](std::size_t i, Task* task) {
+  auto ready = [&](const SongJob& job, std::size_t k) {
+    return job.stage == Stage::kDecoded ||
+           (job.stage == Stage::kDecoding &&
+            job.spooled >= static_cast<std::int64_t>(k + 1) * piece_length);
+  };
+  auto work_on = [&](std::size_t i, Task* task) {
     SongJob& job = jobs[i];
-    if (!job.gained || job.stage != Stage::kDecoded) return false;
-    for (std::size_t k = 0; k < job.pieces.size(); ++k) {
-      if (job.pieces[k].stage != PieceStage::kWaiting) continue;
-      if (pieces_held >= most_pieces && !(i == head && k < head_piece + threads)) return false;
-      *task = Task{false, i, k};
+    for (std::size_t k = 0; k < job.pieces.size() && ready(job, k); ++k) {
+      Piece& piece = job.pieces[k];
+      if (peaks_needed && piece.measure == PieceStage::kWaiting) {
+        piece.measure = PieceStage::kWorking;
+        *task = Task{Task::kMeasure, i, k, 0, 1.0};
+        return true;
+      }
+      if (!job.encodable || piece.stage != PieceStage::kWaiting) continue;
+      const std::size_t writer_next = i == head ? job.written : 0;
+      if (pieces_held >= most_pieces && !(i == head && k < writer_next + threads)) continue;
+      piece.stage = PieceStage::kWorking;
+      piece.generation = job.generation;
+      ++pieces_held;
+      *task = Task{Task::kEncode, i, k, job.generation, job.gain};
       return true;
     }
     return false;
   };
   auto next_task = [&](Task* task) {
-    if (head < count && piece_of(head, task)) return true;
+    if (head < count && work_on(head, task)) return true;
     if (next_decode < count && next_decode < head + ahead) {
-      *task = Task{true, next_decode++, 0};
+      SongJob& job = jobs[next_decode];
+      job.stage = Stage::kDecoding;
+      // Without a true peak to measure, its pieces start at 0 dB.
+      job.encodable = !peaks_needed;
+      *task = Task{Task::kDecode, next_decode++, 0, 0, 1.0};
       return true;
     }
     for (std::size_t i = head + 1; i < count && i < head + ahead; ++i) {
-      if (piece_of(i, task)) return true;
+      if (work_on(i, task)) return true;
     }
     return false;
   };
@@ -368,29 +469,59 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
       changed.wait(lock, [&] { return cancelled || next_task(&task); });
       if (cancelled) return;
       SongJob& job = jobs[task.song];
-      if (task.decode) {
-        job.stage = Stage::kDecoding;
+      std::string why;
+      if (task.kind == Task::kDecode) {
         lock.unlock();
-        const bool ok = decode_song(task.song, songs[task.song], settings, spool_folder, &job);
+        auto spooled = [&](std::int64_t frames) {
+          std::lock_guard<std::mutex> hold(mutex);
+          job.spooled = frames;
+          const auto pieces = static_cast<std::size_t>(frames / piece_length);
+          if (job.pieces.size() < pieces) job.pieces.resize(pieces);
+          changed.notify_all();
+        };
+        const bool ok =
+            decode_song(task.song, songs[task.song], settings, spool_folder, spooled, &job);
         lock.lock();
-        job.stage = ok ? Stage::kDecoded : Stage::kFailed;
-        ++decoded;
-        settle();
-      } else {
-        Piece& piece = job.pieces[task.piece];
-        piece.stage = PieceStage::kEncoding;
-        ++pieces_held;
+        if (ok) {
+          job.stage = Stage::kDecoded;
+          job.spooled = job.result.samples;
+          job.pieces.resize(
+              static_cast<std::size_t>((job.result.samples + piece_length - 1) / piece_length));
+          settle(task.song);
+        } else {
+          job.stage = Stage::kFailed;
+          if (settings.peak) ++settled_songs;
+        }
+      } else if (task.kind == Task::kMeasure) {
+        const std::int64_t frames = job.spooled;
         lock.unlock();
-        std::string why;
-        const bool ok = encode_piece(task.song, task.piece, settings, format, &job, &piece, &why);
+        double peak = 0.0;
+        const bool ok = measure_piece(task.piece, frames, settings, job.spool, &peak, &why);
         lock.lock();
-        piece.stage = PieceStage::kDone;
+        job.true_peak = std::max(job.true_peak, peak);
+        ++job.measured;
         if (!ok && job.error.empty())
           job.error = song_name(task.song, songs[task.song]) + ": " + why;
-        // The spool's space goes back once every piece of it is made.
-        if (++job.pieces_done == job.pieces.size()) {
-          ::close(job.spool);
-          job.spool = -1;
+        settle(task.song);
+      } else {
+        const std::int64_t frames = job.spooled;
+        const bool exact = job.exact;
+        lock.unlock();
+        Piece made;
+        const bool ok = encode_piece(task.song, task.piece, frames, task.gain, exact, settings,
+                                     format, job.spool, &made, &why);
+        lock.lock();
+        Piece& piece = job.pieces[task.piece];
+        if (task.generation != job.generation) {
+          // Encoded at a gain the song no longer has: made again.
+          piece.stage = PieceStage::kWaiting;
+          --pieces_held;
+        } else {
+          piece.encoded = std::move(made.encoded);
+          piece.peak = made.peak;
+          piece.stage = PieceStage::kDone;
+          if (!ok && job.error.empty())
+            job.error = song_name(task.song, songs[task.song]) + ": " + why;
         }
       }
       changed.notify_all();
@@ -418,18 +549,16 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
     {
       std::unique_lock<std::mutex> lock(mutex);
       head = i;
-      head_piece = 0;
       changed.notify_all();
       // With one gain for the side, a song that failed anywhere stops it.
       changed.wait(lock, [&] {
-        return job.stage == Stage::kFailed || job.gained || (settings.peak && decoded == count);
+        return job.stage == Stage::kFailed || job.gained || !job.error.empty() ||
+               (settings.peak && settled_songs == count && !side_gained);
       });
-      if (!job.gained) {
+      if (!job.gained || !job.error.empty()) {
+        *error = job.error;
         for (const SongJob& other : jobs) {
-          if (other.stage == Stage::kFailed) {
-            *error = other.error;
-            break;
-          }
+          if (error->empty() && other.stage == Stage::kFailed) *error = other.error;
         }
         ok = false;
         break;
@@ -446,9 +575,10 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
       Piece& piece = job.pieces[k];
       {
         std::unique_lock<std::mutex> lock(mutex);
-        head_piece = k;
-        changed.notify_all();
-        changed.wait(lock, [&] { return piece.stage == PieceStage::kDone; });
+        changed.wait(lock, [&] {
+          return !job.error.empty() ||
+                 (piece.stage == PieceStage::kDone && piece.generation == job.generation);
+        });
         if (!job.error.empty()) {
           *error = job.error;
           ok = false;
@@ -457,11 +587,16 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
       }
       ok = sink->piece(piece.encoded, error);
       rendered->peak = std::max(rendered->peak, piece.peak);
-      // The piece's memory goes back as soon as it is in the side.
-      piece.encoded = EncodedPiece();
       {
+        // The piece's memory goes back as soon as it is in the side, and
+        // the spool's once every piece of it is.
         std::lock_guard<std::mutex> lock(mutex);
+        piece.encoded = EncodedPiece();
         --pieces_held;
+        if (++job.written == job.pieces.size()) {
+          ::close(job.spool);
+          job.spool = -1;
+        }
         changed.notify_all();
       }
       if (events.progress)

@@ -16,8 +16,8 @@ namespace {
 constexpr std::size_t kChunk = 4096;
 // FLAC frames of this many samples; the last of a song or a pause shorter.
 constexpr unsigned kBlockSize = kFlacBlockSize;
-// The blocks of a piece, at least: about six seconds at 44.1 kHz.
-constexpr std::int64_t kPieceBlocks = 64;
+// The blocks of a piece, at least: about three seconds at 44.1 kHz.
+constexpr std::int64_t kPieceBlocks = 32;
 
 bool write_bytes(int fd, const void* bytes, std::size_t size, std::string* error) {
   const int failure = write_all(fd, std::string_view(static_cast<const char*>(bytes), size));
@@ -40,6 +40,30 @@ const std::array<std::uint16_t, 256>& crc16_table() {
     return t;
   }();
   return table;
+}
+
+// The length of a libFLAC frame's header up to its CRC-8, and the part
+// after its coded number (block size and rate as coded); 0 where the
+// bytes are no frame of the encoder's.
+std::size_t frame_header_length(const std::uint8_t* frame, std::size_t size, std::size_t* coded,
+                                std::size_t* extra) {
+  if (size < 8 || frame[0] != 0xFF || (frame[1] & 0xFE) != 0xF8) return 0;
+  // The coded number's length: the leading ones of its first byte.
+  const std::uint8_t lead = frame[4];
+  *coded = 1;
+  if (lead & 0x80) {
+    *coded = 0;
+    while (*coded < 8 && (lead & (0x80 >> *coded))) ++*coded;
+  }
+  const std::uint8_t size_code = frame[2] >> 4, rate_code = frame[2] & 0x0F;
+  *extra = (size_code == 6   ? 1
+            : size_code == 7 ? 2
+                             : 0) +
+           (rate_code == 12                      ? 1
+            : rate_code == 13 || rate_code == 14 ? 2
+                                                 : 0);
+  const std::size_t length = 4 + *coded + *extra;
+  return size < length + 3 ? 0 : length;
 }
 
 // --- WAV -------------------------------------------------------------------
@@ -183,6 +207,18 @@ class FlacPieceEncoder : public PieceEncoder {
       *error = failure();
       return false;
     }
+    std::size_t at = 0;
+    for (std::uint32_t size : piece_->frame_bytes) {
+      const std::uint8_t* frame = piece_->bytes.data() + at;
+      std::size_t coded = 0, extra = 0;
+      const std::size_t header = frame_header_length(frame, size, &coded, &extra);
+      if (header == 0) {
+        *error = "a FLAC frame of the encoder's does not read";
+        return false;
+      }
+      piece_->body_crcs.push_back(flac_crc16(frame + header + 1, size - header - 3));
+      at += size;
+    }
     return true;
   }
 
@@ -244,15 +280,15 @@ class FlacSink : public SideSink {
   bool piece(const EncodedPiece& piece, std::string* error) override {
     std::size_t at = 0;
     std::int64_t left = piece.samples;
-    for (std::uint32_t size : piece.frame_bytes) {
+    for (std::size_t f = 0; f < piece.frame_bytes.size() && f < piece.body_crcs.size(); ++f) {
+      const std::uint32_t size = piece.frame_bytes[f];
       if (at + size > piece.bytes.size()) break;
-      frame_.assign(piece.bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                    piece.bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
-      at += size;
-      // libFLAC numbers its frames from the song's start by the block
+      // libFLAC numbers its frames from the piece's start by the block
       // size; the side's frames are numbered by their first sample.
       const unsigned samples = static_cast<unsigned>(std::min<std::int64_t>(left, kBlockSize));
-      if (!renumbered(samples, error)) return false;
+      if (!renumbered(piece.bytes.data() + at, size, piece.body_crcs[f], samples, error))
+        return false;
+      at += size;
       left -= samples;
     }
     if (left != 0) {
@@ -263,6 +299,7 @@ class FlacSink : public SideSink {
   }
 
   bool finish(const std::vector<FlacTrackMark>& marks, std::string* error) override {
+    if (!flush(error)) return false;
     if (::lseek(fd_, 4, SEEK_SET) < 0) {
       *error = std::strerror(errno);
       return false;
@@ -381,44 +418,33 @@ class FlacSink : public SideSink {
     return write_bytes(fd_, b, sizeof b, error);
   }
 
-  // frame_ holds a frame of libFLAC's with `samples` samples: its number
-  // is replaced by the side's sample number, its checksums made again.
-  bool renumbered(unsigned samples, std::string* error) {
-    if (frame_.size() < 8 || frame_[0] != 0xFF || (frame_[1] & 0xFE) != 0xF8) {
+  // A frame of libFLAC's with `samples` samples, its body's CRC-16
+  // given: its number is replaced by the side's sample number, its
+  // checksums made again.
+  bool renumbered(const std::uint8_t* frame, std::size_t size, std::uint16_t body_crc,
+                  unsigned samples, std::string* error) {
+    std::size_t coded = 0, extra = 0;
+    const std::size_t old_header = frame_header_length(frame, size, &coded, &extra);
+    if (old_header == 0) {
       *error = "a FLAC frame of the encoder's does not read";
       return false;
     }
-    // The coded number's length: the leading ones of its first byte.
-    const std::uint8_t lead = frame_[4];
-    std::size_t coded = 1;
-    if (lead & 0x80) {
-      coded = 0;
-      while (coded < 8 && (lead & (0x80 >> coded))) ++coded;
-    }
-    // The header after the number up to its CRC-8: block size and rate
-    // as libFLAC coded them.
-    const std::uint8_t size_code = frame_[2] >> 4, rate_code = frame_[2] & 0x0F;
-    std::size_t extra = (size_code == 6   ? 1
-                         : size_code == 7 ? 2
-                                          : 0) +
-                        (rate_code == 12                      ? 1
-                         : rate_code == 13 || rate_code == 14 ? 2
-                                                              : 0);
-    const std::size_t old_header = 4 + coded + extra;
-    if (frame_.size() < old_header + 3) {
-      *error = "a FLAC frame of the encoder's does not read";
-      return false;
-    }
-    std::string header(reinterpret_cast<const char*>(frame_.data()), 4);
+    std::string header(reinterpret_cast<const char*>(frame), 4);
     header[1] = static_cast<char>(0xF9);
     header += flac_coded_number(static_cast<std::uint64_t>(position_));
-    header.append(reinterpret_cast<const char*>(frame_.data()) + 4 + coded, extra);
+    header.append(reinterpret_cast<const char*>(frame) + 4 + coded, extra);
     header += static_cast<char>(
         flac_crc8(reinterpret_cast<const std::uint8_t*>(header.data()), header.size()));
-    out_.assign(header.begin(), header.end());
-    out_.insert(out_.end(), frame_.begin() + static_cast<std::ptrdiff_t>(old_header + 1),
-                frame_.end() - 2);
-    return emit(samples, error);
+    const std::uint8_t* body = frame + old_header + 1;
+    const std::size_t body_size = size - old_header - 3;
+    const std::uint16_t crc = flac_crc16_joined(
+        flac_crc16(reinterpret_cast<const std::uint8_t*>(header.data()), header.size()), body_crc,
+        body_size);
+    buffer_.insert(buffer_.end(), header.begin(), header.end());
+    buffer_.insert(buffer_.end(), body, body + body_size);
+    buffer_.push_back(static_cast<std::uint8_t>(crc >> 8));
+    buffer_.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    return counted(header.size() + body_size + 2, samples, error);
   }
 
   // A frame of `samples` zeros: two CONSTANT subframes.
@@ -467,12 +493,27 @@ class FlacSink : public SideSink {
     const std::uint16_t crc = flac_crc16(out_.data(), out_.size());
     out_.push_back(static_cast<std::uint8_t>(crc >> 8));
     out_.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-    min_frame_ = std::min<std::uint32_t>(min_frame_, static_cast<std::uint32_t>(out_.size()));
-    max_frame_ = std::max<std::uint32_t>(max_frame_, static_cast<std::uint32_t>(out_.size()));
+    buffer_.insert(buffer_.end(), out_.begin(), out_.end());
+    return counted(out_.size(), samples, error);
+  }
+
+  // A frame of `bytes` and `samples` is at the buffer's end: the sizes
+  // STREAMINFO holds, and the buffer written once it is large.
+  bool counted(std::size_t bytes, unsigned samples, std::string* error) {
+    min_frame_ = std::min<std::uint32_t>(min_frame_, static_cast<std::uint32_t>(bytes));
+    max_frame_ = std::max<std::uint32_t>(max_frame_, static_cast<std::uint32_t>(bytes));
     min_block_ = std::min(min_block_, samples);
     position_ += samples;
-    return write_bytes(fd_, out_.data(), out_.size(), error);
+    return buffer_.size() < kBufferBytes || flush(error);
   }
+
+  bool flush(std::string* error) {
+    const bool ok = write_bytes(fd_, buffer_.data(), buffer_.size(), error);
+    buffer_.clear();
+    return ok;
+  }
+
+  static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
 
   int fd_;
   int rate_;
@@ -483,7 +524,7 @@ class FlacSink : public SideSink {
   std::int64_t position_ = 0;
   unsigned min_block_ = ~0u;
   std::uint32_t min_frame_ = ~0u, max_frame_ = 0;
-  std::vector<std::uint8_t> frame_, out_;
+  std::vector<std::uint8_t> out_, buffer_;
 };
 
 }  // namespace
@@ -504,6 +545,25 @@ std::uint16_t flac_crc16(const std::uint8_t* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i)
     crc = static_cast<std::uint16_t>((crc << 8) ^ table[(crc >> 8) ^ bytes[i]]);
   return crc;
+}
+
+std::uint16_t flac_crc16_joined(std::uint16_t a, std::uint16_t b, std::uint64_t b_size) {
+  // The CRC has no start value and no final step, so a's part is a times
+  // x^(8 b_size) modulo the polynomial, added to b's.
+  auto times = [](std::uint16_t x, std::uint16_t y) {
+    std::uint16_t out = 0;
+    for (int i = 15; i >= 0; --i) {
+      out = static_cast<std::uint16_t>(out & 0x8000 ? (out << 1) ^ 0x8005 : out << 1);
+      if ((y >> i) & 1) out ^= x;
+    }
+    return out;
+  };
+  std::uint16_t power = 1, base = 0x100;  // x^0, x^8
+  for (; b_size != 0; b_size >>= 1) {
+    if (b_size & 1) power = times(power, base);
+    base = times(base, base);
+  }
+  return static_cast<std::uint16_t>(times(a, power) ^ b);
 }
 
 std::string flac_coded_number(std::uint64_t value) {

@@ -26,6 +26,9 @@ struct EncodedPiece {
   std::int64_t samples = 0;
   std::vector<std::uint8_t> bytes;
   std::vector<std::uint32_t> frame_bytes;
+  // Each frame's CRC-16 of what follows its header up to its own CRC, so
+  // that the writer, which renumbers it, need not read it all again.
+  std::vector<std::uint16_t> body_crcs;
 };
 
 class PieceEncoder {
@@ -91,6 +94,9 @@ std::unique_ptr<SideSink> make_side_sink(SideFormat format, int fd, int rate, in
 // CRC-16 (x^16 + x^15 + x^2 + 1) of the whole frame, from 0.
 std::uint8_t flac_crc8(const std::uint8_t* bytes, std::size_t size);
 std::uint16_t flac_crc16(const std::uint8_t* bytes, std::size_t size);
+
+// The CRC-16 of bytes A then B from the CRC-16 of each and B's size.
+std::uint16_t flac_crc16_joined(std::uint16_t a, std::uint16_t b, std::uint64_t b_size);
 
 // The frame header's coded number ("UTF-8" of up to 36 bits) of value.
 std::string flac_coded_number(std::uint64_t value);

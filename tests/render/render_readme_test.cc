@@ -63,7 +63,7 @@ TEST(RenderReadme, EveryCommandRunsAndPrintsWhatTheReadmeShows) {
     if (i + 1 < blocks.size() && blocks[i + 1].kind == "text")
       EXPECT_EQ(result.out, blocks[i + 1].text);
   }
-  EXPECT_EQ(run, 2) << "the README's section on reelcalc-render was not found";
+  EXPECT_EQ(run, 3) << "the README's section on reelcalc-render was not found";
 }
 
 }  // namespace
