@@ -118,9 +118,12 @@ struct SongJob {
   bool gained = false;        // the gain is final: the pieces may be written
   double gain = 1.0;          // linear: its own and the side's
   int generation = 0;         // which gain the pieces are encoded with
+  std::int64_t start = -1;    // its place in the side, once the songs before it are decoded
   SongRendered result;
   std::vector<Piece> pieces;
   std::size_t written = 0;  // pieces in the side
+  // No piece before these waits to be measured, or encoded.
+  std::size_t measure_from = 0, encode_from = 0;
   std::string error;
   ~SongJob() {
     if (spool >= 0) ::close(spool);
@@ -363,7 +366,8 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
   const bool peaks_needed = settings.loudness || settings.peak;
   const std::int64_t piece_length = piece_frames(settings.rate);
   std::mutex mutex;
-  std::condition_variable changed;
+  // Workers wait on to_work; the writer, on to_write.
+  std::condition_variable to_work, to_write;
   std::size_t next_decode = 0, settled_songs = 0, head = 0, pieces_held = 0;
   bool cancelled = false, side_gained = false;
 
@@ -382,6 +386,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
       const double gain = settled_gain(&job, settings, 0.0);
       if (job.encodable && (gain != job.gain || exact_changed)) {
         ++job.generation;
+        job.encode_from = 0;
         for (Piece& piece : job.pieces) {
           if (piece.stage != PieceStage::kDone) continue;
           piece.stage = PieceStage::kWaiting;
@@ -420,6 +425,19 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
     std::size_t song = 0, piece = 0;
     int generation = 0;
     double gain = 1.0;
+    std::int64_t first_sample = -1;  // the piece's place in the side, where known
+  };
+  // Under the lock: each song's place in the side, known once the songs
+  // before it are decoded, so that its FLAC frames are numbered where
+  // they are encoded.
+  auto place_songs = [&] {
+    std::int64_t at = tone + lead_in;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) at += gap_seconds * rate;
+      jobs[i].start = at;
+      if (jobs[i].stage != Stage::kDecoded) break;
+      at += jobs[i].result.samples;
+    }
   };
   auto ready = [&](const SongJob& job, std::size_t k) {
     return job.stage == Stage::kDecoded ||
@@ -428,23 +446,35 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
   };
   auto work_on = [&](std::size_t i, Task* task) {
     SongJob& job = jobs[i];
-    for (std::size_t k = 0; k < job.pieces.size() && ready(job, k); ++k) {
-      Piece& piece = job.pieces[k];
-      if (peaks_needed && piece.measure == PieceStage::kWaiting) {
-        piece.measure = PieceStage::kWorking;
-        *task = Task{Task::kMeasure, i, k, 0, 1.0};
+    const std::size_t size = job.pieces.size();
+    if (peaks_needed) {
+      while (job.measure_from < size &&
+             job.pieces[job.measure_from].measure != PieceStage::kWaiting)
+        ++job.measure_from;
+      const std::size_t k = job.measure_from;
+      if (k < size && ready(job, k)) {
+        job.pieces[k].measure = PieceStage::kWorking;
+        *task = Task{Task::kMeasure, i, k, 0, 1.0, -1};
         return true;
       }
-      if (!job.encodable || piece.stage != PieceStage::kWaiting) continue;
-      const std::size_t writer_next = i == head ? job.written : 0;
-      if (pieces_held >= most_pieces && !(i == head && k < writer_next + threads)) continue;
-      piece.stage = PieceStage::kWorking;
-      piece.generation = job.generation;
-      ++pieces_held;
-      *task = Task{Task::kEncode, i, k, job.generation, job.gain};
-      return true;
     }
-    return false;
+    if (!job.encodable) return false;
+    while (job.encode_from < size && job.pieces[job.encode_from].stage != PieceStage::kWaiting)
+      ++job.encode_from;
+    const std::size_t k = job.encode_from;
+    if (k >= size || !ready(job, k)) return false;
+    if (pieces_held >= most_pieces && !(i == head && k < job.written + threads)) return false;
+    Piece& piece = job.pieces[k];
+    piece.stage = PieceStage::kWorking;
+    piece.generation = job.generation;
+    ++pieces_held;
+    *task = Task{Task::kEncode,
+                 i,
+                 k,
+                 job.generation,
+                 job.gain,
+                 job.start < 0 ? -1 : job.start + static_cast<std::int64_t>(k) * piece_length};
+    return true;
   };
   auto next_task = [&](Task* task) {
     if (head < count && work_on(head, task)) return true;
@@ -453,7 +483,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
       job.stage = Stage::kDecoding;
       // Without a true peak to measure, its pieces start at 0 dB.
       job.encodable = !peaks_needed;
-      *task = Task{Task::kDecode, next_decode++, 0, 0, 1.0};
+      *task = Task{Task::kDecode, next_decode++, 0, 0, 1.0, -1};
       return true;
     }
     for (std::size_t i = head + 1; i < count && i < head + ahead; ++i) {
@@ -466,7 +496,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
       Task task;
-      changed.wait(lock, [&] { return cancelled || next_task(&task); });
+      to_work.wait(lock, [&] { return cancelled || next_task(&task); });
       if (cancelled) return;
       SongJob& job = jobs[task.song];
       std::string why;
@@ -477,7 +507,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
           job.spooled = frames;
           const auto pieces = static_cast<std::size_t>(frames / piece_length);
           if (job.pieces.size() < pieces) job.pieces.resize(pieces);
-          changed.notify_all();
+          to_work.notify_one();
         };
         const bool ok =
             decode_song(task.song, songs[task.song], settings, spool_folder, spooled, &job);
@@ -487,6 +517,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
           job.spooled = job.result.samples;
           job.pieces.resize(
               static_cast<std::size_t>((job.result.samples + piece_length - 1) / piece_length));
+          place_songs();
           settle(task.song);
         } else {
           job.stage = Stage::kFailed;
@@ -508,13 +539,16 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
         const bool exact = job.exact;
         lock.unlock();
         Piece made;
-        const bool ok = encode_piece(task.song, task.piece, frames, task.gain, exact, settings,
-                                     format, job.spool, &made, &why);
+        bool ok = encode_piece(task.song, task.piece, frames, task.gain, exact, settings, format,
+                               job.spool, &made, &why);
+        if (ok && format == SideFormat::kFlac && task.first_sample >= 0)
+          ok = number_flac_piece(&made.encoded, task.first_sample, &why);
         lock.lock();
         Piece& piece = job.pieces[task.piece];
         if (task.generation != job.generation) {
           // Encoded at a gain the song no longer has: made again.
           piece.stage = PieceStage::kWaiting;
+          job.encode_from = std::min(job.encode_from, task.piece);
           --pieces_held;
         } else {
           piece.encoded = std::move(made.encoded);
@@ -524,7 +558,10 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
             job.error = song_name(task.song, songs[task.song]) + ": " + why;
         }
       }
-      changed.notify_all();
+      // A decode or a measure may let many pieces start; a piece, the
+      // writer go on.
+      if (task.kind != Task::kEncode) to_work.notify_all();
+      to_write.notify_one();
     }
   };
   std::vector<std::thread> workers;
@@ -533,12 +570,16 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
     {
       std::lock_guard<std::mutex> lock(mutex);
       cancelled = true;
-      changed.notify_all();
+      to_work.notify_all();
     }
     for (std::thread& worker : workers) worker.join();
     workers.clear();
   };
 
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    place_songs();
+  }
   std::int64_t written = 0;
   bool ok = write_tone(settings, format, tone, sink.get(), &rendered->peak, error);
   written += tone;
@@ -549,9 +590,9 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
     {
       std::unique_lock<std::mutex> lock(mutex);
       head = i;
-      changed.notify_all();
+      to_work.notify_all();
       // With one gain for the side, a song that failed anywhere stops it.
-      changed.wait(lock, [&] {
+      to_write.wait(lock, [&] {
         return job.stage == Stage::kFailed || job.gained || !job.error.empty() ||
                (settings.peak && settled_songs == count && !side_gained);
       });
@@ -575,7 +616,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
       Piece& piece = job.pieces[k];
       {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] {
+        to_write.wait(lock, [&] {
           return !job.error.empty() ||
                  (piece.stage == PieceStage::kDone && piece.generation == job.generation);
         });
@@ -597,7 +638,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
           ::close(job.spool);
           job.spool = -1;
         }
-        changed.notify_all();
+        to_work.notify_one();
       }
       if (events.progress)
         events.progress(written + std::min(job.result.samples, static_cast<std::int64_t>(k + 1) *

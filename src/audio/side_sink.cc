@@ -278,24 +278,27 @@ class FlacSink : public SideSink {
   }
 
   bool piece(const EncodedPiece& piece, std::string* error) override {
-    std::size_t at = 0;
-    std::int64_t left = piece.samples;
-    for (std::size_t f = 0; f < piece.frame_bytes.size() && f < piece.body_crcs.size(); ++f) {
-      const std::uint32_t size = piece.frame_bytes[f];
-      if (at + size > piece.bytes.size()) break;
-      // libFLAC numbers its frames from the piece's start by the block
-      // size; the side's frames are numbered by their first sample.
+    const EncodedPiece* numbered = &piece;
+    EncodedPiece copy;
+    if (piece.numbered_from != position_) {
+      copy = piece;
+      if (!number_flac_piece(&copy, position_, error)) return false;
+      numbered = &copy;
+    }
+    std::int64_t left = numbered->samples;
+    for (std::uint32_t size : numbered->frame_bytes) {
       const unsigned samples = static_cast<unsigned>(std::min<std::int64_t>(left, kBlockSize));
-      if (!renumbered(piece.bytes.data() + at, size, piece.body_crcs[f], samples, error))
-        return false;
-      at += size;
+      min_frame_ = std::min(min_frame_, size);
+      max_frame_ = std::max(max_frame_, size);
+      min_block_ = std::min(min_block_, samples);
       left -= samples;
     }
     if (left != 0) {
       *error = "the FLAC frames of a song do not hold its samples";
       return false;
     }
-    return true;
+    position_ += numbered->samples;
+    return flush(error) && write_bytes(fd_, numbered->bytes.data(), numbered->bytes.size(), error);
   }
 
   bool finish(const std::vector<FlacTrackMark>& marks, std::string* error) override {
@@ -418,35 +421,6 @@ class FlacSink : public SideSink {
     return write_bytes(fd_, b, sizeof b, error);
   }
 
-  // A frame of libFLAC's with `samples` samples, its body's CRC-16
-  // given: its number is replaced by the side's sample number, its
-  // checksums made again.
-  bool renumbered(const std::uint8_t* frame, std::size_t size, std::uint16_t body_crc,
-                  unsigned samples, std::string* error) {
-    std::size_t coded = 0, extra = 0;
-    const std::size_t old_header = frame_header_length(frame, size, &coded, &extra);
-    if (old_header == 0) {
-      *error = "a FLAC frame of the encoder's does not read";
-      return false;
-    }
-    std::string header(reinterpret_cast<const char*>(frame), 4);
-    header[1] = static_cast<char>(0xF9);
-    header += flac_coded_number(static_cast<std::uint64_t>(position_));
-    header.append(reinterpret_cast<const char*>(frame) + 4 + coded, extra);
-    header += static_cast<char>(
-        flac_crc8(reinterpret_cast<const std::uint8_t*>(header.data()), header.size()));
-    const std::uint8_t* body = frame + old_header + 1;
-    const std::size_t body_size = size - old_header - 3;
-    const std::uint16_t crc = flac_crc16_joined(
-        flac_crc16(reinterpret_cast<const std::uint8_t*>(header.data()), header.size()), body_crc,
-        body_size);
-    buffer_.insert(buffer_.end(), header.begin(), header.end());
-    buffer_.insert(buffer_.end(), body, body + body_size);
-    buffer_.push_back(static_cast<std::uint8_t>(crc >> 8));
-    buffer_.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-    return counted(header.size() + body_size + 2, samples, error);
-  }
-
   // A frame of `samples` zeros: two CONSTANT subframes.
   bool silent_frame(unsigned samples, std::string* error) {
     const RateCode rate = rate_code_of(rate_);
@@ -545,6 +519,50 @@ std::uint16_t flac_crc16(const std::uint8_t* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i)
     crc = static_cast<std::uint16_t>((crc << 8) ^ table[(crc >> 8) ^ bytes[i]]);
   return crc;
+}
+
+bool number_flac_piece(EncodedPiece* piece, std::int64_t first_sample, std::string* error) {
+  std::vector<std::uint8_t> out;
+  out.reserve(piece->bytes.size() + piece->frame_bytes.size() * 4);
+  std::size_t at = 0;
+  std::int64_t position = first_sample, left = piece->samples;
+  for (std::size_t f = 0; f < piece->frame_bytes.size(); ++f) {
+    const std::uint32_t size = piece->frame_bytes[f];
+    const std::uint8_t* frame = piece->bytes.data() + at;
+    std::size_t coded = 0, extra = 0;
+    const std::size_t old_header = at + size <= piece->bytes.size() && f < piece->body_crcs.size()
+                                       ? frame_header_length(frame, size, &coded, &extra)
+                                       : 0;
+    if (old_header == 0) {
+      *error = "a FLAC frame of the encoder's does not read";
+      return false;
+    }
+    // The header as libFLAC coded it, its number now the frame's first
+    // sample in the side (a stream of variable block sizes).
+    const std::size_t start = out.size();
+    out.insert(out.end(), frame, frame + 4);
+    out[start + 1] = 0xF9;
+    const std::string number = flac_coded_number(static_cast<std::uint64_t>(position));
+    out.insert(out.end(), number.begin(), number.end());
+    out.insert(out.end(), frame + 4 + coded, frame + 4 + coded + extra);
+    out.push_back(flac_crc8(out.data() + start, out.size() - start));
+    const std::size_t header = out.size() - start;
+    const std::uint8_t* body = frame + old_header + 1;
+    const std::size_t body_size = size - old_header - 3;
+    const std::uint16_t crc =
+        flac_crc16_joined(flac_crc16(out.data() + start, header), piece->body_crcs[f], body_size);
+    out.insert(out.end(), body, body + body_size);
+    out.push_back(static_cast<std::uint8_t>(crc >> 8));
+    out.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    piece->frame_bytes[f] = static_cast<std::uint32_t>(out.size() - start);
+    at += size;
+    const std::int64_t samples = std::min<std::int64_t>(left, kBlockSize);
+    position += samples;
+    left -= samples;
+  }
+  piece->bytes = std::move(out);
+  piece->numbered_from = first_sample;
+  return true;
 }
 
 std::uint16_t flac_crc16_joined(std::uint16_t a, std::uint16_t b, std::uint64_t b_size) {

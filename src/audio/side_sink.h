@@ -29,7 +29,16 @@ struct EncodedPiece {
   // Each frame's CRC-16 of what follows its header up to its own CRC, so
   // that the writer, which renumbers it, need not read it all again.
   std::vector<std::uint16_t> body_crcs;
+  // FLAC: where in the side its frames are numbered from; -1 while they
+  // are numbered as libFLAC made them, from the piece's start.
+  std::int64_t numbered_from = -1;
 };
+
+// Numbers a FLAC piece's frames from first_sample in the side: each
+// header's coded number and the checksums made again, so that the side's
+// writer has only to write them. False with the reason for a frame that
+// does not read.
+bool number_flac_piece(EncodedPiece* piece, std::int64_t first_sample, std::string* error);
 
 class PieceEncoder {
  public:
