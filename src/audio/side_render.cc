@@ -8,6 +8,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -91,7 +92,7 @@ bool read_floats(int fd, float* samples, std::size_t count, std::int64_t at_samp
 }
 
 enum class Stage { kWaiting, kDecoding, kDecoded, kFailed };
-enum class PieceStage { kWaiting, kWorking, kDone };
+enum class PieceStage { kWaiting, kWorking, kDone, kWriting, kWritten };
 
 // Frames before a piece measured on its own, which fill the true-peak
 // meter's oversampling filter as the song before it would.
@@ -101,6 +102,7 @@ struct Piece {
   PieceStage measure = PieceStage::kWaiting;  // its true peak, where one is needed
   PieceStage stage = PieceStage::kWaiting;    // its samples shaped and encoded
   int generation = 0;                         // the gain it was encoded with
+  int written_generation = -1;                // the gain it is in the side with
   EncodedPiece encoded;
   std::int32_t peak = 0;
 };
@@ -120,8 +122,8 @@ struct SongJob {
   int generation = 0;         // which gain the pieces are encoded with
   std::int64_t start = -1;    // its place in the side, once the songs before it are decoded
   SongRendered result;
-  std::vector<Piece> pieces;
-  std::size_t written = 0;  // pieces in the side
+  std::deque<Piece> pieces;  // grown as the song decodes, its pieces staying in place
+  std::size_t written = 0;   // pieces in the side
   // No piece before these waits to be measured, or encoded.
   std::size_t measure_from = 0, encode_from = 0;
   std::string error;
@@ -388,11 +390,11 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
         ++job.generation;
         job.encode_from = 0;
         for (Piece& piece : job.pieces) {
-          if (piece.stage != PieceStage::kDone) continue;
+          if (piece.stage == PieceStage::kDone) --pieces_held;
+          if (piece.stage != PieceStage::kDone && piece.stage != PieceStage::kWritten) continue;
           piece.stage = PieceStage::kWaiting;
           piece.encoded = EncodedPiece();
           piece.peak = 0;
-          --pieces_held;
         }
       }
       job.gain = gain;
@@ -585,8 +587,19 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
   written += tone;
   ok = ok && sink->silence(lead_in, error);
   written += lead_in;
+  // A WAV side's pieces may be written before their song has decoded
+  // whole, at the gain it has unless it passes full scale, and written
+  // again in place where it does.
+  const bool early = !peaks_needed && sink->rewritable();
   for (std::size_t i = 0; ok && i < count; ++i) {
     SongJob& job = jobs[i];
+    auto failed = [&] {
+      *error = job.error;
+      for (const SongJob& other : jobs) {
+        if (error->empty() && other.stage == Stage::kFailed) *error = other.error;
+      }
+      ok = false;
+    };
     {
       std::unique_lock<std::mutex> lock(mutex);
       head = i;
@@ -594,14 +607,12 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
       // With one gain for the side, a song that failed anywhere stops it.
       to_write.wait(lock, [&] {
         return job.stage == Stage::kFailed || job.gained || !job.error.empty() ||
-               (settings.peak && settled_songs == count && !side_gained);
+               (settings.peak && settled_songs == count && !side_gained) ||
+               (early && !job.pieces.empty() && job.pieces[0].stage == PieceStage::kDone);
       });
-      if (!job.gained || !job.error.empty()) {
-        *error = job.error;
-        for (const SongJob& other : jobs) {
-          if (error->empty() && other.stage == Stage::kFailed) *error = other.error;
-        }
-        ok = false;
+      if (job.stage == Stage::kFailed || !job.error.empty() || (!job.gained && !early) ||
+          (!job.gained && job.pieces.empty())) {
+        failed();
         break;
       }
     }
@@ -611,40 +622,74 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
       if (!ok) break;
     }
     job.result.start = written;
-    if (events.song_written) events.song_written(i, job.result);
-    for (std::size_t k = 0; ok && k < job.pieces.size(); ++k) {
-      Piece& piece = job.pieces[k];
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        to_write.wait(lock, [&] {
-          return !job.error.empty() ||
-                 (piece.stage == PieceStage::kDone && piece.generation == job.generation);
-        });
-        if (!job.error.empty()) {
-          *error = job.error;
-          ok = false;
-          break;
+    bool told = false;
+    auto tell = [&] {
+      if (!told && events.song_written) events.song_written(i, job.result);
+      told = true;
+    };
+    if (job.gained) tell();
+    // Each piece in turn, then again those written at a gain the song no
+    // longer has.
+    for (int pass = 0; ok; ++pass) {
+      for (std::size_t k = 0;; ++k) {
+        Piece* piece = nullptr;
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          auto stands = [&] { return job.pieces[k].written_generation == job.generation; };
+          to_write.wait(lock, [&] {
+            if (!job.error.empty() || job.stage == Stage::kFailed) return true;
+            if (k >= job.pieces.size()) return job.gained;
+            if (pass > 0 && stands()) return true;
+            return job.pieces[k].stage == PieceStage::kDone &&
+                   job.pieces[k].generation == job.generation;
+          });
+          if (!job.error.empty() || job.stage == Stage::kFailed) {
+            failed();
+            break;
+          }
+          if (k >= job.pieces.size()) break;
+          if (pass > 0 && stands()) continue;
+          piece = &job.pieces[k];
+          piece->stage = PieceStage::kWriting;
         }
-      }
-      ok = sink->piece(piece.encoded, error);
-      rendered->peak = std::max(rendered->peak, piece.peak);
-      {
-        // The piece's memory goes back as soon as it is in the side, and
-        // the spool's once every piece of it is.
-        std::lock_guard<std::mutex> lock(mutex);
-        piece.encoded = EncodedPiece();
-        --pieces_held;
-        if (++job.written == job.pieces.size()) {
-          ::close(job.spool);
-          job.spool = -1;
+        const std::int64_t at = static_cast<std::int64_t>(k) * piece_length;
+        ok = pass == 0 ? sink->piece(piece->encoded, error)
+                       : sink->rewrite(job.result.start + at, piece->encoded, error);
+        {
+          // The piece's memory goes back as soon as it is in the side; one
+          // whose song's gain changed meanwhile is made again.
+          std::lock_guard<std::mutex> lock(mutex);
+          piece->written_generation = piece->generation;
+          piece->encoded = EncodedPiece();
+          piece->stage =
+              piece->generation == job.generation ? PieceStage::kWritten : PieceStage::kWaiting;
+          if (piece->stage == PieceStage::kWaiting) job.encode_from = std::min(job.encode_from, k);
+          --pieces_held;
+          if (pass == 0) ++job.written;
+          to_work.notify_one();
         }
-        to_work.notify_one();
+        if (!ok) break;
+        if (events.progress && pass == 0)
+          events.progress(written + std::min(job.result.samples, at + piece_length));
       }
-      if (events.progress)
-        events.progress(written + std::min(job.result.samples, static_cast<std::int64_t>(k + 1) *
-                                                                   piece_frames(settings.rate)));
+      if (!ok) break;
+      std::unique_lock<std::mutex> lock(mutex);
+      bool again = false;
+      for (const Piece& piece : job.pieces) again |= piece.written_generation != job.generation;
+      if (!again) {
+        for (const Piece& piece : job.pieces) rendered->peak = std::max(rendered->peak, piece.peak);
+        break;
+      }
+      lock.unlock();
+      tell();
     }
     if (!ok) break;
+    tell();
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ::close(job.spool);
+      job.spool = -1;
+    }
     written += job.result.samples;
     rendered->songs.push_back(job.result);
   }

@@ -118,6 +118,26 @@ class WavSink : public SideSink {
     return append(reinterpret_cast<const char*>(piece.bytes.data()), piece.bytes.size(), error);
   }
 
+  bool rewritable() const override { return true; }
+
+  bool rewrite(std::int64_t frame, const EncodedPiece& piece, std::string* error) override {
+    const char* bytes = reinterpret_cast<const char*>(piece.bytes.data());
+    std::size_t left = piece.bytes.size();
+    off_t at = static_cast<off_t>(44 + frame * 2 * bytes_);
+    while (left > 0) {
+      const ssize_t n = ::pwrite(fd_, bytes, left, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        *error = n < 0 ? std::strerror(errno) : "nothing written";
+        return false;
+      }
+      bytes += n;
+      at += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
   bool finish(const std::vector<FlacTrackMark>&, std::string* error) override {
     if (::lseek(fd_, 0, SEEK_SET) < 0) {
       *error = std::strerror(errno);

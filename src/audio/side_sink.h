@@ -86,6 +86,14 @@ class SideSink {
   virtual bool silence(std::int64_t frames, std::string* error) = 0;
   // A piece, at the side's current end.
   virtual bool piece(const EncodedPiece& piece, std::string* error) = 0;
+  // Whether a piece written may be written again in its place (PCM: the
+  // same size whatever its samples).
+  virtual bool rewritable() const { return false; }
+  // The piece again, over the one written from `frame` on.
+  virtual bool rewrite(std::int64_t, const EncodedPiece&, std::string* error) {
+    *error = "the side's file cannot be written again in place";
+    return false;
+  }
   // Completes the file's headers, with the tracks' marks where the file
   // holds them; false with the reason (a full disk).
   virtual bool finish(const std::vector<FlacTrackMark>& marks, std::string* error) = 0;

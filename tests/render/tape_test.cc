@@ -283,23 +283,32 @@ std::string hot_wav(int rate, int frames) {
          u32(static_cast<std::uint32_t>(data.size())) + data;
 }
 
+// A song of 8 s, some pieces of which are shaped and written before it
+// has decoded whole and so again once its gain is known: every sample of
+// it at the one gain, in FLAC and in WAV.
 TEST_F(TapeSide, SongPastFullScaleIsLoweredAndSaid) {
-  dir_.write("hot.wav", hot_wav(44100, 44100));
+  const int frames = 44100 * 8;
+  dir_.write("hot.wav", hot_wav(44100, frames));
   write_side("mix.m3u8", "0:20", "hot.wav");
-  for (int bits : {16, 24}) {
-    SCOPED_TRACE(bits);
+  for (const char* output : {"mix.wav", "hot.flac", "mix-24.wav"}) {
+    SCOPED_TRACE(output);
+    const int bits = std::string(output) == "mix-24.wav" ? 24 : 16;
     RunResult result =
-        run_render(dir_.path(), {"--bits=" + std::to_string(bits), "-o", "mix.wav", "mix.m3u8"});
+        run_render(dir_.path(), {"--bits=" + std::to_string(bits), "-o", output, "mix.m3u8"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out.rfind("mix.wav: song 1, Low Tide - Kingfisher: peak +3.5 dBFS, gain "
-                               "-3.5 dB, held under full scale\nmix.wav: 2 songs, ",
+    EXPECT_EQ(result.out.rfind(std::string(output) +
+                                   ": song 1, Low Tide - Kingfisher: peak +3.5 dBFS, gain "
+                                   "-3.5 dB, held under full scale\n" +
+                                   output + ": 2 songs, ",
                                0),
               0u)
         << result.out;
-    const Samples side = read_wav(dir_.file("mix.wav"));
+    const Samples side = std::string(output) == "hot.flac" ? read_flac(dir_.file(output))
+                                                           : read_wav(dir_.file(output));
+    ASSERT_GE(side.frames(), frames);
     const double full = static_cast<double>(1 << (bits - 1));
     std::int32_t largest = 0, at_full = 0;
-    for (std::int64_t f = 0; f < 44100; ++f) {
+    for (std::int64_t f = 0; f < frames; ++f) {
       for (int c = 0; c < 2; ++c) {
         largest = std::max(largest, std::abs(side.at(f, c)));
         at_full += side.at(f, c) >= full - 1 || side.at(f, c) <= -full;
@@ -309,10 +318,23 @@ TEST_F(TapeSide, SongPastFullScaleIsLoweredAndSaid) {
     // under the top.
     EXPECT_EQ(at_full, 0);
     EXPECT_GT(largest, full - 4);
-    // The channels keep their balance: the right's crest 1.2/1.5 of the left's.
-    std::int32_t right = 0;
-    for (std::int64_t f = 0; f < 44100; ++f) right = std::max(right, std::abs(side.at(f, 1)));
-    EXPECT_NEAR(right / static_cast<double>(largest), 0.8, 0.001);
+    // Every sample at the one gain, within the dither's step (and, in 24
+    // bits, the float source's own rounding).
+    double along = 0, square = 0;
+    for (std::int64_t f = 0; f < frames; ++f) {
+      const double wave = 1.5 * std::sin(2 * M_PI * 440 * f / 44100) * full;
+      along += side.at(f, 0) * wave;
+      square += wave * wave;
+    }
+    const double gain = along / square;
+    EXPECT_NEAR(20 * std::log10(gain), -3.5, 0.05);
+    std::int64_t off = 0;
+    for (std::int64_t f = 0; f < frames; ++f) {
+      const double wave = std::sin(2 * M_PI * 440 * f / 44100);
+      off += std::abs(side.at(f, 0) - 1.5 * wave * gain * full) > 3.0;
+      off += std::abs(side.at(f, 1) - 1.2 * wave * gain * full) > 3.0;
+    }
+    EXPECT_EQ(off, 0);
   }
 }
 
