@@ -77,7 +77,7 @@ best_of() {
     if [ -z "$best" ] || awk "BEGIN {exit !($wall < $best)}"; then best=$wall; fi
     [ "$kb" -gt "$peak" ] && peak=$kb
   done
-  printf '%-52s %8.2f s  %7.1f MB\n' "$label" "$best" "$(awk "BEGIN {print $peak / 1024}")"
+  printf '%-58s %8.2f s  %7.1f MB\n' "$label" "$best" "$(awk "BEGIN {print $peak / 1024}")"
   last_wall=$best
   last_mb=$(awk "BEGIN {print $peak / 1024}")
 }
@@ -86,7 +86,7 @@ best_of() {
 ratios=()
 ratio() {
   ratios+=("$(awk -v l="$1" -v w="$last_wall" -v p="$parallel" -v g="$2" -v m="$last_mb" \
-    'BEGIN {printf "%-52s %6.2f (goal %s)  %s\n", l, w / p, g, (w / p <= g && m < 100) ? "met" : "NOT met"}')")
+    'BEGIN {printf "%-58s %6.2f (goal %s)  %s\n", l, w / p, g, (w / p <= g && m < 100) ? "met" : "NOT met"}')")
 }
 
 decode_all() { for song in "${songs[@]}"; do ffmpeg -nostdin -loglevel error -i "$song" -f null -; done; }
