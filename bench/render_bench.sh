@@ -31,7 +31,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 bin=$(cd "$build" && pwd)
-render=$bin/src/render/reelcalc-render
+render=$bin/reelcalc-render
 for program in "$bin/reelcalc" "$bin/reelcalc-list" "$render"; do
   [ -x "$program" ] || { echo "render_bench: build $program first" >&2; exit 1; }
 done

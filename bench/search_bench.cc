@@ -68,13 +68,14 @@ void BM_Search(benchmark::State& state, const std::string& name, TimeValue gap) 
 // search together with the writer.
 void BM_Report(benchmark::State& state, const std::string& name, bool short_format) {
   SongList list = load(name);
+  reelcalc::RunSettings settings;
+  settings.short_format = short_format;
+  settings.input_file = "SONGS.TXT";
+  settings.output_file = "OUT.TXT";
   int fd = ::open("/dev/null", O_WRONLY);
   for (auto _ : state) {
     reelcalc::FdOutput console(fd), report(fd);
-    reelcalc::find_combinations(
-        list,
-        reelcalc::RunSettings{short_format, "SONGS.TXT", "OUT.TXT", reelcalc::SearchMethod::kFast},
-        console, report);
+    reelcalc::find_combinations(list, settings, console, report);
     report.flush();
     console.flush();
   }

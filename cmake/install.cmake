@@ -1,6 +1,6 @@
 # Installation and the Debian package.
 #
-#   cmake --install build [--prefix DIR]   the programs (reelcalc,
+#   cmake --install build [--prefix DIR]   the programs built (reelcalc,
 #                                          reelcalc-list and reelcalc-render),
 #                                          their manual pages and the example
 #                                          lists
@@ -11,11 +11,18 @@
 
 include(GNUInstallDirs)
 
-install(TARGETS reelcalc reelcalc-list reelcalc-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The programs the build made (cmake/programs.cmake), each with its page.
+set(REELCALC_PROGRAMS reelcalc)
+foreach(program reelcalc-list reelcalc-render)
+  if(TARGET ${program})
+    list(APPEND REELCALC_PROGRAMS ${program})
+  endif()
+endforeach()
+install(TARGETS ${REELCALC_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages are installed compressed, as man expects them on Debian.
 find_program(GZIP_PROGRAM gzip)
-foreach(page reelcalc reelcalc-list reelcalc-render)
+foreach(page ${REELCALC_PROGRAMS})
   set(page_source ${PROJECT_SOURCE_DIR}/doc/${page}.1)
   if(GZIP_PROGRAM)
     set(page_gz ${PROJECT_BINARY_DIR}/${page}.1.gz)

@@ -56,11 +56,15 @@ struct RunBytes {
 
 RunBytes run(const SongList& list, bool short_format, bool to_file, reelcalc::SearchMethod method,
              const SearchRequest& request = SearchRequest()) {
+  reelcalc::RunSettings settings;
+  settings.short_format = short_format;
+  settings.input_file = kInputName;
+  settings.output_file = kOutputName;
+  settings.method = method;
+  settings.request = request;
   reelcalc::Output console;
   reelcalc::Output report;
-  reelcalc::find_combinations(
-      list, reelcalc::RunSettings{short_format, kInputName, kOutputName, method, request}, console,
-      to_file ? report : console);
+  reelcalc::find_combinations(list, settings, console, to_file ? report : console);
   return {console.text(), report.text()};
 }
 

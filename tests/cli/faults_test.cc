@@ -111,8 +111,12 @@ TEST(WriteFailures, ReportedWithStatusOneAndTheReportFileStaysWhole) {
     RunResult result = run_program(dir.path(), args, with_stdout(c.out));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.err);
-    if (c.out == Stdout::kCaptured) EXPECT_EQ(result.out, console_to_file("/DEV/FULL"));
-    if (c.report_file_complete) EXPECT_EQ(dir.read("out.txt"), kThreeReportFile);
+    if (c.out == Stdout::kCaptured) {
+      EXPECT_EQ(result.out, console_to_file("/DEV/FULL"));
+    }
+    if (c.report_file_complete) {
+      EXPECT_EQ(dir.read("out.txt"), kThreeReportFile);
+    }
     EXPECT_EQ(dir.read("songs.txt"), kThreeSongs);
   }
 }

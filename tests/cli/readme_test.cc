@@ -5,7 +5,9 @@
 //     tests/fixtures/audio/ and the built programs as build/reelcalc and
 //     build/reelcalc-list; build/ comes first on PATH, so `reelcalc` and
 //     `reelcalc-list` are the built programs too. Files a block makes stay for the
-//     blocks after it.
+//     blocks after it. Where the build left reelcalc-list out (its
+//     libraries were missing), the blocks that call it or stand in its
+//     section are not run.
 //   - A ```text block right after a ```sh block (only blank lines between)
 //     is what that block prints on standard output. Lines are compared
 //     without their trailing blanks, and trailing empty lines are ignored.
@@ -37,6 +39,11 @@ using reelcalc_test::run_shell;
 using reelcalc_test::ScratchDir;
 
 const std::string kSource = REELCALC_SOURCE_DIR;
+#ifdef REELCALC_LIST_BINARY
+const std::string kListBinary = REELCALC_LIST_BINARY;
+#else
+const std::string kListBinary;  // not built
+#endif
 
 struct Block {
   std::string kind;  // the info string after the opening fence
@@ -194,17 +201,27 @@ void check_benchmark_line(const std::string& line) {
   }
 }
 
+// True when a block runs reelcalc-list: it calls it, or stands in the
+// section about it, whose blocks run on what it wrote.
+bool needs_list(const Block& block) {
+  if (block.section.find("reelcalc-list") != std::string::npos) return true;
+  for (const std::string& line : block.lines)
+    if (line.find("reelcalc-list") != std::string::npos) return true;
+  return false;
+}
+
 std::vector<Block> readme_blocks() { return fenced_blocks(read_file(kSource + "/README.md")); }
 
 TEST(Readme, EveryCommandRuns) {
   std::vector<Block> blocks = readme_blocks();
   ScratchDir dir;
+  const std::string link_list =
+      kListBinary.empty() ? "" : "ln -s " + shell_quote(kListBinary) + " build/reelcalc-list && ";
   auto setup = run_shell(dir.path(),
                          "cp -R " + shell_quote(kSource + "/examples") + " " +
                              shell_quote(kSource + "/doc") + " . && mkdir build && ln -s " +
-                             shell_quote(REELCALC_BINARY) + " build/reelcalc && ln -s " +
-                             shell_quote(REELCALC_LIST_BINARY) +
-                             " build/reelcalc-list && mkdir -p tests/fixtures && cp -R " +
+                             shell_quote(REELCALC_BINARY) + " build/reelcalc && " + link_list +
+                             "mkdir -p tests/fixtures && cp -R " +
                              shell_quote(kSource + "/tests/fixtures/audio") + " tests/fixtures/");
   ASSERT_EQ(setup.status, 0) << setup.err;
   const std::string bin = dir.file("build");
@@ -218,6 +235,7 @@ TEST(Readme, EveryCommandRuns) {
     for (const std::string& line : script.build_lines)
       EXPECT_TRUE(ci_runs(line)) << "neither .ci/run nor .ci/package runs: " << line;
     for (const std::string& line : script.benchmark_lines) check_benchmark_line(line);
+    if (kListBinary.empty() && needs_list(block)) continue;
     auto result = run_shell(dir.path(), script.text, bin);
     ++run;
     EXPECT_EQ(result.status, 0) << script.text << result.err;
@@ -255,9 +273,10 @@ TEST(Readme, QuickStartIsTwoCommandLines) {
   EXPECT_TRUE(in_ci) << ".ci/run must run the README's test command as it stands";
 }
 
-// The Layout section names every header of src/, by its name with or
-// without ".h", in backquotes.
-TEST(Readme, LayoutNamesEveryHeader) {
+// The Layout section leads to every header of src/: it links each folder's
+// README.md, and that README names each header of its folder, by its name
+// with or without ".h", in backquotes.
+TEST(Readme, LayoutLeadsToEveryHeader) {
   const std::string readme = read_file(kSource + "/README.md");
   const size_t begin = readme.find("\n## Layout\n");
   ASSERT_NE(begin, std::string::npos);
@@ -265,13 +284,19 @@ TEST(Readme, LayoutNamesEveryHeader) {
   int headers = 0;
   for (const auto& layer : std::filesystem::directory_iterator(kSource + "/src")) {
     if (!layer.is_directory()) continue;
+    const std::string name = layer.path().filename().string();
+    const std::string guide_path = "src/" + name + "/README.md";
+    EXPECT_NE(layout.find("(" + guide_path + ")"), std::string::npos)
+        << "the Layout section does not link " << guide_path;
+    ASSERT_TRUE(file_exists(kSource + "/" + guide_path)) << guide_path;
+    const std::string guide = read_file(kSource + "/" + guide_path);
     for (const auto& file : std::filesystem::directory_iterator(layer.path())) {
       if (file.path().extension() != ".h") continue;
       ++headers;
       const std::string stem = file.path().stem().string();
-      EXPECT_TRUE(layout.find("`" + stem + "`") != std::string::npos ||
-                  layout.find("`" + stem + ".h`") != std::string::npos)
-          << "the Layout section does not name " << file.path().string();
+      EXPECT_TRUE(guide.find("`" + stem + "`") != std::string::npos ||
+                  guide.find("`" + stem + ".h`") != std::string::npos)
+          << guide_path << " does not name " << file.path().string();
     }
   }
   EXPECT_GE(headers, 10) << "src/ was not found";

@@ -36,10 +36,10 @@ struct RunCase {
   std::string list;               // written to songs.txt
   std::vector<std::string> args;  // after the program name
   int status;
-  std::string out;          // standard output
-  std::string report_file;  // the file expected to hold the report ("" for none)
-  std::string report;       // its contents
-  std::string err = "";     // standard error
+  std::string out;               // standard output
+  std::string report_file = "";  // the file expected to hold the report ("" for none)
+  std::string report = "";       // its contents
+  std::string err = "";          // standard error
 };
 
 void check(const RunCase& c) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/listing.h"
+#include "support/run_settings.h"
 #include "text/combination_stage.h"
 #include "text/report.h"
 #include "text/song_list.h"
@@ -28,8 +29,8 @@ bool search_ends(const std::string& text, SearchMethod method, unsigned seconds)
     reelcalc::SongList list;
     reelcalc::read_song_list(in, list);
     reelcalc::Output console;
-    reelcalc::find_combinations(list, reelcalc::RunSettings{true, "SONGS.TXT", "", method}, console,
-                                console);
+    reelcalc::find_combinations(list, reelcalc_test::run_settings(true, "SONGS.TXT", "", method),
+                                console, console);
     ::_exit(0);
   }
   int status = 0;

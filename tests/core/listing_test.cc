@@ -46,7 +46,9 @@ class RecordingSink : public CombinationSink {
     Subset from_tape = 0;
     for (int record = 0; record < count; ++record) {
       // songs holds those of subset, highest first.
-      if (record > 0) EXPECT_GT(songs[record - 1], songs[record]);
+      if (record > 0) {
+        EXPECT_GT(songs[record - 1], songs[record]);
+      }
       from_tape |= Subset{1} << (songs[record] - 1);
     }
     EXPECT_TRUE(from_tape == subset);

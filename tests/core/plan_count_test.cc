@@ -122,7 +122,9 @@ TEST(PlanCount, DivideAndRemainder) {
       back.multiply_add(divisor, rest);
       EXPECT_EQ(back.decimal(), value.decimal());
       EXPECT_FALSE(value < quotient);
-      if (divisor > 1 && !value.is_zero()) EXPECT_TRUE(quotient < value);
+      if (divisor > 1 && !value.is_zero()) {
+        EXPECT_TRUE(quotient < value);
+      }
     }
   }
   // 3^99 is odd, 2^64 is 10^19 * 1 + 8446744073709551616.

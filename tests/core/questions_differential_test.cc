@@ -13,6 +13,7 @@
 #include "core/listing.h"
 #include "support/random_lists.h"
 #include "support/reference_run.h"
+#include "support/run_settings.h"
 #include "support/song_lists.h"
 #include "support/text_diff.h"
 #include "text/combination_stage.h"
@@ -127,14 +128,14 @@ ReferenceRun run_stage(const Generated& g) {
   if (!g.to_file) {
     find_combinations(
         g.list,
-        reelcalc::RunSettings{g.short_format, kInputName, "", SearchMethod::kFast, g.request},
+        reelcalc_test::run_settings(g.short_format, kInputName, "", SearchMethod::kFast, g.request),
         console, console);
     return {console.text(), ""};
   }
   Output report;
   find_combinations(g.list,
-                    reelcalc::RunSettings{g.short_format, kInputName, kOutputName,
-                                          SearchMethod::kFast, g.request},
+                    reelcalc_test::run_settings(g.short_format, kInputName, kOutputName,
+                                                SearchMethod::kFast, g.request),
                     console, report);
   return {console.text(), report.text()};
 }

@@ -8,6 +8,7 @@
 
 #include "core/listing.h"
 #include "support/reference_run.h"
+#include "support/run_settings.h"
 #include "text/combination_stage.h"
 #include "text/report.h"
 #include "text/song_list.h"
@@ -27,7 +28,8 @@ void expect_every_question_as_modelled(const std::string& list_bytes) {
     request.best = 3;
     reelcalc::Output console;
     reelcalc::find_combinations(
-        list, reelcalc::RunSettings{true, "SONGS.TXT", "", reelcalc::SearchMethod::kFast, request},
+        list,
+        reelcalc_test::run_settings(true, "SONGS.TXT", "", reelcalc::SearchMethod::kFast, request),
         console, console);
     reelcalc::ReferenceRun model =
         reelcalc::reference_run(list, true, false, "SONGS.TXT", "", request);

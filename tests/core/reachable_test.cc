@@ -94,7 +94,9 @@ TEST(ReachableTotals, EveryRowHoldsExactlyTheTotalsOfTheLowestSongs) {
               << describe_list(list) << ": row " << j << ", [" << lo << ", " << hi << "]";
         }
         // An empty range holds nothing.
-        if (lo > 0) ASSERT_FALSE(table.any(j, lo, lo - 1));
+        if (lo > 0) {
+          ASSERT_FALSE(table.any(j, lo, lo - 1));
+        }
       }
     }
   }

@@ -8,6 +8,7 @@
 
 #include "core/listing.h"
 #include "support/random_lists.h"
+#include "support/run_settings.h"
 #include "text/combination_stage.h"
 #include "text/report.h"
 #include "text/song_list.h"
@@ -83,12 +84,13 @@ struct RunText {
 RunText run_stage(const Generated& g, SearchMethod method) {
   Output console;
   if (!g.to_file) {
-    find_combinations(g.list, reelcalc::RunSettings{g.short_format, "SONGS.TXT", "", method},
+    find_combinations(g.list, reelcalc_test::run_settings(g.short_format, "SONGS.TXT", "", method),
                       console, console);
     return {console.text(), ""};
   }
   Output report;
-  find_combinations(g.list, reelcalc::RunSettings{g.short_format, "SONGS.TXT", "OUT.TXT", method},
+  find_combinations(g.list,
+                    reelcalc_test::run_settings(g.short_format, "SONGS.TXT", "OUT.TXT", method),
                     console, report);
   return {console.text(), report.text()};
 }

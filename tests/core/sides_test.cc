@@ -262,7 +262,9 @@ void expect_plans_follow_rules(const SongList& list, const std::vector<Plan>& pl
       EXPECT_LE(total, list.MaxTime);
     }
     for (int k = 1; k <= list.number_of_songs; ++k) {
-      if (list.All_Songs[k].starred()) EXPECT_NE((plan.a | plan.b) >> (k - 1) & 1, Subset{0});
+      if (list.All_Songs[k].starred()) {
+        EXPECT_NE((plan.a | plan.b) >> (k - 1) & 1, Subset{0});
+      }
     }
   }
 }

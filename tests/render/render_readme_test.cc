@@ -1,8 +1,8 @@
 // The README's section on reelcalc-render, run as a script: its ```shell
 // blocks run in order by `sh -e` in one scratch folder that holds a copy
-// of tests/fixtures/render, with the built reelcalc, reelcalc-list and
-// reelcalc-render first on PATH; a ```text block right after one is what
-// it prints on standard output.
+// of tests/fixtures/render, with the build folder, which holds reelcalc,
+// reelcalc-list and reelcalc-render, first on PATH; a ```text block right
+// after one is what it prints on standard output.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -51,8 +51,10 @@ TEST(RenderReadme, EveryCommandRunsAndPrintsWhatTheReadmeShows) {
   RunResult setup = run_shell(
       dir.path(), "mkdir -p tests/fixtures && cp -R '" + kRenderFixtures + "' tests/fixtures/");
   ASSERT_EQ(setup.status, 0) << setup.err;
-  const std::string path = folder_of(REELCALC_RENDER_BINARY) + ":" + folder_of(REELCALC_BINARY) +
-                           ":" + folder_of(REELCALC_LIST_BINARY);
+  // The README puts the build folder on PATH: it holds all three programs.
+  const std::string path = folder_of(REELCALC_BINARY);
+  EXPECT_EQ(folder_of(REELCALC_LIST_BINARY), path);
+  EXPECT_EQ(folder_of(REELCALC_RENDER_BINARY), path);
   int run = 0;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     if (blocks[i].kind != "shell") continue;
@@ -60,8 +62,9 @@ TEST(RenderReadme, EveryCommandRunsAndPrintsWhatTheReadmeShows) {
     RunResult result = run_shell(dir.path(), "set -e\n" + blocks[i].text, path);
     ++run;
     EXPECT_EQ(result.status, 0) << result.err;
-    if (i + 1 < blocks.size() && blocks[i + 1].kind == "text")
+    if (i + 1 < blocks.size() && blocks[i + 1].kind == "text") {
       EXPECT_EQ(result.out, blocks[i + 1].text);
+    }
   }
   EXPECT_EQ(run, 3) << "the README's section on reelcalc-render was not found";
 }

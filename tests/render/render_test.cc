@@ -101,7 +101,9 @@ class RenderRun : public ::testing::Test {
       for (std::int64_t f = silent_from; f < starts[i]; ++f)
         loud += side.at(f, 0) != 0 || side.at(f, 1) != 0;
       EXPECT_EQ(loud, 0) << "sound in the pause before the song";
-      if (i == 0) EXPECT_EQ(starts[0], lead_in);
+      if (i == 0) {
+        EXPECT_EQ(starts[0], lead_in);
+      }
       if (!fixture(titles_[i]).crest_first) continue;
       const std::int32_t first =
           std::max(std::abs(side.at(starts[i], 0)), std::abs(side.at(starts[i], 1)));

@@ -42,7 +42,10 @@ TEST(NameOrder, PairsInOrder) {
       {"\xC3\x84pfel", "apple", "an accented letter with its base letter"},
       {"\xC3\x84pfel", "zz", "... not after z"},
       {"\xC3\xA9t\xC3\xA9", "ez", "... in either case"},
-      {"Ecole", "\xC3\x89cole 2", "... in the name's place among the others"},
+      {"Ecole",
+       "\xC3\x89"
+       "cole 2",
+       "... in the name's place among the others"},
       {"Zoe", "Zo\xC3\xAB", "then byte order: the plain letter first"},
       {"\xC3\x89mile", "\xC3\xA9mile", "then byte order: the capital first"},
       {"\xC3\x86sop", "af", "\xC3\x86 as ae"},
@@ -94,10 +97,14 @@ TEST(NameOrder, TotalOrderOnGeneratedNames) {
   }
   for (const std::string& a : names) {
     for (const std::string& b : names) {
-      if (a != b) EXPECT_NE(name_before(a, b), name_before(b, a)) << a << " | " << b;
+      if (a != b) {
+        EXPECT_NE(name_before(a, b), name_before(b, a)) << a << " | " << b;
+      }
       if (!name_before(a, b)) continue;
       for (const std::string& c : names) {
-        if (name_before(b, c)) ASSERT_TRUE(name_before(a, c)) << a << " | " << b << " | " << c;
+        if (name_before(b, c)) {
+          ASSERT_TRUE(name_before(a, c)) << a << " | " << b << " | " << c;
+        }
       }
     }
   }

@@ -1,16 +1,15 @@
 // The rules the page asks of the C++ as a person edits: typed times, the
-// audio files of a folder in reelcalc-list's order and kinds, a list's end
-// and its sources, the saved list read back as the program reads it.
+// audio files of a folder in reelcalc-list's order, a list's end and its
+// sources, the saved list read back as the program reads it (the audio
+// kinds are in page_audio_kinds_test.cc).
 #include "web/page_rules.h"
 
 #include <gtest/gtest.h>
-#include <taglib/fileref.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "list/audio_file.h"
 #include "text/song_list.h"
 
 namespace reelcalc {
@@ -43,18 +42,6 @@ TEST(TypedTime, AMinutesAndSecondsTextIsWhatTheListReads) {
     SongList list;
     ASSERT_EQ(read_song_list(in, list), ReadStatus::kOk);
     EXPECT_EQ(read_typed_time(text).seconds, list.All_Songs[1].SecondsDuration) << text;
-  }
-}
-
-TEST(PageAudioKinds, AreTheKindsReelcalcListReads) {
-  std::vector<std::string> names = {"a.txt", "a.m3u", "a.cue",  "a.jpg",    "noextension",
-                                    ".mp3",  "a.MP3", "a.Flac", "a.tar.ogg"};
-  for (const TagLib::String& extension : TagLib::FileRef::defaultFileExtensions()) {
-    names.push_back("song." + extension.to8Bit(true));
-    names.push_back("SONG." + extension.upper().to8Bit(true));
-  }
-  for (const std::string& name : names) {
-    EXPECT_EQ(has_page_audio_extension(name), has_audio_extension(name)) << name;
   }
 }
 

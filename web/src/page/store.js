@@ -22,7 +22,7 @@ export const state = {
   // the report is then the program's on those very bytes.
   sourceBytes: null,
   tape: defaultTape(),
-  // The last plan: see plans.js. Null before the first.
+  // The last plan, as plan_run.js makes it. Null before the first.
   results: null,
   // The lines under the song inputs: { text, problem, action }.
   messages: [],
