@@ -31,7 +31,8 @@ std::int64_t cue_frame_of_sample(std::int64_t sample, std::int64_t rate) {
 }
 
 std::string side_cue_text(const std::string& file_name, const std::string& side_name,
-                          const std::vector<CueMark>& marks, std::int64_t rate) {
+                          const std::vector<CueMark>& marks, std::int64_t rate,
+                          const CuePregap& pregap) {
   std::string text = "TITLE " + quoted(side_name) + "\n";
   text += "FILE " + quoted(file_name) + " WAVE\n";
   for (std::size_t i = 0; i < marks.size(); ++i) {
@@ -44,10 +45,8 @@ std::string side_cue_text(const std::string& file_name, const std::string& side_
       text += "    TITLE " + quoted(marks[i].title) + "\n";
     }
     const std::int64_t frame = cue_frame_of_sample(marks[i].start, rate);
-    std::optional<std::int64_t> pregap = marks[i].pregap;
-    if (!pregap && i == 0) pregap = 0;
-    if (pregap && cue_frame_of_sample(*pregap, rate) < frame)
-      text += "    INDEX 00 " + cue_time_text(cue_frame_of_sample(*pregap, rate)) + "\n";
+    if (i == pregap.track && cue_frame_of_sample(pregap.start, rate) < frame)
+      text += "    INDEX 00 " + cue_time_text(cue_frame_of_sample(pregap.start, rate)) + "\n";
     text += "    INDEX 01 " + cue_time_text(frame) + "\n";
   }
   return text;

@@ -2,8 +2,8 @@
 // side's file, so that a player shows the track marks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,9 +12,13 @@ namespace reelcalc {
 struct CueMark {
   std::string title;
   std::int64_t start = 0;  // the song's first sample in the side
-  // Where its INDEX 00 (a lead-in) falls; unset, the side's start for
-  // the first mark and none for the others.
-  std::optional<std::int64_t> pregap;
+};
+
+// The lead-in as a track's pregap (INDEX 00): from `start` to the track's
+// own start; by default the first track's, from the side's start.
+struct CuePregap {
+  std::size_t track = 0;  // from 0
+  std::int64_t start = 0;
 };
 
 // The CUE frame (1/75 s) a sample falls in: a mark never comes after the
@@ -33,6 +37,7 @@ std::int64_t cue_frame_of_sample(std::int64_t sample, std::int64_t rate);
 // A double quote in a title or a name, which the sheet cannot hold, is
 // written as a single one; control characters as blanks.
 std::string side_cue_text(const std::string& file_name, const std::string& side_name,
-                          const std::vector<CueMark>& marks, std::int64_t rate);
+                          const std::vector<CueMark>& marks, std::int64_t rate,
+                          const CuePregap& pregap = CuePregap());
 
 }  // namespace reelcalc

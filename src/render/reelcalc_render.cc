@@ -294,16 +294,12 @@ std::string song_gain_text(const SongRendered& song) {
          (song.held == GainHeld::kCeiling ? ", held under -1 dBTP" : ", held under full scale");
 }
 
-// The cue sheet's marks: the tone as a track of its own, then each song,
-// the first with the lead-in as its pregap.
+// The cue sheet's marks: the tone as a track of its own, then each song.
 std::vector<CueMark> side_marks(const Side& side, const SideRendered& rendered) {
   std::vector<CueMark> marks;
-  if (rendered.tone_samples > 0) marks.push_back(CueMark{"Level tone", 0, std::nullopt});
-  for (std::size_t i = 0; i < rendered.songs.size(); ++i) {
-    CueMark mark{side.songs[i].title, rendered.songs[i].start, std::nullopt};
-    if (i == 0 && rendered.tone_samples > 0) mark.pregap = rendered.tone_samples;
-    marks.push_back(mark);
-  }
+  if (rendered.tone_samples > 0) marks.push_back(CueMark{"Level tone", 0});
+  for (std::size_t i = 0; i < rendered.songs.size(); ++i)
+    marks.push_back(CueMark{side.songs[i].title, rendered.songs[i].start});
   return marks;
 }
 
@@ -340,7 +336,10 @@ bool render_one(const Side& side, const RenderOptions& options) {
     return false;
   }
   const std::vector<CueMark> marks = side_marks(side, rendered);
-  if (!cue.write(side_cue_text(base_name(side.output), side.plan.name, marks, options.rate),
+  // The lead-in is the first song's pregap, after the tone.
+  const CuePregap pregap{rendered.tone_samples > 0 ? 1u : 0u,
+                         static_cast<std::int64_t>(rendered.tone_samples)};
+  if (!cue.write(side_cue_text(base_name(side.output), side.plan.name, marks, options.rate, pregap),
                  &error) ||
       !audio.commit(&error) || !cue.commit(&error)) {
     complain(side.output + ": " + error);

@@ -62,9 +62,13 @@ TEST(SideLayout, GainHeldUnderFullScale) {
         EXPECT_LE(held, gain);
         const double largest = peak * std::pow(10.0, held / 20.0) * full;
         EXPECT_LE(largest + 1.0, full - 1.5 + 1e-9) << peak << " " << gain << " " << bits;
-        if (peak * std::pow(10.0, gain / 20.0) * full + 2.5 <= full) EXPECT_EQ(held, gain);
+        if (peak * std::pow(10.0, gain / 20.0) * full + 2.5 <= full) {
+          EXPECT_EQ(held, gain);
+        }
         // Just enough: no more than a step below the top.
-        if (held < gain) EXPECT_GT(largest, full - 3.0);
+        if (held < gain) {
+          EXPECT_GT(largest, full - 3.0);
+        }
       }
     }
   }

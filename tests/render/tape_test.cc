@@ -258,7 +258,7 @@ TEST_F(TapeSide, TapeLeftAgainstTheWindow) {
     const std::int64_t samples = read_wav(dir_.file("mix.wav")).frames();
     EXPECT_EQ(samples, c.parts + songs_samples(44100));
     const std::int64_t left = (window * 44100 - samples) / 44100;
-    char text[32];
+    char text[64];
     std::snprintf(text, sizeof text, ", %lld:%02lld of tape left\n",
                   static_cast<long long>(left / 60), static_cast<long long>(left % 60));
     EXPECT_NE(result.out.find(text), std::string::npos) << result.out << text;
