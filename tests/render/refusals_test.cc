@@ -124,6 +124,14 @@ TEST_F(Refusal, OutputsItMayNotWrite) {
       {{"--lead-in=x", "tape-1.m3u8"}, "the lead-in must be seconds"},
       {{"--loudness=16", "tape-1.m3u8"}, "the loudness must be LUFS from -70 to 0"},
       {{"--gap=1", "tape-1.m3u8"}, "unknown option: --gap=1"},
+      {{"--tone=2.5s", "tape-1.m3u8"}, "the tone must be seconds, to the millisecond"},
+      {{"--tone=601", "tape-1.m3u8"}, "up to ten minutes: --tone=601"},
+      {{"--tone-hz=10", "tape-1.m3u8"}, "the tone's frequency must be Hz from 20 to 20000"},
+      {{"--rate=8000", "--tone-hz=4000", "tape-1.m3u8"},
+       "the tone's frequency must be below half the rate, 4000 Hz"},
+      {{"--tone-level=3", "tape-1.m3u8"}, "the tone's level must be dBFS from -60 to 0"},
+      {{"--peak=-61", "tape-1.m3u8"}, "the peak must be dBFS from -60 to 0, such as -1"},
+      {{"--lead-out=-1", "tape-1.m3u8"}, "the lead-out must be seconds"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);
