@@ -338,6 +338,30 @@ TEST_F(TapeSide, SongPastFullScaleIsLoweredAndSaid) {
   }
 }
 
+// A lossy song past full scale, long enough that a WAV side writes some of
+// its pieces while it still decodes and again once its gain is lowered:
+// the same samples as the FLAC side, which waits for the gain.
+TEST_F(TapeSide, SongPastFullScaleWrittenEarlyAndAgain) {
+  RunResult copied = run_shell(dir_.path(), "cp '" + kRenderFixtures + "'/hot/hot-tone.ogg .");
+  ASSERT_EQ(copied.status, 0) << copied.err;
+  write_side("mix.m3u8", "1:00", "hot-tone.ogg");
+  RunResult wav = run_render(dir_.path(), {"-o", "hot.wav", "mix.m3u8"});
+  ASSERT_EQ(wav.status, 0) << wav.err;
+  RunResult flac = run_render(dir_.path(), {"-o", "waited.flac", "mix.m3u8"});
+  ASSERT_EQ(flac.status, 0) << flac.err;
+  const Samples early = read_wav(dir_.file("hot.wav"));
+  const Samples waited = read_flac(dir_.file("waited.flac"));
+  ASSERT_GT(early.frames(), 40 * 44100);
+  EXPECT_TRUE(early.data == waited.data) << "the WAV side's samples differ from the FLAC side's";
+  std::int64_t at_full = 0;
+  for (std::int32_t v : early.data) at_full += v >= 32767 || v <= -32768;
+  EXPECT_EQ(at_full, 0);
+  EXPECT_NE(wav.out.find("hot.wav: song 1, Low Tide - Kingfisher: peak +"), std::string::npos)
+      << wav.out;
+  EXPECT_NE(wav.out.find(" dB, held under full scale\nhot.wav: 2 songs, "), std::string::npos)
+      << wav.out;
+}
+
 TEST_F(TapeSide, LoudnessHeldUnderTheCeilingSaysWhatItReaches) {
   write_side("mix.m3u8", "0:20");
   RunResult result = run_render(dir_.path(), {"--loudness=0", "-o", "mix.wav", "mix.m3u8"});
