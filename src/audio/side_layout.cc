@@ -1,10 +1,34 @@
 #include "audio/side_layout.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "text/time_values.h"
 
 namespace reelcalc {
+
+std::string song_gain_text(bool measured, double loudness, double sample_peak, double gain_db,
+                           GainHeld held, double reached) {
+  char text[64];
+  std::string line;
+  if (!measured) {
+    std::snprintf(text, sizeof text, "peak %+.1f dBFS", 20.0 * std::log10(sample_peak));
+    line = text;
+  } else if (std::isfinite(loudness)) {
+    std::snprintf(text, sizeof text, "%.1f LUFS", loudness);
+    line = text;
+  } else {
+    line = "silent";
+  }
+  std::snprintf(text, sizeof text, ", gain %+.1f dB", gain_db);
+  line += text;
+  if (held == GainHeld::kNo) return line;
+  if (measured && std::isfinite(loudness)) {
+    std::snprintf(text, sizeof text, ", %.1f LUFS", reached);
+    line += text;
+  }
+  return line + (held == GainHeld::kCeiling ? ", held under -1 dBTP" : ", held under full scale");
+}
 
 std::int64_t samples_of_ms(std::int64_t ms, std::int64_t rate) { return ms * rate / 1000; }
 

@@ -26,6 +26,21 @@ struct SideParts {
   std::int64_t lead_out_ms = 0;
 };
 
+// Why a song plays quieter than it was asked to.
+enum class GainHeld {
+  kNo,
+  kCeiling,    // its loudness target would take its true peak past the ceiling
+  kFullScale,  // its samples would pass full scale
+};
+
+// What a song's line says of its gain: its loudness where matched
+// ("-23.1 LUFS", "silent"), else its largest sample ("peak +3.5 dBFS"),
+// the gain, and where it is held, what it reaches and why:
+//   -23.1 LUFS, gain +3.6 dB, -19.4 LUFS, held under -1 dBTP
+//   peak +3.5 dBFS, gain -3.5 dB, held under full scale
+std::string song_gain_text(bool measured, double loudness, double sample_peak, double gain_db,
+                           GainHeld held, double reached);
+
 // Milliseconds as samples at rate, rounded down.
 std::int64_t samples_of_ms(std::int64_t ms, std::int64_t rate);
 

@@ -37,13 +37,6 @@ struct RenderSettings {
   std::string encoder;
 };
 
-// Why a song plays quieter than it was asked to.
-enum class GainHeld {
-  kNo,
-  kCeiling,    // its loudness target would take its true peak past the ceiling
-  kFullScale,  // its samples would pass full scale
-};
-
 struct SongRendered {
   std::int64_t start = 0;    // its first sample's place in the side
   std::int64_t samples = 0;  // the samples it plays

@@ -268,32 +268,6 @@ RenderSettings side_settings(const Side& side, const RenderOptions& options) {
   return settings;
 }
 
-// What a song's line says of its gain: its loudness matched, and where it
-// plays quieter than asked, what it reaches and why.
-std::string song_gain_text(const SongRendered& song) {
-  char text[96];
-  std::string line;
-  if (song.measured) {
-    if (std::isfinite(song.loudness)) {
-      std::snprintf(text, sizeof text, "%.1f LUFS", song.loudness);
-      line = text;
-    } else {
-      line = "silent";
-    }
-  } else {
-    std::snprintf(text, sizeof text, "peak %+.1f dBFS", 20.0 * std::log10(song.sample_peak));
-    line = text;
-  }
-  line += ", gain " + decibels(song.gain_db) + " dB";
-  if (song.held == GainHeld::kNo) return line;
-  if (song.measured && std::isfinite(song.loudness)) {
-    std::snprintf(text, sizeof text, ", %.1f LUFS", song.reached);
-    line += text;
-  }
-  return line +
-         (song.held == GainHeld::kCeiling ? ", held under -1 dBTP" : ", held under full scale");
-}
-
 // The cue sheet's marks: the tone as a track of its own, then each song.
 std::vector<CueMark> side_marks(const Side& side, const SideRendered& rendered) {
   std::vector<CueMark> marks;
@@ -323,7 +297,9 @@ bool render_one(const Side& side, const RenderOptions& options) {
       std::string line = shown + ": song ";
       append_decimal(line, static_cast<std::int64_t>(i + 1));
       say(1, line + ", " + printable_for_terminal(side.songs[i].title) + ": " +
-                 song_gain_text(song) + "\n");
+                 song_gain_text(song.measured, song.loudness, song.sample_peak, song.gain_db,
+                                song.held, song.reached) +
+                 "\n");
     }
     progress.show(i, song.start);
   };

@@ -75,6 +75,28 @@ TEST(SideLayout, GainHeldUnderFullScale) {
   EXPECT_EQ(full_scale_gain_db(0.0, 4.0, 16), 4.0);
 }
 
+TEST(SideLayout, SongGainText) {
+  const struct {
+    bool measured;
+    double loudness, sample_peak, gain;
+    GainHeld held;
+    double reached;
+    const char* text;
+  } cases[] = {
+      {true, -23.14, 0.5, 7.14, GainHeld::kNo, 0, "-23.1 LUFS, gain +7.1 dB"},
+      {true, -23.0, 0.9, 3.6, GainHeld::kCeiling, -19.4,
+       "-23.0 LUFS, gain +3.6 dB, -19.4 LUFS, held under -1 dBTP"},
+      {true, -HUGE_VAL, 0.0, 0.0, GainHeld::kNo, 0, "silent, gain +0.0 dB"},
+      {false, 0, 1.4962, -3.52, GainHeld::kFullScale, 0,
+       "peak +3.5 dBFS, gain -3.5 dB, held under full scale"},
+      {true, -2.0, 1.5, -4.6, GainHeld::kFullScale, -6.6,
+       "-2.0 LUFS, gain -4.6 dB, -6.6 LUFS, held under full scale"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(song_gain_text(c.measured, c.loudness, c.sample_peak, c.gain, c.held, c.reached),
+              c.text);
+}
+
 TEST(SideLayout, PeakGainPutsTheHighestPeakAtTheTarget) {
   EXPECT_NEAR(side_peak_gain_db(0.5, -1.0), -1.0 + 20 * std::log10(2.0), 1e-12);
   EXPECT_NEAR(side_peak_gain_db(1.0, -3.0), -3.0, 1e-12);
