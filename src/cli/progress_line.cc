@@ -1,10 +1,10 @@
 #include "cli/progress_line.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <string>
+
+#include "port/write_all.h"
 
 namespace reelcalc {
 namespace {
@@ -15,9 +15,7 @@ double steady_seconds() {
 
 // Best effort, like every message on standard error: a terminal that
 // cannot take the line loses nothing of the report.
-void write_text(int fd, const std::string& text) {
-  [[maybe_unused]] ssize_t ignored = ::write(fd, text.data(), text.size());
-}
+void write_text(int fd, const std::string& text) { write_all(fd, text); }
 
 }  // namespace
 

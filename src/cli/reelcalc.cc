@@ -1,9 +1,5 @@
 #include "cli/reelcalc.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +17,9 @@
 namespace reelcalc {
 namespace {
 
+constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
+
 // The standard streams: the console and the report file through FdOutput,
 // messages straight to standard error, and a long count's progress on it
 // where it is a terminal.
@@ -30,7 +29,7 @@ class StandardStreams final : public RunStreams {
 
   void error(std::string_view line) override {
     // Best effort: there is nowhere left to report a failure of stderr.
-    write_all(STDERR_FILENO, line);
+    write_all(kStandardError, line);
   }
 
   Output& report_file(int handle) override {
@@ -39,8 +38,8 @@ class StandardStreams final : public RunStreams {
   }
 
   CountProgress* progress() override {
-    if (::isatty(STDERR_FILENO) != 1) return nullptr;
-    progress_.emplace(STDERR_FILENO, console_);
+    if (!PosixEnv().is_terminal(kStandardError)) return nullptr;
+    progress_.emplace(kStandardError, console_);
     return &*progress_;
   }
 
@@ -49,7 +48,7 @@ class StandardStreams final : public RunStreams {
   }
 
  private:
-  FdOutput console_{STDOUT_FILENO};
+  FdOutput console_{kStandardOutput};
   std::optional<FdOutput> report_;
   std::optional<ProgressLine> progress_;
 };
@@ -57,16 +56,8 @@ class StandardStreams final : public RunStreams {
 }  // namespace
 
 int run_reelcalc(int argc, char** argv, SearchMethod method) {
-  // A closed standard stream would let a file opened later take its
-  // descriptor: console texts or error messages would land in the report.
-  // Hold each closed slot with a descriptor that fails every transfer in
-  // that stream's direction, so that the failure is reported instead.
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-      int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-      if (held >= 0 && held != fd) ::close(held);
-    }
-  }
+  hold_closed_standard_streams();
+  ignore_size_limit_signal();
 
   RunFacts facts;
   facts.version = REELCALC_VERSION;

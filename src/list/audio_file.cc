@@ -1,6 +1,5 @@
 #include "list/audio_file.h"
 
-#include <sys/stat.h>
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
@@ -32,6 +31,7 @@
 #include "list/audio_length.h"
 #include "list/mp4_length.h"
 #include "list/mpeg_length.h"
+#include "port/posix_env.h"
 #include "text/ascii_text.h"
 #include "text/audio_reasons.h"
 
@@ -150,6 +150,23 @@ bool exact_samples(const std::string& path, TagLib::File* file,
   return true;
 }
 
+// Whether the file's stream, after an ID3v2 tag if one leads, opens as
+// Musepack SV7 ("MP+") or SV8 ("MPCK") does.
+bool starts_musepack_stream(TagLib::File* file) {
+  file->seek(0);
+  const TagLib::ByteVector id3 = file->readBlock(10);
+  long start = 0;
+  if (id3.size() == 10 && id3.startsWith("ID3")) {
+    // A syncsafe size of 28 bits, then a footer of 10 more where flagged.
+    long size = 0;
+    for (int i = 6; i < 10; ++i) size = (size << 7) | (static_cast<unsigned char>(id3[i]) & 0x7F);
+    start = 10 + size + ((static_cast<unsigned char>(id3[5]) & 0x10) ? 10 : 0);
+  }
+  file->seek(start);
+  const TagLib::ByteVector head = file->readBlock(4);
+  return head.startsWith("MP+") || head.startsWith("MPCK");
+}
+
 }  // namespace
 
 bool has_audio_extension(std::string_view name) {
@@ -162,17 +179,17 @@ bool has_audio_extension(std::string_view name) {
 
 bool read_audio_file(const std::string& path, AudioFile* file, std::string* error) {
   // The library says only "could not open"; the file system tells why.
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
-    *error = std::strerror(errno);
+  const FileInfo info = PosixEnv().info(path);
+  if (!info.exists()) {
+    *error = std::strerror(info.error);
     return false;
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (info.kind == FileInfo::Kind::kFolder) {
     *error = std::strerror(EISDIR);
     return false;
   }
   // A pipe or a device would keep the library waiting, or reading forever.
-  if (!S_ISREG(st.st_mode)) {
+  if (info.kind != FileInfo::Kind::kRegular) {
     *error = std::string(kNotRegularFile);
     return false;
   }
@@ -195,6 +212,14 @@ bool read_audio_file(const std::string& path, AudioFile* file, std::string* erro
     if (file->artist.empty()) file->artist = tag->artist().to8Bit(true);
   }
   TagLib::AudioProperties* properties = ref.audioProperties();
+  // Without the "MP+" or "MPCK" of SV7 and SV8 the library reads any bytes
+  // as Musepack SV4 to SV6, which no decoder of a side plays: junk named
+  // .mpc would be listed as a song of whatever length its bytes spell.
+  if (dynamic_cast<const TagLib::MPC::Properties*>(properties) &&
+      !starts_musepack_stream(ref.file())) {
+    *error = std::string(kNotReadableAsAudio);
+    return false;
+  }
   file->length_ms = properties ? properties->lengthInMilliseconds() : 0;
   if (properties && properties->sampleRate() > 0) {
     std::int64_t samples = 0, rate = 0;

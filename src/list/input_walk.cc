@@ -1,16 +1,13 @@
 #include "list/input_walk.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
 
+#include "text/audio_reasons.h"
 #include "text/notices.h"
+#include "text/printable.h"
 
 namespace reelcalc {
 
@@ -20,21 +17,30 @@ namespace {
 // kilobytes, and a huge file named like one is read no further.
 constexpr std::size_t kMaxSheetBytes = std::size_t{16} << 20;
 
-bool identity_of(const std::string& path, FileId* id) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  *id = {st.st_dev, st.st_ino};
-  return true;
+// Why a name that the environment would not open gives nothing.
+std::string reason_of(int error) {
+  return error == Env::kNotPlainFile ? std::string(kNotRegularFile) : std::strerror(error);
 }
 
 }  // namespace
 
+InputWalk::InputWalk(Env& env, AudioReader read_audio, std::size_t most_songs)
+    : env_(env), read_audio_(std::move(read_audio)), most_songs_(most_songs) {}
+
+bool InputWalk::identity_of(const std::string& path, FileId* id) {
+  const FileInfo info = env_.info(path);
+  if (!info.exists()) return false;
+  *id = {info.device, info.inode};
+  return true;
+}
+
 void InputWalk::add_input(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return fail(path, std::strerror(errno));
+  if (full()) return;
+  const FileInfo info = env_.info(path);
+  if (!info.exists()) return fail(path, std::strerror(info.error));
   // Even an input that turns out unreadable is one the list must not replace.
-  read_files_.insert({st.st_dev, st.st_ino});
-  if (S_ISDIR(st.st_mode)) {
+  read_files_.add(info);
+  if (info.kind == FileInfo::Kind::kFolder) {
     const std::size_t before = songs_.size();
     const std::size_t messages_before = messages_.size();
     open_folders_.clear();
@@ -59,18 +65,30 @@ void InputWalk::add_input(const std::string& path) {
 }
 
 void InputWalk::fail(const std::string& where, const std::string& reason) {
-  messages_.push_back(where + ": " + reason);
+  messages_.push_back(shown_name(where) + ": " + reason);
   failed_ = true;
 }
 
-void InputWalk::remember(const std::string& path) {
-  FileId id;
-  if (identity_of(path, &id)) read_files_.insert(id);
-}
+void InputWalk::remember(const std::string& path) { read_files_.add(env_.info(path)); }
 
 bool InputWalk::read_audio(const std::string& path, AudioFile* file, std::string* error) {
-  remember(path);
-  return read_audio_file(path, file, error);
+  const FileInfo info = env_.info(path);
+  read_files_.add(info);
+  // The audio library says only that it could not open a file; the
+  // environment tells why. A pipe or a device would keep the library
+  // waiting, or reading forever.
+  if (!info.exists()) {
+    *error = std::strerror(info.error);
+  } else if (info.kind == FileInfo::Kind::kFolder) {
+    *error = std::strerror(EISDIR);
+  } else if (info.kind != FileInfo::Kind::kRegular) {
+    *error = std::string(kNotRegularFile);
+  } else if (!info.readable) {
+    *error = std::strerror(EACCES);
+  } else {
+    return read_audio_(path, file, error);
+  }
+  return false;
 }
 
 void InputWalk::add_audio_file(const std::string& path) {
@@ -82,29 +100,37 @@ void InputWalk::add_audio_file(const std::string& path) {
 
 void InputWalk::add_folder(const std::string& path) {
   FileId folder;
-  if (!identity_of(path, &folder)) return fail(path, std::strerror(errno));
+  if (!identity_of(path, &folder)) return fail(path, std::strerror(env_.info(path).error));
   if (!open_folders_.insert(folder).second) return;
-  DIR* dir = ::opendir(path.c_str());
-  if (!dir) {
-    fail(path, std::strerror(errno));
+  std::vector<std::string> names;
+  if (int failure = env_.read_folder(path, &names)) {
+    fail(path, std::strerror(failure));
     open_folders_.erase(folder);
     return;
   }
   const std::string prefix = path.back() == '/' ? path : path + "/";
   std::vector<FolderEntry> entries;
-  while (struct dirent* entry = ::readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
+  for (std::string& name : names) {
+    if (name[0] == '.') continue;
     FolderEntry found;
-    found.name = entry->d_name;
-    struct stat st;
-    if (::stat((prefix + found.name).c_str(), &st) == 0) {
-      found.type = S_ISDIR(st.st_mode)   ? FolderEntry::Type::kFolder
-                   : S_ISREG(st.st_mode) ? FolderEntry::Type::kFile
-                                         : FolderEntry::Type::kOther;
+    found.name = std::move(name);
+    const FileInfo info = env_.info(prefix + found.name);
+    if (!info.exists() && info.error == EACCES) {
+      // A folder that can be read but not searched shows its names and
+      // nothing behind them: none of its songs can be had.
+      fail(path, std::strerror(EACCES));
+      open_folders_.erase(folder);
+      return;
     }
+    // A link to nothing is passed over, as a file manager shows it; a name
+    // the system cannot follow (too long, a loop of links) is said.
+    if (!info.exists() && info.error != ENOENT)
+      fail(prefix + found.name, std::strerror(info.error));
+    found.type = info.kind == FileInfo::Kind::kFolder    ? FolderEntry::Type::kFolder
+                 : info.kind == FileInfo::Kind::kRegular ? FolderEntry::Type::kFile
+                                                         : FolderEntry::Type::kOther;
     entries.push_back(std::move(found));
   }
-  ::closedir(dir);
   const FolderListing listing = folder_listing(std::move(entries), has_audio_extension);
 
   // The sheets first, so that the audio files they read are not listed
@@ -122,6 +148,7 @@ void InputWalk::add_folder(const std::string& path) {
     sheets[name] = std::move(tracks);
   }
   for (const std::string& name : listing.files) {
+    if (full()) break;
     const std::string child = prefix + name;
     if (input_kind(name) == InputKind::kCueSheet) {
       auto sheet = sheets.find(name);
@@ -135,61 +162,90 @@ void InputWalk::add_folder(const std::string& path) {
     auto earlier = std::find_if(listed_in_walk_.begin(), listed_in_walk_.end(),
                                 [&](const auto& listed) { return listed.first == id; });
     if (earlier != listed_in_walk_.end()) {
-      messages_.push_back(listed_once_notice(child, earlier->second));
+      messages_.push_back(listed_once_notice(shown_name(child), shown_name(earlier->second)));
       continue;
     }
     const std::size_t before = songs_.size();
     add_audio_file(child);
     if (songs_.size() > before) listed_in_walk_.emplace_back(id, child);
   }
-  for (const std::string& name : listing.folders) add_folder(prefix + name);
+  for (const std::string& name : listing.folders) {
+    if (full()) break;
+    add_folder(prefix + name);
+  }
   open_folders_.erase(folder);
 }
 
 bool InputWalk::read_bytes(const std::string& path, const char* what, std::string* bytes) {
   remember(path);
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) {
-    fail(path, std::strerror(errno));
+  int error = 0;
+  // Never a named pipe: opening one waits for a writer that may never come.
+  const int handle = env_.open_plain_to_read(path, &error);
+  if (handle == Env::kNoHandle) {
+    fail(path, reason_of(error));
     return false;
   }
   char buffer[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    const long n = env_.read(handle, buffer, sizeof buffer, &error);
     if (n < 0) {
-      const int error = errno;
-      ::close(fd);
+      env_.close(handle);
       fail(path, std::strerror(error));
       return false;
     }
     if (n == 0) break;
     if (bytes->size() + static_cast<std::size_t>(n) > kMaxSheetBytes) {
-      ::close(fd);
+      env_.close(handle);
       fail(path, std::string("more than 16 MiB, too large for ") + what);
       return false;
     }
     bytes->append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
+  env_.close(handle);
   return true;
 }
 
 void InputWalk::add_playlist(const std::string& path) {
-  std::string bytes;
-  if (!read_bytes(path, "a playlist", &bytes)) return;
-  for (const PlaylistEntry& entry : read_m3u(bytes)) {
+  remember(path);
+  int error = 0;
+  const int handle = env_.open_plain_to_read(path, &error);
+  if (handle == Env::kNoHandle) return fail(path, reason_of(error));
+  // Each entry is read as its line comes, and the reading stops at the song
+  // past what a list holds: a huge playlist is never read whole.
+  const M3uReader::EntryVisitor add_entry = [&](const PlaylistEntry& entry) {
     AudioFile file;
-    std::string error = "not a file on this machine";
-    const bool read = entry.local && read_audio(beside(path, entry.location), &file, &error);
-    EntryResult result = playlist_entry_song(path, entry, read ? &file : nullptr, error);
+    std::string reason = "not a file on this machine";
+    const bool read = entry.local && read_audio(beside(path, entry.location), &file, &reason);
+    EntryResult result = playlist_entry_song(path, entry, read ? &file : nullptr, reason);
     if (result.ok) {
       songs_.push_back(std::move(result.song));
     } else {
       messages_.push_back(result.message);
       failed_ = true;
     }
+    return !full();
+  };
+  M3uReader reader;
+  std::size_t total = 0;
+  char buffer[1 << 16];
+  for (;;) {
+    const long n = env_.read(handle, buffer, sizeof buffer, &error);
+    if (n < 0) {
+      fail(path, std::strerror(error));
+      break;
+    }
+    if (n == 0) {
+      reader.finish(add_entry);
+      break;
+    }
+    total += static_cast<std::size_t>(n);
+    if (total > kMaxSheetBytes) {
+      fail(path, "more than 16 MiB, too large for a playlist");
+      break;
+    }
+    if (!reader.add(std::string_view(buffer, static_cast<std::size_t>(n)), add_entry)) break;
   }
+  env_.close(handle);
 }
 
 bool InputWalk::read_sheet(const std::string& path, std::vector<CueTrack>* tracks) {
@@ -215,9 +271,9 @@ SheetAudio InputWalk::read_sheet_audio(const std::string& sheet, const std::stri
                                          : FileLength{found.length_ms, 1000};
     return audio;
   }
-  struct stat st;
-  audio.missing = ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
-  audio.error = "cannot read its audio file " + file + ": " + reason;
+  const FileInfo info = env_.info(path);
+  audio.missing = !info.exists() && (info.error == ENOENT || info.error == ENOTDIR);
+  audio.error = "cannot read its audio file " + shown_name(file) + ": " + reason;
   return audio;
 }
 

@@ -1,25 +1,34 @@
 // The walk over the disk: reelcalc-list's inputs read in order (files,
-// folders, playlists, CUE sheets), each applied to the rules of
-// list/list_rules.h. It remembers every file it read, so that the list is
-// never written over one of them.
+// folders, playlists, CUE sheets) through the run's environment, each
+// applied to the rules of list/list_rules.h. It remembers every file it
+// read, so that the list is never written over one of them, and it stops
+// once it has found more songs than a list can hold.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "list/list_rules.h"
+#include "port/env.h"
+#include "port/input_files.h"
 
 namespace reelcalc {
 
-// A file by its identity, whatever name reaches it.
-using FileId = std::pair<dev_t, ino_t>;
+// Reads the tags and the length of the audio file at path (a plain file,
+// as the walk has checked), or false with the reason: read_audio_file on
+// the system.
+using AudioReader = std::function<bool(const std::string& path, AudioFile*, std::string*)>;
 
 class InputWalk {
  public:
+  // A walk that stops once it has more than most_songs songs.
+  InputWalk(Env& env, AudioReader read_audio, std::size_t most_songs);
+
   // Reads one input and adds its songs.
   void add_input(const std::string& path);
 
@@ -29,10 +38,13 @@ class InputWalk {
   const std::vector<std::string>& messages() const { return messages_; }
   // True when a song could not be had.
   bool failed() const { return failed_; }
-  // True when the file of `id` was given or read as an input.
-  bool was_read(const FileId& id) const { return read_files_.count(id) > 0; }
+  // True when the walk stopped at a song past most_songs.
+  bool full() const { return songs_.size() > most_songs_; }
+  // Every file given or read as an input.
+  const InputFiles& inputs() const { return read_files_; }
 
  private:
+  using FileId = std::pair<std::uint64_t, std::uint64_t>;
   void fail(const std::string& where, const std::string& reason);
   void remember(const std::string& path);
   bool read_audio(const std::string& path, AudioFile* file, std::string* error);
@@ -44,11 +56,15 @@ class InputWalk {
   bool read_sheet(const std::string& path, std::vector<CueTrack>* tracks);
   void add_cue_sheet(const std::string& path, const std::vector<CueTrack>& tracks);
   SheetAudio read_sheet_audio(const std::string& sheet, const std::string& file);
+  bool identity_of(const std::string& path, FileId* id);
 
+  Env& env_;
+  AudioReader read_audio_;
+  std::size_t most_songs_;
   std::vector<FoundSong> songs_;
   std::vector<std::string> messages_;
   bool failed_ = false;
-  std::set<FileId> read_files_;
+  InputFiles read_files_;
   // Within the walk of one folder input: the folders open on the way down
   // (a link back up would never end), the audio files listed (a linked
   // folder may reach one again) and those that a sheet in a folder reads.

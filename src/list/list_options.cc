@@ -14,6 +14,21 @@ bool has_prefix(const std::string& text, const char* prefix, std::string* value)
   return true;
 }
 
+// What a time that is not minutes and seconds should have been. A bare
+// number is not taken: "45" may mean minutes as well as seconds, and a
+// window read the other way would plan a side that does not fit.
+std::string time_form_hint(const std::string& value) {
+  if (value.empty() || value.size() > 9 ||
+      value.find_first_not_of("0123456789") != std::string::npos)
+    return "such as 45:30";
+  const long long n = std::stoll(value);
+  if (n == 0) return "none is 0:00";
+  const std::string seconds =
+      std::to_string(n / 60) + ":" + (n % 60 < 10 ? "0" : "") + std::to_string(n % 60);
+  return std::to_string(n) + " minutes is " + std::to_string(n) + ":00, " + std::to_string(n) +
+         " seconds " + seconds;
+}
+
 }  // namespace
 
 bool parse_list_options(const std::vector<std::string>& args, ListOptions* options,
@@ -52,7 +67,7 @@ bool parse_list_options(const std::vector<std::string>& args, ListOptions* optio
       bool is_min = arg.compare(0, 6, "--min=") == 0;
       std::int64_t seconds;
       if (!read_limit_time(value, &seconds)) {
-        *error = "not a time of minutes and seconds: " + arg + " (such as 45:30)";
+        *error = "not a time of minutes and seconds: " + arg + " (" + time_form_hint(value) + ")";
         return false;
       }
       (is_min ? options->min_seconds : options->max_seconds) = seconds;

@@ -7,6 +7,7 @@
 #include "text/ascii_text.h"
 #include "text/file_paths.h"
 #include "text/name_order.h"
+#include "text/printable.h"
 
 namespace reelcalc {
 
@@ -23,12 +24,6 @@ std::string folder_of(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return "";
   return std::string(path.substr(0, slash + 1));
-}
-
-// A playlist line in a message: the start of one too long to be a path.
-std::string shown_location(const std::string& location) {
-  constexpr std::size_t kMost = 300;
-  return location.size() <= kMost ? location : location.substr(0, kMost) + "...";
 }
 
 FoundSong song_of(std::string title, std::int64_t length_ms, std::int64_t seconds, std::string path,
@@ -103,8 +98,8 @@ EntryResult playlist_entry_song(const std::string& playlist, const PlaylistEntry
                           entry.local ? SongSource::Kind::kFile : SongSource::Kind::kUrl);
     result.ok = true;
   } else {
-    result.message = playlist + ": line " + std::to_string(entry.line) + " (" +
-                     shown_location(entry.location) + "): " + error +
+    result.message = shown_name(playlist) + ": line " + std::to_string(entry.line) + " (" +
+                     shown_name(entry.location) + "): " + error +
                      ", and no #EXTINF length stands in for it";
   }
   return result;
@@ -114,7 +109,7 @@ SheetResult cue_sheet_songs(const std::string& sheet, const std::vector<CueTrack
                             const std::map<std::string, SheetAudio>& audio) {
   SheetResult result;
   if (tracks.empty()) {
-    result.messages.push_back(sheet + ": the sheet holds no TRACK");
+    result.messages.push_back(shown_name(sheet) + ": the sheet holds no TRACK");
     return result;
   }
   auto length = [&](const std::string& file, FileLength* length, std::string* error) {
@@ -130,7 +125,8 @@ SheetResult cue_sheet_songs(const std::string& sheet, const std::vector<CueTrack
     const SheetAudio& file = audio.at(track.file);
     const std::string& error = file.read || file.missing ? spans[i].error : file.error;
     if (!error.empty()) {
-      result.messages.push_back(sheet + ": track " + std::to_string(track.number) + ": " + error);
+      result.messages.push_back(shown_name(sheet) + ": track " + std::to_string(track.number) +
+                                ": " + error);
       continue;
     }
     // A track without a TITLE is named by its number, not by the sheet's file.

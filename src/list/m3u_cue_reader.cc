@@ -155,26 +155,64 @@ constexpr std::int64_t kMaxRate = std::int64_t{1} << 20;
 
 }  // namespace
 
+bool M3uReader::line(std::string_view raw, const EntryVisitor& each) {
+  ++number_;
+  std::string_view line = trim(raw);
+  if (line.empty()) return true;
+  if (line[0] == '#') {
+    if (starts_with_nocase(line, "#EXTINF:")) {
+      next_ = PlaylistEntry();
+      read_extinf(line.substr(8), &next_);
+    }
+    return true;
+  }
+  next_.line = number_;
+  set_location(line, &next_);
+  const bool more = each(next_);
+  next_ = PlaylistEntry();
+  return more;
+}
+
+bool M3uReader::lines(bool at_end, const EntryVisitor& each) {
+  if (!started_) {
+    if (pending_.size() < 3 && !at_end) return true;
+    if (pending_.compare(0, 3, "\xEF\xBB\xBF") == 0) pending_.erase(0, 3);
+    started_ = true;
+  }
+  std::size_t begin = 0;
+  bool more = true;
+  for (std::size_t i = 0; more && i < pending_.size(); ++i) {
+    if (pending_[i] != '\n' && pending_[i] != '\r') continue;
+    // A CR last in what has come may be the first half of a CR LF.
+    if (pending_[i] == '\r' && i + 1 == pending_.size() && !at_end) break;
+    more = line(std::string_view(pending_).substr(begin, i - begin), each);
+    if (pending_[i] == '\r' && i + 1 < pending_.size() && pending_[i + 1] == '\n') ++i;
+    begin = i + 1;
+  }
+  if (more && at_end && begin < pending_.size()) {
+    more = line(std::string_view(pending_).substr(begin), each);
+    begin = pending_.size();
+  }
+  pending_.erase(0, begin);
+  return more;
+}
+
+bool M3uReader::add(std::string_view bytes, const EntryVisitor& each) {
+  pending_.append(bytes);
+  return lines(false, each);
+}
+
+bool M3uReader::finish(const EntryVisitor& each) { return lines(true, each); }
+
 std::vector<PlaylistEntry> read_m3u(std::string_view bytes) {
   std::vector<PlaylistEntry> entries;
-  PlaylistEntry next;
-  int number = 0;
-  for (std::string_view raw : lines_of(bytes)) {
-    ++number;
-    std::string_view line = trim(raw);
-    if (line.empty()) continue;
-    if (line[0] == '#') {
-      if (starts_with_nocase(line, "#EXTINF:")) {
-        next = PlaylistEntry();
-        read_extinf(line.substr(8), &next);
-      }
-      continue;
-    }
-    next.line = number;
-    set_location(line, &next);
-    entries.push_back(std::move(next));
-    next = PlaylistEntry();
-  }
+  const M3uReader::EntryVisitor keep = [&](const PlaylistEntry& entry) {
+    entries.push_back(entry);
+    return true;
+  };
+  M3uReader reader;
+  reader.add(bytes, keep);
+  reader.finish(keep);
   return entries;
 }
 

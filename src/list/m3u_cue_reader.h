@@ -28,6 +28,27 @@ struct PlaylistEntry {
 // end in LF, CR LF or CR; a UTF-8 byte-order mark at the start is skipped.
 std::vector<PlaylistEntry> read_m3u(std::string_view bytes);
 
+// The same, piece by piece as a playlist's bytes arrive, so that reading
+// can stop at any entry: each entry is handed to a visitor as soon as its
+// line is complete, and the visitor's false ends the reading.
+class M3uReader {
+ public:
+  using EntryVisitor = std::function<bool(const PlaylistEntry&)>;
+  // Takes the next bytes; false once the visitor asked to stop.
+  bool add(std::string_view bytes, const EntryVisitor& each);
+  // Takes the last line, which may have no line end.
+  bool finish(const EntryVisitor& each);
+
+ private:
+  bool lines(bool at_end, const EntryVisitor& each);
+  bool line(std::string_view raw, const EntryVisitor& each);
+
+  std::string pending_;   // bytes of a line not yet complete
+  bool started_ = false;  // the byte-order mark has been looked for
+  int number_ = 0;
+  PlaylistEntry next_;
+};
+
 // One TRACK of a CUE sheet.
 struct CueTrack {
   int number = 0;                 // as the TRACK line gives it (its position when it gives none)

@@ -2,6 +2,12 @@
 // writes a song list from audio files, folders, playlists and CUE sheets.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "list/input_walk.h"
+#include "port/env.h"
+
 namespace reelcalc {
 
 // Runs reelcalc-list on its argument vector, writing the list and its song
@@ -13,5 +19,10 @@ namespace reelcalc {
 //                 [--require=TEXT]... [-o FILE | --output=FILE]
 //                 [--sources | --no-sources] INPUT...
 int run_reelcalc_list(int argc, char** argv);
+
+// The same run on `args` (those after the program's name) over any
+// environment, the audio files read by `read_audio`; run_reelcalc_list
+// runs it over the system with the audio library's reader.
+int run_list(const std::vector<std::string>& args, Env& env, const AudioReader& read_audio);
 
 }  // namespace reelcalc

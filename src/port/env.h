@@ -5,10 +5,12 @@
 // environment gives out and takes back.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "port/folder_view.h"
 
@@ -29,6 +31,7 @@ struct FileInfo {
   std::uint64_t inode = 0;
   int error = 0;         // the errno that kNone stands for
   bool readable = true;  // for a handle: whether it was opened for reading
+  bool writable = true;  // for a name: whether this run may write to it
 
   bool exists() const { return kind != Kind::kNone; }
   // Whether both are the same file (both there, same device and inode).
@@ -87,6 +90,37 @@ class Env {
   // the run's folder holds only the list (the page's, whose songs stand on
   // a disk it cannot see), so that their absence proves nothing.
   virtual bool sees_audio() { return true; }
+
+  // What reelcalc-list and the writes that must be whole ask besides; an
+  // environment without them fails each with ENOSYS.
+
+  // The errno-like failure of open_plain_to_read for a name that leads to
+  // something other than a plain file (a folder, a named pipe, a device).
+  static constexpr int kNotPlainFile = -2;
+
+  // Standard error's handle; kNoHandle where the run has none of its own.
+  virtual int standard_error() { return kNoHandle; }
+  // Opens `name` to read only where it leads to a plain file, and never
+  // waits doing so (a named pipe with no writer would keep an open
+  // waiting): its handle, or kNoHandle with *error (kNotPlainFile for a
+  // folder, a pipe, a device).
+  virtual int open_plain_to_read(const std::string& name, int* error) {
+    (void)name;
+    *error = ENOSYS;
+    return kNoHandle;
+  }
+  // The names in the folder `name` (without "." and ".."), in the order
+  // the system gives them; 0 or the errno of the failure.
+  virtual int read_folder(const std::string& name, std::vector<std::string>* names) {
+    (void)name, (void)names;
+    return ENOSYS;
+  }
+  // Gives the file `from` the name `to`, in one step, replacing a file
+  // there; 0 or the errno of the failure.
+  virtual int rename(const std::string& from, const std::string& to) {
+    (void)from, (void)to;
+    return ENOSYS;
+  }
 };
 
 }  // namespace reelcalc

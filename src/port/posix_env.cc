@@ -1,11 +1,14 @@
 // POSIX: the calls behind PosixEnv, each taking EINTR in its stride.
 #include "port/posix_env.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 
 #include "port/write_all.h"
 
@@ -43,6 +46,22 @@ int opened(int fd, int* error) {
 
 }  // namespace
 
+void ignore_size_limit_signal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+void ignore_write_signals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  ignore_size_limit_signal();
+}
+
+void hold_closed_standard_streams() {
+  for (int fd : {0, 1, 2}) {
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      const int held = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+      if (held >= 0 && held != fd) ::close(held);
+    }
+  }
+}
+
 int PosixEnv::open_to_read(const std::string& name, int* error) {
   return opened(::open(name.c_str(), O_RDONLY), error);
 }
@@ -71,6 +90,7 @@ FileInfo PosixEnv::info(const std::string& name, bool follow_links) {
   }
   FileInfo info = info_of(st);
   info.readable = ::access(name.c_str(), R_OK) == 0;
+  info.writable = ::access(name.c_str(), W_OK) == 0;
   return info;
 }
 
@@ -120,5 +140,48 @@ bool PosixEnv::is_terminal(int handle) { return ::isatty(handle) == 1; }
 int PosixEnv::remove(const std::string& name) { return ::unlink(name.c_str()) == 0 ? 0 : errno; }
 
 FolderView PosixEnv::folder_view() { return system_folder_view(); }
+
+int PosixEnv::open_plain_to_read(const std::string& name, int* error) {
+  // Without O_NONBLOCK, opening a named pipe waits for a writer.
+  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return opened(fd, error);
+  struct stat st;
+  int failure = 0;
+  if (::fstat(fd, &st) != 0) {
+    failure = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    failure = kNotPlainFile;
+  } else if (::fcntl(fd, F_SETFL, 0) != 0) {
+    failure = errno;
+  }
+  if (failure != 0) {
+    ::close(fd);
+    *error = failure;
+    return kNoHandle;
+  }
+  return fd;
+}
+
+int PosixEnv::read_folder(const std::string& name, std::vector<std::string>* names) {
+  DIR* dir = ::opendir(name.c_str());
+  if (dir == nullptr) return errno;
+  int failure = 0;
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      failure = errno;
+      break;
+    }
+    const std::string found = entry->d_name;
+    if (found != "." && found != "..") names->push_back(found);
+  }
+  ::closedir(dir);
+  return failure;
+}
+
+int PosixEnv::rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
 
 }  // namespace reelcalc

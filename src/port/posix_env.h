@@ -6,6 +6,20 @@
 
 namespace reelcalc {
 
+// Makes a write past the file size limit (ulimit -f) fail with EFBIG,
+// reported as any failed write, instead of ending the program by SIGXFSZ
+// with its files half-written.
+void ignore_size_limit_signal();
+// That, and a write to a closed pipe fail with EPIPE instead of ending the
+// program silently by SIGPIPE.
+void ignore_write_signals();
+
+// A closed standard stream would let a file opened later take its
+// descriptor: console texts or error messages would land in a report.
+// Holds each closed slot of 0, 1 and 2 with a descriptor that fails every
+// transfer in that stream's direction, so that the failure is reported.
+void hold_closed_standard_streams();
+
 class PosixEnv : public Env {
  public:
   int standard_input() override { return 0; }
@@ -23,6 +37,10 @@ class PosixEnv : public Env {
   bool is_terminal(int handle) override;
   int remove(const std::string& name) override;
   FolderView folder_view() override;
+  int standard_error() override { return 2; }
+  int open_plain_to_read(const std::string& name, int* error) override;
+  int read_folder(const std::string& name, std::vector<std::string>* names) override;
+  int rename(const std::string& from, const std::string& to) override;
 };
 
 }  // namespace reelcalc

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "port/whole_file.h"
 #include "text/block_limit.h"
 #include "text/notices.h"
 #include "text/side_playlist_writer.h"
@@ -85,6 +86,17 @@ bool Playlists::prepare(const PlaylistRun& run, const SongList& list, std::strin
     absolute_.push_back(absolute_path(path[0] == '/' ? path : list_folder + "/" + path, view_));
   }
 
+  // A report written over a song the playlists name would lose it.
+  for (const std::string& report : run.reports) {
+    const FileInfo named = env.info(report);
+    for (const std::string& audio : absolute_) {
+      if (!audio.empty() && named.same_file(env.info(audio))) {
+        *refusal = overwrite_input_message(report);
+        return false;
+      }
+    }
+  }
+
   // The playlists all stand in the folder of PREFIX, which must take them.
   const std::string first = playlist_file_name(run.prefix, 1, run.sides ? 'A' : 0);
   const std::string folder = folder_of_path(first);
@@ -160,6 +172,8 @@ std::string Playlists::refusal_for(const std::string& name, const PlaylistRun& r
   if (own.kind != FileInfo::Kind::kRegular) {
     return cannot_create_playlist_message(name, "not a regular file");
   }
+  // The run may not write it, so it does not replace it either.
+  if (!own.writable) return cannot_create_playlist_message(name, std::strerror(EACCES));
   return "";
 }
 
@@ -193,17 +207,64 @@ bool Playlists::audio_present(const SongList& list, const std::vector<ReportedBl
   return true;
 }
 
-int Playlists::write(const PlaylistFile& file) const {
-  Env& env = *env_;
-  auto found = checked_.find(file.name);
+bool Playlists::still_as_checked(const std::string& name) const {
+  auto found = checked_.find(name);
+  const FileInfo now = env_->info(name, false);
+  if (found == checked_.end() || !found->second.exists()) return !now.exists();
+  return now.kind == FileInfo::Kind::kRegular && now.same_file(found->second);
+}
+
+std::string Playlists::old_text(const std::string& name) const {
+  std::string text;
   int error = 0;
-  const int handle = found != checked_.end() && found->second.exists()
-                         ? env.replace(file.name, found->second, &error)
-                         : env.create_new(file.name, &error);
-  if (handle == Env::kNoHandle) return error;
-  error = env.write_all(handle, file.text);
-  const int closed = env.close(handle);
-  return error != 0 ? error : closed;
+  const int handle = env_->open_plain_to_read(name, &error);
+  if (handle == Env::kNoHandle) return text;
+  char buffer[1 << 14];
+  for (long n; (n = env_->read(handle, buffer, sizeof buffer, &error)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  env_->close(handle);
+  return text;
+}
+
+int Playlists::write_all(const std::vector<PlaylistFile>& files, std::string* failed) const {
+  Env& env = *env_;
+  std::vector<std::string> temporaries;
+  auto remove_temporaries = [&](std::size_t from) {
+    for (std::size_t i = from; i < temporaries.size(); ++i) env.remove(temporaries[i]);
+  };
+  for (const PlaylistFile& file : files) {
+    std::string temporary;
+    int failure = still_as_checked(file.name) ? 0 : EEXIST;
+    if (failure == 0) failure = write_temporary(env, file.name, file.text, &temporary);
+    if (failure != 0) {
+      remove_temporaries(0);
+      *failed = file.name;
+      return failure;
+    }
+    temporaries.push_back(temporary);
+  }
+  // What the playlists there held, to put back should a later rename fail.
+  std::vector<std::pair<bool, std::string>> old(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (env.info(files[i].name, false).exists()) old[i] = {true, old_text(files[i].name)};
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    int failure = still_as_checked(files[i].name) ? 0 : EEXIST;
+    if (failure == 0) failure = env.rename(temporaries[i], files[i].name);
+    if (failure == 0) continue;
+    for (std::size_t done = 0; done < i; ++done) {
+      if (old[done].first) {
+        write_whole_file(env, files[done].name, old[done].second);
+      } else {
+        env.remove(files[done].name);
+      }
+    }
+    remove_temporaries(i);
+    *failed = files[i].name;
+    return failure;
+  }
+  return 0;
 }
 
 std::vector<PlaylistFile> Playlists::files(const SongList& list, TimeValue gap,

@@ -53,7 +53,8 @@ class Playlists {
   // Reads the song sources from what follows the list and checks that
   // every playlist the run may write can be written without overwriting
   // the song list, a report, the console's file or an audio file the list
-  // names, nor anything through a symbolic link; that the sources' paths
+  // names, nor anything through a symbolic link; that no report is written
+  // over an audio file the list names; that the sources' paths
   // can be found from where the list was read; and that no song's time is
   // shorter than its audio. False with the message of the first refusal.
   bool prepare(const PlaylistRun& run, const SongList& list, std::string_view rest, Env& env,
@@ -69,13 +70,20 @@ class Playlists {
   std::vector<PlaylistFile> files(const SongList& list, TimeValue gap,
                                   const std::vector<ReportedBlock>& blocks) const;
 
-  // Writes a playlist where prepare() found its name free or holding a
-  // plain file, and nowhere else: a link or a file put there since is not
-  // written through. 0, or the errno of the failure.
-  int write(const PlaylistFile& file) const;
+  // Writes every playlist, whole or not at all: each to a temporary file
+  // beside it first, and all renamed to their names only once all are
+  // written; a name is written only where prepare() found it free or
+  // holding a plain file, never through a link or over a file put there
+  // since. 0, or the errno of the failure with *failed the playlist it
+  // concerns, every playlist as it was before and no temporary file left.
+  int write_all(const std::vector<PlaylistFile>& files, std::string* failed) const;
 
  private:
   std::string refusal_for(const std::string& name, const PlaylistRun& run);
+  // Whether `name` is still what prepare() found: nothing, or that file.
+  bool still_as_checked(const std::string& name) const;
+  // What the file `name` holds ("" where it cannot be read).
+  std::string old_text(const std::string& name) const;
   // Where a file written through `name` lands: its real folder and name.
   std::string landing(const std::string& name) const;
 

@@ -33,7 +33,40 @@ std::size_t utf8_length(std::string_view text, std::size_t at) {
   return 0;
 }
 
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
 }  // namespace
+
+std::string controls_blanked(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const std::size_t length = utf8_length(text, i);
+    if (length == 0) {
+      out += c >= 0x80 && c <= 0x9F ? ' ' : static_cast<char>(c);
+      ++i;
+    } else if (c < 0x20 || c == 0x7F ||
+               (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
+      out += ' ';
+      i += length;
+    } else {
+      out.append(text, i, length);
+      i += length;
+    }
+  }
+  return out;
+}
+
+std::string shown_name(std::string_view name) {
+  if (name.size() <= kShownNameBytes) return std::string(name);
+  constexpr std::size_t kEndBytes = kShownNameBytes / 3;
+  std::size_t head = kShownNameBytes - kEndBytes;
+  while (head > 0 && is_continuation(static_cast<unsigned char>(name[head]))) --head;
+  std::size_t tail = name.size() - kEndBytes;
+  while (tail < name.size() && is_continuation(static_cast<unsigned char>(name[tail]))) ++tail;
+  return std::string(name.substr(0, head)) + "..." + std::string(name.substr(tail));
+}
 
 std::string printable_for_terminal(std::string_view text) {
   std::string out;

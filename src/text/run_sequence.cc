@@ -5,6 +5,7 @@
 #include <istream>
 #include <streambuf>
 
+#include "port/input_files.h"
 #include "text/combination_stage.h"
 #include "text/notices.h"
 #include "text/options.h"
@@ -41,9 +42,23 @@ class EnvInput : public std::streambuf {
 
 // A name as the console shows it: upper case, and where the console is a
 // terminal with what it would take for commands escaped.
-std::string shown_name(const std::string& name, bool terminal) {
+std::string console_name(const std::string& name, bool terminal) {
   std::string upper = upper_case(name);
   return terminal ? printable_for_terminal(upper) : upper;
+}
+
+// The list as a terminal shows it in the report: every control character
+// of a title a blank, as reelcalc-list writes titles, so that none reaches
+// the terminal as a command. A report file keeps the titles' bytes.
+SongList with_titles_for_terminal(const SongList& list) {
+  SongList shown = list;
+  for (Song& song : shown.All_Songs) {
+    std::string& title = song.Title;
+    const bool line_end = !title.empty() && title.back() == '\n';
+    title = controls_blanked(std::string_view(title).substr(0, title.size() - line_end)) +
+            (line_end ? "\n" : "");
+  }
+  return shown;
 }
 
 }  // namespace
@@ -108,6 +123,8 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
   }
   // A terminal or /dev/null loses nothing to an output named after it.
   if (input_info.kind == FileInfo::Kind::kDevice) input_info = FileInfo();
+  InputFiles inputs;
+  inputs.add(input_info);
 
   // A report written over the song list would destroy it (or, for a named
   // pipe, wait for a reader forever); one written into the file that takes
@@ -119,10 +136,10 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
   for (const ReportOption& option : options.reports) {
     std::string refusal;
     const FileInfo named = env.info(option.name);
-    if (named.same_file(input_info)) {
-      refusal = overwrite_input_message(option.name);
+    if (inputs.holds(named)) {
+      refusal = overwrite_input_message(shown_name(option.name));
     } else if (named.same_file(console_info)) {
-      refusal = console_file_message(option.name);
+      refusal = console_file_message(shown_name(option.name));
     }
     if (!refusal.empty()) {
       print_error(refusal);
@@ -145,13 +162,16 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
   ReadStatus read_status = read_song_list(input_stream, list, playlists_asked ? &rest : nullptr);
   env.close(input);
   if (read_status != ReadStatus::kOk) {
-    print_error(list_read_failure(read_status, first, std::strerror(input_buffer.error())));
+    print_error(
+        list_read_failure(read_status, shown_name(first), std::strerror(input_buffer.error())));
     return finish(1);
   }
   if (request.sides && !all_times_non_negative(list)) {
     print_error(kSidesNeedNoNegativeTimes);
     return finish(1);
   }
+
+  const SongList shown_list = console_is_terminal ? with_titles_for_terminal(list) : SongList();
 
   // Every playlist is checked before any file is created, so that a refused
   // run leaves everything as it was.
@@ -168,7 +188,7 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
     }
   }
 
-  const std::string input_file = shown_name(first, console_is_terminal);
+  const std::string input_file = console_name(first, console_is_terminal);
   const std::string report_input_file = upper_case(first);
   std::string output_file;
   if (!options.reports.empty()) {
@@ -187,8 +207,8 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
   if (playlists_asked) {
     settings.blocks = &blocks;
     held_console.write(list_read_notices(list, input_file, options));
-    find_combinations(list, settings, held_console,
-                      options.reports.empty() ? held_console : held_report);
+    find_combinations(console_is_terminal && options.reports.empty() ? shown_list : list, settings,
+                      held_console, options.reports.empty() ? held_console : held_report);
     std::string refusal;
     if (!playlists.audio_present(list, blocks, &refusal)) {
       print_error(refusal);
@@ -205,7 +225,8 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
     if (report != Env::kNoHandle) env.close(report);  // a file named only earlier stays empty
     report = env.create_or_empty(option.name, &error);
     if (report == Env::kNoHandle) {
-      open_failures.push_back(cannot_create_report_message(option.name, std::strerror(error)));
+      open_failures.push_back(
+          cannot_create_report_message(shown_name(option.name), std::strerror(error)));
     }
   }
   if (!open_failures.empty()) {
@@ -233,7 +254,8 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
       failure = closed;
     }
     if (!written) {
-      print_error(cannot_write_report_message(options.reports.back().name, std::strerror(failure)));
+      print_error(cannot_write_report_message(shown_name(options.reports.back().name),
+                                              std::strerror(failure)));
       status = 1;
     }
   } else if (playlists_asked && options.reports.empty()) {
@@ -244,7 +266,7 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
     console.write(list_read_notices(list, input_file, options));
     blocks.clear();
     settings.progress = streams.progress();
-    find_combinations(list, settings, console, console);
+    find_combinations(console_is_terminal ? shown_list : list, settings, console, console);
     streams.progress_done();
   }
 
@@ -253,14 +275,15 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
       console.flush();  // the message comes after the report
       print_error(kNoPlaylistWritten);
     }
-    for (const PlaylistFile& file : playlists.files(list, request.gap, blocks)) {
-      if (facts.playlists != nullptr) facts.playlists->push_back(file.name);
-      if (int failure = playlists.write(file)) {
-        console.flush();  // the message comes after the report
-        print_error(cannot_write_playlist_message(file.name, std::strerror(failure)));
-        status = 1;
-        break;
-      }
+    const std::vector<PlaylistFile> files = playlists.files(list, request.gap, blocks);
+    if (facts.playlists != nullptr) {
+      for (const PlaylistFile& file : files) facts.playlists->push_back(file.name);
+    }
+    std::string failed;
+    if (int failure = playlists.write_all(files, &failed)) {
+      console.flush();  // the message comes after the report
+      print_error(cannot_write_playlist_message(failed, std::strerror(failure)));
+      status = 1;
     }
   }
   return finish(status);

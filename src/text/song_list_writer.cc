@@ -1,5 +1,6 @@
 #include "text/song_list_writer.h"
 
+#include "text/printable.h"
 #include "text/time_values.h"
 
 namespace reelcalc {
@@ -8,15 +9,9 @@ namespace {
 
 bool is_blank(char c) { return c == ' '; }
 
-// Control bytes would split or end a line of the list, so they become blanks.
-std::string without_controls(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) c = ' ';
-  }
-  return out;
-}
+// Control bytes would split or end a line of the list, and reach the
+// terminal that shows the report, so they become blanks.
+std::string without_controls(std::string_view text) { return controls_blanked(text); }
 
 std::string trimmed(std::string text) {
   size_t begin = 0;

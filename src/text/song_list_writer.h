@@ -26,8 +26,9 @@ std::string file_stem(std::string_view path);
 
 // A song's title line: "ARTIST - TITLE" when both tags are there, TITLE
 // alone when there is no artist, else `fallback` (the file's name, say).
-// Tags count as absent when they hold only blanks. Control bytes (below
-// 0x20, and DEL) become blanks; a title that would start with '*' gets one
+// Tags count as absent when they hold only blanks. Control characters
+// (C0, DEL and C1, as controls_blanked in text/printable.h) become blanks;
+// a title that would start with '*' gets one
 // leading blank, so that it marks nothing; the result is never empty.
 std::string song_title(std::string_view artist, std::string_view title, std::string_view fallback);
 

@@ -5,6 +5,7 @@
 
 #include <ftw.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -480,6 +481,60 @@ TEST_F(PlaylistRun, TheSummaryEscapesNamesOnATerminal) {
   EXPECT_NE(dir_.read("r\x1b[5m.txt").find("L\x1b[2JX.TXT"), std::string::npos);
   RunResult redirected = run({name, "--best=1"});
   EXPECT_NE(redirected.out.find("L\x1b[2JX.TXT"), std::string::npos) << redirected.out;
+}
+
+// Runs reelcalc as run_program does with its files limited to most_bytes
+// (the limit of ulimit -f), ended by a watchdog should it hang.
+RunResult run_size_limited(const std::string& dir, const std::vector<std::string>& args,
+                           rlim_t most_bytes, const RunOptions& options = {}) {
+  return reelcalc_test::run_child(dir, options, [&] {
+    ::alarm(20);
+    struct rlimit limit = {most_bytes, most_bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    reelcalc_test::exec_program(args);
+  });
+}
+
+// Past the file size limit a playlist is a failed write like any other:
+// status 1 and a message, not the end of the program by SIGXFSZ; every
+// old playlist stays as it was and no new one or temporary file is left.
+TEST_F(PlaylistRun, PastTheFileSizeLimitNoPlaylistChanges) {
+  dir_.write("side-2.m3u8", "the old second playlist\n");
+  const auto before = files();
+  RunOptions quiet;
+  quiet.stdout_path = "/dev/null";
+  RunResult result =
+      run_size_limited(dir_.path(), {"songs.txt", "--best=2", "--playlists=side"}, 150, quiet);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.find("reelcalc: cannot write the playlist side-"), 0u) << result.err;
+  EXPECT_NE(result.err.find(": File too large\n"), std::string::npos) << result.err;
+  auto after = files();
+  after.erase(dir_.file(".stdin"));
+  after.erase(dir_.file(".stderr"));
+  EXPECT_EQ(after, before);
+
+  // The report file past the limit: said, status 1.
+  RunResult report = run_size_limited(dir_.path(), {"songs.txt", "/o=report.txt"}, 100, quiet);
+  EXPECT_EQ(report.status, 1);
+  EXPECT_EQ(report.err, "reelcalc: cannot write the report file report.txt: File too large\n");
+}
+
+// Titles reach a terminal without their control characters, C1 ones too,
+// as reelcalc-list writes them; a report file keeps their bytes.
+TEST_F(PlaylistRun, TitlesOnATerminalWithoutControls) {
+  dir_.write("c.txt",
+             "0\n1:00\n5:00\nA\x1b]0;x\x07"
+             "b\n2:00\nC\xc2\x9b"
+             "2JD\n2:00\n");
+  const std::string seen =
+      reelcalc_test::terminal_output(dir_.path(), [&] { reelcalc_test::exec_program({"c.txt"}); });
+  EXPECT_NE(seen.find("Song (1) A ]0;x b\r\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Song (2) C 2JD\r\n"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("\xc2\x9b"), std::string::npos);
+  RunResult redirected = run({"c.txt"});
+  EXPECT_NE(redirected.out.find("Song (2) C\xc2\x9b"
+                                "2JD\n"),
+            std::string::npos);
 }
 
 // On the disk: a path from a folder reached through a link names the file.

@@ -92,6 +92,47 @@ std::vector<std::string> shown_cue(const std::string& bytes) {
   return lines;
 }
 
+// The reader fed piece by piece, cut anywhere (inside a CR LF, a
+// byte-order mark, an #EXTINF line), against the same bytes read whole;
+// and a visitor's false ends the reading at that entry.
+TEST(M3uReader, PiecesAgainstTheWholePlaylist) {
+  const std::vector<std::string> parts = {"a.flac",
+                                          "#EXTINF:12,Title",
+                                          "#EXTINF:-1,",
+                                          "  b c.mp3 ",
+                                          "file:///m/x%20y.ogg",
+                                          "http://radio/x",
+                                          "#note",
+                                          "\r",
+                                          "\n",
+                                          "\r\n",
+                                          " ",
+                                          "\xEF\xBB\xBF"};
+  std::mt19937 random(26);
+  for (int round = 0; round < 500; ++round) {
+    std::string bytes;
+    const int count = 1 + static_cast<int>(random() % 20);
+    for (int i = 0; i < count; ++i) bytes += parts[random() % parts.size()];
+    std::vector<std::string> pieces;
+    const M3uReader::EntryVisitor keep = [&](const PlaylistEntry& entry) {
+      pieces.push_back(shown(entry));
+      return true;
+    };
+    M3uReader reader;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t n = 1 + random() % 7;
+      reader.add(std::string_view(bytes).substr(at, n), keep);
+      at += n;
+    }
+    reader.finish(keep);
+    EXPECT_EQ(pieces, shown_m3u(bytes)) << testing::PrintToString(bytes);
+  }
+  int seen = 0;
+  M3uReader reader;
+  EXPECT_FALSE(reader.add("a\nb\nc\n", [&](const PlaylistEntry&) { return ++seen < 2; }));
+  EXPECT_EQ(seen, 2);
+}
+
 TEST(ReadCue, TracksWithTheirFileNamesAndStarts) {
   struct Case {
     const char* what;

@@ -2,13 +2,17 @@
 // standard error and its list file, and its exit status, byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "port/posix_env.h"
 #include "support/list_program.h"
 #include "text/song_sources.h"
 
@@ -227,7 +231,11 @@ TEST_F(ListRun, UsageErrorsWriteNothing) {
       {{"--tape=C1", "audio/mix"},
        "not a tape: --tape=C1 (C46, C60, C90, C100, C110, C120, or C and its minutes)"},
       {{"--min=4:5", "audio/mix"}, "not a time of minutes and seconds: --min=4:5 (such as 45:30)"},
-      {{"--max=45", "audio/mix"}, "not a time of minutes and seconds: --max=45 (such as 45:30)"},
+      {{"--max=45", "audio/mix"},
+       "not a time of minutes and seconds: --max=45 (45 minutes is 45:00, 45 seconds 0:45)"},
+      {{"--min=0", "audio/mix"}, "not a time of minutes and seconds: --min=0 (none is 0:00)"},
+      {{"--min=90", "audio/mix"},
+       "not a time of minutes and seconds: --min=90 (90 minutes is 90:00, 90 seconds 1:30)"},
       {{"--max=1:60", "audio/mix"},
        "not a time of minutes and seconds: --max=1:60 (such as 45:30)"},
       {{"--min=46:00", "audio/mix"}, "the shortest total 46:00 is longer than the longest 45:00"},
@@ -585,7 +593,7 @@ TEST_F(ListRun, AtMost99Songs) {
   EXPECT_EQ(over.status, 1);
   EXPECT_EQ(over.out, "");
   EXPECT_EQ(over.err,
-            "reelcalc-list: 100 songs in all, but a list holds at most 99; nothing written\n");
+            "reelcalc-list: more than 99 songs, but a list holds at most 99; nothing written\n");
   EXPECT_FALSE(reelcalc_test::file_exists(dir_.file("over.txt")));
 }
 
@@ -780,3 +788,109 @@ TEST_F(ListRun, PlaylistsAndSheetsUpTo16MiB) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs reelcalc-list as run_list does, ended by a watchdog should it wait
+// longer than any run takes, and with its files limited to `most_bytes`
+// when given (the limit of ulimit -f).
+RunResult run_list_watched(const std::string& dir, const std::vector<std::string>& args,
+                           rlim_t most_bytes = RLIM_INFINITY, const RunOptions& options = {}) {
+  return reelcalc_test::run_child(dir, options, [&] {
+    ::alarm(20);
+    struct rlimit limit = {most_bytes, most_bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    exec_list(args);
+  });
+}
+
+// The names in dir that are not the test's own, for what a run left behind.
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  reelcalc::PosixEnv().read_folder(dir, &names);
+  std::sort(names.begin(), names.end());
+  names.erase(std::remove_if(names.begin(), names.end(),
+                             [](const std::string& n) {
+                               return n == ".stdin" || n == ".stdout" || n == ".stderr";
+                             }),
+              names.end());
+  return names;
+}
+
+}  // namespace
+
+// A playlist or a sheet that is a named pipe is refused at once: opening it
+// would wait for a writer forever.
+TEST_F(ListRun, NeverWaitsOnAPipe) {
+  for (const char* name : {"p.m3u", "p.cue"}) {
+    ASSERT_EQ(::mkfifo(dir_.file(name).c_str(), 0644), 0);
+    RunResult result = run_list_watched(dir_.path(), {name, "audio/odd/star.flac"});
+    EXPECT_EQ(result.status, 1) << name;
+    EXPECT_EQ(result.err, "reelcalc-list: " + std::string(name) + ": not a regular file\n");
+    EXPECT_EQ(result.out, kC90 + " *Starlight\n0:01\n" + sources({kStarLine}));
+  }
+}
+
+// Past the file size limit the list is a failed write, said as one, and
+// the old list stays whole; no temporary file is left.
+TEST_F(ListRun, PastTheFileSizeLimit) {
+  dir_.write("list.txt", "the old list\n");
+  RunResult file = run_list_watched(dir_.path(), {"audio/mix", "-o", "list.txt"}, 200);
+  EXPECT_EQ(file.status, 1);
+  EXPECT_EQ(file.err, "reelcalc-list: cannot write list.txt: File too large\n");
+  EXPECT_EQ(dir_.read("list.txt"), "the old list\n");
+  EXPECT_EQ(names_in(dir_.path()), (std::vector<std::string>{"audio", "list.txt"}));
+
+  RunOptions to_file;
+  to_file.stdout_path = dir_.file("out.txt");
+  RunResult console = run_list_watched(dir_.path(), {"audio/mix"}, 200, to_file);
+  EXPECT_EQ(console.status, 1);
+  EXPECT_EQ(console.err, "reelcalc-list: cannot write to standard output: File too large\n");
+
+  // The list written whole replaces the old one.
+  RunResult whole = run_list_watched(dir_.path(), {"audio/mix", "-o", "list.txt"});
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(dir_.read("list.txt").substr(0, (kC90 + kMixSongs).size()), kC90 + kMixSongs);
+  EXPECT_EQ(names_in(dir_.path()), (std::vector<std::string>{"audio", "list.txt", "out.txt"}));
+}
+
+// Control characters of every kind in a title become blanks: C0, DEL, the
+// C1 controls of UTF-8 and a lone byte 0x9B, which a terminal reading
+// Latin-1 takes for CSI.
+TEST_F(ListRun, ControlsOfEveryKindBlankInTitles) {
+  const std::string wav = silent_wav(8000, 8000);
+  dir_.write(std::string("a\x1b[2Jb.wav"), wav);
+  dir_.write(std::string("c\xc2\x9b") + "2Jd.wav", wav);
+  dir_.write(std::string("e\x9b") + "2Jf.wav", wav);
+  dir_.write(std::string("g\xc2\x85h\x7f.wav"), wav);
+  RunResult result =
+      run({"--no-sources", std::string("a\x1b[2Jb.wav"), std::string("c\xc2\x9b") + "2Jd.wav",
+           std::string("e\x9b") + "2Jf.wav", std::string("g\xc2\x85h\x7f.wav")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, kC90 + "a [2Jb\n0:01\nc 2Jd\n0:01\ne 2Jf\n0:01\ng h\n0:01\n");
+}
+
+// A file whose audio cannot be read is left out with a message, though the
+// audio library would give its bytes a length: junk named like Musepack.
+TEST_F(ListRun, JunkNamedLikeMusepackIsNoSong) {
+  std::string junk;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    state = state * 1103515245u + 12345u;
+    junk += static_cast<char>(state >> 24);
+  }
+  dir_.write("junk.mpc", junk);
+  RunResult result = run({"junk.mpc", "audio/odd/star.flac"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "reelcalc-list: junk.mpc: cannot be read as audio\n");
+  EXPECT_EQ(result.out, kC90 + " *Starlight\n0:01\n" + sources({kStarLine}));
+}
+
+// A name too long for any path is cut in the message, its start and end kept.
+TEST_F(ListRun, LongNamesCutInMessages) {
+  const std::string name = std::string(5000, 'x') + "/song.flac";
+  RunResult result = run({name, "audio/odd/star.flac"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "reelcalc-list: " + std::string(200, 'x') + "..." +
+                            name.substr(name.size() - 100) + ": File name too long\n");
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace reelcalc {
@@ -40,6 +41,58 @@ TEST(PrintableForTerminal, EscapesWhatATerminalWouldActOn) {
   for (const auto& [text, shown] : cases) {
     EXPECT_EQ(printable_for_terminal(text), shown) << testing::PrintToString(text);
   }
+}
+
+TEST(ControlsBlanked, EveryControlOneBlank) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Open Road", "Open Road"},
+      {"Caf\xC3\xA9 \xE2\x99\xAB", "Caf\xC3\xA9 \xE2\x99\xAB"},
+      {"a\x1b[2Jb\tc\x7f", "a [2Jb c "},
+      // C1 as UTF-8, its ends, and U+00A0 just past them, which stays.
+      {"\xC2\x80x\xC2\x9b"
+       "2J\xC2\x9f\xC2\xA0",
+       " x 2J \xC2\xA0"},
+      // Lone bytes 0x80 to 0x9F, as a Latin-1 terminal reads them, and a
+      // lone Latin-1 letter, which stays.
+      {"\x9b"
+       "2J \x85 caf\xE9",
+       " 2J   caf\xE9"},
+      // Continuation bytes of valid UTF-8 are no controls.
+      {"\xE2\x80\x94 \xF0\x9F\x8E\xB5", "\xE2\x80\x94 \xF0\x9F\x8E\xB5"},
+  };
+  for (const auto& [text, blanked] : cases) {
+    EXPECT_EQ(controls_blanked(text), blanked) << testing::PrintToString(text);
+  }
+  // Against the terminal's escapes, on random bytes: what printable_for_terminal
+  // writes out as a control is a blank here, and nothing else changes.
+  std::uint32_t state = 7;
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) {
+      state = state * 1103515245u + 12345u;
+      const char c = static_cast<char>(state >> 24);
+      if (c != '\\') text += c;
+    }
+    const std::string shown = printable_for_terminal(controls_blanked(text));
+    for (const char* escape : {"\\0", "\\1", "\\u00", "\\x8", "\\x9"}) {
+      EXPECT_EQ(shown.find(escape), std::string::npos) << testing::PrintToString(text);
+    }
+  }
+}
+
+TEST(ShownName, LongNamesCutAtCharacters) {
+  EXPECT_EQ(shown_name("music/a.flac"), "music/a.flac");
+  const std::string whole(kShownNameBytes, 'x');
+  EXPECT_EQ(shown_name(whole), whole);
+  const std::string name = std::string(1000, 'a') + "/" + std::string(1000, 'b') + "/song.flac";
+  const std::string shown = shown_name(name);
+  EXPECT_EQ(shown, std::string(200, 'a') + "..." + name.substr(name.size() - 100));
+  // Never half of a UTF-8 character at either cut.
+  std::string accents;
+  while (accents.size() < 1000) accents += "\xC3\xA9";
+  const std::string cut = shown_name("x" + accents);
+  EXPECT_EQ(printable_for_terminal(cut).find("\\x"), std::string::npos);
+  EXPECT_LE(cut.size(), kShownNameBytes + 3);
 }
 
 }  // namespace

@@ -78,6 +78,15 @@ function onsets(wav) {
   return found;
 }
 
+// Waits until the element shows exactly this text, as a person sees it:
+// rendered, not hidden.
+function shownText(page, selector, text) {
+  return page.waitForFunction(([sel, t]) => {
+    const element = document.querySelector(sel);
+    return element && element.checkVisibility() && element.innerText === t;
+  }, [selector, text]);
+}
+
 // The page with the tones chosen and the one plan of them all on one side,
 // a second between songs.
 // With options.bothSides, the best plan over two sides instead.
@@ -226,7 +235,9 @@ test('Play side shows each planned song at its planned start, after the countdow
   await page.evaluate(() => { window.testNow = 0; window.reelcalc.recordClock(() => window.testNow); });
   await page.fill('#record-lead-in', '2');
   await page.click('#play-side-a');
-  assert.match(await page.textContent('#record-countdown'), /^Press record on the deck: 5$/);
+  // The click's answer is on screen as soon as it can be seen, before the
+  // audio output has started or a song is decoded.
+  await shownText(page, '#record-countdown', 'Press record on the deck: 5');
   await screenshotOf(page, '#record-view', 'record-countdown-desktop-light');
   await page.evaluate(() => { window.testNow = 3.2; });
   await page.waitForFunction(() => document.getElementById('record-countdown').textContent === 'Press record on the deck: 2');
@@ -337,4 +348,79 @@ for (const [size, viewport] of [['desktop', { width: 1280, height: 900 }], ['pho
       await page.close();
     });
   }
+}
+
+// Each reason Play cannot start is on its button before a click (marked
+// disabled, described by the reason shown beside it), and a click says it
+// in the view's status without starting anything.
+test('Play side says why it cannot start: out of date, an option, a side playing, a side being saved', async () => {
+  const page = await pageWithPlan({ bothSides: true });
+  await page.evaluate(() => { window.testNow = 0; window.reelcalc.recordClock(() => window.testNow); });
+  const refusals = [
+    ['out of date', 'Plan 1 is out of date: plan the tape again to record it.',
+      () => page.fill('#gap', '2'), () => page.fill('#gap', '1').then(() => replan(page))],
+    ['an option', 'The lead-in is seconds, to the millisecond, up to an hour (such as 5 or 2.5).',
+      () => page.fill('#record-lead-in', '1,5'), () => page.fill('#record-lead-in', '0')],
+    ['a side playing', 'Side A is playing: stop it first.',
+      async () => { await page.click('#play-side-a'); await shownText(page, '#record-countdown', 'Press record on the deck: 5'); },
+      async () => { await page.click('#record-stop'); await page.waitForFunction(() => document.getElementById('record-player').hidden); }],
+    ['a side being saved', 'Side A is being saved: wait until its file is made.',
+      async () => {
+        // The browser's decoding held until the test lets it go on.
+        await page.evaluate(() => {
+          const decode = OfflineAudioContext.prototype.decodeAudioData;
+          window.held = new Promise((resolve) => { window.release = resolve; });
+          OfflineAudioContext.prototype.decodeAudioData = async function (...args) { await window.held; return decode.apply(this, args); };
+        });
+        await page.click('#download-side-a');
+        await page.waitForFunction(() => /^Making side A: song 1 of /.test(document.getElementById('record-status').textContent));
+      },
+      async () => {
+        const [download] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => window.release())]);
+        assert.strictEqual(download.suggestedFilename(), 'plan-1-side-A.wav');
+        await page.waitForFunction(() => /^plan-1-side-A\.wav: /.test(document.getElementById('record-status').textContent));
+      }],
+  ];
+  for (const [label, reason, make, undo] of refusals) {
+    await make();
+    for (const button of ['#play-side-b', '#download-side-b']) {
+      assert.ok(await page.isDisabled(button), label + ': ' + button + ' is marked disabled');
+      const described = await page.$eval(button, (b) => document.getElementById(b.getAttribute('aria-describedby')).textContent);
+      assert.strictEqual(described, 'Not now: ' + reason, label + ': ' + button + '\'s description');
+    }
+    const wasHidden = await page.evaluate(() => document.getElementById('record-player').hidden);
+    await page.click('#play-side-b', { force: true });
+    await shownText(page, '#record-status', reason);
+    assert.strictEqual(await page.evaluate(() => document.getElementById('record-player').hidden), wasHidden, label + ': the player is as it was');
+    await undo();
+    assert.ok(!(await page.isDisabled('#play-side-b')), label + ': Play side B once the reason is gone');
+    assert.strictEqual(await page.getAttribute('#play-side-b', 'aria-describedby'), null);
+  }
+  await screenshotOf(page, '#record-view', 'record-refused-desktop-light');
+
+  // An audio output that does not start: the countdown shows at once, the
+  // status says so within a few seconds, and Stop ends it.
+  await page.evaluate(() => {
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real {
+      get state() { return 'suspended'; }
+      resume() { return new Promise(() => {}); }
+    };
+  });
+  await page.click('#play-side-a');
+  await shownText(page, '#record-countdown', 'Press record on the deck: 5');
+  await shownText(page, '#record-status', 'The browser\'s audio output has not started yet: the side plays once it does, or Stop ends it.');
+  await screenshotOf(page, '#record-view', 'record-no-audio-desktop-light');
+  await page.click('#record-stop');
+  await page.waitForFunction(() => document.getElementById('record-player').hidden);
+  assert.strictEqual(await page.textContent('#record-status'), 'The side has stopped.');
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+// Plans the tape again, and waits for its report.
+async function replan(page) {
+  const before = await page.evaluate(() => document.body.dataset.done || '');
+  await page.click('#plan');
+  await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before, { timeout: 60000 });
 }

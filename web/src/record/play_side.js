@@ -8,6 +8,8 @@ import { songAudio } from './song_audio.js';
 export const COUNTDOWN_SECONDS = 5;
 // Time allowed for a song to reach the audio output once scheduled.
 const MARGIN = 0.25;
+// How long the audio output may take to start before the view says so.
+export const DEVICE_WAIT_SECONDS = 3;
 
 // The clock the view reads, in seconds: the audio's own, or one a test
 // sets (see the README).
@@ -29,15 +31,43 @@ export class SidePlayer {
     this.sideStart = null;
     this.problem = null;
     this.ended = false;
+    // The audio output has not started DEVICE_WAIT_SECONDS after the click.
+    this.deviceLate = false;
+    // Seconds from the audio's clock to the view's, fixed once the audio runs.
+    this.offset = null;
+    // Settles when the side is stopped, so that no wait outlasts Stop.
+    this.stopped = new Promise((resolve) => { this.onStopped = resolve; });
+    // The countdown runs from the click, before the audio output starts.
+    this.pressed = this.now();
+    this.leadIn = this.options.leadIn || 0;
   }
 
-  now() { return testClock ? testClock() : this.context.currentTime; }
+  // The view's clock: a test's, or the page's own until the audio output
+  // runs and the audio's from then on, carried on from the page's.
+  now() {
+    if (testClock) return testClock();
+    if (this.offset !== null) return this.context.currentTime + this.offset;
+    return performance.now() / 1000;
+  }
 
   async start() {
-    this.context = new AudioContext();
-    if (this.context.state === 'suspended') await this.context.resume().catch(() => {});
+    const late = setTimeout(() => { if (!this.ended && this.offset === null) { this.deviceLate = true; this.onChange(); } },
+      DEVICE_WAIT_SECONDS * 1000);
+    try {
+      this.context = new AudioContext();
+      if (this.context.state !== 'running') await Promise.race([this.context.resume(), this.stopped]);
+    } catch (error) {
+      clearTimeout(late);
+      if (!this.ended) this.problem = 'The browser\'s audio output cannot start: ' + String(error && error.message ? error.message : error);
+      this.stop();
+      return;
+    }
+    clearTimeout(late);
+    if (this.ended) { this.stop(); return; }
+    const before = this.now();
+    this.offset = before - this.context.currentTime;
+    if (this.deviceLate) { this.deviceLate = false; this.onChange(); }
     this.rate = this.context.sampleRate;
-    this.pressed = this.now();
     this.leadIn = leadInSamples(this.options.leadIn || 0, this.rate) / this.rate;
     try {
       // Counted in samples, so that no start drifts from its sample.
@@ -117,6 +147,7 @@ export class SidePlayer {
   stop() {
     if (this.ended) return;
     this.ended = true;
+    this.onStopped();
     for (const source of this.sources) { try { source.stop(); } catch (_) { /* not started */ } }
     if (this.context) this.context.close().catch(() => {});
     this.onChange();

@@ -23,6 +23,8 @@ const STYLE = `
 #record-clock { font-size: clamp(3rem, 14vw, 7rem); font-variant-numeric: tabular-nums; font-weight: bold; line-height: 1.1; margin: 0.2rem 0; }
 #record-now { font-size: 1.3rem; font-weight: bold; overflow-wrap: anywhere; margin: 0.3rem 0; }
 #record-next, #record-left { color: var(--muted); overflow-wrap: anywhere; margin: 0.2rem 0; }
+#record-view button[aria-disabled="true"] { border-color: var(--line); color: var(--disabled-ink); background: var(--disabled-paper); cursor: default; }
+#record-view .record-why { color: var(--muted); }
 #record-stop { font-size: 1.2rem; padding: 0.5rem 2rem; min-height: 44px; }
 `;
 
@@ -31,7 +33,7 @@ const $ = (id) => document.getElementById(id);
 let page = null;  // the page's hooks: see wireRecord
 let player = null;
 let playing = null;  // { side, s }
-let busy = false;    // a WAV file is being made
+let busy = null;     // { side, s }: a side's file is being made
 
 function sideLabel(side) { return side.name ? 'side ' + side.name : 'the side'; }
 
@@ -110,7 +112,42 @@ function build() {
   $('record-lead-in').addEventListener('input', renderSides);
 }
 
-function sidePanel(plan, side, s, blocked) {
+// Why side s of the chosen plan cannot be played or saved now, in words,
+// or null when it can: no plan, one out of date, an option with a
+// problem, a side playing or being saved, songs without a file.
+function blockedWhy(s) {
+  const { plan, why } = chosen();
+  if (why) return why;
+  const opts = options();
+  if (opts.problem) return opts.problem;
+  if (playing) return capital(sideLabel(playing.side)) + ' is playing: stop it first.';
+  if (busy) return capital(sideLabel(busy.side)) + ' is being saved: wait until its file is made.';
+  return missingWhy(withFiles(plan.sides[s]).missing);
+}
+
+function missingWhy(missing) {
+  if (!missing.length) return null;
+  return (missing.length === 1 ? 'This song has no audio file' : 'These songs have no audio file') + ': ' +
+    missing.map((song) => song.number + '. ' + song.title).join(', ') + '.';
+}
+
+function capital(text) { return text.charAt(0).toUpperCase() + text.slice(1); }
+
+// A button that says why it cannot act: aria-disabled rather than
+// disabled, so that a click still reaches it and is answered in words.
+function blockButton(button, why, whyId) {
+  if (why) {
+    button.setAttribute('aria-disabled', 'true');
+    button.setAttribute('aria-describedby', whyId);
+    button.title = why;
+  } else {
+    button.removeAttribute('aria-disabled');
+    button.removeAttribute('aria-describedby');
+    button.removeAttribute('title');
+  }
+}
+
+function sidePanel(plan, side, s) {
   const { missing } = withFiles(side);
   const panel = document.createElement('div');
   const letter = (side.name || 'A').toLowerCase();
@@ -139,22 +176,29 @@ function sidePanel(plan, side, s, blocked) {
     panel.append(note, list);
   }
   const label = side.name ? 'side ' + side.name : 'the side';
+  const why = blockedWhy(s);
+  // Songs without a file are named in the note above; other reasons below.
+  const whyId = why && why === missingWhy(missing) ? 'record-missing-' + letter : 'record-why-' + letter;
   const play = document.createElement('button');
   play.type = 'button';
   play.id = 'play-side-' + letter;
   play.className = 'primary';
   play.textContent = 'Play ' + label;
-  play.disabled = blocked || missing.length > 0;
+  blockButton(play, why, whyId);
   play.addEventListener('click', () => playSide(s));
   const save = document.createElement('button');
   save.type = 'button';
   save.id = 'download-side-' + letter;
   save.textContent = 'Download ' + label + ' (WAV)';
-  save.disabled = blocked || missing.length > 0;
+  blockButton(save, why, whyId);
   save.addEventListener('click', () => downloadSide(s));
   const buttons = document.createElement('div');
   buttons.append(play, save);
-  panel.append(buttons);
+  const reason = document.createElement('p');
+  reason.id = whyId;
+  reason.className = 'record-why';
+  reason.textContent = why && whyId === reason.id ? 'Not now: ' + why : '';
+  panel.append(buttons, reason);
   return panel;
 }
 
@@ -164,7 +208,7 @@ function renderSides() {
   const opts = options();
   if (opts.problem) $('record-lead-in').setAttribute('aria-invalid', 'true'); else $('record-lead-in').removeAttribute('aria-invalid');
   // What a side is played or made with stays as it is until it is done.
-  for (const id of ['record-lead-in', 'record-loudness', 'record-rate']) $(id).disabled = busy || !!playing;
+  for (const id of ['record-lead-in', 'record-loudness', 'record-rate']) $(id).disabled = !!busy || !!playing;
   const holder = $('record-sides');
   // The panels are drawn again; the focus stays on the button it was on.
   const focused = holder.contains(document.activeElement) ? document.activeElement.id : null;
@@ -172,15 +216,14 @@ function renderSides() {
   if (opts.problem && !playing && !busy) setStatus(opts.problem, true);
   else if ($('record-status').textContent === LEAD_IN_RULE) setStatus('');
   if (!plan) return;
-  const blocked = !!why || !!opts.problem || busy || !!playing;
-  plan.sides.forEach((side, s) => holder.append(sidePanel(plan, side, s, blocked)));
+  plan.sides.forEach((side, s) => holder.append(sidePanel(plan, side, s)));
   if (focused && $(focused)) $(focused).focus();
 }
 
 // Once a side has played or its file is made, the focus goes back to its button.
 function refocus(id) {
   const button = $(id);
-  if (button && !button.disabled) button.focus();
+  if (button && button.getAttribute('aria-disabled') !== 'true') button.focus();
 }
 
 // ---- Playing.
@@ -214,17 +257,25 @@ function tick() {
   requestAnimationFrame(tick);
 }
 
+// A click on Play: the countdown shows at once, before the audio output
+// starts or a song is decoded; or the status says why the side cannot play.
 async function playSide(s) {
-  const { plan, why } = chosen();
+  const why = blockedWhy(s);
+  if (why) { setStatus(why, true); return; }
+  const { plan } = chosen();
   const opts = options();
-  if (!plan || why || opts.problem || playing || busy) return;
-  const { side, missing } = withFiles(plan.sides[s]);
-  if (missing.length) return;
+  const { side } = withFiles(plan.sides[s]);
   playing = { side, s };
-  player = new SidePlayer(side, opts, () => { showPlayer(); });
+  const playingText = 'Playing ' + sideLabel(side) + ' of plan ' + plan.number + '.';
+  const lateText = 'The browser\'s audio output has not started yet: the side plays once it does, or Stop ends it.';
+  player = new SidePlayer(side, opts, () => {
+    showPlayer();
+    if (player) setStatus(player.deviceLate ? lateText : playingText, player.deviceLate);
+  });
   $('record-player').hidden = false;
   renderSides();
-  setStatus('Playing ' + sideLabel(side) + ' of plan ' + plan.number + '.');
+  showPlayer();
+  setStatus(playingText);
   const timer = setInterval(showPlayer, 200);
   requestAnimationFrame(tick);
   const done = player.start();
@@ -252,11 +303,12 @@ async function sideWav(plan, s, opts, onSong) {
 }
 
 async function downloadSide(s) {
-  const { plan, why } = chosen();
+  const why = blockedWhy(s);
+  if (why) { setStatus(why, true); return; }
+  const { plan } = chosen();
   const opts = options();
-  if (!plan || why || opts.problem || busy || playing) return;
   const side = plan.sides[s];
-  busy = true;
+  busy = { side, s };
   renderSides();
   try {
     const wav = await sideWav(plan, s, opts, (i) => setStatus('Making ' + sideLabel(side) + ': song ' + (i + 1) + ' of ' + side.songs.length + '…'));
@@ -266,7 +318,7 @@ async function downloadSide(s) {
   } catch (error) {
     setStatus(String(error && error.message ? error.message : error), true);
   } finally {
-    busy = false;
+    busy = null;
     renderSides();
     refocus('download-side-' + ((side.name || 'A').toLowerCase()));
   }
