@@ -14,7 +14,11 @@
 # each render's time as a ratio of the decode on all the cores, beside
 # its goal (FLAC 2, WAV 1.5, --loudness 2.5; memory under 100 MB).
 #
-#   bench/render_bench.sh [--repeat N] [--build DIR]
+#   bench/render_bench.sh [--repeat N] [--build DIR] [--baseline OTHER/reelcalc-render]
+#
+# With --baseline, the FLAC, WAV and --loudness runs are made with another
+# build's reelcalc-render as well (such as one of an older commit), in the
+# same run, and their ratios printed beside.
 #
 # Needs sox, flac, lame, vorbis-tools, opus-tools, ffmpeg and time
 # (Debian packages of those names) besides the build.
@@ -23,11 +27,13 @@ cd "$(dirname "$0")/.."
 
 repeat=3
 build=build
+baseline=""
 while [ $# -gt 0 ]; do
   case $1 in
     --repeat) repeat=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
-    *) echo "usage: bench/render_bench.sh [--repeat N] [--build DIR]" >&2; exit 2 ;;
+    --baseline) baseline=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
+    *) echo "usage: bench/render_bench.sh [--repeat N] [--build DIR] [--baseline OTHER/reelcalc-render]" >&2; exit 2 ;;
   esac
 done
 bin=$(cd "$build" && pwd)
@@ -86,7 +92,7 @@ best_of() {
 ratios=()
 ratio() {
   ratios+=("$(awk -v l="$1" -v w="$last_wall" -v p="$parallel" -v g="$2" -v m="$last_mb" \
-    'BEGIN {printf "%-58s %6.2f (goal %s)  %s\n", l, w / p, g, (w / p <= g && m < 100) ? "met" : "NOT met"}')")
+    'BEGIN {printf "%-58s %6.2f (goal %s)  %s\n", l, w / p, g, g == "-" ? "" : (w / p <= g && m < 100) ? "met" : "NOT met"}')")
 }
 
 decode_all() { for song in "${songs[@]}"; do ffmpeg -nostdin -loglevel error -i "$song" -f null -; done; }
@@ -105,6 +111,14 @@ best_of "reelcalc-render --loudness=-16 side-1.m3u8" "$render" --loudness=-16 si
 ratio "FLAC with --loudness=-16" 2.5
 best_of "reelcalc-render --tone=30 --peak=-1 --lead-out=5 (FLAC)" "$render" --tone=30 --peak=-1 --lead-out=5 side-1.m3u8
 ratio "FLAC with --tone=30 --peak=-1 --lead-out=5" 2.5
+if [ -n "$baseline" ]; then
+  best_of "baseline: -o base-f.flac side-1.m3u8" "$baseline" -o base-f.flac side-1.m3u8
+  ratio "FLAC (baseline)" -
+  best_of "baseline: -o base-w.wav side-1.m3u8" "$baseline" -o base-w.wav side-1.m3u8
+  ratio "WAV (baseline)" -
+  best_of "baseline: --loudness=-16 -o base-l.flac side-1.m3u8" "$baseline" --loudness=-16 -o base-l.flac side-1.m3u8
+  ratio "FLAC with --loudness=-16 (baseline)" -
+fi
 echo "== Each render's time over the decode on all $(nproc) cores"
 printf '%s\n' "${ratios[@]}"
 "$render" side-1.m3u8
