@@ -188,6 +188,7 @@ bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& 
     }
   }
   // The song's decode ends here: what it played is all in its spool.
+  if (!(why = song_damage(decoder.counts(song.listed_seconds))).empty()) return fail(why);
   job->exact_at_end = decoder.exact_in(settings.bits);
   job->result.samples = frames;
   float peak;

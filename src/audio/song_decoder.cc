@@ -14,6 +14,10 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
+#include "media/audio_lengths.h"
+#include "media/length_rules.h"
+#include "media/song_check.h"
+
 namespace reelcalc {
 
 std::int64_t samples_at_rate(std::int64_t samples, std::int64_t in_rate, std::int64_t out_rate) {
@@ -22,6 +26,9 @@ std::int64_t samples_at_rate(std::int64_t samples, std::int64_t in_rate, std::in
 }
 
 std::int64_t samples_of_frames(std::int64_t frames, std::int64_t rate) {
+  // Past any file's length the count only needs to stay past it.
+  if (frames > kMostSpanFrames) return kMostSamples + 1;
+  if (rate > kMostSampleRate) rate = kMostSampleRate;
   return (frames * rate * 2 + 75) / 150;
 }
 
@@ -42,31 +49,35 @@ std::string av_error_text(int code) {
   return text;
 }
 
-// The hex words of iTunes gapless data (iTunSMPB): its encoder delay, padding
-// and sample count after the leading word; false unless all are there.
-bool itunes_gapless(const char* text, std::int64_t* delay, std::int64_t* samples) {
-  std::vector<std::int64_t> words;
-  const char* p = text;
-  while (*p != '\0' && words.size() < 4) {
-    while (*p == ' ' || *p == '\t') ++p;
-    if (*p == '\0') break;
-    std::int64_t value = 0;
-    int digits = 0;
-    for (; *p != '\0' && *p != ' ' && *p != '\t'; ++p, ++digits) {
-      const char c = *p;
-      const int digit = c >= '0' && c <= '9'   ? c - '0'
-                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                               : -1;
-      if (digit < 0 || digits >= 12) return false;
-      value = value * 16 + digit;
+// The samples the file's headers state it holds, at rate a second, as the
+// media layer reads them through the libraries' own reading of files; -1
+// where they state none. *chained for an Ogg file of several streams.
+std::int64_t stated_samples(const std::string& path, std::int64_t rate, bool* chained) {
+  *chained = false;
+  const AudioKind kind = audio_kind_of(path);
+  if (kind == AudioKind::kNone || kind == AudioKind::kOther) return kUnknown;
+  AVIOContext* io = nullptr;
+  if (avio_open(&io, path.c_str(), AVIO_FLAG_READ) < 0) return kUnknown;
+  const std::int64_t size = avio_size(io);
+  auto read = [io](std::int64_t offset, std::int64_t n, std::string* bytes) {
+    if (avio_seek(io, offset, SEEK_SET) != offset || n > (std::int64_t{1} << 30)) return false;
+    bytes->resize(static_cast<std::size_t>(n));
+    std::int64_t got = 0;
+    while (got < n) {
+      const int chunk = static_cast<int>(std::min<std::int64_t>(n - got, 1 << 20));
+      const int made = avio_read(io, reinterpret_cast<unsigned char*>(&(*bytes)[got]), chunk);
+      if (made <= 0) return false;
+      got += made;
     }
-    words.push_back(value);
-  }
-  if (words.size() < 4 || words[3] <= 0) return false;
-  *delay = words[1];
-  *samples = words[3];
-  return true;
+    return true;
+  };
+  const AudioLength length = size > 0 ? read_audio_length(kind, size, read) : AudioLength();
+  avio_closep(&io);
+  if (length.status == AudioLength::Status::kNoPlayingTime && length.played > 0)
+    return length.rate == rate ? length.played : kUnknown;
+  if (length.status != AudioLength::Status::kFound) return kUnknown;
+  *chained = length.chained;
+  return length.rate == rate ? length.played : kUnknown;
 }
 
 }  // namespace
@@ -82,8 +93,15 @@ struct SongDecoder::State {
   int out_rate = 0;
   int channels = 0;
   int source_bits = 0;  // 0 for a float source
-  // Where the left and right output channels come from, with weights.
+  // Where the left and right output channels come from, with weights, for
+  // frames of the layout `mixed`: a stream may change it from frame to
+  // frame (MP3 files joined, a FLAC header that names other channels).
+  AVChannelLayout mixed = {};
   std::vector<float> left_weights, right_weights;
+
+  std::int64_t stated = kUnknown;  // source samples the headers state the song plays
+  std::int64_t errors = 0;         // damaged packets and frames skipped
+  bool started = false;            // the first frame received
 
   std::int64_t skip = 0;          // source samples still to drop at the start
   std::int64_t limit = kUnknown;  // source samples the song plays
@@ -100,6 +118,7 @@ struct SongDecoder::State {
   std::size_t ready_begin = 0;  // frames of `ready` handed out
 
   ~State() {
+    av_channel_layout_uninit(&mixed);
     av_packet_free(&first);
     av_packet_free(&packet);
     av_frame_free(&frame);
@@ -110,18 +129,96 @@ struct SongDecoder::State {
 
   std::size_t ready_frames() const { return ready.size() / 2 - ready_begin; }
 
-  // The samples of frame as stereo floats in `stereo`.
-  void to_stereo(const AVFrame* f) {
+  // The weights that mix a frame of `layout` to stereo: mono doubled, two
+  // channels as they are, more mixed down, the centre and the surrounds at
+  // -3 dB, the LFE left out, the sum scaled back to full scale. False for
+  // a layout of no channels or more than a frame can hold.
+  bool mix_for(const AVChannelLayout& layout) {
+    const int n = layout.nb_channels;
+    if (n <= 0 || n > AV_NUM_DATA_POINTERS * 8) return false;
+    if (av_channel_layout_copy(&mixed, &layout) < 0) return false;
+    left_weights.assign(n, 0.0f);
+    right_weights.assign(n, 0.0f);
+    if (n == 1) {
+      left_weights[0] = right_weights[0] = 1.0f;
+      return true;
+    }
+    if (n == 2) {
+      left_weights[0] = right_weights[1] = 1.0f;
+      return true;
+    }
+    const float half = static_cast<float>(M_SQRT1_2);
+    float left_sum = 0.0f, right_sum = 0.0f;
+    for (int c = 0; c < n; ++c) {
+      const AVChannel channel = av_channel_layout_channel_from_index(&layout, c);
+      float l = 0.0f, r = 0.0f;
+      switch (channel) {
+        case AV_CHAN_FRONT_LEFT:
+          l = 1.0f;
+          break;
+        case AV_CHAN_FRONT_RIGHT:
+          r = 1.0f;
+          break;
+        case AV_CHAN_FRONT_CENTER:
+          l = r = half;
+          break;
+        case AV_CHAN_LOW_FREQUENCY:
+          break;
+        case AV_CHAN_BACK_LEFT:
+        case AV_CHAN_SIDE_LEFT:
+          l = half;
+          break;
+        case AV_CHAN_BACK_RIGHT:
+        case AV_CHAN_SIDE_RIGHT:
+          r = half;
+          break;
+        case AV_CHAN_BACK_CENTER:
+          l = r = half * half;
+          break;
+        default:
+          // Channels of no known place alternate between the sides.
+          (c % 2 == 0 ? l : r) = 1.0f;
+          break;
+      }
+      left_weights[c] = l;
+      right_weights[c] = r;
+      left_sum += l;
+      right_sum += r;
+    }
+    const float scale = 1.0f / std::max({left_sum, right_sum, 1.0f});
+    for (int c = 0; c < n; ++c) {
+      left_weights[c] *= scale;
+      right_weights[c] *= scale;
+    }
+    return true;
+  }
+
+  // The samples of frame as stereo floats in `stereo`, mixed by the
+  // frame's own layout. False with the reason for a frame the mix cannot
+  // take: no channels, a sample format or a rate of its own.
+  bool to_stereo(const AVFrame* f, std::string* error) {
     const int n = f->nb_samples;
-    stereo.assign(static_cast<std::size_t>(n) * 2, 0.0f);
+    const int frame_channels = f->ch_layout.nb_channels;
     const AVSampleFormat fmt = static_cast<AVSampleFormat>(f->format);
-    const bool planar = av_sample_fmt_is_planar(fmt);
     const AVSampleFormat packed = av_get_packed_sample_fmt(fmt);
-    for (int c = 0; c < channels; ++c) {
+    const bool known = packed == AV_SAMPLE_FMT_U8 || packed == AV_SAMPLE_FMT_S16 ||
+                       packed == AV_SAMPLE_FMT_S32 || packed == AV_SAMPLE_FMT_S64 ||
+                       packed == AV_SAMPLE_FMT_FLT || packed == AV_SAMPLE_FMT_DBL;
+    if (n < 0 || !known || (f->sample_rate > 0 && f->sample_rate != in_rate)) {
+      *error = "its audio changes its sample rate or its form within the file";
+      return false;
+    }
+    if (av_channel_layout_compare(&f->ch_layout, &mixed) != 0 && !mix_for(f->ch_layout)) {
+      *error = "its audio changes to frames of channels that cannot be mixed to stereo";
+      return false;
+    }
+    stereo.assign(static_cast<std::size_t>(n) * 2, 0.0f);
+    const bool planar = av_sample_fmt_is_planar(fmt);
+    for (int c = 0; c < frame_channels; ++c) {
       const float wl = left_weights[c], wr = right_weights[c];
       if (wl == 0.0f && wr == 0.0f) continue;
       const std::uint8_t* base = planar ? f->extended_data[c] : f->extended_data[0];
-      const int step = planar ? 1 : channels;
+      const int step = planar ? 1 : frame_channels;
       const int offset = planar ? 0 : c;
       for (int i = 0; i < n; ++i) {
         const int at = i * step + offset;
@@ -154,6 +251,7 @@ struct SongDecoder::State {
         stereo[2 * i + 1] += wr * x;
       }
     }
+    return true;
   }
 
   // Keeps the part of the frames in `stereo` that the song plays and passes
@@ -240,6 +338,22 @@ struct SongDecoder::State {
     return 0;
   }
 
+  // A Vorbis stream's first page may place its audio before the stream's
+  // start: its granule position counts fewer samples than its packets
+  // decode, and the decoder's first frame then has a time before 0. Those
+  // samples are not part of the song (as libvorbisfile drops them); the
+  // song's end, by the last page's granule, stays where it is.
+  std::int64_t priming_by_timestamp(const AVFrame* f) const {
+    if (codec->codec_id != AV_CODEC_ID_VORBIS || std::string(format->iformat->name) != "ogg")
+      return 0;
+    const std::int64_t ts =
+        f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+    if (ts == AV_NOPTS_VALUE) return 0;
+    const std::int64_t at = av_rescale_q(ts - stream_base(), format->streams[stream]->time_base,
+                                         AVRational{1, in_rate});
+    return at < 0 ? std::min<std::int64_t>(-at, kMostSamples) : 0;
+  }
+
   bool receive_frames(std::string* error) {
     for (;;) {
       const int status = avcodec_receive_frame(codec, frame);
@@ -263,9 +377,14 @@ struct SongDecoder::State {
           return true;
         }
       }
-      to_stereo(frame);
+      if (frame->decode_error_flags != 0) ++errors;
+      if (!started) {
+        started = true;
+        skip += priming_by_timestamp(frame);
+      }
+      const bool mixed_ok = to_stereo(frame, error);
       av_frame_unref(frame);
-      if (!take(error)) return false;
+      if (!mixed_ok || !take(error)) return false;
     }
   }
 
@@ -319,7 +438,9 @@ struct SongDecoder::State {
       }
       const int status = avcodec_send_packet(codec, p);
       av_packet_unref(p);
-      // A damaged packet is skipped, as players skip it.
+      // A damaged packet is skipped, as players skip it, and counted: a
+      // song with damage is not recorded.
+      if (status == AVERROR_INVALIDDATA) ++errors;
       if (status < 0 && status != AVERROR(EAGAIN) && status != AVERROR_INVALIDDATA) {
         *error = "the audio cannot be decoded: " + av_error_text(status);
         return false;
@@ -387,58 +508,9 @@ bool SongDecoder::open(const std::string& path, const SongSpan& span, int out_ra
   if (packed == AV_SAMPLE_FMT_S32)
     s.source_bits = s.codec->bits_per_raw_sample > 0 ? s.codec->bits_per_raw_sample : 32;
 
-  // Mono is doubled; more channels are mixed down, the centre and the
-  // surrounds at -3 dB, the LFE left out, the sum scaled back to full scale.
-  s.left_weights.assign(s.channels, 0.0f);
-  s.right_weights.assign(s.channels, 0.0f);
-  if (s.channels == 1) {
-    s.left_weights[0] = s.right_weights[0] = 1.0f;
-  } else if (s.channels == 2) {
-    s.left_weights[0] = s.right_weights[1] = 1.0f;
-  } else {
-    const float half = static_cast<float>(M_SQRT1_2);
-    float left_sum = 0.0f, right_sum = 0.0f;
-    for (int c = 0; c < s.channels; ++c) {
-      const AVChannel channel = av_channel_layout_channel_from_index(&s.codec->ch_layout, c);
-      float l = 0.0f, r = 0.0f;
-      switch (channel) {
-        case AV_CHAN_FRONT_LEFT:
-          l = 1.0f;
-          break;
-        case AV_CHAN_FRONT_RIGHT:
-          r = 1.0f;
-          break;
-        case AV_CHAN_FRONT_CENTER:
-          l = r = half;
-          break;
-        case AV_CHAN_LOW_FREQUENCY:
-          break;
-        case AV_CHAN_BACK_LEFT:
-        case AV_CHAN_SIDE_LEFT:
-          l = half;
-          break;
-        case AV_CHAN_BACK_RIGHT:
-        case AV_CHAN_SIDE_RIGHT:
-          r = half;
-          break;
-        case AV_CHAN_BACK_CENTER:
-          l = r = half * half;
-          break;
-        default:
-          // Channels of no known place alternate between the sides.
-          (c % 2 == 0 ? l : r) = 1.0f;
-          break;
-      }
-      s.left_weights[c] = l;
-      s.right_weights[c] = r;
-      left_sum += l;
-      right_sum += r;
-    }
-    const float scale = 1.0f / std::max({left_sum, right_sum, 1.0f});
-    for (int c = 0; c < s.channels; ++c) {
-      s.left_weights[c] *= scale;
-      s.right_weights[c] *= scale;
-    }
+  if (!s.mix_for(s.codec->ch_layout)) {
+    *error = "its channels cannot be mixed to stereo";
+    return false;
   }
 
   if (s.in_rate != out_rate) {
@@ -485,13 +557,15 @@ bool SongDecoder::open(const std::string& path, const SongSpan& span, int out_ra
   const std::string container = s.format->iformat->name;
   const std::int64_t duration =
       st->duration > 0 ? av_rescale_q(st->duration, st->time_base, AVRational{1, s.in_rate}) : 0;
-  if (container.find("mp4") != std::string::npos || container.find("mov") != std::string::npos) {
+  const bool mp4 =
+      container.find("mp4") != std::string::npos || container.find("mov") != std::string::npos;
+  if (mp4) {
     const AVDictionaryEntry* smpb = av_dict_get(s.format->metadata, "iTunSMPB", nullptr, 0);
     if (!smpb) smpb = av_dict_get(st->metadata, "iTunSMPB", nullptr, 0);
-    std::int64_t delay = 0, samples = 0;
-    if (smpb && itunes_gapless(smpb->value, &delay, &samples)) {
-      s.skip = std::max<std::int64_t>(0, delay - already_skipped);
-      s.limit = samples;
+    ItunesGapless gapless;
+    if (smpb && read_itunes_gapless(smpb->value, &gapless) && gapless.samples > 0) {
+      s.skip = std::max<std::int64_t>(0, gapless.delay - already_skipped);
+      s.limit = gapless.samples;
     } else if (duration > 0) {
       // The edit list's length: the priming is dropped, the padding of the
       // last frame is not.
@@ -501,8 +575,31 @@ bool SongDecoder::open(const std::string& path, const SongSpan& span, int out_ra
     // The last page's granule position ends the song within its last packet.
     s.limit = duration;
   }
+  // What the headers state the whole file plays, past the priming dropped;
+  // where the container sets the song's end, no more than that.
+  bool chained = false;
+  s.stated = stated_samples(path, s.in_rate, &chained);
+  if (chained) {
+    *error = "it holds several Ogg streams one after another, of which only the first would play";
+    return false;
+  }
+  if (s.stated != kUnknown) {
+    // An MP4 file's sample table counts the priming too.
+    if (mp4) s.stated = std::max<std::int64_t>(0, s.stated - already_skipped - s.skip);
+    if (s.limit != kUnknown) s.stated = std::min(s.stated, s.limit);
+  }
   if (span.is_track) {
+    if (span.start_frames > kMostSpanFrames || span.end_frames > kMostSpanFrames) {
+      *error = "the part of the file it plays reaches past the length any file can have";
+      return false;
+    }
     const std::int64_t start = samples_of_frames(span.start_frames, s.in_rate);
+    if (s.stated != kUnknown && start >= s.stated) {
+      *error = "the part of the file it plays starts at " +
+               sample_time_floor_text(start, s.in_rate) + ", past the file's end at " +
+               sample_time_floor_text(s.stated, s.in_rate);
+      return false;
+    }
     s.skip += start;
     if (s.limit != kUnknown) s.limit = std::max<std::int64_t>(0, s.limit - start);
     if (span.end_frames >= 0) {
@@ -510,6 +607,8 @@ bool SongDecoder::open(const std::string& path, const SongSpan& span, int out_ra
           std::max<std::int64_t>(0, samples_of_frames(span.end_frames, s.in_rate) - start);
       s.limit = s.limit == kUnknown ? length : std::min(s.limit, length);
     }
+    if (s.stated != kUnknown) s.stated = std::max<std::int64_t>(0, s.stated - start);
+    if (s.stated != kUnknown && s.limit != kUnknown) s.stated = std::min(s.stated, s.limit);
     s.seek_to_span(start);
   }
   return true;
@@ -533,6 +632,17 @@ std::int64_t SongDecoder::read(float* out, std::int64_t frames, std::string* err
     s.ready_begin = 0;
   }
   return static_cast<std::int64_t>(n);
+}
+
+SongCounts SongDecoder::counts(std::int64_t listed_seconds) const {
+  const State& s = *state_;
+  SongCounts counts;
+  counts.rate = s.in_rate;
+  counts.decoded = s.played;
+  counts.stated = s.stated;
+  counts.listed_seconds = listed_seconds;
+  counts.errors = s.errors;
+  return counts;
 }
 
 bool SongDecoder::exact_in(int bits) const {

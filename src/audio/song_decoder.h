@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "media/length_rules.h"
+#include "media/song_check.h"
+
 namespace reelcalc {
 
 // The part of its file a song plays, in CUE frames (1/75 s); a whole file
@@ -20,7 +23,12 @@ struct SongSpan {
 // A source sample count at in_rate as the count at out_rate, to the nearest.
 std::int64_t samples_at_rate(std::int64_t samples, std::int64_t in_rate, std::int64_t out_rate);
 
-// A CUE place in frames as a sample count at rate, to the nearest sample.
+// The farthest a song's span may reach into its file, in CUE frames: the
+// most samples any file holds, at the highest rate.
+constexpr std::int64_t kMostSpanFrames = kMostSamples / kMostSampleRate * 75;
+
+// A CUE place in frames as a sample count at rate, to the nearest sample;
+// past kMostSpanFrames, a count past any file's.
 std::int64_t samples_of_frames(std::int64_t frames, std::int64_t rate);
 
 class SongDecoder {
@@ -31,13 +39,19 @@ class SongDecoder {
   SongDecoder& operator=(const SongDecoder&) = delete;
 
   // Opens the audio file at path to play `span` of it at out_rate samples a
-  // second. False with the reason when it holds no audio the libraries read.
+  // second. False with the reason when it holds no audio the libraries
+  // read, a chain of Ogg streams, or a span that starts past its end.
   bool open(const std::string& path, const SongSpan& span, int out_rate, std::string* error);
 
   // Up to `frames` stereo frames, interleaved, into out: the song's samples
   // in order, full scale at +-1. Returns how many; 0 once the song has
   // played; -1 with the reason for a file that cannot be decoded.
   std::int64_t read(float* out, std::int64_t frames, std::string* error);
+
+  // Once the song has played: what it decoded beside what its headers
+  // state and what it is listed for (song_damage() says whether it is
+  // whole).
+  SongCounts counts(std::int64_t listed_seconds) const;
 
   // True when every sample read is an integer of at most `bits` bits
   // scaled, which that many bits hold exactly: an integer source of no more

@@ -28,9 +28,9 @@
 #include <cstring>
 #include <set>
 
-#include "list/audio_length.h"
-#include "list/mp4_length.h"
 #include "list/mpeg_length.h"
+#include "media/audio_lengths.h"
+#include "media/length_rules.h"
 #include "port/posix_env.h"
 #include "text/ascii_text.h"
 #include "text/audio_reasons.h"
@@ -77,34 +77,26 @@ std::int64_t sample_frames_of(const TagLib::AudioProperties* properties) {
   return 0;
 }
 
-// An MP4 file's length from its sample tables, read through the library's
-// own handle on the file.
-bool mp4_table_length(TagLib::File* file, Mp4Length* length) {
-  auto read = [file](std::uint64_t offset, std::size_t size, std::string* bytes) {
+// The length the media layer reads from the file's own bytes, through the
+// library's handle on the file.
+AudioLength media_length(const std::string& path, TagLib::File* file) {
+  auto read = [file](std::int64_t offset, std::int64_t size, std::string* bytes) {
     file->seek(static_cast<long>(offset));
     const TagLib::ByteVector block = file->readBlock(static_cast<unsigned long>(size));
-    if (block.size() != size) return false;
+    if (static_cast<std::int64_t>(block.size()) != size) return false;
     bytes->assign(block.data(), block.size());
     return true;
   };
   const long size = file->length();
-  return size > 0 && read_mp4_length(read, static_cast<std::uint64_t>(size), length);
+  return size > 0 ? read_audio_length(audio_kind_of(path), size, read) : AudioLength();
 }
 
-// The exact length, in samples at *rate a second, of the formats whose
-// headers TagLib reads do not tell it, or tell it in milliseconds: an MPEG
-// file's frames counted by the decoder; an M4A file's sample tables; an Ogg
-// stream's granule positions. Where a player that ignores the encoder's
-// delay and padding plays longer than the trimmed length (a LAME tag,
-// iTunes gapless data), it is the longer of the two, so that no player
-// overruns the side. 0 where there is none. For MPEG, false with the
-// reason in *error when the decoder finds no length, since TagLib's would
-// be an estimate.
-bool exact_samples(const std::string& path, TagLib::File* file,
-                   const TagLib::AudioProperties* properties, std::int64_t* samples,
-                   std::int64_t* rate, std::string* error) {
-  *samples = 0;
-  *rate = properties->sampleRate();
+// Where the media layer reads no length: the formats it does not read
+// (Speex), and files in which it finds none, as TagLib and the decoder
+// tell them.
+bool fallback_samples(const std::string& path, TagLib::File* file,
+                      const TagLib::AudioProperties* properties, std::int64_t* samples,
+                      std::int64_t* rate, std::string* error) {
   if (auto* mpeg = dynamic_cast<const TagLib::MPEG::Properties*>(properties)) {
     if (mpeg->layer() < 1 || mpeg->layer() > 3) return true;
     const TagLib::MPEG::XingHeader* header = mpeg->xingHeader();
@@ -112,21 +104,6 @@ bool exact_samples(const std::string& path, TagLib::File* file,
     if (!read_mpeg_length(path, header ? header->totalFrames() : 0, &length, error)) return false;
     *samples = std::max(length.samples, length.untrimmed);
     *rate = length.rate;
-  } else if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) {
-    Mp4Length table;
-    if (mp4_table_length(mp4, &table)) {
-      *samples = table.samples;
-      *rate = table.rate;
-    }
-    // iTunSMPB counts at the sample rate; a table in other units stands alone.
-    const char* key = "----:com.apple.iTunes:iTunSMPB";
-    if (mp4->tag() && mp4->tag()->contains(key) && *rate == properties->sampleRate()) {
-      TagLib::StringList values = mp4->tag()->item(key).toStringList();
-      if (!values.isEmpty())
-        *samples = std::max(*samples, itunes_played_samples(values.front().to8Bit(true),
-                                                            properties->lengthInMilliseconds(),
-                                                            properties->sampleRate()));
-    }
   } else if (auto* ogg_flac = dynamic_cast<TagLib::Ogg::FLAC::File*>(file)) {
     auto* flac = dynamic_cast<const TagLib::FLAC::Properties*>(properties);
     const TagLib::Ogg::PageHeader* last = ogg_flac->lastPageHeader();
@@ -165,6 +142,43 @@ bool starts_musepack_stream(TagLib::File* file) {
   file->seek(start);
   const TagLib::ByteVector head = file->readBlock(4);
   return head.startsWith("MP+") || head.startsWith("MPCK");
+}
+
+// The exact length, in samples at *rate a second: from the media layer's
+// reading of the file's bytes (MPEG frames, Ogg granule positions,
+// STREAMINFO, the headers of WAV and AIFF, an M4A file's sample tables),
+// else, where it finds none, from what TagLib and the decoder tell: an
+// MPEG file's frames counted by the decoder, an Ogg stream's granule
+// positions. Where a player that ignores the encoder's delay and padding
+// plays longer than the trimmed length (a LAME tag, iTunes gapless data),
+// it is the longer of the two, so that no player overruns the side. 0
+// where there is none. For MPEG, false with the reason in *error when the
+// decoder finds no length, since TagLib's would be an estimate.
+bool exact_samples(const std::string& path, TagLib::File* file,
+                   const TagLib::AudioProperties* properties, std::int64_t* samples,
+                   std::int64_t* rate, std::string* error) {
+  *samples = 0;
+  *rate = properties->sampleRate();
+  const AudioLength length = media_length(path, file);
+  if (length.status == AudioLength::Status::kFound) {
+    *samples = length.samples;
+    *rate = length.rate;
+  } else if (!fallback_samples(path, file, properties, samples, rate, error)) {
+    return false;
+  }
+  if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) {
+    // iTunSMPB counts at the sample rate; a table in other units stands
+    // alone.
+    const char* key = "----:com.apple.iTunes:iTunSMPB";
+    if (mp4->tag() && mp4->tag()->contains(key) && *rate == properties->sampleRate()) {
+      TagLib::StringList values = mp4->tag()->item(key).toStringList();
+      if (!values.isEmpty())
+        *samples = std::max(*samples, itunes_played_samples(values.front().to8Bit(true),
+                                                            properties->lengthInMilliseconds(),
+                                                            properties->sampleRate()));
+    }
+  }
+  return true;
 }
 
 }  // namespace

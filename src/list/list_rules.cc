@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "list/audio_length.h"
+#include "media/length_rules.h"
 #include "text/ascii_text.h"
 #include "text/file_paths.h"
 #include "text/name_order.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "list/audio_length.h"
+#include "media/length_rules.h"
 
 namespace reelcalc {
 

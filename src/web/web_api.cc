@@ -226,7 +226,8 @@ EMSCRIPTEN_KEEPALIVE void rc_list_text(double stop, double min_seconds, double m
 // The M3U8 playlist of one side of a plan, as --playlists writes it. `name`
 // is the playlist's ("Combination 1, side A"); `songs` holds for each song
 // its seconds as a 64-bit float, then its title and its file's path from the
-// chosen folder, each led by its length as 32 bits. A song with no path (one
+// chosen folder, each led by its length as 32 bits, then its recorded length
+// in milliseconds as a 64-bit float (0: none). A song with no path (one
 // typed in) is named by its title.
 EMSCRIPTEN_KEEPALIVE void rc_side_playlist(const char* name, int name_size, double gap,
                                            double max_seconds, const char* songs, int songs_size) {
@@ -251,6 +252,12 @@ EMSCRIPTEN_KEEPALIVE void rc_side_playlist(const char* name, int name_size, doub
     std::string path;
     take(p, song.title);
     take(p, path);
+    if (end - p >= 8) {
+      double length_ms;
+      std::memcpy(&length_ms, p, 8);
+      p += 8;
+      song.length_ms = static_cast<std::int64_t>(length_ms);
+    }
     song.location = reelcalc::relative_playlist_location(path.empty() ? song.title : path);
     side.songs.push_back(std::move(song));
   }

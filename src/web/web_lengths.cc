@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "media/audio_lengths.h"
 #include "text/name_order.h"
 #include "text/song_list_writer.h"
-#include "web/audio_lengths.h"
 
 namespace {
 
@@ -26,32 +26,6 @@ void put_u32(std::string& out, std::uint32_t v) {
   out.append(reinterpret_cast<const char*>(&v), 4);
 }
 void put_f64(std::string& out, double v) { out.append(reinterpret_cast<const char*>(&v), 8); }
-
-// Adds a part read from the file, joined with those it touches, so that
-// every run of bytes read is one part.
-void add_part(reelcalc::FileParts& file, std::int64_t offset, std::string bytes) {
-  auto next = file.parts.lower_bound(offset);
-  if (next != file.parts.begin()) {
-    auto before = std::prev(next);
-    std::int64_t end = before->first + static_cast<std::int64_t>(before->second.size());
-    if (end >= offset) {
-      if (end < offset + static_cast<std::int64_t>(bytes.size()))
-        before->second.append(bytes, static_cast<std::size_t>(end - offset), std::string::npos);
-      offset = before->first;
-      bytes = std::move(before->second);
-      file.parts.erase(before);
-    }
-  }
-  for (next = file.parts.lower_bound(offset); next != file.parts.end();) {
-    std::int64_t end = offset + static_cast<std::int64_t>(bytes.size());
-    if (next->first > end) break;
-    std::int64_t next_end = next->first + static_cast<std::int64_t>(next->second.size());
-    if (next_end > end)
-      bytes.append(next->second, static_cast<std::size_t>(end - next->first), std::string::npos);
-    next = file.parts.erase(next);
-  }
-  file.parts[offset] = std::move(bytes);
-}
 
 // A folder of the chosen files, by the paths' parts.
 struct Folder {
@@ -97,7 +71,7 @@ EMSCRIPTEN_KEEPALIVE void rc_audio_length(const char* name, int name_size, doubl
     std::memcpy(&size, p + 8, 4);
     p += 12;
     size = static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(size, parts + parts_size - p));
-    add_part(file, static_cast<std::int64_t>(offset), std::string(p, size));
+    reelcalc::add_file_part(&file, static_cast<std::int64_t>(offset), std::string(p, size));
     p += size;
   }
   AudioLength length =

@@ -91,6 +91,36 @@ EMSCRIPTEN_KEEPALIVE void rc_read_time(const char* text, int size) {
   put_f64(static_cast<double>(time.seconds));
 }
 
+// A pause typed into its box (see read_typed_pause), answered as
+// rc_read_time answers.
+EMSCRIPTEN_KEEPALIVE void rc_read_pause(const char* text, int size) {
+  reelcalc::TypedTime time = reelcalc::read_typed_pause(std::string_view(text, size));
+  answer.clear();
+  put_u32(time.status == reelcalc::TypedTime::Status::kTime       ? 0
+          : time.status == reelcalc::TypedTime::Status::kNotATime ? 1
+                                                                  : 2);
+  put_f64(static_cast<double>(time.seconds));
+}
+
+// Where each song of a side starts along it, to the second, as the side's
+// playlist says (see song_start_seconds): `songs` holds for each song its
+// time in the list and its recorded length in milliseconds (0: none), both
+// 64-bit floats. The answer: the count, then each start as a 64-bit float.
+EMSCRIPTEN_KEEPALIVE void rc_song_start_seconds(double gap, const char* songs, int size) {
+  reelcalc::SidePlaylist side;
+  side.gap = static_cast<reelcalc::TimeValue>(gap);
+  for (Fields f(songs, size); f.more();) {
+    reelcalc::PlaylistSong song;
+    song.seconds = static_cast<reelcalc::TimeValue>(f.f64());
+    song.length_ms = static_cast<std::int64_t>(f.f64());
+    side.songs.push_back(std::move(song));
+  }
+  const std::vector<reelcalc::TimeValue> starts = reelcalc::song_start_seconds(side);
+  answer.clear();
+  put_u32(static_cast<std::uint32_t>(starts.size()));
+  for (reelcalc::TimeValue start : starts) put_f64(static_cast<double>(start));
+}
+
 // The most blocks a report holds: question 0 a listing, 1 the best `best`,
 // 2 a count; 0 for no limit.
 EMSCRIPTEN_KEEPALIVE double rc_block_limit(double stop, int question, double best) {

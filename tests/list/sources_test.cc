@@ -181,7 +181,7 @@ TEST_F(SourcesRun, PlaylistsFromAPipe) {
                 "# starts at 0:02\n"
                 "#EXTINF:2,Hidden Track\n"
                 "audio/mix/bonus/07-hidden.flac\n"
-                "# starts at 0:04\n"
+                "# starts at 0:03\n"
                 "#EXTINF:1,08-untagged\n"
                 "audio/mix/bonus/08-untagged.wav\n",
                 dir_.read("side-1.m3u8")));

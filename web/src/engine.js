@@ -139,10 +139,10 @@ export function makeEngine(Module) {
 
     // The M3U8 playlist of a side (bytes) as reelcalc --playlists writes
     // it; songs: {title (bytes), seconds, path (a string, relative to the
-    // chosen folder) or null}.
+    // chosen folder) or null, lengthMs (0 where not known)}.
     sidePlaylist(name, gap, max, songs) {
       const parts = songs.map((song) => ({ song, path: encoder.encode(song.path || '') }));
-      const size = parts.reduce((n, { song, path }) => n + 16 + song.title.length + path.length, 0);
+      const size = parts.reduce((n, { song, path }) => n + 24 + song.title.length + path.length, 0);
       const blob = new Uint8Array(size);
       const view = new DataView(blob.buffer);
       let at = 0;
@@ -154,6 +154,8 @@ export function makeEngine(Module) {
         view.setUint32(at, path.length, true);
         blob.set(path, at + 4);
         at += 4 + path.length;
+        view.setFloat64(at, song.lengthMs || 0, true);
+        at += 8;
       }
       withBytes([encoder.encode(name), blob], (n, nn, b, bn) => Module._rc_side_playlist(n, nn, gap, max, b, bn));
       return answer().bytes_;
@@ -166,6 +168,26 @@ export function makeEngine(Module) {
     timeText(seconds) {
       Module._rc_time_text(seconds);
       return decoder.decode(rulesAnswer().bytes_);
+    },
+
+    // The pause typed into its box, as readTime answers: whole seconds or
+    // M:SS, from 0 to 3600.
+    readPause(text) {
+      withBytes([encoder.encode(text)], (...a) => Module._rc_read_pause(...a));
+      const r = rulesAnswer();
+      const status = r.u32();
+      return { ok: status === 0, empty: status === 2, seconds: r.f64() };
+    },
+
+    // Where each song of a side starts along it, in whole seconds, as its
+    // playlist says; songs: {seconds, lengthMs}.
+    songStarts(gap, songs) {
+      const blob = fieldBlob(songs.flatMap((song) => [['f64', song.seconds], ['f64', song.lengthMs || 0]]));
+      withBytes([blob], (b, bn) => Module._rc_song_start_seconds(gap, b, bn));
+      const r = rulesAnswer();
+      const out = [];
+      for (let n = r.u32(), k = 0; k < n; ++k) out.push(r.f64());
+      return out;
     },
 
     // A time typed into a box: { ok, empty, seconds }. Minutes and seconds

@@ -26,8 +26,15 @@ export const state = {
   results: null,
   // The lines under the song inputs: { text, problem, action }.
   messages: [],
-  // The songs last removed, for Undo: { songs: [{ song, index }] }.
-  undo: null,
+  // Each removal since the page was opened, the last at the end, for
+  // Undo: { songs: [{ song, index }] }; and those undone, for Redo.
+  undo: [],
+  redo: [],
+  // The name of the folder the songs' paths start from, where a folder
+  // was chosen; null where none was or it is not known (a list read back).
+  folder: null,
+  // The title on the case insert.
+  jcardTitle: 'My tape',
   // Edits not yet saved to a file (leaving the page asks first).
   unsaved: false,
   // The files of the chosen folder, by path, for the recording (not kept).
@@ -45,7 +52,13 @@ const views = [];
 // 'tape', 'results', 'messages'.
 export function addView(view) { views.push(view); }
 
+// The views draw with the module's rules (times, names), so nothing is
+// drawn before it is loaded; what is edited before then is drawn once it is.
+let drawing = false;
+export function startDrawing() { drawing = true; }
+
 export function render(...what) {
+  if (!drawing) return;
   const parts = new Set(what);
   for (const view of views) view.render(state, parts);
 }
@@ -68,7 +81,13 @@ export function edited(what, listChanged = true) {
   save();
 }
 
+// What the last visit left is put back before anything is saved: on a
+// slow machine the module may still be loading when the page is left
+// again, and saving the empty page then would lose the work.
+let restored = false;
+
 export function save() {
+  if (!restored) return;
   try {
     localStorage.setItem(STORAGE_KEY, JSON.stringify({
       songs: state.songs.map((song) => ({ title: toBase64(song.title), seconds: song.seconds, required: song.required,
@@ -77,6 +96,8 @@ export function save() {
       sourceBytes: state.sourceBytes && state.sourceBytes.length < 1 << 20 ? toBase64(state.sourceBytes) : null,
       tape: state.tape,
       unsaved: state.unsaved,
+      folder: state.folder,
+      jcardTitle: state.jcardTitle,
     }));
   } catch (_) {
     // A browser that keeps nothing (private windows, a full store): the
@@ -86,6 +107,7 @@ export function save() {
 
 // What the last visit left; false when there is nothing.
 export function restore() {
+  restored = true;
   let kept;
   try { kept = JSON.parse(localStorage.getItem(STORAGE_KEY) || 'null'); } catch (_) { kept = null; }
   if (!kept || !Array.isArray(kept.songs)) return false;
@@ -96,6 +118,8 @@ export function restore() {
   state.sourceBytes = kept.sourceBytes ? fromBase64(kept.sourceBytes) : null;
   state.tape = Object.assign(defaultTape(), kept.tape || {});
   state.unsaved = !!kept.unsaved;
+  state.folder = typeof kept.folder === 'string' ? kept.folder : null;
+  if (typeof kept.jcardTitle === 'string') state.jcardTitle = kept.jcardTitle;
   return true;
 }
 

@@ -23,10 +23,16 @@ function readersFor(options) {
 }
 
 // The files of a chooser or of a list of files, with their paths relative
-// to the chosen folder (a folder chooser's paths start with its name).
+// to the chosen folder (a folder chooser's paths start with its name). The
+// folder chooser's path writes a '\\' in a name as '/', where the file's
+// own name keeps it: the path ends in the name as the system has it, so
+// that a\\b.ogg is that file and not b.ogg in a folder a.
 function chosenFiles(files) {
   return [...files].map((file) => {
-    const relative = file.webkitRelativePath ? file.webkitRelativePath.split('/').slice(1).join('/') : '';
+    const rel = file.webkitRelativePath || '';
+    const asWritten = file.name.replace(/\\/g, '/');
+    const folders = rel.endsWith('/' + asWritten) ? rel.slice(0, rel.length - asWritten.length).split('/').slice(1, -1) : null;
+    const relative = folders ? folders.concat(file.name).join('/') : rel.split('/').slice(1).join('/');
     return { file, path: relative || file.name };
   });
 }

@@ -1,6 +1,6 @@
 // How long an audio file plays, read from its bytes alone (and, where they
-// are Vorbis comments, its title and artist), as the page reads
-// the files a user chooses: only the parts a length needs (an Ogg file's
+// are Vorbis comments, its title and artist), as the page reads the files a
+// user chooses and the programs read theirs: only the parts a length needs (an Ogg file's
 // first and last pages, an MP3 file's first frame or, without a frame count
 // there, its frame headers, the STREAMINFO of FLAC, the headers of WAV and
 // AIFF, the sample tables of MP4). The caller hands over the parts of the
@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -39,6 +40,15 @@ struct AudioLength {
   // hold either.
   std::int64_t samples = 0;
   std::int64_t rate = 0;
+  // kFound: the samples a decoder that honours the encoder's delay and
+  // padding (a LAME tag) plays; `samples` where the file records none.
+  // kNoPlayingTime: for a file cut short whose headers still tell what it
+  // held (a WAV file's data size), those samples at `rate`; else 0.
+  std::int64_t played = 0;
+  // kFound, for Ogg: the file's last page belongs to another logical stream
+  // than its first, as in a chain of streams, whose length the granule
+  // positions of those pages do not give.
+  bool chained = false;
   // kNeedBytes: the part to read next (the size may be cut at the end).
   std::int64_t offset = 0;
   std::int64_t size = 0;
@@ -50,5 +60,17 @@ struct AudioLength {
 };
 
 AudioLength read_audio_length(AudioKind kind, const FileParts& file);
+
+// Adds a part read from the file to those read before, joined with the
+// parts it touches, so that every run of bytes read is one part.
+void add_file_part(FileParts* file, std::int64_t offset, std::string bytes);
+
+// Reads `size` bytes at `offset` of the file into *bytes; false when they
+// cannot be read.
+using PartReader = std::function<bool(std::int64_t offset, std::int64_t size, std::string* bytes)>;
+
+// The length of a file of file_size bytes whose parts `read` reads, each
+// as the reader asks for it; kNotAudio when a part cannot be read.
+AudioLength read_audio_length(AudioKind kind, std::int64_t file_size, const PartReader& read);
 
 }  // namespace reelcalc

@@ -1,6 +1,6 @@
 // The length of MPEG audio (MP3): the frame count of a Xing or Info frame,
 // else the frames counted one by one.
-#include "web/length_parts.h"
+#include "media/length_parts.h"
 
 namespace reelcalc {
 namespace length_parts {
@@ -73,19 +73,39 @@ std::int64_t next_frame(const Bytes& bytes, std::int64_t at, MpegFrame* frame, s
   return -1;
 }
 
-// The frame count of a Xing or Info header in the first frame (0 for none).
+// What a Xing or Info header in the first frame counts: its frames (0 for
+// none) and, in the LAME tag after it, the encoder's delay and padding.
 // Only a header that gives both the frames and the bytes counts, as the
 // audio library of reelcalc-list requires; a VBRI header does not, since
 // the decoder there counts such files' frames.
-std::int64_t xing_frames(const unsigned char* frame, const MpegFrame& header) {
+struct XingCount {
+  std::int64_t frames = 0;
+  std::int64_t delay = 0;
+  std::int64_t padding = 0;
+};
+
+XingCount xing_count(const unsigned char* frame, const MpegFrame& header) {
+  XingCount count;
   int side = header.version == 0 ? (header.mono ? 17 : 32) : (header.mono ? 9 : 17);
-  if (header.length < 4 + side + 16) return 0;
+  if (header.length < 4 + side + 16) return count;
   const unsigned char* xing = frame + 4 + side;
-  if (!named(xing, "Xing") && !named(xing, "Info")) return 0;
+  if (!named(xing, "Xing") && !named(xing, "Info")) return count;
   std::uint32_t flags = be32(xing + 4);
-  if ((flags & 3) != 3) return 0;
+  if ((flags & 3) != 3) return count;
   std::uint32_t frames = be32(xing + 8), size = be32(xing + 12);
-  return size > 0 ? frames : 0;
+  if (size == 0) return count;
+  count.frames = frames;
+  // The LAME tag follows the fields the flags name: frames, bytes, the
+  // table of contents, the quality. Its delay and padding are 12 bits each.
+  std::int64_t tag = 4 + side + 16 + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
+  if (header.length >= tag + 24) {
+    const unsigned char* lame = frame + tag;
+    if (named(lame, "LAME") || named(lame, "Lavf") || named(lame, "Lavc")) {
+      count.delay = std::int64_t{lame[21]} << 4 | lame[22] >> 4;
+      count.padding = std::int64_t{lame[22] & 0x0Fu} << 8 | lame[23];
+    }
+  }
+  return count;
 }
 
 bool is_tag_frame(const unsigned char* frame, const MpegFrame& header) {
@@ -102,15 +122,20 @@ bool is_tag_frame(const unsigned char* frame, const MpegFrame& header) {
 // Every frame a decoder plays: the frame that holds a Xing, Info or VBRI
 // header is none. A decoder that ignores a LAME tag's delay and padding
 // plays all of their samples, and one that honours them fewer, so the
-// frames alone give the longer length.
+// frames alone give the longer length; `played` the shorter.
 AudioLength mpeg_length(const Bytes& bytes) {
   MpegFrame first;
   std::int64_t start = next_frame(bytes, after_id3v2(bytes), &first, kPart);
   if (start < 0) return with_status(Status::kNoPlayingTime);
   const unsigned char* head = bytes.at(start, std::min(first.length, bytes.size() - start));
   if (first.length <= bytes.size() - start) {
-    if (std::int64_t frames = xing_frames(head, first))
-      return found(frames * first.samples, first.rate);
+    const XingCount xing = xing_count(head, first);
+    if (xing.frames > 0) {
+      AudioLength length = found(xing.frames * first.samples, first.rate);
+      const std::int64_t played = length.samples - xing.delay - xing.padding;
+      if (length.status == Status::kFound && played > 0) length.played = played;
+      return length;
+    }
   }
   // Counted one by one, past damaged bytes as a decoder finds its way.
   std::int64_t rest = bytes.size() - start;

@@ -1,12 +1,19 @@
-// How long a song plays, decided from what its file's headers and the
-// decoder library tell, as plain values: the rules that keep a planned side
-// from overrunning its tape. Nothing here touches the disk or a library.
+// How long a song plays, decided from what its file's headers tell, as
+// plain values: the rules that keep a planned side from overrunning its
+// tape, for reelcalc-list, the page and reelcalc-render alike. Nothing here
+// touches the disk or a library.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 namespace reelcalc {
+
+// The most samples any length read here may count: far above any song (a
+// month of samples at 384 kHz) and any sample rate, and small enough that
+// no sum or product a reader makes of counts and rates can overflow.
+constexpr std::int64_t kMostSamples = std::int64_t{1} << 40;
+constexpr std::int64_t kMostSampleRate = std::int64_t{1} << 20;
 
 // True when an MPEG file's frames must be counted one by one: unless both
 // TagLib and the decoder found the same frame count in its Xing or Info

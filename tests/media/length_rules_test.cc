@@ -1,6 +1,6 @@
 // The rules that pick a song's length from what its file tells, on plain
 // values; the files themselves are in audio_file_test.cc.
-#include "list/audio_length.h"
+#include "media/length_rules.h"
 
 #include <gtest/gtest.h>
 

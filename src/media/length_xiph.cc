@@ -2,7 +2,7 @@
 // Vorbis comments.
 #include <string_view>
 
-#include "web/length_parts.h"
+#include "media/length_parts.h"
 
 namespace reelcalc {
 namespace length_parts {
@@ -128,10 +128,15 @@ AudioLength ogg_length(const Bytes& bytes) {
   std::int64_t tail = std::min(bytes.size(), kLongestOggPage + 27);
   const unsigned char* end = bytes.at(bytes.size() - tail, tail);
   std::int64_t last_granule = -1;
+  bool chained = false;
   for (std::int64_t i = tail - 4; i >= 0; --i) {
     if (named(end + i, "OggS")) {
       OggPage last;
-      if (read_ogg_page(bytes, bytes.size() - tail + i, &last)) last_granule = last.granule;
+      const std::int64_t at = bytes.size() - tail + i;
+      if (read_ogg_page(bytes, at, &last)) {
+        last_granule = last.granule;
+        chained = le32(bytes.at(at + 14, 4)) != le32(bytes.at(14, 4));
+      }
       break;
     }
   }
@@ -154,6 +159,7 @@ AudioLength ogg_length(const Bytes& bytes) {
   } else {
     return with_status(Status::kNotReadHere);
   }
+  length.chained = chained;
   if (length.status == Status::kFound) {
     std::string tags = ogg_packet(bytes, 1, kMostTagBytes);
     if (tags.size() > tags_start) read_comments(std::string_view(tags).substr(tags_start), &length);

@@ -1,13 +1,13 @@
 // An M4A file's length from its sample tables, on boxes the test builds
 // (the fixtures are read in audio_file_test.cc).
-#include "list/mp4_length.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "media/audio_lengths.h"
 
 namespace reelcalc {
 namespace {
@@ -40,13 +40,26 @@ std::string track(const std::string& handler, std::uint32_t rate,
                          box("mdia", mdhd + hdlr + box("minf", box("smhd", "") + stbl)));
 }
 
+struct Mp4Length {
+  std::int64_t samples = 0;
+  std::int64_t rate = 0;
+};
+
+// The file's length as the media layer reads it, each part as it asks.
 bool length_of(const std::string& file, Mp4Length* length) {
-  auto read = [&](std::uint64_t offset, std::size_t size, std::string* bytes) {
-    if (offset > file.size() || size > file.size() - offset) return false;
+  auto read = [&](std::int64_t offset, std::int64_t size, std::string* bytes) {
+    if (offset < 0 || size < 0 || static_cast<std::uint64_t>(offset) > file.size() ||
+        static_cast<std::uint64_t>(size) > file.size() - offset)
+      return false;
     *bytes = file.substr(offset, size);
     return true;
   };
-  return read_mp4_length(read, file.size(), length);
+  const AudioLength found =
+      read_audio_length(AudioKind::kMp4, static_cast<std::int64_t>(file.size()), read);
+  if (found.status != AudioLength::Status::kFound) return false;
+  length->samples = found.samples;
+  length->rate = found.rate;
+  return true;
 }
 
 TEST(Mp4Length, TheSoundTracksSampleTable) {

@@ -1,24 +1,15 @@
 // Which reader reads a file, by its name, and the reading of its parts.
-#include "web/audio_lengths.h"
+#include "media/audio_lengths.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
 
-#include "web/length_parts.h"
+#include "media/length_parts.h"
+#include "text/ascii_text.h"
 
 namespace reelcalc {
-
-namespace {
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-}  // namespace
 
 AudioKind audio_kind_of(std::string_view name) {
   size_t slash = name.rfind('/');
@@ -83,6 +74,46 @@ AudioLength read_audio_length(AudioKind kind, const FileParts& file) {
   } catch (const FileEnds&) {
     return with_status(Status::kNotAudio);
   }
+}
+
+void add_file_part(FileParts* file, std::int64_t offset, std::string bytes) {
+  auto next = file->parts.lower_bound(offset);
+  if (next != file->parts.begin()) {
+    auto before = std::prev(next);
+    std::int64_t end = before->first + static_cast<std::int64_t>(before->second.size());
+    if (end >= offset) {
+      if (end < offset + static_cast<std::int64_t>(bytes.size()))
+        before->second.append(bytes, static_cast<std::size_t>(end - offset), std::string::npos);
+      offset = before->first;
+      bytes = std::move(before->second);
+      file->parts.erase(before);
+    }
+  }
+  for (next = file->parts.lower_bound(offset); next != file->parts.end();) {
+    std::int64_t end = offset + static_cast<std::int64_t>(bytes.size());
+    if (next->first > end) break;
+    std::int64_t next_end = next->first + static_cast<std::int64_t>(next->second.size());
+    if (next_end > end)
+      bytes.append(next->second, static_cast<std::size_t>(end - next->first), std::string::npos);
+    next = file->parts.erase(next);
+  }
+  file->parts[offset] = std::move(bytes);
+}
+
+AudioLength read_audio_length(AudioKind kind, std::int64_t file_size, const PartReader& read) {
+  FileParts file;
+  file.size = file_size;
+  // Each round reads a part not read before; a reader asks for a few.
+  for (int round = 0; round < 1000; ++round) {
+    AudioLength length = read_audio_length(kind, file);
+    if (length.status != AudioLength::Status::kNeedBytes) return length;
+    std::string bytes;
+    if (length.size <= 0 || !read(length.offset, length.size, &bytes) ||
+        static_cast<std::int64_t>(bytes.size()) != length.size)
+      break;
+    add_file_part(&file, length.offset, std::move(bytes));
+  }
+  return length_parts::with_status(AudioLength::Status::kNotAudio);
 }
 
 }  // namespace reelcalc

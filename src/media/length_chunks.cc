@@ -1,5 +1,5 @@
 // The lengths of files made of chunks: RIFF WAVE, AIFF and MP4.
-#include "web/length_parts.h"
+#include "media/length_parts.h"
 
 namespace reelcalc {
 namespace length_parts {
@@ -29,12 +29,15 @@ std::uint32_t wav_format(const std::string& fmt) {
 
 // PCM and floating-point samples are counted by the data's size; other
 // formats by their fact chunk. A chunk that runs past the end of the file
-// ends the reading, as a data chunk that does gives no length.
+// ends the reading, as a data chunk that does gives no length; where the
+// RIFF header's size agrees with that data chunk (no writer's stand-in for
+// a size it did not know), the file was cut short, and `played` says what
+// it should hold.
 AudioLength wav_length(const Bytes& bytes) {
   if (!bytes.fits(0, 12) || !named(bytes.at(0, 12), "RIFF") || !named(bytes.at(8, 4), "WAVE"))
     return with_status(Status::kNoPlayingTime);
   std::string format;
-  std::int64_t data_size = -1, fact_samples = 0;
+  std::int64_t data_size = -1, fact_samples = 0, cut_data_end = -1, cut_data_size = -1;
   auto by_size = [&] {
     return format.size() >= 16 && (wav_format(format) == 1 || wav_format(format) == 3);
   };
@@ -42,7 +45,13 @@ AudioLength wav_length(const Bytes& bytes) {
     const unsigned char* header = bytes.at(at, 8);
     if (!chunk_name_valid(header)) break;
     std::int64_t size = le32(header + 4);
-    if (!bytes.fits(at + 8, size)) break;
+    if (!bytes.fits(at + 8, size)) {
+      if (named(header, "data") && data_size < 0) {
+        cut_data_size = size;
+        cut_data_end = at + 8 + size;
+      }
+      break;
+    }
     std::int64_t padding = (size & 1) && bytes.fits(at + 8 + size, 1) ? 1 : 0;
     if (named(header, "fmt ") && format.empty()) {
       std::int64_t kept = std::min<std::int64_t>(size, 40);
@@ -55,9 +64,20 @@ AudioLength wav_length(const Bytes& bytes) {
     if (!format.empty() && data_size >= 0 && (by_size() || fact_samples > 0)) break;
     at += 8 + size + padding;
   }
-  if (format.size() < 16 || data_size <= 0) return with_status(Status::kNoPlayingTime);
+  if (format.size() < 16 || (data_size <= 0 && cut_data_size <= 0))
+    return with_status(Status::kNoPlayingTime);
   const unsigned char* f = reinterpret_cast<const unsigned char*>(format.data());
   std::int64_t channels = le16(f + 2), rate = le32(f + 4), bits = le16(f + 14);
+  if (data_size <= 0) {
+    AudioLength length = with_status(Status::kNoPlayingTime);
+    const std::int64_t riff_end = std::int64_t{le32(bytes.at(4, 4))} + 8;
+    if (by_size() && channels > 0 && bits > 0 && cut_data_size < 0xFFFFFFFF &&
+        riff_end < 0xFFFFFFFF + std::int64_t{8} && riff_end >= cut_data_end) {
+      length.played = cut_data_size / (channels * ((bits + 7) / 8));
+      length.rate = rate;
+    }
+    return length;
+  }
   if (!by_size()) return found(fact_samples, rate);
   if (channels <= 0 || bits <= 0) return with_status(Status::kNoPlayingTime);
   return found(data_size / (channels * ((bits + 7) / 8)), rate);
@@ -162,17 +182,19 @@ AudioLength mp4_length(const Bytes& bytes) {
     if (wide && mdhd.end - mdhd.body < 36) return with_status(Status::kNoPlayingTime);
     std::int64_t timescale = be32(m + (wide ? 20 : 12));
     std::int64_t duration =
-        wide ? static_cast<std::int64_t>(be64(m + 24) & (kMaxSamples - 1)) : be32(m + 16);
+        wide ? static_cast<std::int64_t>(be64(m + 24) & (kMostSamples - 1)) : be32(m + 16);
     // The sample tables: each entry a count of samples and their duration.
     std::int64_t samples = 0;
     if (find_box(bytes, mdia.body, mdia.end, "minf", &minf) &&
         find_box(bytes, minf.body, minf.end, "stbl", &stbl) &&
         find_box(bytes, stbl.body, stbl.end, "stts", &stts) && stts.end - stts.body >= 8) {
       const unsigned char* t = bytes.at(stts.body, stts.end - stts.body);
-      std::int64_t entries = std::min<std::int64_t>(be32(t + 4), (stts.end - stts.body - 8) / 8);
-      for (std::int64_t i = 0; i < entries && samples <= kMaxSamples; ++i) {
+      // A table that claims more entries than its box holds does not add up.
+      std::int64_t entries = be32(t + 4);
+      if (entries > (stts.end - stts.body - 8) / 8) return with_status(Status::kNoPlayingTime);
+      for (std::int64_t i = 0; i < entries && samples <= kMostSamples; ++i) {
         std::uint64_t run = std::uint64_t{be32(t + 8 + 8 * i)} * be32(t + 12 + 8 * i);
-        samples += static_cast<std::int64_t>(std::min<std::uint64_t>(run, kMaxSamples + 1));
+        samples += static_cast<std::int64_t>(std::min<std::uint64_t>(run, kMostSamples + 1));
       }
     }
     return found(samples > 0 ? samples : duration, timescale);

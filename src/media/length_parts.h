@@ -9,7 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "web/audio_lengths.h"
+#include "media/audio_lengths.h"
+#include "media/length_rules.h"
 
 namespace reelcalc {
 namespace length_parts {
@@ -26,9 +27,6 @@ struct FileEnds {};
 
 // A part asked for without a size of its own: most headers fit in it.
 constexpr std::int64_t kPart = 64 << 10;
-// Far above any song, and small enough that no sum the readers make can
-// overflow.
-constexpr std::int64_t kMaxSamples = std::int64_t{1} << 48;
 
 class Bytes {
  public:
@@ -73,12 +71,13 @@ inline bool named(const unsigned char* p, const char* name) {
 
 inline AudioLength found(std::int64_t samples, std::int64_t rate) {
   AudioLength length;
-  if (samples <= 0 || rate <= 0 || samples > kMaxSamples) {
+  if (samples <= 0 || rate <= 0 || samples > kMostSamples) {
     length.status = Status::kNoPlayingTime;
     return length;
   }
   length.status = Status::kFound;
   length.samples = samples;
+  length.played = samples;
   length.rate = rate;
   return length;
 }

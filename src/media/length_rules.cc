@@ -1,4 +1,4 @@
-#include "list/audio_length.h"
+#include "media/length_rules.h"
 
 #include <vector>
 
@@ -7,11 +7,6 @@
 namespace reelcalc {
 
 namespace {
-
-// Far above any song (a month of samples at 384 kHz) and any sample rate,
-// and small enough that no sum or product below can overflow.
-constexpr std::int64_t kMaxSamples = std::int64_t{1} << 40;
-constexpr std::int64_t kMaxRate = std::int64_t{1} << 20;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; }
 
@@ -31,8 +26,8 @@ bool hex_words(std::string_view text, std::vector<std::int64_t>* words) {
       if (digit < 0 || i - begin >= 16) return false;
       value = value * 16 + static_cast<std::uint64_t>(digit);
     }
-    words->push_back(value > static_cast<std::uint64_t>(kMaxSamples)
-                         ? kMaxSamples + 1
+    words->push_back(value > static_cast<std::uint64_t>(kMostSamples)
+                         ? kMostSamples + 1
                          : static_cast<std::int64_t>(value));
   }
   return true;
@@ -48,7 +43,7 @@ bool read_itunes_gapless(std::string_view text, ItunesGapless* gapless) {
   std::vector<std::int64_t> words;
   if (!hex_words(text, &words) || words.size() < 4) return false;
   for (size_t i = 1; i < 4; ++i) {
-    if (words[i] > kMaxSamples) return false;
+    if (words[i] > kMostSamples) return false;
   }
   gapless->delay = words[1];
   gapless->padding = words[2];
@@ -60,7 +55,7 @@ std::int64_t itunes_played_samples(std::string_view text, std::int64_t stream_ms
                                    std::int64_t rate) {
   ItunesGapless gapless;
   if (!read_itunes_gapless(text, &gapless) || gapless.samples <= 0 || rate <= 0 ||
-      rate > kMaxRate || stream_ms <= 0 || stream_ms > kMaxSamples)
+      rate > kMostSampleRate || stream_ms <= 0 || stream_ms > kMostSamples)
     return 0;
   // The stream's milliseconds are rounded down: it may hold up to one more.
   if ((gapless.delay + gapless.samples) * 1000 > (stream_ms + 1) * rate) return 0;
@@ -79,7 +74,7 @@ std::int64_t opus_pre_skip(std::string_view head) {
 
 std::int64_t ogg_played_samples(std::int64_t first_granule, std::int64_t last_granule,
                                 std::int64_t pre_skip) {
-  if (first_granule < 0 || last_granule <= 0 || last_granule > kMaxSamples || pre_skip < 0)
+  if (first_granule < 0 || last_granule <= 0 || last_granule > kMostSamples || pre_skip < 0)
     return 0;
   const std::int64_t samples = last_granule - first_granule - pre_skip;
   return samples > 0 ? samples : 0;

@@ -1,0 +1,80 @@
+// What the media layer reads from whole files' bytes beyond the length a
+// list gives: the samples a decoder that honours a LAME tag plays, what a
+// WAV file cut short should hold, and a chain of Ogg streams.
+#include "media/audio_lengths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace reelcalc {
+namespace {
+
+const std::string kTones = std::string(REELCALC_SOURCE_DIR) + "/tests/fixtures/render/";
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The file's length, its parts read as the reader asks for them.
+AudioLength length_of(const std::string& name, const std::string& file) {
+  auto read = [&](std::int64_t offset, std::int64_t size, std::string* bytes) {
+    if (offset < 0 || size < 0 || static_cast<std::size_t>(offset + size) > file.size())
+      return false;
+    *bytes = file.substr(offset, size);
+    return true;
+  };
+  return read_audio_length(audio_kind_of(name), static_cast<std::int64_t>(file.size()), read);
+}
+
+TEST(AudioLengths, WhatADecoderPlaysBesideWhatAListGives) {
+  const struct {
+    const char* file;
+    std::int64_t samples;  // listed: every frame
+    std::int64_t played;   // the LAME tag's delay and padding left out
+    std::int64_t rate;
+  } cases[] = {
+      {"tones/cbr-gapless.mp3", 21 * 576, 10500, 8000},
+      {"tones/vbr-gapless.mp3", 19 * 576, 9500, 8000},
+      {"tones/cbr-no-tag.mp3", 17 * 576, 17 * 576, 8000},
+      {"tones/tone.flac", 10007, 10007, 8000},
+      {"tones/tone.wav", 11111, 11111, 8000},
+      {"tones/tone.opus", 52800, 52800, 48000},
+      {"ogg/late-start.ogg", 11872, 11872, 8000},
+  };
+  for (const auto& c : cases) {
+    const AudioLength length = length_of(c.file, read_bytes(kTones + c.file));
+    ASSERT_EQ(length.status, AudioLength::Status::kFound) << c.file;
+    EXPECT_EQ(length.samples, c.samples) << c.file;
+    EXPECT_EQ(length.played, c.played) << c.file;
+    EXPECT_EQ(length.rate, c.rate) << c.file;
+    EXPECT_FALSE(length.chained) << c.file;
+  }
+}
+
+TEST(AudioLengths, AWavCutShortStatesWhatItHeld) {
+  const std::string wav = read_bytes(kTones + "tones/tone.wav");
+  AudioLength cut = length_of("a.wav", wav.substr(0, 44 + 2 * 8000));
+  EXPECT_EQ(cut.status, AudioLength::Status::kNoPlayingTime);
+  EXPECT_EQ(cut.played, 11111);
+  EXPECT_EQ(cut.rate, 8000);
+  // A writer that did not know the size: the RIFF header's does not agree.
+  std::string streamed = wav.substr(0, 44 + 2 * 8000);
+  streamed.replace(4, 4, std::string(4, '\xFF'));
+  cut = length_of("a.wav", streamed);
+  EXPECT_EQ(cut.status, AudioLength::Status::kNoPlayingTime);
+  EXPECT_EQ(cut.played, 0);
+}
+
+TEST(AudioLengths, AChainOfOggStreamsIsToldApart) {
+  const AudioLength chained = length_of("a.ogg", read_bytes(kTones + "ogg/chained.ogg"));
+  EXPECT_TRUE(chained.chained);
+}
+
+}  // namespace
+}  // namespace reelcalc
