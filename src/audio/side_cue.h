@@ -15,6 +15,13 @@ struct CueMark {
   std::int64_t start = 0;  // the song's first sample in the side
 };
 
+// The lead-in as a track's pregap (INDEX 00): from `start` to the track's
+// own start; by default the first track's, from the side's start.
+struct CuePregap {
+  std::size_t track = 0;  // from 0
+  std::int64_t start = 0;
+};
+
 // The CUE frame (1/75 s) a sample falls in: a mark never comes after the
 // song's first sample.
 std::int64_t cue_frame_of_sample(std::int64_t sample, std::int64_t rate);
@@ -24,8 +31,9 @@ std::int64_t cue_frame_of_sample(std::int64_t sample, std::int64_t rate);
 //   TITLE "Combination 1, side A"
 //   FILE "tape-1-A.flac" WAVE
 //     TRACK 01 AUDIO
+//       PERFORMER "Low Tide"     where the title is "Artist - Title"
 //       TITLE "Night Train"
-//       INDEX 00 00:00:00        where a lead-in comes before the first song
+//       INDEX 00 00:00:00        where a lead-in comes before the song
 //       INDEX 01 00:02:00
 // A double quote in a title, which the sheet cannot hold, is written as a
 // single one; control characters as blanks. A side holds at most 99 songs
@@ -33,7 +41,8 @@ std::int64_t cue_frame_of_sample(std::int64_t sample, std::int64_t rate);
 // no control character (cue_name_refusal in side_output.h), so that the
 // sheet names its file as it is.
 std::string side_cue_text(const std::string& file_name, const std::string& side_name,
-                          const std::vector<CueMark>& marks, std::int64_t rate);
+                          const std::vector<CueMark>& marks, std::int64_t rate,
+                          const CuePregap& pregap = CuePregap());
 
 // The most bytes a sheet of side_cue_text's holds: 99 tracks of titles as
 // long as a playlist line may be.

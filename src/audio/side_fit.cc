@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "audio/song_decoder.h"
 #include "media/audio_lengths.h"
@@ -54,6 +55,27 @@ std::int64_t stated_file_samples(const std::string& path, std::int64_t* rate) {
   return length.played;
 }
 
+// The parts around the songs a side has: "the tone and the lead-out".
+std::vector<const char*> parts_of(const SideParts& parts) {
+  std::vector<const char*> names;
+  if (parts.tone_ms > 0) names.push_back("the tone");
+  if (parts.lead_in_ms > 0) names.push_back("the lead-in");
+  if (parts.lead_out_ms > 0) names.push_back("the lead-out");
+  return names;
+}
+
+std::size_t parts_count(const SideParts& parts) { return parts_of(parts).size(); }
+
+std::string part_names(const SideParts& parts) {
+  const std::vector<const char*> names = parts_of(parts);
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
 std::string song_name(std::size_t index, const SideSong& song) {
   std::string text = "song ";
   append_decimal(text, static_cast<std::int64_t>(index + 1));
@@ -80,39 +102,51 @@ SongLength song_length_before_decoding(const SideSong& song, std::int64_t rate) 
   return length;
 }
 
+std::string past_window_refusal(const std::vector<SideSong>& songs,
+                                const std::vector<std::int64_t>& song_samples,
+                                const SideParts& parts, std::int64_t samples,
+                                std::int64_t max_seconds, std::int64_t rate) {
+  const int shown_rate = static_cast<int>(rate);
+  std::string text = "the side plays " + sample_time_text(samples, shown_rate) + ", past its " +
+                     format_total_time(max_seconds) + " by " +
+                     sample_time_text(samples - max_seconds * rate, shown_rate);
+  std::string longer;
+  for (std::size_t i = 0; i < songs.size() && i < song_samples.size(); ++i) {
+    if (song_samples[i] <= songs[i].listed_seconds * rate) continue;
+    longer += longer.empty() ? "" : "; ";
+    longer += song_name(i, songs[i]) + " plays " + sample_time_text(song_samples[i], shown_rate) +
+              ", listed as " + format_total_time(songs[i].listed_seconds);
+  }
+  if (!longer.empty()) return text + ": longer than listed: " + longer;
+  const std::string names = part_names(parts);
+  if (!names.empty())
+    text += ": " + names + (parts_count(parts) == 1 ? " takes" : " take") + " it past the window";
+  return text;
+}
+
 std::string side_fit_refusal(const std::vector<SideSong>& songs,
                              const std::vector<SongLength>& lengths, std::int64_t gap_seconds,
-                             std::int64_t fixed_samples, std::int64_t max_seconds,
-                             std::int64_t rate, int bits, SideFormat format) {
-  const int shown_rate = static_cast<int>(rate);
-  std::int64_t least = fixed_samples;
+                             const SideParts& parts, std::int64_t max_seconds, std::int64_t rate,
+                             int bits, SideFormat format) {
+  std::int64_t least = side_parts_samples(parts, rate);
   if (songs.size() > 1) least += gap_seconds * rate * static_cast<std::int64_t>(songs.size() - 1);
   bool exact = true;
+  std::vector<std::int64_t> song_samples;
   for (const SongLength& length : lengths) {
     least += length.samples;
     exact = exact && length.exact;
+    song_samples.push_back(length.samples);
   }
   // A sample a song of room for the rounding of a stated length: a side at
   // its window's very edge is left to the exact check.
   const std::int64_t room = exact ? static_cast<std::int64_t>(songs.size()) : 0;
   if (least > max_seconds * rate + room) {
-    if (!exact)
-      return "the side plays at least " + sample_time_text(least, shown_rate) +
-             " (its songs as listed, the pauses and the lead-in), past its " +
-             format_total_time(max_seconds);
-    std::string text = "the side plays " + sample_time_text(least, shown_rate) + ", past its " +
-                       format_total_time(max_seconds);
-    std::string longer;
-    for (std::size_t i = 0; i < songs.size(); ++i) {
-      if (lengths[i].samples <= songs[i].listed_seconds * rate) continue;
-      longer += longer.empty() ? "" : "; ";
-      longer += song_name(i, songs[i]) + " plays " +
-                sample_time_text(lengths[i].samples, shown_rate) + ", listed as " +
-                format_total_time(songs[i].listed_seconds);
-    }
-    if (!longer.empty()) return text + ": longer than listed: " + longer;
-    if (fixed_samples > 0) return text + ": the lead-in takes it past the window";
-    return text;
+    if (exact) return past_window_refusal(songs, song_samples, parts, least, max_seconds, rate);
+    const std::string names = part_names(parts);
+    return "the side plays at least " + sample_time_text(least, static_cast<int>(rate)) +
+           " (its songs as listed" +
+           (names.empty() ? " and the pauses" : ", the pauses, " + names) + "), past its " +
+           format_total_time(max_seconds);
   }
   const std::uint64_t bytes =
       static_cast<std::uint64_t>(least) * 2 * static_cast<unsigned>(bits / 8);

@@ -13,6 +13,7 @@
 
 #include "audio/side_cue.h"
 #include "audio/side_fit.h"
+#include "audio/side_layout.h"
 #include "audio/side_output.h"
 #include "audio/side_render.h"
 #include "port/folder_view.h"
@@ -115,6 +116,20 @@ bool check_readable(const std::string& path, FileInfo* identity, std::string* er
   return true;
 }
 
+// The folder -o names is there and is a folder.
+bool check_output_folder(const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) {
+    complain(folder + ": " + std::strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    complain(folder + ": not a folder");
+    return false;
+  }
+  return true;
+}
+
 std::string lower(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -154,6 +169,14 @@ std::string peak_text(std::int32_t peak, int bits) {
   std::snprintf(text, sizeof text, "%.1f dBFS",
                 20.0 * std::log10(peak / static_cast<double>(std::int64_t{1} << (bits - 1))));
   return text;
+}
+
+// The side's file: beside its playlist, in the folder -o names, or the
+// file -o names.
+std::string side_output_name(const std::string& playlist, const RenderOptions& options) {
+  if (output_is_folder(options))
+    return *options.output + base_name(without_extension(playlist)) + ".flac";
+  return options.output ? *options.output : without_extension(playlist) + ".flac";
 }
 
 // One side: its playlist read, its songs found, its files checked, and
@@ -205,9 +228,25 @@ bool read_side(const std::string& playlist, const RenderOptions& options, Side* 
     inputs->add(identity);
     side->songs.push_back(std::move(song));
   }
-  side->output = options.output ? *options.output : without_extension(playlist) + ".flac";
+  side->output = side_output_name(playlist, options);
   side->cue = without_extension(side->output) + ".cue";
   return true;
+}
+
+RenderSettings side_settings(const Side& side, const RenderOptions& options) {
+  RenderSettings settings;
+  settings.rate = options.rate;
+  settings.bits = options.bits;
+  settings.parts.lead_in_ms = options.lead_in_ms;
+  settings.parts.tone_ms = options.tone_ms;
+  settings.parts.tone_hz = options.tone_hz;
+  settings.parts.tone_level_db = options.tone_level;
+  settings.parts.lead_out_ms = options.lead_out_ms;
+  settings.loudness = options.loudness;
+  settings.peak = options.peak;
+  settings.title = side.plan.name;
+  settings.encoder = std::string("reelcalc-render ") + REELCALC_VERSION;
+  return settings;
 }
 
 // The side's outputs checked against every input of the run, and its fit
@@ -235,13 +274,12 @@ bool check_side(const RenderOptions& options, const InputFiles& inputs, Side* si
     complain(shown(*refused) + ": will not write it: " + refusal);
     return false;
   }
-  // The side's own samples besides its songs and pauses.
-  const std::int64_t fixed = options.lead_in_ms * options.rate / 1000;
   std::vector<SongLength> lengths;
   for (const SideSong& song : side->songs)
     lengths.push_back(song_length_before_decoding(song, options.rate));
-  refusal = side_fit_refusal(side->songs, lengths, side->plan.gap, fixed, side->plan.MaxTime,
-                             options.rate, options.bits, side->format);
+  refusal =
+      side_fit_refusal(side->songs, lengths, side->plan.gap, side_settings(*side, options).parts,
+                       side->plan.MaxTime, options.rate, options.bits, side->format);
   if (!refusal.empty()) {
     complain(shown(side->playlist) + ": " + refusal + "; nothing written");
     return false;
@@ -313,6 +351,15 @@ class ProgressLine {
   std::chrono::steady_clock::time_point last_;
 };
 
+// The cue sheet's marks: the tone as a track of its own, then each song.
+std::vector<CueMark> side_marks(const Side& side, const SideRendered& rendered) {
+  std::vector<CueMark> marks;
+  if (rendered.tone_samples > 0) marks.push_back(CueMark{"Level tone", 0});
+  for (std::size_t i = 0; i < rendered.songs.size(); ++i)
+    marks.push_back(CueMark{side.songs[i].title, rendered.songs[i].start});
+  return marks;
+}
+
 // How a side's render ended: written, failed, or failed with standard
 // output, which ends the run (quietly where its reader is gone).
 enum class Rendered { kWritten, kFailed, kRunEnds };
@@ -327,11 +374,7 @@ Rendered render_one(const Side& side, const RenderOptions& options) {
     complain(shown(side.output) + ": " + error);
     return Rendered::kFailed;
   }
-  RenderSettings settings;
-  settings.rate = options.rate;
-  settings.bits = options.bits;
-  settings.lead_in_ms = options.lead_in_ms;
-  settings.loudness = options.loudness;
+  const RenderSettings settings = side_settings(side, options);
   const std::string name = printable_for_terminal(shown(side.output));
   ProgressLine progress(name, options.rate, side.songs.size());
   std::size_t current = 0;
@@ -345,20 +388,14 @@ Rendered render_one(const Side& side, const RenderOptions& options) {
   events.progress = [&](std::int64_t written) { progress.show(current, written); };
   events.song_written = [&](std::size_t i, const SongRendered& song) {
     current = i;
-    if (options.loudness) {
+    if (options.loudness || song.held != GainHeld::kNo) {
       progress.clear();
       std::string line = name + ": song ";
       append_decimal(line, static_cast<std::int64_t>(i + 1));
-      line += ", " + printable_for_terminal(shown(side.songs[i].title)) + ": ";
-      if (std::isfinite(song.loudness)) {
-        char measured[32];
-        std::snprintf(measured, sizeof measured, "%.1f LUFS", song.loudness);
-        line += measured;
-      } else {
-        line += "silent";
-      }
-      line += ", gain " + decibels(song.gain_db) + " dB\n";
-      say_out(line);
+      say_out(line + ", " + printable_for_terminal(shown(side.songs[i].title)) + ": " +
+              song_gain_text(song.measured, song.loudness, song.sample_peak, song.gain_db,
+                             song.held, song.reached) +
+              "\n");
     }
     progress.show(i, song.start);
   };
@@ -370,12 +407,13 @@ Rendered render_one(const Side& side, const RenderOptions& options) {
     complain(shown(side.playlist) + ": " + error + "; nothing written");
     return Rendered::kFailed;
   }
-  std::vector<CueMark> marks;
-  for (std::size_t i = 0; i < rendered.songs.size(); ++i)
-    marks.push_back(CueMark{side.songs[i].title, rendered.songs[i].start});
+  const std::vector<CueMark> marks = side_marks(side, rendered);
+  // The lead-in is the first song's pregap, after the tone.
+  const CuePregap pregap{rendered.tone_samples > 0 ? 1u : 0u,
+                         static_cast<std::int64_t>(rendered.tone_samples)};
   // Both files on the disk before either takes its name: a failure here
   // leaves the user's files as they were.
-  if (!cue.write(side_cue_text(base_name(side.output), side.plan.name, marks, options.rate),
+  if (!cue.write(side_cue_text(base_name(side.output), side.plan.name, marks, options.rate, pregap),
                  &error) ||
       !audio.flush(&error) || !cue.flush(&error)) {
     complain(shown(side.output) + ": " + error + "; nothing written");
@@ -389,7 +427,11 @@ Rendered render_one(const Side& side, const RenderOptions& options) {
   summary += " samples at ";
   append_decimal(summary, static_cast<std::int64_t>(options.rate));
   summary += " Hz) of " + format_total_time(side.plan.MaxTime) + ", peak " +
-             peak_text(rendered.peak, options.bits) + "\n";
+             peak_text(rendered.peak, options.bits);
+  if (rendered.side_gain_db)
+    summary += ", side gain " + decibels(*rendered.side_gain_db) + " dB to " +
+               decibels(*options.peak) + " dBTP";
+  summary += ", " + tape_left_text(rendered.samples, rendered.max_samples, options.rate) + "\n";
   // Said before the files take their names, so that a run whose output
   // fails (a full disk, a closed pipe) changes nothing.
   say_out(summary);
@@ -441,7 +483,7 @@ int run_reelcalc_render(const std::vector<std::string>& args) {
     complain("no playlist given (reelcalc-render --help shows the options)");
     return 1;
   }
-  if (options.output && options.playlists.size() > 1) {
+  if (options.output && !output_is_folder(options) && options.playlists.size() > 1) {
     complain(
         "-o names the file of one playlist only; without it, each side's file stands "
         "beside its playlist");
@@ -452,6 +494,7 @@ int run_reelcalc_render(const std::vector<std::string>& args) {
              "; nothing written");
     return 1;
   }
+  if (output_is_folder(options) && !check_output_folder(*options.output)) return 1;
   remove_pending_files_on_signals();
   // Every side is checked before the first is rendered: no output may be
   // any input of the run (a playlist or a song of any side), and no two

@@ -73,33 +73,45 @@ TEST(SideFit, Refusals) {
   const auto flac = SideFormat::kFlac, wav = SideFormat::kWav;
   const std::vector<SideSong> two = {listed(2), listed(2)};
   const SongLength bound{8000, false}, tone{11111, true}, flac_tone{10007, true};
+  SideParts lead_in;
+  lead_in.lead_in_ms = 500;
+  SideParts all = lead_in;
+  all.tone_ms = 1000;
+  all.lead_out_ms = 1000;
   // A pause of a year in a window of 0:12.
-  EXPECT_EQ(side_fit_refusal(two, {bound, bound}, 366 * 24 * 3600, 0, 12, 8000, 16, flac),
-            "the side plays at least 527040:02.000 (its songs as listed, the pauses and the "
-            "lead-in), past its 0:12");
+  EXPECT_EQ(side_fit_refusal(two, {bound, bound}, 366 * 24 * 3600, {}, 12, 8000, 16, flac),
+            "the side plays at least 527040:02.000 (its songs as listed and the pauses), past its "
+            "0:12");
+  EXPECT_EQ(side_fit_refusal(two, {bound, bound}, 0, all, 2, 8000, 16, flac),
+            "the side plays at least 0:04.500 (its songs as listed, the pauses, the tone, the "
+            "lead-in and the lead-out), past its 0:02");
   // Known exactly: as the refusal after decoding reads, naming the songs
   // longer than listed, or the lead-in; at the window's edge, a sample a
   // song of room.
   const std::vector<SideSong> short_listed = {listed(1), listed(1)};
-  EXPECT_EQ(side_fit_refusal(short_listed, {tone, flac_tone}, 1, 0, 3, 8000, 16, flac),
-            "the side plays 0:03.640, past its 0:03: longer than listed: song 1, Song plays "
-            "0:01.389, listed as 0:01; song 2, Song plays 0:01.251, listed as 0:01");
-  EXPECT_EQ(side_fit_refusal(two, {tone, flac_tone}, 1, 4000, 4, 8000, 16, flac),
-            "the side plays 0:04.140, past its 0:04: the lead-in takes it past the window");
+  EXPECT_EQ(
+      side_fit_refusal(short_listed, {tone, flac_tone}, 1, {}, 3, 8000, 16, flac),
+      "the side plays 0:03.640, past its 0:03 by 0:00.640: longer than listed: song 1, Song plays "
+      "0:01.389, listed as 0:01; song 2, Song plays 0:01.251, listed as 0:01");
+  EXPECT_EQ(side_fit_refusal(two, {tone, flac_tone}, 1, lead_in, 4, 8000, 16, flac),
+            "the side plays 0:04.140, past its 0:04 by 0:00.140: the lead-in takes it past the "
+            "window");
   const SongLength edge{8000 * 4 - 11111 + 2, true};
-  EXPECT_EQ(side_fit_refusal(two, {tone, edge}, 0, 0, 4, 8000, 16, flac), "");
+  EXPECT_EQ(side_fit_refusal(two, {tone, edge}, 0, {}, 4, 8000, 16, flac), "");
   // Listed longer than they may play: left to the exact check.
-  EXPECT_EQ(side_fit_refusal({listed(7), listed(6)}, {{6 * 8000, false}, {5 * 8000, false}}, 0, 0,
+  EXPECT_EQ(side_fit_refusal({listed(7), listed(6)}, {{6 * 8000, false}, {5 * 8000, false}}, 0, {},
                              11, 8000, 16, flac),
             "");
   // A WAV file holds 4 GiB: an hour at 384 kHz and 24 bits does not fit
   // it; at 16 bits and 44.1 kHz, six hours do.
-  EXPECT_EQ(side_fit_refusal({listed(3601)}, {{3600 * 384000, false}}, 0, 0, 3600, 384000, 24, wav),
-            "the side takes at least 7.7 GiB at 384000 Hz and 24 bits, past the 4 GiB a WAV file "
-            "holds (a FLAC file holds it)");
   EXPECT_EQ(
-      side_fit_refusal({listed(3601)}, {{3600 * 384000, false}}, 0, 0, 3600, 384000, 24, flac), "");
-  EXPECT_EQ(side_fit_refusal({listed(6 * 3600)}, {{6 * 3600 * 44100, true}}, 0, 0, 6 * 3600, 44100,
+      side_fit_refusal({listed(3601)}, {{3600 * 384000, false}}, 0, {}, 3600, 384000, 24, wav),
+      "the side takes at least 7.7 GiB at 384000 Hz and 24 bits, past the 4 GiB a WAV file "
+      "holds (a FLAC file holds it)");
+  EXPECT_EQ(
+      side_fit_refusal({listed(3601)}, {{3600 * 384000, false}}, 0, {}, 3600, 384000, 24, flac),
+      "");
+  EXPECT_EQ(side_fit_refusal({listed(6 * 3600)}, {{6 * 3600 * 44100, true}}, 0, {}, 6 * 3600, 44100,
                              16, wav),
             "");
 }

@@ -135,12 +135,12 @@ TEST_F(Outputs, TwoNamesOfOneFolder) {
 // one title longer than the side's audio) leaves the user's earlier file
 // of the output's name as it was.
 TEST_F(Outputs, FailedCueSheetKeepsTheFileItWouldReplace) {
-  dir_.write("p.m3u8", side_playlist("0:05", {{2, std::string(100000, 'x'), "tone.wav"}}));
+  dir_.write("p.m3u8", side_playlist("0:05", {{2, std::string(300000, 'x'), "tone.wav"}}));
   dir_.write("p.wav", "the user's own file");
   before_ = names_in(dir_.path());
   RunResult result = run_guarded(dir_.path(), {"--rate=8000", "-o", "p.wav", "p.m3u8"}, [] {
     ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {60000, 60000};
+    struct rlimit limit = {150000, 150000};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   });
   expect_refused(result, "p.wav: File too large; nothing written");
@@ -194,11 +194,14 @@ TEST_F(Outputs, RefusedBeforeTheWork) {
   dir_.write("c120.m3u8", side_playlist("60:00", long_songs));
   before_ = names_in(dir_.path());
   expect_refused(run_guarded(dir_.path(), {"year.m3u8"}),
-                 "year.m3u8: the side plays 527040:02.778, past its 0:12; nothing written\n");
-  expect_refused(run_guarded(dir_.path(), {"short.m3u8"}),
-                 "short.m3u8: the side plays 0:02.640, past its 0:02: longer than listed: song 1, "
-                 "tone plays 0:01.389, listed as 0:01; song 2, Flac Tone plays 0:01.251, listed "
-                 "as 0:01; nothing written\n");
+                 "year.m3u8: the side plays 527040:02.778, past its 0:12 by 527039:50.778; nothing "
+                 "written\n");
+  expect_refused(
+      run_guarded(dir_.path(), {"short.m3u8"}),
+      "short.m3u8: the side plays 0:02.640, past its 0:02 by 0:00.640: longer than listed: "
+      "song 1, "
+      "tone plays 0:01.389, listed as 0:01; song 2, Flac Tone plays 0:01.251, listed "
+      "as 0:01; nothing written\n");
   expect_refused(
       run_guarded(dir_.path(), {"--rate=384000", "--bits=24", "-o", "c120.wav", "c120.m3u8"}),
       "c120.m3u8: the side takes at least 7.7 GiB at 384000 Hz and 24 bits, past the 4 GiB a "

@@ -112,7 +112,8 @@ TEST(SavedList, CarriesItsSourcesWhenEverySongHasAPathAndReadsBack) {
   // A song typed in has no file: the others keep their sources, and read
   // back, each is named by its number; the typed one by none.
   std::string typed = list_with_sources(0, window, songs_with({"one.mp3", "", "three.ogg"}));
-  EXPECT_NE(typed.find("\n\n" + std::string(kSourcesHeaderFromListFolder) + "\n1\tfile\tone.mp3\t"),
+  EXPECT_NE(typed.find("\n\n" + std::string(kSourcesHeaderWithAlbumsFromListFolder) +
+                       "\n1\tfile\tone.mp3\t"),
             std::string::npos)
       << typed;
   EXPECT_NE(typed.find("\n3\tfile\tthree.ogg\t"), std::string::npos) << typed;
