@@ -10,7 +10,6 @@
 #include "media/length_rules.h"
 #include "media/sample_counts.h"
 #include "media/song_check.h"
-#include "text/side_plan.h"
 
 namespace reelcalc {
 

@@ -1,6 +1,7 @@
 // The rules of a recorded side, for the page's Record view: the same
-// functions reelcalc-render renders a side by (text/side_plan.h), so that
-// the page's samples, its fit check and its refusals are the program's.
+// functions reelcalc-render renders a side by (audio/side_fit, audio/side_layout,
+// text/side_plan, media/sample_counts), so that the page's samples, its fit check
+// and its refusals are the program's.
 // Each answer is read from the buffer rc_record_answer() points at, which
 // stays valid until the next call here; the layout of each is written
 // beside its function.
@@ -10,10 +11,14 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/loudness.h"
 #include "audio/sample_shaper.h"
+#include "audio/side_fit.h"
+#include "audio/side_layout.h"
+#include "media/audio_lengths.h"
 #include "media/sample_counts.h"
 #include "text/side_plan.h"
 
@@ -87,30 +92,113 @@ EMSCRIPTEN_KEEPALIVE void rc_sample_time_text(double samples, double rate) {
 // 64-bit floats, the song count as a 32-bit number, and each song's listed
 // seconds and samples (at the side's rate) as floats and its title as
 // bytes. The answer: the lead-in's samples, the side's samples and each
-// song's start (floats), then the refusal (bytes, empty when it fits).
+// song's start (floats), then the refusal of a side past its window, as
+// reelcalc-render words it (bytes, empty when it fits).
 EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
   Fields in(blob, size);
   const std::int64_t rate = in.i64();
   const std::int64_t gap = in.i64();
   const std::int64_t max_seconds = in.i64();
-  const std::int64_t lead_in = reelcalc::lead_in_samples(in.i64(), rate);
-  std::vector<reelcalc::FitSong> songs(in.u32());
-  for (reelcalc::FitSong& song : songs) {
+  reelcalc::SideParts parts;
+  parts.lead_in_ms = in.i64();
+  std::vector<reelcalc::SideSong> songs(in.u32());
+  std::vector<std::int64_t> samples;
+  for (reelcalc::SideSong& song : songs) {
     song.listed_seconds = in.i64();
-    song.samples = in.i64();
+    samples.push_back(in.i64());
     song.title = in.bytes();
   }
-  const std::int64_t total = reelcalc::side_samples(songs, gap, lead_in, rate);
+  const std::int64_t lead_in = reelcalc::samples_of_ms(parts.lead_in_ms, rate);
   answer.clear();
   put_f64(static_cast<double>(lead_in));
-  put_f64(static_cast<double>(total));
-  std::int64_t at = lead_in;
+  std::vector<double> starts;
+  std::int64_t at = reelcalc::side_parts_samples(parts, rate);
   for (std::size_t i = 0; i < songs.size(); ++i) {
     if (i > 0) at += gap * rate;
-    put_f64(static_cast<double>(at));
-    at += songs[i].samples;
+    starts.push_back(static_cast<double>(at));
+    at += samples[i];
   }
-  put_bytes(reelcalc::side_fit_problem(songs, total, max_seconds, lead_in, static_cast<int>(rate)));
+  put_f64(static_cast<double>(at));
+  for (double start : starts) put_f64(start);
+  put_bytes(at > max_seconds * rate
+                ? reelcalc::past_window_refusal(songs, samples, parts, at, max_seconds, rate)
+                : std::string());
+}
+
+// A song's length as reelcalc-render's fit check before the work takes it
+// from its file's headers, over the parts of the file the page has read
+// (each an offset as a 64-bit float, a size as a 32-bit number, and the
+// bytes). The answer, floats: 0 with the samples the file plays as its
+// headers state them (-1 where they state none, as for MP4, whose decoder
+// works out its priming as it opens it, or a chain of Ogg streams) and
+// their rate; 1 with the offset and size of the part to read next; 2 for
+// a file whose length is not read so.
+EMSCRIPTEN_KEEPALIVE void rc_record_length(const char* name, int name_size, double file_size,
+                                           const char* parts, int parts_size) {
+  reelcalc::FileParts file;
+  file.size = static_cast<std::int64_t>(file_size);
+  for (const char* p = parts; parts + parts_size - p >= 12;) {
+    double offset;
+    std::uint32_t size;
+    std::memcpy(&offset, p, 8);
+    std::memcpy(&size, p + 8, 4);
+    p += 12;
+    size = static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(size, parts + parts_size - p));
+    reelcalc::add_file_part(&file, static_cast<std::int64_t>(offset), std::string(p, size));
+    p += size;
+  }
+  const reelcalc::AudioKind kind = reelcalc::audio_kind_of(std::string_view(name, name_size));
+  answer.clear();
+  if (kind == reelcalc::AudioKind::kNone || kind == reelcalc::AudioKind::kOther ||
+      kind == reelcalc::AudioKind::kMp4) {
+    put_f64(2);
+    return;
+  }
+  const reelcalc::AudioLength length = reelcalc::read_audio_length(kind, file);
+  if (length.status == reelcalc::AudioLength::Status::kNeedBytes) {
+    put_f64(1);
+    put_f64(static_cast<double>(length.offset));
+    put_f64(static_cast<double>(length.size));
+    return;
+  }
+  const bool stated =
+      length.status == reelcalc::AudioLength::Status::kFound && !length.chained && length.rate > 0;
+  put_f64(0);
+  put_f64(stated ? static_cast<double>(length.played) : -1);
+  put_f64(stated ? static_cast<double>(length.rate) : 0);
+}
+
+// reelcalc-render's fit check before the work, for a side at rate: the
+// blob as rc_side_plan's, but each song's samples those its file's
+// headers state (-1 for none) followed by their rate. The answer: the
+// refusal (bytes), empty where the side is left to the exact check after
+// its decoding.
+EMSCRIPTEN_KEEPALIVE void rc_side_fit_before(const char* blob, int size) {
+  Fields in(blob, size);
+  const std::int64_t rate = in.i64();
+  const std::int64_t gap = in.i64();
+  const std::int64_t max_seconds = in.i64();
+  reelcalc::SideParts parts;
+  parts.lead_in_ms = in.i64();
+  std::vector<reelcalc::SideSong> songs(in.u32());
+  std::vector<reelcalc::SongLength> lengths;
+  for (reelcalc::SideSong& song : songs) {
+    song.listed_seconds = in.i64();
+    const std::int64_t stated = in.i64();
+    const std::int64_t stated_rate = in.i64();
+    song.title = in.bytes();
+    reelcalc::SongLength length;
+    if (stated >= 0 && stated_rate > 0) {
+      length.samples = reelcalc::samples_at_rate(stated, stated_rate, rate);
+      length.exact = true;
+    } else if (song.listed_seconds > 1) {
+      length.samples = (song.listed_seconds - 1) * rate;
+    }
+    lengths.push_back(length);
+  }
+  answer.clear();
+  put_bytes(reelcalc::side_fit_refusal(songs, lengths, gap, parts, max_seconds, rate, 16,
+                                       reelcalc::SideFormat::kWav));
 }
 
 // A loudness meter at rate (libebur128, as reelcalc-render measures a

@@ -249,7 +249,10 @@ test('a side downloaded as WAV has reelcalc-render\'s length to the sample and i
     // A song whose time was edited shorter than its audio takes the side past
     // its window: refused, as the program refuses it.
     const refused = await page.evaluate(() => window.reelcalc.renderSide(1, 'A', { rate: 8000, leadIn: 30 }).then(() => 'made', (e) => e.message));
-    assert.match(refused, /^The side plays .*, past its .*: the lead-in takes it past the window\.$/);
+    // The side holds an M4A file, whose length its headers do not state as
+    // played: refused before the work, at the least it plays, as the
+    // program refuses it.
+    assert.match(refused, /^The side plays at least [\d:.]+ \(its songs as listed, the pauses, the lead-in\), past its 0:41\.$/);
     assert.deepStrictEqual(page.errors, []);
     await page.close();
   } finally {
@@ -572,13 +575,15 @@ test('the page refuses the sides reelcalc-render refuses, to the text: an hour a
       ['a song longer than listed', async () => {
         // tone.flac plays 1.25 s: listed as 0:01, the side's window ends
         // where its listed times do.
+        // The M4A file left out: every other file states what it plays.
         const page = await pageWithPlan();
-        const n = FILES.indexOf('tone.flac') + 1;
+        await page.click('[aria-label="Remove song ' + (FILES.indexOf('itunes-gapless.m4a') + 1) + '"]');
+        const n = FILES.indexOf('tone.flac');
         await page.fill('#song-table tbody tr:nth-child(' + n + ') td.time input', '0:01');
         await page.press('#song-table tbody tr:nth-child(' + n + ') td.time input', 'Tab');
         const caption = await page.textContent('#song-caption');
         const [m, sec] = caption.match(/(\d+):(\d\d) in all/).slice(1).map(Number);
-        const total = m * 60 + sec + FILES.length - 1;
+        const total = m * 60 + sec + FILES.length - 2;
         await page.fill('#min-time', String(total));
         await page.fill('#max-time', String(total));
         await replan(page);
@@ -602,7 +607,7 @@ test('the page refuses the sides reelcalc-render refuses, to the text: an hour a
     for (const [what, open, leadIn, rate] of cases) {
       const page = await open();
       const theirs = await programRefusal(page, folder, ['--rate=' + rate, '--lead-in=' + leadIn]);
-      assert.match(theirs, what === 'a song longer than listed' ? /^The side plays .*: longer than listed: song 6, Flac Tone plays 0:01.251, listed as 0:01\.$/ : /^The side plays /, what);
+      assert.match(theirs, what === 'a song longer than listed' ? /^The side plays [\d:.]+, past its 0:\d\d by [\d:.]+: longer than listed: song 5, Flac Tone plays 0:01.251, listed as 0:01\.$/ : /^The side plays /, what);
       const ours = await page.evaluate((o) => window.reelcalc.renderSide(1, 'A', o).then(() => 'made', (e) => e.message), { rate, leadIn });
       assert.strictEqual(ours, theirs, what + ': the hook');
       // The buttons say so before a click, at the WAV file's rate, once the

@@ -120,12 +120,12 @@ test('a side\'s samples by reelcalc-render\'s rules, from the module: rates to t
   assert.deepStrictEqual({ starts: layout.starts, total: layout.total }, { starts: [50, 170, 390], total: 690 });
   const side = (gap) => ({ gap, maxTime: 10, songs: [{ title: 'One', seconds: 4 }, { title: 'Two', seconds: 3 }] });
   assert.strictEqual(sidePlan(side(0), [40, 31], 10, 0).problem, null);
-  assert.strictEqual(sidePlan(side(3), [40, 31], 10, 0).problem, 'The side plays 0:10.100, past its 0:10: longer than listed: song 2, Two plays 0:03.100, listed as 0:03.');
-  assert.strictEqual(sidePlan(side(1), [40, 30], 10, 2.1).problem, 'The side plays 0:10.100, past its 0:10: the lead-in takes it past the window.');
+  assert.strictEqual(sidePlan(side(3), [40, 31], 10, 0).problem, 'The side plays 0:10.100, past its 0:10 by 0:00.100: longer than listed: song 2, Two plays 0:03.100, listed as 0:03.');
+  assert.strictEqual(sidePlan(side(1), [40, 30], 10, 2.1).problem, 'The side plays 0:10.100, past its 0:10 by 0:00.100: the lead-in takes it past the window.');
   assert.strictEqual(sampleTimeText(44101, 44100), '0:01.001');
   // Past an hour, minutes as the program counts them.
   const hour = { gap: 0, maxTime: 3600, songs: [{ title: 'Long', seconds: 3600 }] };
-  assert.strictEqual(sidePlan(hour, [3600 * 8000], 8000, 1).problem, 'The side plays 60:01.000, past its 60:00: the lead-in takes it past the window.');
+  assert.strictEqual(sidePlan(hour, [3600 * 8000], 8000, 1).problem, 'The side plays 60:01.000, past its 60:00 by 0:01.000: the lead-in takes it past the window.');
 });
 
 test('channels mixed into the side\'s two as the program mixes them', async () => {

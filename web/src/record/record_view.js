@@ -7,9 +7,8 @@
 // and the view says which.
 import { SidePlayer, useTestClock } from './play_side.js';
 import { renderSideWav, fileSink, blobSink } from './wav_side.js';
-import { useModule, sidePlan } from './side_rules.js';
-import { sideCounts, useReaders } from './side_lengths.js';
-import { songAudio } from './song_audio.js';
+import { useModule, sidePlan, sideFitBefore } from './side_rules.js';
+import { statedLengths, useReaders } from './side_lengths.js';
 import { engine, moduleReady } from '../page/engine_here.js';
 
 // A time as the program writes it ("4:05", "60:00").
@@ -150,18 +149,13 @@ function fitWhy(plan, opts) {
   return here.why;
 }
 
-// The side's refusal at rate before it plays or is saved, or null where it
-// fits: from its files' lengths where they say it fits even at their
-// longest; else the songs whose bytes leave it open are decoded for their
-// counts, as the side would be.
+// The side's refusal at rate before it plays or is saved, as
+// reelcalc-render's fit check before the work gives it (from the lengths
+// its files' headers state), or null where the side is left to the exact
+// check as it is decoded.
 async function fitProblem(side, rate, leadIn) {
   if (side.songs.some((song) => !song.file)) return null;
-  const { counts, exact } = await sideCounts(side, rate);
-  if (counts.every((count) => count !== null) && !sidePlan(side, counts, rate, leadIn).problem) return null;
-  for (let i = 0; i < counts.length; ++i) {
-    if (!exact[i]) counts[i] = (await songAudio(side.songs[i], rate, null)).count;
-  }
-  return sidePlan(side, counts, rate, leadIn).problem;
+  return sideFitBefore(side, await statedLengths(side), rate, leadIn);
 }
 
 function missingWhy(missing) {
@@ -357,6 +351,9 @@ async function downloadSide(s) {
   const opts = options();
   const side = plan.sides[s];
   const name = 'plan-' + plan.number + (side.name ? '-side-' + side.name : '') + '.wav';
+  // Refused at once where the program refuses before its work.
+  const refused = await fitProblem(withFiles(side).side, opts.rate, opts.leadIn);
+  if (refused) { setStatus(refused, true); return; }
   let saved = name;
   busy = { side, s };
   renderSides();
@@ -419,7 +416,11 @@ export async function renderSide(number, sideLetter, opts = {}) {
   if (results.stale) throw new Error('Plan ' + plan.number + ' is out of date: plan the tape again to record it.');
   const s = sideLetter === 'B' ? 1 : 0;
   if (!plan.sides[s]) throw new Error('Plan ' + number + ' has no side ' + sideLetter + '.');
-  const wav = await sideWav(plan, s, hookOptions(opts), null, blobSink());
+  const checked = hookOptions(opts);
+  const { side } = withFiles(plan.sides[s]);
+  const refused = await fitProblem(side, checked.rate, checked.leadIn);
+  if (refused) throw new Error(refused);
+  const wav = await sideWav(plan, s, checked, null, blobSink());
   return new Uint8Array(await wav.result.arrayBuffer());
 }
 

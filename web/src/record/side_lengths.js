@@ -1,51 +1,73 @@
-// The samples each song of a side plays at the side's rate, from the
-// module's readers of audio files (the lengths reelcalc-list lists), read
-// from only the parts of each file they need: the fit check before a side
-// is decoded, so that Play and the download refuse a side past its window
-// at once, in the program's words.
-import { makeReaders, LENGTH_FOUND } from '../read/lengths.js';
-import { samplesAtRate } from './side_rules.js';
-import { playedPart } from './side_samples.js';
+// What each song of a side plays as its file's headers state it, read by
+// the module from only the parts of the file it asks for, as
+// reelcalc-render's fit check before the work reads it: so that Play and
+// the download refuse a side past its window at once, in the program's
+// words (side_rules.js, sideFitBefore).
+import { moduleBytes } from '../module_bytes.js';
 
-let readers = null;
-// Each file's length once read: { samples, rate }, or null where its
-// bytes do not give it exactly.
+let Module = null;
+let withBytes = null;
+// Each file's stated length once read: { samples, rate }, samples -1 where
+// its headers state none.
 const lengths = new WeakMap();
 
-export function useReaders(Module) { readers = makeReaders(Module); }
+export function useReaders(module) {
+  Module = module;
+  withBytes = moduleBytes(module).withBytes;
+}
 
-// The kinds whose length as read is what their decoding plays: PCM and
-// FLAC have no encoder's delay or padding. For the others the reader lists
-// the longer of two counts (see src/web/audio_lengths.h), at least what
-// they play.
-const EXACT = /\.(wav|wave|flac|aif|aiff)$/i;
+const encoder = new TextEncoder();
+// Parts are read at least this long, and no file needs more reads.
+const LEAST_PART = 64 << 10;
+const MOST_READS = 40;
 
-async function fileLength(file, name) {
+function statedFrom(name, size, parts) {
+  const total = parts.reduce((n, part) => n + 12 + part.bytes.length, 0);
+  const blob = new Uint8Array(total);
+  const view = new DataView(blob.buffer);
+  let at = 0;
+  for (const part of parts) {
+    view.setFloat64(at, part.offset, true);
+    view.setUint32(at + 8, part.bytes.length, true);
+    blob.set(part.bytes, at + 12);
+    at += 12 + part.bytes.length;
+  }
+  withBytes([encoder.encode(name), blob], (n, nn, b, bn) => Module._rc_record_length(n, nn, size, b, bn));
+  const pointer = Module._rc_record_answer();
+  const a = new DataView(Module.HEAPU8.slice(pointer, pointer + Module._rc_record_answer_size()).buffer);
+  return [0, 1, 2].map((i) => (a.byteLength >= 8 * (i + 1) ? a.getFloat64(8 * i, true) : 0));
+}
+
+async function statedLength(file, name) {
   if (lengths.has(file)) return lengths.get(file);
   const read = (offset, size) => file.slice(offset, offset + size).arrayBuffer().then((bytes) => new Uint8Array(bytes));
-  let found = null;
+  let found = { samples: -1, rate: 0 };
   try {
-    const answer = await readers.length(name, file.size, read);
-    if (answer.status === LENGTH_FOUND && answer.rate > 0) found = { samples: answer.samples, rate: answer.rate, exact: EXACT.test(name) };
+    const parts = [{ offset: 0, bytes: await read(0, Math.min(file.size, LEAST_PART)) }];
+    let total = parts[0].bytes.length;
+    for (let reads = 1; reads <= MOST_READS; ++reads) {
+      const [status, a, b] = statedFrom(name, file.size, parts);
+      if (status === 0) { found = { samples: a, rate: b }; break; }
+      if (status !== 1) break;
+      const wanted = Math.min(file.size - a, Math.max(b, LEAST_PART, total));
+      const bytes = await read(a, wanted);
+      if (bytes.length < b) break;
+      total += bytes.length;
+      parts.push({ offset: a, bytes });
+    }
   } catch (_) {
-    found = null;
+    found = { samples: -1, rate: 0 };
   }
   lengths.set(file, found);
   return found;
 }
 
-// The songs' samples at rate as their files' bytes tell (their files in
-// song.file): { counts, exact }, one of each a song; a count is null where
-// the bytes do not tell it, and exact[i] false where it may be more than
-// the song plays.
-export async function sideCounts(side, rate) {
-  const counts = [], exact = [];
+// The stated length of each song of the side (their files in song.file):
+// [{ samples, rate }], samples -1 where none is stated.
+export async function statedLengths(side) {
+  const out = [];
   for (const song of side.songs) {
-    const length = readers && song.file ? await fileLength(song.file, song.path || song.file.name || '') : null;
-    if (!length) { counts.push(null); exact.push(false); continue; }
-    const part = playedPart(length.samples, length.rate, song.span || null);
-    counts.push(samplesAtRate(part.count, length.rate, rate));
-    exact.push(length.exact);
+    out.push(Module && song.file ? await statedLength(song.file, song.path || song.file.name || '') : { samples: -1, rate: 0 });
   }
-  return { counts, exact };
+  return out;
 }

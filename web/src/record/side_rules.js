@@ -1,5 +1,5 @@
 // The rules of a recorded side from the page's module (src/web/web_record.cc
-// over text/side_plan.h), the functions reelcalc-render renders a side by:
+// over audio/side_fit and text/side_plan), the functions reelcalc-render renders a side by:
 // rates and CUE frames to samples, the lead-in, each song's start, the fit
 // check and the texts of its refusal. The view hands the module over once
 // it is loaded (useModule); Node's tests hand over one of their own.
@@ -94,6 +94,30 @@ export function sidePlan(side, counts, rate, leadInSeconds) {
   const textAt = 16 + 8 * titles.length;
   const problem = decoder.decode(answer.subarray(textAt + 4, textAt + 4 + a.getUint32(textAt, true)));
   return { leadIn: a.getFloat64(0, true), total: a.getFloat64(8, true), starts, problem: problem ? sentence(problem) : null };
+}
+
+// reelcalc-render's fit check before the work, for the side at rate: its
+// refusal as the page says it, or null where the side is left to the
+// exact check after its decoding. stated: each song's { samples, rate }
+// as its file's headers state them (samples -1 for none).
+export function sideFitBefore(side, stated, rate, leadInSeconds) {
+  const titles = side.songs.map((song) => encoder.encode(song.title));
+  const blob = new Uint8Array(36 + titles.reduce((n, t) => n + 28 + t.length, 0));
+  const view = new DataView(blob.buffer);
+  let at = 0;
+  const f64 = (v) => { view.setFloat64(at, v, true); at += 8; };
+  f64(rate); f64(side.gap || 0); f64(side.maxTime); f64(Math.round((leadInSeconds || 0) * 1000));
+  view.setUint32(at, titles.length, true); at += 4;
+  titles.forEach((title, i) => {
+    f64(side.songs[i].seconds); f64(stated[i].samples); f64(stated[i].rate);
+    view.setUint32(at, title.length, true); at += 4;
+    blob.set(title, at); at += title.length;
+  });
+  withBytes([blob], (b, n) => Module._rc_side_fit_before(b, n));
+  const answer = answerBytes();
+  const size = new DataView(answer.buffer).getUint32(0, true);
+  const text = decoder.decode(answer.subarray(4, 4 + size));
+  return text ? sentence(text) : null;
 }
 
 // The program's message as the page's sentence: a capital and a stop.
