@@ -170,7 +170,7 @@ int run_list(const std::vector<std::string>& args, Env& env, const AudioReader& 
     const std::vector<SongSource> sources =
         song_sources_of(found, songs, target, env.folder_view(), &base);
     // The empty line ends the list, so that its reader never sees the block.
-    text += "\n" + song_sources_text(sources, base);
+    text += "\n" + song_sources_text(sources, base, true);
   }
   if (options.output) {
     if (write_list_file(env, streams, walk, *options.output, text) != 0) return 1;

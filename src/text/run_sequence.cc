@@ -12,6 +12,7 @@
 #include "text/playlists_option.h"
 #include "text/printable.h"
 #include "text/song_list.h"
+#include "text/tape_options.h"
 
 namespace reelcalc {
 namespace {
@@ -159,7 +160,8 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
   // The song sources follow the list; only --playlists reads that far.
   std::string rest;
   const bool playlists_asked = !options.playlists.empty();
-  ReadStatus read_status = read_song_list(input_stream, list, playlists_asked ? &rest : nullptr);
+  ReadStatus read_status =
+      read_song_list(input_stream, list, playlists_asked || options.albums ? &rest : nullptr);
   env.close(input);
   if (read_status != ReadStatus::kOk) {
     print_error(
@@ -168,6 +170,11 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
   }
   if (request.sides && !all_times_non_negative(list)) {
     print_error(kSidesNeedNoNegativeTimes);
+    return finish(1);
+  }
+  std::string tape_refusal;
+  if (!resolve_tape_options(list, rest, options.albums, options.request, tape_refusal)) {
+    print_error(tape_refusal);
     return finish(1);
   }
 

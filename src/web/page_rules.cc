@@ -187,11 +187,13 @@ std::string list_with_sources(std::int64_t stop, const Window& window,
     source.location = song.path;
     source.length_ms = song.length_ms;
     source.title = (song.song.required ? "*" : "") + song.song.title;
+    source.has_album = true;
+    source.album = song.album;
     sources.push_back(std::move(source));
   }
   std::string text = song_list_text(stop, window, list);
   // The empty line ends the list, so that its reader never sees the block.
-  if (!sources.empty()) text += "\n" + song_sources_text(sources);
+  if (!sources.empty()) text += "\n" + song_sources_text(sources, SourcesBase::kListFolder, true);
   return text;
 }
 

@@ -66,11 +66,12 @@ struct PageSong {
   ListSong song;
   std::string path;  // relative to the chosen folder; "" for a song typed in
   std::int64_t length_ms = 0;
+  std::string album;  // its album as reelcalc-list records it
 };
 
 // The song list the page saves into the chosen folder: the list, and when
-// a song has a path, the empty line and the song sources of every song
-// that has one, as reelcalc-list --sources writes them. A song typed in
+// a song has a path, the empty line and the song sources (with their
+// albums) of every song that has one, as reelcalc-list --sources writes them. A song typed in
 // has no line there: reelcalc --playlists refuses the list by its name,
 // and the page reading it back links every other song to its file again.
 std::string list_with_sources(std::int64_t stop, const Window& window,

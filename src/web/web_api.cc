@@ -18,6 +18,7 @@
 #include "text/side_playlist_writer.h"
 #include "text/song_list.h"
 #include "text/song_list_writer.h"
+#include "text/song_sources.h"
 #include "web/plan_blocks.h"
 #include "web/web_run.h"
 
@@ -182,6 +183,15 @@ EMSCRIPTEN_KEEPALIVE void rc_song_title(const char* artist, int artist_size, con
   answer = reelcalc::song_title(std::string_view(artist, artist_size),
                                 std::string_view(title, title_size),
                                 reelcalc::file_stem(std::string_view(path, path_size)));
+}
+
+// A song's album as reelcalc-list records it, from its album tag and its
+// path from the folder that holds the chosen one (its first name the
+// chosen folder's).
+EMSCRIPTEN_KEEPALIVE void rc_song_album(const char* tag, int tag_size, const char* path,
+                                        int path_size) {
+  answer =
+      reelcalc::album_or_folder(std::string_view(tag, tag_size), std::string_view(path, path_size));
 }
 
 // The window of one side of the tape named (say "C90"): a status (1 for a

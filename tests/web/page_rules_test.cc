@@ -64,7 +64,9 @@ TEST(TypedPause, WholeSecondsOrMinutesAndSecondsWithAColon) {
   for (const auto& c : cases) {
     TypedTime t = read_typed_pause(c.text);
     EXPECT_EQ(t.status, c.status) << '"' << c.text << '"';
-    if (c.status == S::kTime) EXPECT_EQ(t.seconds, c.seconds) << '"' << c.text << '"';
+    if (c.status == S::kTime) {
+      EXPECT_EQ(t.seconds, c.seconds) << '"' << c.text << '"';
+    }
   }
 }
 
@@ -112,7 +114,8 @@ TEST(SavedList, CarriesItsSourcesWhenEverySongHasAPathAndReadsBack) {
   // A song typed in has no file: the others keep their sources, and read
   // back, each is named by its number; the typed one by none.
   std::string typed = list_with_sources(0, window, songs_with({"one.mp3", "", "three.ogg"}));
-  EXPECT_NE(typed.find("\n\n" + std::string(kSourcesHeaderFromListFolder) + "\n1\tfile\tone.mp3\t"),
+  EXPECT_NE(typed.find("\n\n" + std::string(kSourcesHeaderWithAlbumsFromListFolder) +
+                       "\n1\tfile\tone.mp3\t"),
             std::string::npos)
       << typed;
   EXPECT_NE(typed.find("\n3\tfile\tthree.ogg\t"), std::string::npos) << typed;

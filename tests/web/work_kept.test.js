@@ -123,7 +123,7 @@ test('the saved list carries its sources: reelcalc --playlists takes it, and wit
     const listFile = path.join(folder, download.suggestedFilename());
     fs.copyFileSync(await download.path(), listFile);
     const saved = fs.readFileSync(listFile, 'utf8');
-    assert.match(saved, /\n\nSong sources written by reelcalc-list, with lengths, paths from the list's folder:\n1\tfile\t/);
+    assert.match(saved, /\n\nSong sources written by reelcalc-list, with lengths and albums, paths from the list's folder:\n1\tfile\t/);
 
     // The program plans from it and writes playlists naming the files.
     const run = spawnSync(settings.reelcalc, [listFile, '--best=1', '--playlists=' + path.join(folder, 'pl')]);

@@ -216,19 +216,31 @@ export function makeEngine(Module) {
       const r = rulesAnswer();
       const out = { endLine: r.u32(), unreadLines: r.u32(), sourcesStatus: ['none', 'ok', 'bad'][r.u32()],
         sourcesError: decoder.decode(r.bytes()), sources: [] };
-      for (let n = r.u32(), k = 0; k < n; ++k) out.sources.push({ number: r.u32(), path: r.bytes(), lengthMs: r.f64() });
+      for (let n = r.u32(), k = 0; k < n; ++k) {
+        out.sources.push({ number: r.u32(), path: r.bytes(), lengthMs: r.f64(), album: decoder.decode(r.bytes()) });
+      }
       return out;
     },
 
     // The list text with its song sources when every song has a path
     // (bytes); songs: {title (bytes), seconds, required, path (string or
-    // null), lengthMs}.
+    // null), lengthMs, album (string)}.
     listWithSources(stop, min, max, note, songs) {
       const blob = fieldBlob(songs.flatMap((song) => [
         ['u32', song.required ? 1 : 0], ['f64', song.seconds], ['bytes', song.title],
-        ['bytes', encoder.encode(song.path || '')], ['f64', song.lengthMs || 0]]));
+        ['bytes', encoder.encode(song.path || '')], ['f64', song.lengthMs || 0], ['bytes', encoder.encode(song.album || '')]]));
       withBytes([encoder.encode(note), blob], (n, nn, b, bn) => Module._rc_list_with_sources(stop, min, max, n, nn, b, bn));
       return rulesAnswer().bytes_;
+    },
+
+    // The runs of songs of one album (albums: a string for each song, ""
+    // for none), as --albums keeps them: [{ first, last }], song numbers.
+    albumRuns(albums) {
+      withBytes([fieldBlob(albums.map((album) => ['bytes', encoder.encode(album || '')]))], (...a) => Module._rc_album_runs(...a));
+      const r = rulesAnswer();
+      const runs = [];
+      for (let n = r.u32(), k = 0; k < n; ++k) runs.push({ first: r.u32(), last: r.u32() });
+      return runs;
     },
 
     // The indices of the audio files among paths (strings, relative to the

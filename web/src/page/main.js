@@ -7,7 +7,8 @@ import { engineReady, moduleReady, moduleSource } from './engine_here.js';
 import { readAudioItems } from '../read/audio_files.js';
 import { WorkerClient } from './worker_client.js';
 import { songsView, wireSongs, openList } from './songs_view.js';
-import { tapeView, wireTape } from './tape_view.js';
+import { tapeView, wireTape, formArgs } from './tape_view.js';
+import { wireShape } from './shape_view.js';
 import { plansView, wirePlans, planOf } from './plans_view.js';
 import { filesView, wireFiles, m3u8, jcardSvg, usablePlan } from './files_view.js';
 import { plan, stopPlanning, songListBytes, useWorkers } from './plan_run.js';
@@ -29,6 +30,7 @@ addView(recordView);
 
 wireSongs();
 wireTape();
+wireShape();
 wirePlans();
 wireFiles();
 wireRecord({ state, filesOf: (path) => state.files.get(path) || null, planOf, download });
@@ -54,6 +56,8 @@ self.reelcalc = {
   },
   songListText() { return shown(songListBytes()); },
   songListBytes() { return songListBytes(); },
+  // The command line the page plans with, after the list's name.
+  formArgs() { return formArgs(); },
   // For the tests: the plans drawn, the chosen plan's exports, timings.
   state: () => {
     const r = state.results;

@@ -103,6 +103,8 @@ export function planOf(results, i) {
   const sides = results.blocks.get(i);
   return {
     number: i + 1,
+    // With the list's order kept, the song side A ends on: where the tape turns.
+    turnAfter: results.inOrder && sides.length > 1 && sides[0].songs.length ? Math.max(...sides[0].songs) : 0,
     sides: sides.map((side, s) => ({
       name: sides.length > 1 ? 'AB'[s] : '', minTime: results.window.min, maxTime: results.window.max, gap: results.gap,
       total: side.total,

@@ -6,6 +6,7 @@ import { state, render, edited, newSong, setMessages, save } from './store.js';
 import { engine, engineReady, moduleReady } from './engine_here.js';
 import { readAudioItems } from '../read/audio_files.js';
 import { $, encoder, shown, counted } from './text.js';
+import { makeShapeCells, renderShapeCells, albumRuns } from './shape_view.js';
 
 const TIME_RULE = 'Write minutes and seconds (3:45) or seconds (225).';
 
@@ -23,7 +24,7 @@ export async function openList(bytes, name) {
     const required = song.title[0] === 0x2a;
     const source = sources.get(i + 1);
     return newSong({ title: required ? song.title.slice(1) : song.title, seconds: song.seconds, required,
-      path: source ? shown(source.path) : null, lengthMs: source ? source.lengthMs : 0 });
+      path: source ? shown(source.path) : null, lengthMs: source ? source.lengthMs : 0, album: source ? source.album : '' });
   });
   if (name) state.listName = name;
   // The list's paths start from its own folder, whichever it is: the next
@@ -90,10 +91,11 @@ export async function addAudio(source) {
     if (known) {
       linked++;
       if (!known.lengthMs) known.lengthMs = song.lengthMs || 0;
+      if (!known.album) known.album = song.album || '';
       return;
     }
     const title = typeof song.title === 'string' ? encoder.encode(song.title) : song.title;
-    state.songs.push(newSong({ title, seconds: song.seconds, path: song.path, lengthMs: song.lengthMs || 0 }));
+    state.songs.push(newSong({ title, seconds: song.seconds, path: song.path, lengthMs: song.lengthMs || 0, album: song.album || '' }));
     draw();
   }, { module: moduleReady });
   const e = await engineReady;
@@ -313,6 +315,7 @@ function makeRow(song) {
   });
   handle.addEventListener('pointerdown', (event) => startDrag(event, key, row));
   order.append(handle, up, down, remove);
+  makeShapeCells(row, key);
   return row;
 }
 
@@ -366,6 +369,7 @@ function renderTable() {
   const body = $('song-table').tBodies[0];
   const rows = new Map([...body.rows].map((row) => [Number(row.dataset.key), row]));
   const keep = new Set(state.songs.map((song) => song.key));
+  const runs = albumRuns();
   for (const [key, row] of rows) if (!keep.has(key)) row.remove();
   let previous = null;
   state.songs.forEach((song, i) => {
@@ -403,6 +407,7 @@ function renderTable() {
     down.setAttribute('aria-label', 'Move song ' + n + ' down');
     down.disabled = i === state.songs.length - 1;
     remove.setAttribute('aria-label', 'Remove song ' + n);
+    renderShapeCells(row, song, i, runs);
   });
   const total = state.songs.reduce((n, song) => n + song.seconds, 0);
   $('song-caption').textContent = state.songs.length

@@ -9,6 +9,9 @@ const STORAGE_KEY = 'reelcalc-page';
 export const defaultTape = () => ({
   kind: 'C90', minutes: '90', minText: '44:00', maxText: '45:00', gapText: '0', stopText: '0',
   sides: 'both', question: 'best', bestText: '10', form: 'long',
+  // The shape: the list's order kept across the tape, and the albums (by
+  // name) kept together.
+  inOrder: false, keptAlbums: [],
 });
 
 export const state = {
@@ -44,7 +47,7 @@ export const state = {
 let nextKey = 1;
 export function newSong(fields) {
   return Object.assign({ key: nextKey++, title: encoder.encode('New song'), seconds: 180, required: false,
-    path: null, lengthMs: 0, timeText: null, timeProblem: null }, fields);
+    path: null, lengthMs: 0, timeText: null, timeProblem: null, album: '', side: '' }, fields);
 }
 
 const views = [];
@@ -91,7 +94,7 @@ export function save() {
   try {
     localStorage.setItem(STORAGE_KEY, JSON.stringify({
       songs: state.songs.map((song) => ({ title: toBase64(song.title), seconds: song.seconds, required: song.required,
-        path: song.path, lengthMs: song.lengthMs, timeText: song.timeText })),
+        path: song.path, lengthMs: song.lengthMs, timeText: song.timeText, album: song.album, side: song.side })),
       listName: state.listName,
       sourceBytes: state.sourceBytes && state.sourceBytes.length < 1 << 20 ? toBase64(state.sourceBytes) : null,
       tape: state.tape,
@@ -113,7 +116,8 @@ export function restore() {
   if (!kept || !Array.isArray(kept.songs)) return false;
   state.songs = kept.songs.map((song) => newSong({ title: fromBase64(song.title), seconds: Number(song.seconds) || 0,
     required: !!song.required, path: song.path || null, lengthMs: Number(song.lengthMs) || 0,
-    timeText: typeof song.timeText === 'string' ? song.timeText : null }));
+    timeText: typeof song.timeText === 'string' ? song.timeText : null,
+    album: typeof song.album === 'string' ? song.album : '', side: song.side === 'A' || song.side === 'B' ? song.side : '' }));
   state.listName = typeof kept.listName === 'string' ? kept.listName : 'songs.txt';
   state.sourceBytes = kept.sourceBytes ? fromBase64(kept.sourceBytes) : null;
   state.tape = Object.assign(defaultTape(), kept.tape || {});

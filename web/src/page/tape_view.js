@@ -3,6 +3,7 @@
 import { state, edited } from './store.js';
 import { engine } from './engine_here.js';
 import { $ } from './text.js';
+import { shapeArgs, renderOrderChoice } from './shape_view.js';
 
 const FIELDS = [
   ['tape-kind', 'kind'], ['tape-minutes', 'minutes'], ['min-time', 'minText'], ['max-time', 'maxText'],
@@ -68,6 +69,7 @@ export function formArgs(tape = state.tape) {
   const gap = gapSeconds(tape);
   if (gap) args.push('--gap=' + gap);
   if (tape.sides === 'both') args.push('--sides');
+  args.push(...shapeArgs(tape));
   return args;
 }
 
@@ -80,6 +82,7 @@ function render() {
   for (const [name, field] of RADIOS) {
     for (const input of document.querySelectorAll('input[name="' + name + '"]')) input.checked = input.value === tape[field];
   }
+  renderOrderChoice(tape);
   $('minutes-field').hidden = tape.kind !== 'minutes';
   $('limits-field').hidden = tape.kind !== 'limits';
   const e = engine();

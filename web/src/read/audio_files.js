@@ -33,7 +33,7 @@ function chosenFiles(files) {
     const asWritten = file.name.replace(/\\/g, '/');
     const folders = rel.endsWith('/' + asWritten) ? rel.slice(0, rel.length - asWritten.length).split('/').slice(1, -1) : null;
     const relative = folders ? folders.concat(file.name).join('/') : rel.split('/').slice(1).join('/');
-    return { file, path: relative || file.name };
+    return { file, path: relative || file.name, folder: rel.includes('/') ? rel.slice(0, rel.indexOf('/')) : '' };
   });
 }
 
@@ -103,7 +103,7 @@ async function readOne(readers, entry) {
   if (result.message) result.message += ' (left out)';
   return result;
 }
-async function readSong(readers, { file, path }) {
+async function readSong(readers, { file, path, folder }) {
   const parts = partsOf(file);
   let length;
   try {
@@ -123,7 +123,9 @@ async function readSong(readers, { file, path }) {
   }
   const common = (metadata && metadata.common) || {};
   const title = readers.songTitle(common.artist || '', common.title || '', path);
-  return { song: { title, seconds: length.seconds, path, lengthMs: length.lengthMs, file } };
+  // The album falls back on the folder's name, the chosen one's too.
+  const album = readers.songAlbum(common.album || '', folder ? folder + '/' + path : path);
+  return { song: { title, seconds: length.seconds, path, lengthMs: length.lengthMs, album, file } };
 }
 
 // Reads the songs of `source`: a FileList or an array of File (from a
@@ -146,7 +148,7 @@ export async function readAudioItems(source, onSong = () => {}, options = {}) {
   let entries;
   if (dropped) {
     const got = await dropped;
-    entries = got.files;
+    entries = got.files.map((entry) => Object.assign({ folder: got.folder || '' }, entry));
     messages.push(...got.messages);
   } else {
     entries = chosenFiles(source || []);
