@@ -39,10 +39,6 @@ struct Options {
 RunSettings run_settings(const Options& options, std::string_view input_file,
                          std::string_view output_file);
 
-// The letters a to z in upper case, every other byte as it is: how names
-// are shown on the console.
-std::string upper_case(std::string text);
-
 // Reads the arguments that follow the song list's name:
 //   /s               the short report form (any case, the whole argument)
 //   .../o=NAME...    a report file (any argument holding "/o=" in any case,

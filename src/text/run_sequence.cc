@@ -6,6 +6,7 @@
 #include <streambuf>
 
 #include "port/input_files.h"
+#include "text/ascii_text.h"
 #include "text/combination_stage.h"
 #include "text/notices.h"
 #include "text/options.h"
