@@ -11,6 +11,7 @@
 #include "core/best_fit.h"
 #include "core/combination_count.h"
 #include "core/listing.h"
+#include "core/questions.h"
 #include "text/combination_stage.h"
 #include "text/report.h"
 #include "text/song_list.h"

@@ -138,6 +138,17 @@ std::string answer_on(const SongList& searched, const SearchRequest& request, st
 
 }  // namespace
 
+SongList with_gaps(const SongList& list, TimeValue gap) {
+  SongList gapped = list;
+  for (int k = 1; k <= gapped.number_of_songs; ++k) {
+    TimeValue& d = gapped.All_Songs[k].SecondsDuration;
+    d = add_saturated(d, gap);
+  }
+  gapped.MinTime = add_saturated(gapped.MinTime, gap);
+  gapped.MaxTime = add_saturated(gapped.MaxTime, gap);
+  return gapped;
+}
+
 std::string answer_question(const SongList& list, const SearchRequest& request, std::int64_t best,
                             SearchMethod method, BlockSink& sink, CountProgress* progress) {
   if (request.gap == 0) return answer_on(list, request, best, method, sink, progress);

@@ -17,6 +17,12 @@ namespace reelcalc {
 // one side, plans for both.
 class BlockSink : public CombinationSink, public PlanSink {};
 
+// The list as the search sees it with `gap` seconds between two songs: each
+// song's time and both limits plus the gap, so that the k songs of a subset
+// add up to their times plus (k - 1) gaps plus one more, and the window
+// moves by that one. Sums saturate as the walk's do.
+SongList with_gaps(const SongList& list, TimeValue gap);
+
 // Answers `request` on `list` (as read: the pauses between songs are folded
 // into its times here). A listing or a best fit hands its blocks to `sink`
 // and returns ""; `best` is how many blocks a best fit looks for (see

@@ -12,6 +12,7 @@
 
 #include "core/plan_count_halves.h"
 #include "core/plan_count_table.h"
+#include "core/questions.h"
 #include "core/reachable_max_time.h"
 #include "core/request.h"
 #include "core/sides.h"
