@@ -12,10 +12,10 @@
 
 #include "core/song_table.h"
 #include "port/env.h"
-#include "text/combination_stage.h"
 #include "text/file_paths.h"
 #include "text/options.h"
 #include "text/song_sources.h"
+#include "text/write_report.h"
 
 namespace reelcalc {
 

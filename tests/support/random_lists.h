@@ -34,7 +34,7 @@ enum class Durations {
   kWideSigned,  // multiples of 10^9 either way, zeros among them
 };
 
-// One generated case of the combination stage.
+// One generated case of write_report.
 struct Generated {
   reelcalc::SongList list;
   reelcalc::SearchRequest request;
