@@ -13,7 +13,7 @@
 #include "core/listing.h"
 #include "core/questions.h"
 #include "text/report.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/write_report.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "core/listing.h"
 #include "fuzz_check.h"
 #include "text/report.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/write_report.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "core/count_progress.h"
 #include "core/plan_count.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
 
 namespace reelcalc {
 

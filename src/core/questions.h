@@ -9,7 +9,7 @@
 #include "core/count_progress.h"
 #include "core/request.h"
 #include "core/sinks.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
 
 namespace reelcalc {
 

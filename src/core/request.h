@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "core/tape_constraints.h"
 
 namespace reelcalc {

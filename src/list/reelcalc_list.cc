@@ -14,7 +14,7 @@
 #include "text/file_paths.h"
 #include "text/notices.h"
 #include "text/printable.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/song_list_writer.h"
 #include "text/song_sources.h"
 #include "text/time_values.h"
@@ -141,7 +141,8 @@ int run_list(const std::vector<std::string>& args, Env& env, const AudioReader& 
   if (options.max_seconds) window.max_seconds = *options.max_seconds;
   if (window.min_seconds > window.max_seconds)
     return streams.usage_error("the shortest total " + format_total_time(window.min_seconds) +
-                               " is longer than the longest " + format_total_time(window.max_seconds));
+                               " is longer than the longest " +
+                               format_total_time(window.max_seconds));
 
   InputWalk walk(env, read_audio, static_cast<std::size_t>(kMaxSongs));
   for (const std::string& input : options.inputs) walk.add_input(input);

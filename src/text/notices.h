@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "text/options.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 
 namespace reelcalc {
 

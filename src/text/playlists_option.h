@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "port/env.h"
 #include "text/file_paths.h"
 #include "text/options.h"

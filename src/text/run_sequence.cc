@@ -11,7 +11,7 @@
 #include "text/options.h"
 #include "text/playlists_option.h"
 #include "text/printable.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/tape_options.h"
 #include "text/write_report.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/count_progress.h"
 #include "core/request.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "text/output.h"
 
 namespace reelcalc {

@@ -17,7 +17,7 @@
 #include "support/song_lists.h"
 #include "support/text_diff.h"
 #include "text/report.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/write_report.h"
 
 namespace {

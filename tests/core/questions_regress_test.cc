@@ -10,7 +10,7 @@
 #include "support/reference_run.h"
 #include "support/run_settings.h"
 #include "text/report.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/write_report.h"
 
 namespace {

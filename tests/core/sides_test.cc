@@ -19,7 +19,7 @@
 #include "support/plain_numbers.h"
 #include "support/random_lists.h"
 #include "support/song_lists.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 
 namespace {
 

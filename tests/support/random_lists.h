@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/request.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "core/time_value.h"
 
 namespace reelcalc_test {

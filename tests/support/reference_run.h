@@ -16,7 +16,7 @@
 #include "core/listing.h"
 #include "plain_numbers.h"
 #include "text/report.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/time_values.h"
 
 namespace reelcalc {

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/time_values.h"
 
 namespace reelcalc {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "text/output.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/time_values.h"
 #include "text/write_report.h"
 
