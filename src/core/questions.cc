@@ -5,10 +5,10 @@
 #include "core/best_fit.h"
 #include "core/combination_count.h"
 #include "core/listing.h"
-#include "core/plan_count.h"
 #include "core/plans_apart.h"
 #include "core/sides.h"
 #include "core/tape_constraints.h"
+#include "core/wide_count.h"
 
 namespace reelcalc {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 // The digits of a count of combinations (below 2^99), through the wide
 // count's own decimal form.
 std::string subset_count_digits(Subset count) {
-  PlanCount wide(static_cast<std::uint64_t>(count >> 64));
+  WideCount wide(static_cast<std::uint64_t>(count >> 64));
   wide.multiply_add(std::uint64_t{1} << 32, 0);
   wide.multiply_add(std::uint64_t{1} << 32, static_cast<std::uint64_t>(count));
   return wide.decimal();
