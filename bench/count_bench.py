@@ -39,6 +39,7 @@ RUNS = [
     ("full40long", [], 60, 1000, None),
     ("hours34", [], 60, 1000, None),
     ("reel40", [], 60, 1000, None),
+    ("hours40", ["--in-order"], 60, 1000, None),
 ]
 
 

@@ -107,6 +107,9 @@ LISTS = {
     # Both sides of a C90 planned at once (45:00 to 46:30 each).
     "tape40": (4000, 40, 0, "45:00", "46:30", 0),
     "tape99": (9900, 99, 0, "45:00", "46:30", 0),
+    # 99 songs for both sides of a C90 (44:00 to 45:00 each), planned in the
+    # list's order.
+    "order99": (9901, 99, 0, "44:00", "45:00", 0),
     # Both sides of an open reel: 135:00 to 140:00 on 28 pieces, 175:00 to
     # 180:00 on 40, past the table the count of two sides had. reel28's seed
     # is the first from 2800 up whose pieces last 285 to 300 minutes in all.
@@ -132,6 +135,8 @@ COUNT_LISTS = {
     "full40long": lambda: full_list(4005, 40, 600, 300, 900),
     # 34 songs of 20:00 to 40:00 on sides of up to four hours.
     "hours34": lambda: song_list(3400, 34, 0, "0:00", "240:00", 0, "hours"),
+    # 40 of them on the same sides, counted in the list's order.
+    "hours40": lambda: song_list(4006, 40, 0, "0:00", "240:00", 0, "hours"),
 }
 
 

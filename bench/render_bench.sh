@@ -5,13 +5,20 @@
 # MP3 (LAME VBR), Ogg Vorbis, Opus, M4A (AAC) and WAV, planned as one C90
 # side with a 2 s pause by the built reelcalc-list and reelcalc.
 #
-# It prints the wall time of decoding the twelve files one after another
-# with `ffmpeg -i FILE -f null -` (what a plain decode costs), then of
-# reelcalc-render writing the side as FLAC, as WAV and with --loudness,
-# each with its peak memory (maximum resident set size, /usr/bin/time -v),
-# and the best of --repeat runs of each.
+# It prints the wall time of decoding the twelve files with
+# `ffmpeg -i FILE -f null -`, one after another and all at once on the
+# machine's cores (what a plain decode costs), then of reelcalc-render
+# writing the side as FLAC, as WAV, with --loudness, and with a tone,
+# --peak and a lead-out, each with its peak memory (maximum resident set
+# size, /usr/bin/time -v), the best of --repeat runs of each; and last
+# each render's time as a ratio of the decode on all the cores, beside
+# its goal (FLAC 2, WAV 1.5, --loudness 2.5; memory under 100 MB).
 #
-#   bench/render_bench.sh [--repeat N] [--build DIR]
+#   bench/render_bench.sh [--repeat N] [--build DIR] [--baseline OTHER/reelcalc-render]
+#
+# With --baseline, the FLAC, WAV and --loudness runs are made with another
+# build's reelcalc-render as well (such as one of an older commit), in the
+# same run, and their ratios printed beside.
 #
 # Needs sox, flac, lame, vorbis-tools, opus-tools, ffmpeg and time
 # (Debian packages of those names) besides the build.
@@ -20,11 +27,13 @@ cd "$(dirname "$0")/.."
 
 repeat=3
 build=build
+baseline=""
 while [ $# -gt 0 ]; do
   case $1 in
     --repeat) repeat=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
-    *) echo "usage: bench/render_bench.sh [--repeat N] [--build DIR]" >&2; exit 2 ;;
+    --baseline) baseline=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
+    *) echo "usage: bench/render_bench.sh [--repeat N] [--build DIR] [--baseline OTHER/reelcalc-render]" >&2; exit 2 ;;
   esac
 done
 bin=$(cd "$build" && pwd)
@@ -74,7 +83,16 @@ best_of() {
     if [ -z "$best" ] || awk "BEGIN {exit !($wall < $best)}"; then best=$wall; fi
     [ "$kb" -gt "$peak" ] && peak=$kb
   done
-  printf '%-44s %8.2f s  %7.1f MB\n' "$label" "$best" "$(awk "BEGIN {print $peak / 1024}")"
+  printf '%-58s %8.2f s  %7.1f MB\n' "$label" "$best" "$(awk "BEGIN {print $peak / 1024}")"
+  last_wall=$best
+  last_mb=$(awk "BEGIN {print $peak / 1024}")
+}
+
+# ratio LABEL GOAL: the last run's time against the decode on every core.
+ratios=()
+ratio() {
+  ratios+=("$(awk -v l="$1" -v w="$last_wall" -v p="$parallel" -v g="$2" -v m="$last_mb" \
+    'BEGIN {printf "%-58s %6.2f (goal %s)  %s\n", l, w / p, g, g == "-" ? "" : (w / p <= g && m < 100) ? "met" : "NOT met"}')")
 }
 
 decode_all() { for song in "${songs[@]}"; do ffmpeg -nostdin -loglevel error -i "$song" -f null -; done; }
@@ -83,8 +101,25 @@ export songs_list="${songs[*]}"
 
 echo "== Best of $repeat runs (wall time, peak memory of one run)"
 best_of "ffmpeg -i FILE -f null - (12 files in turn)" bash -c 'for song in $songs_list; do ffmpeg -nostdin -loglevel error -i "$song" -f null -; done'
+best_of "ffmpeg -i FILE -f null - (12 files, $(nproc) at a time)" bash -c 'printf "%s\n" $songs_list | xargs -P "$(nproc)" -I{} ffmpeg -nostdin -loglevel error -i {} -f null -'
+parallel=$last_wall
 best_of "reelcalc-render side-1.m3u8 (FLAC)" "$render" side-1.m3u8
+ratio "FLAC" 2
 best_of "reelcalc-render -o side.wav side-1.m3u8" "$render" -o side.wav side-1.m3u8
+ratio "WAV" 1.5
 best_of "reelcalc-render --loudness=-16 side-1.m3u8" "$render" --loudness=-16 side-1.m3u8
+ratio "FLAC with --loudness=-16" 2.5
+best_of "reelcalc-render --tone=30 --peak=-1 --lead-out=5 (FLAC)" "$render" --tone=30 --peak=-1 --lead-out=5 side-1.m3u8
+ratio "FLAC with --tone=30 --peak=-1 --lead-out=5" 2.5
+if [ -n "$baseline" ]; then
+  best_of "baseline: -o base-f.flac side-1.m3u8" "$baseline" -o base-f.flac side-1.m3u8
+  ratio "FLAC (baseline)" -
+  best_of "baseline: -o base-w.wav side-1.m3u8" "$baseline" -o base-w.wav side-1.m3u8
+  ratio "WAV (baseline)" -
+  best_of "baseline: --loudness=-16 -o base-l.flac side-1.m3u8" "$baseline" --loudness=-16 -o base-l.flac side-1.m3u8
+  ratio "FLAC with --loudness=-16 (baseline)" -
+fi
+echo "== Each render's time over the decode on all $(nproc) cores"
+printf '%s\n' "${ratios[@]}"
 "$render" side-1.m3u8
 ls -l side-1.flac side.wav | awk '{printf "%s %d bytes\n", $NF, $5}'

@@ -105,6 +105,42 @@ async function main() {
         (fastest / reference).toFixed(2) + ')');
       await page.close();
     }
+
+    // A listing of millions: the click until its first row is drawn, and a
+    // click on Stop until the next frame (the page's goals: under 1 s and
+    // under 100 ms).
+    const lines = ['0', '25:00', '35:00'];
+    let seed = 7;
+    for (let k = 1; k <= 30; ++k) {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      const s = 60 + (seed % 91);
+      lines.push('Song ' + k, Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0'));
+    }
+    const page = await openPage(browser.context);
+    await page.evaluate((text) => window.reelcalc.openList(text, 'big.txt'), lines.join('\n') + '\n');
+    await page.check('input[name="sides"][value="one"]');
+    await page.check('input[name="question"][value="list"]');
+    const firsts = [];
+    const stops = [];
+    for (let i = 0; i < repeat; ++i) {
+      firsts.push(await page.evaluate(() => new Promise((resolve) => {
+        const started = performance.now();
+        const seen = new MutationObserver(() => {
+          if (document.querySelector('.plan-row')) { seen.disconnect(); resolve(performance.now() - started); }
+        });
+        seen.observe(document.getElementById('plan-list'), { childList: true });
+        document.getElementById('plan').click();
+      })));
+      await page.waitForFunction(() => window.reelcalc.state().blocks > 1000);
+      stops.push(await page.evaluate(() => new Promise((resolve) => {
+        const started = performance.now();
+        document.getElementById('stop-button').click();
+        requestAnimationFrame(() => resolve(performance.now() - started));
+      })));
+    }
+    console.log('\nA listing of millions: first row drawn in ' + Math.min(...firsts).toFixed(1) + ' ms, Stop handled in ' +
+      Math.min(...stops).toFixed(1) + ' ms (best of ' + repeat + ')');
+    await page.close();
   } finally {
     await browser.close();
   }

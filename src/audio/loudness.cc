@@ -30,9 +30,11 @@ struct LoudnessMeter::State {
   }
 };
 
-LoudnessMeter::LoudnessMeter(int rate) : state_(std::make_unique<State>()) {
-  state_->meter =
-      ebur128_init(2, static_cast<unsigned long>(rate), EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+LoudnessMeter::LoudnessMeter(int rate, bool integrated, bool true_peak)
+    : state_(std::make_unique<State>()) {
+  const int mode = (integrated ? EBUR128_MODE_I : 0) | (true_peak ? EBUR128_MODE_TRUE_PEAK : 0);
+  state_->meter = ebur128_init(2, static_cast<unsigned long>(rate), mode);
+  integrated_ = integrated;
 }
 
 LoudnessMeter::~LoudnessMeter() = default;
@@ -45,6 +47,7 @@ void LoudnessMeter::add(const float* samples, std::size_t frames) {
 
 double LoudnessMeter::integrated() const {
   double value = -HUGE_VAL;
+  if (!integrated_) return value;
   if (ebur128_loudness_global(state_->meter, &value) != EBUR128_SUCCESS) return -HUGE_VAL;
   return value;
 }
@@ -54,6 +57,20 @@ double LoudnessMeter::true_peak() const {
   for (unsigned c = 0; c < 2; ++c) {
     double value = 0.0;
     if (ebur128_true_peak(state_->meter, c, &value) == EBUR128_SUCCESS)
+      peak = std::max(peak, value);
+  }
+  return peak;
+}
+
+}  // namespace reelcalc
+
+namespace reelcalc {
+
+double LoudnessMeter::last_true_peak() const {
+  double peak = 0.0;
+  for (unsigned c = 0; c < 2; ++c) {
+    double value = 0.0;
+    if (ebur128_prev_true_peak(state_->meter, c, &value) == EBUR128_SUCCESS)
       peak = std::max(peak, value);
   }
   return peak;

@@ -19,7 +19,9 @@ double loudness_gain_db(double integrated, double true_peak, double target);
 
 class LoudnessMeter {
  public:
-  explicit LoudnessMeter(int rate);
+  // What it measures: the integrated loudness, the true peak (the larger
+  // cost, four times oversampled), or both.
+  explicit LoudnessMeter(int rate, bool integrated = true, bool true_peak = true);
   ~LoudnessMeter();
   LoudnessMeter(const LoudnessMeter&) = delete;
   LoudnessMeter& operator=(const LoudnessMeter&) = delete;
@@ -27,14 +29,19 @@ class LoudnessMeter {
   bool ok() const;
   // frames stereo frames, interleaved.
   void add(const float* samples, std::size_t frames);
-  // LUFS; -HUGE_VAL for silence.
+  // LUFS; -HUGE_VAL for silence or where only the peak is measured.
   double integrated() const;
   // The larger of the two channels' true peaks, linear.
   double true_peak() const;
+  // The same over the frames of the last add() alone: a song measured in
+  // pieces, each after frames before it that fill the oversampling
+  // filter, has the true peak it has measured whole.
+  double last_true_peak() const;
 
  private:
   struct State;
   std::unique_ptr<State> state_;
+  bool integrated_ = true;
 };
 
 }  // namespace reelcalc

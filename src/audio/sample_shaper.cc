@@ -1,5 +1,6 @@
 #include "audio/sample_shaper.h"
 
+#include <array>
 #include <cmath>
 
 namespace reelcalc {
@@ -11,6 +12,45 @@ SampleShaper::SampleShaper(int bits, double gain, bool exact, std::uint64_t seed
       high_(static_cast<std::int32_t>(scale_ - 1)),
       plain_(exact && gain == 1.0),
       state_(seed * 0x9E3779B97F4A7C15ULL + 0x2545F4914F6CDD1DULL) {}
+
+namespace {
+
+// One step of the dither's xorshift64 is linear over GF(2): a 64 by 64 bit
+// matrix, kept as its columns, whose powers jump the state ahead.
+using BitMatrix = std::array<std::uint64_t, 64>;
+
+std::uint64_t times(const BitMatrix& m, std::uint64_t v) {
+  std::uint64_t out = 0;
+  for (int i = 0; v != 0; ++i, v >>= 1) {
+    if (v & 1) out ^= m[static_cast<std::size_t>(i)];
+  }
+  return out;
+}
+
+BitMatrix product(const BitMatrix& a, const BitMatrix& b) {
+  BitMatrix out{};
+  for (std::size_t i = 0; i < 64; ++i) out[i] = times(a, b[i]);
+  return out;
+}
+
+std::uint64_t xorshift_step(std::uint64_t s) {
+  s ^= s >> 12;
+  s ^= s << 25;
+  s ^= s >> 27;
+  return s;
+}
+
+}  // namespace
+
+void SampleShaper::skip(std::uint64_t count) {
+  if (plain_) return;
+  BitMatrix power{};
+  for (std::size_t i = 0; i < 64; ++i) power[i] = xorshift_step(std::uint64_t{1} << i);
+  for (; count != 0; count >>= 1) {
+    if (count & 1) state_ = times(power, state_);
+    power = product(power, power);
+  }
+}
 
 void SampleShaper::shape(const float* in, std::size_t count, std::int32_t* out) {
   if (plain_) {

@@ -24,6 +24,10 @@ class SampleShaper {
   // either way, and held within the integers' range.
   void shape(const float* in, std::size_t count, std::int32_t* out);
 
+  // Moves the dither on by `count` samples as shape() would, without them:
+  // a piece of a song shaped on its own comes out as if shaped in turn.
+  void skip(std::uint64_t count);
+
  private:
   double scale_;
   double gain_scale_;

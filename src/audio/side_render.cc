@@ -8,11 +8,15 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 #include "audio/loudness.h"
 #include "audio/sample_shaper.h"
+#include "audio/side_cue.h"
+#include "audio/side_layout.h"
 #include "text/decimal.h"
 #include "text/time_values.h"
 
@@ -38,28 +42,93 @@ constexpr std::size_t kChunk = 4096;
 
 // A song's spool: an unnamed file beside the output, so that nothing is
 // left behind whatever happens.
-bool open_spool(const std::string& folder, SpooledSong* spool, std::string* error) {
+int open_spool(const std::string& folder, std::string* error) {
   std::string pattern = folder + "/.reelcalc-render-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  spool->fd = ::mkstemp(name.data());
-  if (spool->fd < 0) {
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
     *error = "cannot make a spool file in " + folder + ": " + std::strerror(errno);
-    return false;
+    return -1;
   }
   ::unlink(name.data());
+  return fd;
+}
+
+bool write_floats(int fd, const float* samples, std::size_t count, std::string* error) {
+  const char* p = reinterpret_cast<const char*>(samples);
+  std::size_t left = count * sizeof(float);
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = n < 0 ? std::strerror(errno) : "nothing written";
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
   return true;
 }
 
-struct SongJob {
-  SpooledSong spool;
-  SongRendered result;
+bool read_floats(int fd, float* samples, std::size_t count, std::int64_t at_sample,
+                 std::string* error) {
+  char* p = reinterpret_cast<char*>(samples);
+  std::size_t left = count * sizeof(float);
+  off_t at = static_cast<off_t>(at_sample) * static_cast<off_t>(sizeof(float));
+  while (left > 0) {
+    const ssize_t n = ::pread(fd, p, left, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = std::string("cannot read back a spool file: ") +
+               (n < 0 ? std::strerror(errno) : "it is shorter than written");
+      return false;
+    }
+    p += n;
+    at += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+enum class Stage { kWaiting, kDecoding, kDecoded, kFailed };
+enum class PieceStage { kWaiting, kWorking, kDone, kWriting, kWritten };
+
+// Frames before a piece measured on its own, which fill the true-peak
+// meter's oversampling filter as the song before it would.
+constexpr std::int64_t kMeterLeadFrames = 1024;
+
+struct Piece {
+  PieceStage measure = PieceStage::kWaiting;  // its true peak, where one is needed
+  PieceStage stage = PieceStage::kWaiting;    // its samples shaped and encoded
+  int generation = 0;                         // the gain it was encoded with
+  int written_generation = -1;                // the gain it is in the side with
+  EncodedPiece encoded;
   std::int32_t peak = 0;
-  bool done = false;
-  bool failed = false;
+};
+
+struct SongJob {
+  Stage stage = Stage::kWaiting;
+  int spool = -1;
+  std::int64_t spooled = 0;   // frames in the spool so far
+  bool exact = false;         // as the stream said when it opened
+  bool exact_at_end = false;  // as it was once decoded
+  std::size_t measured = 0;   // pieces whose true peak is in
+  double true_peak = 0.0;     // linear, as decoded, where measured
+  bool encodable = false;     // pieces may be encoded with `gain`
+  bool settled = false;       // measured whole: its gain can be worked out
+  bool gained = false;        // the gain is final: the pieces may be written
+  double gain = 1.0;          // linear: its own and the side's
+  int generation = 0;         // which gain the pieces are encoded with
+  std::int64_t start = -1;    // its place in the side, once the songs before it are decoded
+  SongRendered result;
+  std::deque<Piece> pieces;  // grown as the song decodes, its pieces staying in place
+  std::size_t written = 0;   // pieces in the side
+  // No piece before these waits to be measured, or encoded.
+  std::size_t measure_from = 0, encode_from = 0;
   std::string error;
   ~SongJob() {
-    if (spool.fd >= 0) ::close(spool.fd);
+    if (spool >= 0) ::close(spool);
   }
 };
 
@@ -70,58 +139,195 @@ std::string song_name(std::size_t index, const SideSong& song) {
   return text;
 }
 
-// Decodes song `index` into its spool, with its gain when loudness is
-// matched (measured on a first reading of the whole song).
+// Decodes song `index` once into its spool as floats, measuring as it
+// goes its largest sample and, where matched, its loudness; `spooled`
+// hears how far the spool is, so that its pieces start before it ends.
 bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& settings,
-                 SideFormat format, const std::string& spool_folder, SongJob* job) {
+                 const std::string& spool_folder, const std::function<void(std::int64_t)>& spooled,
+                 SongJob* job) {
   std::string why;
   auto fail = [&](const std::string& what) {
     job->error = song_name(index, song) + ": " + song.path + ": " + what;
     return false;
   };
-  std::vector<float> samples(kChunk * 2);
-  double gain = 1.0;
-  if (settings.loudness) {
-    SongDecoder measure;
-    if (!measure.open(song.path, song.span, settings.rate, &why)) return fail(why);
-    LoudnessMeter meter(settings.rate);
-    if (!meter.ok()) return fail("the loudness meter cannot start");
-    for (std::int64_t n; (n = measure.read(samples.data(), kChunk, &why)) != 0;) {
-      if (n < 0) return fail(why);
-      meter.add(samples.data(), static_cast<std::size_t>(n));
-    }
-    job->result.measured = true;
-    job->result.loudness = meter.integrated();
-    job->result.gain_db =
-        loudness_gain_db(job->result.loudness, meter.true_peak(), *settings.loudness);
-    gain = std::pow(10.0, job->result.gain_db / 20.0);
-  }
   SongDecoder decoder;
   if (!decoder.open(song.path, song.span, settings.rate, &why)) return fail(why);
-  if (!open_spool(spool_folder, &job->spool, &job->error)) return false;
-  std::unique_ptr<SongEncoder> encoder =
-      make_song_encoder(format, settings.rate, settings.bits, &job->spool, &why);
-  if (!encoder) return fail(why);
-  auto spool_failed = [&] {
-    job->error = "cannot write a spool file in " + spool_folder + ": " + why;
-    return false;
-  };
-  SampleShaper shaper(settings.bits, gain, decoder.exact_in(settings.bits), index + 1);
-  std::vector<std::int32_t> shaped(kChunk * 2);
+  // Known from the stream at once, for the pieces shaped while it decodes.
+  job->exact = decoder.exact_in(settings.bits);
+  std::unique_ptr<LoudnessMeter> meter;
+  if (settings.loudness) {
+    meter = std::make_unique<LoudnessMeter>(settings.rate, true, false);
+    if (!meter->ok()) return fail("the loudness meter cannot start");
+  }
+  job->spool = open_spool(spool_folder, &job->error);
+  if (job->spool < 0) return false;
+  std::vector<float> samples(kChunk * 2);
+  // The largest size by the floats' bits, which order as the sizes do
+  // and let the loop run on whole vectors.
+  std::uint32_t largest = 0;
+  std::int64_t frames = 0, told = 0;
+  const std::int64_t piece = piece_frames(settings.rate);
   for (std::int64_t n; (n = decoder.read(samples.data(), kChunk, &why)) != 0;) {
     if (n < 0) return fail(why);
     const std::size_t count = static_cast<std::size_t>(n) * 2;
-    shaper.shape(samples.data(), count, shaped.data());
     for (std::size_t i = 0; i < count; ++i) {
-      const std::int32_t size = shaped[i] < 0 ? -shaped[i] : shaped[i];
-      if (size > job->peak) job->peak = size;
+      std::uint32_t bits;
+      std::memcpy(&bits, &samples[i], sizeof bits);
+      bits &= 0x7FFFFFFFu;
+      largest = bits > largest ? bits : largest;
     }
-    if (!encoder->add(shaped.data(), static_cast<std::size_t>(n), &why)) return spool_failed();
+    if (meter) meter->add(samples.data(), static_cast<std::size_t>(n));
+    if (!write_floats(job->spool, samples.data(), count, &why)) {
+      job->error = "cannot write a spool file in " + spool_folder + ": " + why;
+      return false;
+    }
+    frames += n;
+    if (frames - told >= piece) {
+      told = frames / piece * piece;
+      spooled(told);
+    }
   }
-  if (!encoder->finish(&why)) return spool_failed();
+  // The song's decode ends here: what it played is all in its spool.
   if (!(why = song_damage(decoder.counts(song.listed_seconds))).empty()) return fail(why);
-  job->result.samples = job->spool.samples;
+  job->exact_at_end = decoder.exact_in(settings.bits);
+  job->result.samples = frames;
+  float peak;
+  std::memcpy(&peak, &largest, sizeof peak);
+  job->result.sample_peak = peak;
+  if (meter) {
+    job->result.measured = true;
+    job->result.loudness = meter->integrated();
+  }
   return true;
+}
+
+// The song's own gain: its loudness matched under the ceiling where asked.
+double own_gain_db(const SongJob& job, const RenderSettings& settings) {
+  if (!settings.loudness) return 0.0;
+  return loudness_gain_db(job.result.loudness, job.true_peak, *settings.loudness);
+}
+
+// The song's gain, its own and the side's, held under full scale.
+double settled_gain(SongJob* job, const RenderSettings& settings, double side_gain_db) {
+  SongRendered& result = job->result;
+  const double own = own_gain_db(*job, settings);
+  double total = own + side_gain_db;
+  // A song that passes unchanged cannot pass full scale: its integers
+  // already fit.
+  if (!(job->exact && total == 0.0)) {
+    const double held = full_scale_gain_db(result.sample_peak, total, settings.bits);
+    if (held < total) {
+      total = held;
+      result.held = GainHeld::kFullScale;
+    }
+  }
+  result.gain_db = total - side_gain_db;
+  if (result.measured && std::isfinite(result.loudness)) {
+    result.reached = result.loudness + result.gain_db;
+    if (result.held == GainHeld::kNo && result.reached < *settings.loudness - 0.05)
+      result.held = GainHeld::kCeiling;
+  }
+  return total == 0.0 ? 1.0 : std::pow(10.0, total / 20.0);
+}
+
+// The frames of piece k of a song of `frames`.
+std::int64_t piece_size(std::size_t k, std::int64_t frames, int rate) {
+  const std::int64_t size = piece_frames(rate);
+  return std::min(size, frames - static_cast<std::int64_t>(k) * size);
+}
+
+// The true peak of piece `k` of a song from its spool, linear.
+bool measure_piece(std::size_t k, std::int64_t frames, const RenderSettings& settings, int spool,
+                   double* peak, std::string* error) {
+  const std::int64_t from = static_cast<std::int64_t>(k) * piece_frames(settings.rate);
+  const std::int64_t end = from + piece_size(k, frames, settings.rate);
+  LoudnessMeter meter(settings.rate, false, true);
+  if (!meter.ok()) {
+    *error = "the loudness meter cannot start";
+    return false;
+  }
+  std::vector<float> samples(kChunk * 2);
+  const std::int64_t lead = std::min(from, kMeterLeadFrames);
+  if (lead > 0) {
+    std::vector<float> before(static_cast<std::size_t>(lead) * 2);
+    if (!read_floats(spool, before.data(), before.size(), (from - lead) * 2, error)) return false;
+    meter.add(before.data(), static_cast<std::size_t>(lead));
+  }
+  *peak = 0.0;
+  for (std::int64_t at = from; at < end;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, end - at));
+    if (!read_floats(spool, samples.data(), n * 2, at * 2, error)) return false;
+    meter.add(samples.data(), n);
+    *peak = std::max(*peak, meter.last_true_peak());
+    at += static_cast<std::int64_t>(n);
+  }
+  return true;
+}
+
+// Shapes and encodes piece `k` of a song from its spool, at `gain`.
+bool encode_piece(std::size_t index, std::size_t k, std::int64_t frames, double gain, bool exact,
+                  const RenderSettings& settings, SideFormat format, int spool, Piece* piece,
+                  std::string* error) {
+  const std::int64_t from = static_cast<std::int64_t>(k) * piece_frames(settings.rate);
+  const std::int64_t size = piece_size(k, frames, settings.rate);
+  std::unique_ptr<PieceEncoder> encoder =
+      make_piece_encoder(format, settings.rate, settings.bits, &piece->encoded, error);
+  if (!encoder) return false;
+  SampleShaper shaper(settings.bits, gain, exact, index + 1);
+  shaper.skip(static_cast<std::uint64_t>(from) * 2);
+  std::vector<float> samples(kChunk * 2);
+  std::vector<std::int32_t> shaped(kChunk * 2);
+  for (std::int64_t done = 0; done < size;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, size - done));
+    if (!read_floats(spool, samples.data(), n * 2, (from + done) * 2, error)) return false;
+    shaper.shape(samples.data(), n * 2, shaped.data());
+    for (std::size_t i = 0; i < n * 2; ++i) {
+      const std::int32_t v = shaped[i] < 0 ? -shaped[i] : shaped[i];
+      piece->peak = v > piece->peak ? v : piece->peak;
+    }
+    if (!encoder->add(shaped.data(), n, error)) return false;
+    done += static_cast<std::int64_t>(n);
+  }
+  return encoder->finish(error);
+}
+
+// The level tone, encoded in pieces as the writer goes.
+bool write_tone(const RenderSettings& settings, SideFormat format, std::int64_t frames,
+                SideSink* sink, std::int32_t* peak, std::string* error) {
+  const std::int64_t size = piece_frames(settings.rate);
+  std::vector<std::int32_t> samples(kChunk * 2);
+  for (std::int64_t from = 0; from < frames; from += size) {
+    EncodedPiece piece;
+    std::unique_ptr<PieceEncoder> encoder =
+        make_piece_encoder(format, settings.rate, settings.bits, &piece, error);
+    if (!encoder) return false;
+    const std::int64_t end = std::min(frames, from + size);
+    for (std::int64_t at = from; at < end;) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, end - at));
+      level_tone(settings.parts.tone_hz, settings.parts.tone_level_db, settings.bits, settings.rate,
+                 at, n, samples.data());
+      for (std::size_t i = 0; i < n * 2; ++i) *peak = std::max(*peak, std::abs(samples[i]));
+      if (!encoder->add(samples.data(), n, error)) return false;
+      at += static_cast<std::int64_t>(n);
+    }
+    if (!encoder->finish(error) || !sink->piece(piece, error)) return false;
+  }
+  return true;
+}
+
+// "the tone and the lead-out take": the parts around the songs a side has.
+std::string parts_taking(const RenderSettings& settings) {
+  std::vector<const char*> names;
+  if (settings.parts.tone_ms > 0) names.push_back("the tone");
+  if (settings.parts.lead_in_ms > 0) names.push_back("the lead-in");
+  if (settings.parts.lead_out_ms > 0) names.push_back("the lead-out");
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  if (!text.empty()) text += names.size() == 1 ? " takes" : " take";
+  return text;
 }
 
 }  // namespace
@@ -133,38 +339,232 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
   *rendered = SideRendered();
   const std::int64_t rate = settings.rate;
   rendered->max_samples = max_seconds * rate;
-  std::unique_ptr<SideSink> sink = make_side_sink(format, fd, settings.rate, settings.bits, error);
+  const std::int64_t tone = samples_of_ms(settings.parts.tone_ms, rate);
+  const std::int64_t lead_in = samples_of_ms(settings.parts.lead_in_ms, rate);
+  const std::int64_t lead_out = samples_of_ms(settings.parts.lead_out_ms, rate);
+  rendered->tone_samples = tone;
+  rendered->lead_in_samples = lead_in;
+  const std::size_t count = songs.size();
+  FlacLabels labels;
+  labels.title = settings.title;
+  labels.encoder = settings.encoder;
+  labels.tracks = count + (tone > 0 ? 1 : 0);
+  std::unique_ptr<SideSink> sink =
+      make_side_sink(format, fd, settings.rate, settings.bits,
+                     settings.encoder.empty() ? nullptr : &labels, error);
   if (!sink) return false;
 
-  const std::size_t count = songs.size();
   std::vector<SongJob> jobs(count);
-  // Each song decoding takes a few megabytes: the cores, up to a bound
+  // Each worker takes a few megabytes at most: the cores, up to a bound
   // that keeps the whole under 100 MB on any machine.
   unsigned threads = settings.threads ? settings.threads
                                       : std::min(kMostThreads, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, count)));
+  threads = std::max(1u, threads);
   // A song starts decoding only this many songs ahead of the one being
-  // written, which bounds the spools on disk as well as the memory.
-  const std::size_t ahead = threads;
+  // written, which bounds the spools on disk; with one gain for the whole
+  // side every song is measured before the first is shaped.
+  const std::size_t ahead = settings.peak ? count : threads;
+  // Pieces encoded ahead of the writer, which bounds the memory.
+  const std::size_t most_pieces = 2 * static_cast<std::size_t>(threads);
+  const bool peaks_needed = settings.loudness || settings.peak;
+  const std::int64_t piece_length = piece_frames(settings.rate);
   std::mutex mutex;
-  std::condition_variable changed;
-  std::size_t next = 0, head = 0;
-  bool cancelled = false;
-  auto work = [&] {
-    for (;;) {
-      std::size_t index;
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return cancelled || next >= count || next < head + ahead; });
-        if (cancelled || next >= count) return;
-        index = next++;
+  // Workers wait on to_work; the writer, on to_write.
+  std::condition_variable to_work, to_write;
+  std::size_t next_decode = 0, settled_songs = 0, head = 0, pieces_held = 0;
+  bool cancelled = false, side_gained = false;
+
+  // Under the lock: settles the gains that can be settled. Without a
+  // true peak to wait for, a song's pieces are encoded while it decodes
+  // at the gain it will have unless it passes full scale, and encoded
+  // again where it does.
+  auto settle = [&](std::size_t i) {
+    SongJob& job = jobs[i];
+    if (job.stage != Stage::kDecoded || job.settled) return;
+    if (peaks_needed && job.measured < job.pieces.size()) return;
+    job.settled = true;
+    const bool exact_changed = job.exact_at_end != job.exact;
+    job.exact = job.exact_at_end;
+    if (!settings.peak) {
+      const double gain = settled_gain(&job, settings, 0.0);
+      if (job.encodable && (gain != job.gain || exact_changed)) {
+        ++job.generation;
+        job.encode_from = 0;
+        for (Piece& piece : job.pieces) {
+          if (piece.stage == PieceStage::kDone) --pieces_held;
+          if (piece.stage != PieceStage::kDone && piece.stage != PieceStage::kWritten) continue;
+          piece.stage = PieceStage::kWaiting;
+          piece.encoded = EncodedPiece();
+          piece.peak = 0;
+        }
       }
-      SongJob& job = jobs[index];
-      const bool ok = decode_song(index, songs[index], settings, format, spool_folder, &job);
-      std::lock_guard<std::mutex> lock(mutex);
-      job.failed = !ok;
-      job.done = true;
-      changed.notify_all();
+      job.gain = gain;
+      job.encodable = job.gained = true;
+      return;
+    }
+    if (++settled_songs < count) return;
+    double highest = 0.0;
+    for (SongJob& other : jobs) {
+      // A song that failed stops the side: no gain for it.
+      if (other.stage != Stage::kDecoded) return;
+      highest =
+          std::max(highest, other.true_peak * std::pow(10.0, own_gain_db(other, settings) / 20.0));
+    }
+    const double side_gain_db = side_peak_gain_db(highest, *settings.peak);
+    side_gained = true;
+    rendered->side_gain_db = side_gain_db;
+    for (SongJob& other : jobs) {
+      other.gain = settled_gain(&other, settings, side_gain_db);
+      other.encodable = other.gained = true;
+    }
+  };
+
+  // Under the lock: the next work. Measuring and encoding the songs
+  // nearest the writer come first, then a song to decode; the writer's
+  // next pieces may always start, so that it never waits on later ones
+  // holding all the room.
+  struct Task {
+    enum { kDecode, kMeasure, kEncode } kind = kDecode;
+    std::size_t song = 0, piece = 0;
+    int generation = 0;
+    double gain = 1.0;
+    std::int64_t first_sample = -1;  // the piece's place in the side, where known
+  };
+  // Under the lock: each song's place in the side, known once the songs
+  // before it are decoded, so that its FLAC frames are numbered where
+  // they are encoded.
+  auto place_songs = [&] {
+    std::int64_t at = tone + lead_in;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) at += gap_seconds * rate;
+      jobs[i].start = at;
+      if (jobs[i].stage != Stage::kDecoded) break;
+      at += jobs[i].result.samples;
+    }
+  };
+  auto ready = [&](const SongJob& job, std::size_t k) {
+    return job.stage == Stage::kDecoded ||
+           (job.stage == Stage::kDecoding &&
+            job.spooled >= static_cast<std::int64_t>(k + 1) * piece_length);
+  };
+  auto work_on = [&](std::size_t i, Task* task) {
+    SongJob& job = jobs[i];
+    const std::size_t size = job.pieces.size();
+    if (peaks_needed) {
+      while (job.measure_from < size &&
+             job.pieces[job.measure_from].measure != PieceStage::kWaiting)
+        ++job.measure_from;
+      const std::size_t k = job.measure_from;
+      if (k < size && ready(job, k)) {
+        job.pieces[k].measure = PieceStage::kWorking;
+        *task = Task{Task::kMeasure, i, k, 0, 1.0, -1};
+        return true;
+      }
+    }
+    if (!job.encodable) return false;
+    while (job.encode_from < size && job.pieces[job.encode_from].stage != PieceStage::kWaiting)
+      ++job.encode_from;
+    const std::size_t k = job.encode_from;
+    if (k >= size || !ready(job, k)) return false;
+    if (pieces_held >= most_pieces && !(i == head && k < job.written + threads)) return false;
+    Piece& piece = job.pieces[k];
+    piece.stage = PieceStage::kWorking;
+    piece.generation = job.generation;
+    ++pieces_held;
+    *task = Task{Task::kEncode,
+                 i,
+                 k,
+                 job.generation,
+                 job.gain,
+                 job.start < 0 ? -1 : job.start + static_cast<std::int64_t>(k) * piece_length};
+    return true;
+  };
+  auto next_task = [&](Task* task) {
+    if (head < count && work_on(head, task)) return true;
+    if (next_decode < count && next_decode < head + ahead) {
+      SongJob& job = jobs[next_decode];
+      job.stage = Stage::kDecoding;
+      // Without a true peak to measure, its pieces start at 0 dB.
+      job.encodable = !peaks_needed;
+      *task = Task{Task::kDecode, next_decode++, 0, 0, 1.0, -1};
+      return true;
+    }
+    for (std::size_t i = head + 1; i < count && i < head + ahead; ++i) {
+      if (work_on(i, task)) return true;
+    }
+    return false;
+  };
+
+  auto work = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      Task task;
+      to_work.wait(lock, [&] { return cancelled || next_task(&task); });
+      if (cancelled) return;
+      SongJob& job = jobs[task.song];
+      std::string why;
+      if (task.kind == Task::kDecode) {
+        lock.unlock();
+        auto spooled = [&](std::int64_t frames) {
+          std::lock_guard<std::mutex> hold(mutex);
+          job.spooled = frames;
+          const auto pieces = static_cast<std::size_t>(frames / piece_length);
+          if (job.pieces.size() < pieces) job.pieces.resize(pieces);
+          to_work.notify_one();
+        };
+        const bool ok =
+            decode_song(task.song, songs[task.song], settings, spool_folder, spooled, &job);
+        lock.lock();
+        if (ok) {
+          job.stage = Stage::kDecoded;
+          job.spooled = job.result.samples;
+          job.pieces.resize(
+              static_cast<std::size_t>((job.result.samples + piece_length - 1) / piece_length));
+          place_songs();
+          settle(task.song);
+        } else {
+          job.stage = Stage::kFailed;
+          if (settings.peak) ++settled_songs;
+        }
+      } else if (task.kind == Task::kMeasure) {
+        const std::int64_t frames = job.spooled;
+        lock.unlock();
+        double peak = 0.0;
+        const bool ok = measure_piece(task.piece, frames, settings, job.spool, &peak, &why);
+        lock.lock();
+        job.true_peak = std::max(job.true_peak, peak);
+        ++job.measured;
+        if (!ok && job.error.empty())
+          job.error = song_name(task.song, songs[task.song]) + ": " + why;
+        settle(task.song);
+      } else {
+        const std::int64_t frames = job.spooled;
+        const bool exact = job.exact;
+        lock.unlock();
+        Piece made;
+        bool ok = encode_piece(task.song, task.piece, frames, task.gain, exact, settings, format,
+                               job.spool, &made, &why);
+        if (ok && format == SideFormat::kFlac && task.first_sample >= 0)
+          ok = number_flac_piece(&made.encoded, task.first_sample, &why);
+        lock.lock();
+        Piece& piece = job.pieces[task.piece];
+        if (task.generation != job.generation) {
+          // Encoded at a gain the song no longer has: made again.
+          piece.stage = PieceStage::kWaiting;
+          job.encode_from = std::min(job.encode_from, task.piece);
+          --pieces_held;
+        } else {
+          piece.encoded = std::move(made.encoded);
+          piece.peak = made.peak;
+          piece.stage = PieceStage::kDone;
+          if (!ok && job.error.empty())
+            job.error = song_name(task.song, songs[task.song]) + ": " + why;
+        }
+      }
+      // A decode or a measure may let many pieces start; a piece, the
+      // writer go on.
+      if (task.kind != Task::kEncode) to_work.notify_all();
+      to_write.notify_one();
     }
   };
   std::vector<std::thread> workers;
@@ -173,28 +573,49 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
     {
       std::lock_guard<std::mutex> lock(mutex);
       cancelled = true;
-      changed.notify_all();
+      to_work.notify_all();
     }
     for (std::thread& worker : workers) worker.join();
     workers.clear();
   };
 
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    place_songs();
+  }
   std::int64_t written = 0;
-  const std::int64_t lead_in = settings.lead_in_ms * rate / 1000;
-  bool ok = sink->silence(lead_in, error);
+  bool ok = write_tone(settings, format, tone, sink.get(), &rendered->peak, error);
+  written += tone;
+  ok = ok && sink->silence(lead_in, error);
   written += lead_in;
+  // A WAV side's pieces may be written before their song has decoded
+  // whole, at the gain it has unless it passes full scale, and written
+  // again in place where it does.
+  const bool early = !peaks_needed && sink->rewritable();
   for (std::size_t i = 0; ok && i < count; ++i) {
+    SongJob& job = jobs[i];
+    auto failed = [&] {
+      *error = job.error;
+      for (const SongJob& other : jobs) {
+        if (error->empty() && other.stage == Stage::kFailed) *error = other.error;
+      }
+      ok = false;
+    };
     {
       std::unique_lock<std::mutex> lock(mutex);
       head = i;
-      changed.notify_all();
-      changed.wait(lock, [&] { return jobs[i].done; });
-    }
-    SongJob& job = jobs[i];
-    if (job.failed) {
-      *error = job.error;
-      ok = false;
-      break;
+      to_work.notify_all();
+      // With one gain for the side, a song that failed anywhere stops it.
+      to_write.wait(lock, [&] {
+        return job.stage == Stage::kFailed || job.gained || !job.error.empty() ||
+               (settings.peak && settled_songs == count && !side_gained) ||
+               (early && !job.pieces.empty() && job.pieces[0].stage == PieceStage::kDone);
+      });
+      if (job.stage == Stage::kFailed || !job.error.empty() || (!job.gained && !early) ||
+          (!job.gained && job.pieces.empty())) {
+        failed();
+        break;
+      }
     }
     if (i > 0) {
       ok = sink->silence(gap_seconds * rate, error);
@@ -202,24 +623,88 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
       if (!ok) break;
     }
     job.result.start = written;
-    if (events.song_written) events.song_written(i, job.result);
-    ok = sink->song(job.spool, error);
+    bool told = false;
+    auto tell = [&] {
+      if (!told && events.song_written) events.song_written(i, job.result);
+      told = true;
+    };
+    if (job.gained) tell();
+    // Each piece in turn, then again those written at a gain the song no
+    // longer has.
+    for (int pass = 0; ok; ++pass) {
+      for (std::size_t k = 0;; ++k) {
+        Piece* piece = nullptr;
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          auto stands = [&] { return job.pieces[k].written_generation == job.generation; };
+          to_write.wait(lock, [&] {
+            if (!job.error.empty() || job.stage == Stage::kFailed) return true;
+            if (k >= job.pieces.size()) return job.gained;
+            if (pass > 0 && stands()) return true;
+            return job.pieces[k].stage == PieceStage::kDone &&
+                   job.pieces[k].generation == job.generation;
+          });
+          if (!job.error.empty() || job.stage == Stage::kFailed) {
+            failed();
+            break;
+          }
+          if (k >= job.pieces.size()) break;
+          if (pass > 0 && stands()) continue;
+          piece = &job.pieces[k];
+          piece->stage = PieceStage::kWriting;
+        }
+        const std::int64_t at = static_cast<std::int64_t>(k) * piece_length;
+        ok = pass == 0 ? sink->piece(piece->encoded, error)
+                       : sink->rewrite(job.result.start + at, piece->encoded, error);
+        {
+          // The piece's memory goes back as soon as it is in the side; one
+          // whose song's gain changed meanwhile is made again.
+          std::lock_guard<std::mutex> lock(mutex);
+          piece->written_generation = piece->generation;
+          piece->encoded = EncodedPiece();
+          piece->stage =
+              piece->generation == job.generation ? PieceStage::kWritten : PieceStage::kWaiting;
+          if (piece->stage == PieceStage::kWaiting) job.encode_from = std::min(job.encode_from, k);
+          --pieces_held;
+          if (pass == 0) ++job.written;
+          to_work.notify_one();
+        }
+        if (!ok) break;
+        if (events.progress && pass == 0)
+          events.progress(written + std::min(job.result.samples, at + piece_length));
+      }
+      if (!ok) break;
+      std::unique_lock<std::mutex> lock(mutex);
+      bool again = false;
+      for (const Piece& piece : job.pieces) again |= piece.written_generation != job.generation;
+      if (!again) {
+        for (const Piece& piece : job.pieces) rendered->peak = std::max(rendered->peak, piece.peak);
+        break;
+      }
+      lock.unlock();
+      tell();
+    }
+    if (!ok) break;
+    tell();
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ::close(job.spool);
+      job.spool = -1;
+    }
     written += job.result.samples;
-    rendered->peak = std::max(rendered->peak, job.peak);
     rendered->songs.push_back(job.result);
-    if (events.progress) events.progress(written);
-    // The spool's space goes back as soon as its song is in the side.
-    ::close(job.spool.fd);
-    job.spool.fd = -1;
   }
   stop();
   if (!ok) return false;
+  if (!sink->silence(lead_out, error)) return false;
+  written += lead_out;
   rendered->samples = written;
 
   // The fit check, before the file is finished.
   if (written > rendered->max_samples) {
     *error = "the side plays " + sample_time_text(written, settings.rate) + ", past its " +
-             format_total_time(max_seconds);
+             format_total_time(max_seconds) + " by " +
+             sample_time_text(written - rendered->max_samples, settings.rate);
     std::string longer;
     for (std::size_t i = 0; i < count; ++i) {
       const SongRendered& song = rendered->songs[i];
@@ -230,14 +715,23 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
                   format_total_time(songs[i].listed_seconds);
       }
     }
+    const std::string parts = parts_taking(settings);
     if (!longer.empty()) {
       *error += ": longer than listed: " + longer;
-    } else if (lead_in > 0) {
-      *error += ": the lead-in takes it past the window";
+    } else if (!parts.empty()) {
+      *error += ": " + parts + " it past the window";
     }
     return false;
   }
-  return sink->finish(error);
+  std::vector<FlacTrackMark> marks;
+  if (tone > 0) marks.push_back(FlacTrackMark{-1, 0});
+  for (std::size_t i = 0; i < rendered->songs.size(); ++i) {
+    FlacTrackMark mark;
+    mark.start_frame = cue_frame_of_sample(rendered->songs[i].start, rate);
+    if (i == 0 && lead_in > 0) mark.pregap_frame = cue_frame_of_sample(tone, rate);
+    marks.push_back(mark);
+  }
+  return sink->finish(marks, error);
 }
 
 }  // namespace reelcalc

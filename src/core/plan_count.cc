@@ -41,6 +41,15 @@ void PlanCount::add(const PlanCount& other) {
   }
 }
 
+void PlanCount::subtract(const PlanCount& other) {
+  unsigned borrow = 0;
+  for (int i = 0; i < kLimbs; ++i) {
+    const unsigned __int128 taken = static_cast<unsigned __int128>(other.limbs_[i]) + borrow;
+    borrow = taken > limbs_[i] ? 1 : 0;
+    limbs_[i] = static_cast<std::uint64_t>(limbs_[i] - static_cast<std::uint64_t>(taken));
+  }
+}
+
 std::uint64_t PlanCount::remainder(std::uint64_t divisor) const {
   PlanCount copy = *this;
   return copy.divide(divisor);

@@ -22,6 +22,8 @@ class PlanCount {
   void multiply_add(std::uint64_t factor, std::uint64_t addend);
   // *this += other. Wraps past 2^256.
   void add(const PlanCount& other);
+  // *this -= other, for other <= *this.
+  void subtract(const PlanCount& other);
   // The remainder of *this divided by divisor, divisor > 0.
   std::uint64_t remainder(std::uint64_t divisor) const;
   // *this /= divisor, divisor > 0; returns the remainder.

@@ -1,10 +1,11 @@
 // What a run asks of the planning core: the question, the pause between
-// songs, and whether both sides are planned.
+// songs, whether both sides are planned, and the shape the tape must keep.
 #pragma once
 
 #include <cstdint>
 
 #include "core/song_table.h"
+#include "core/tape_constraints.h"
 
 namespace reelcalc {
 
@@ -24,6 +25,9 @@ struct SearchRequest {
   bool gap_given = false;  // the report head names the gap only when it was asked for
   // Plan both sides of the tape at once; the list holds no negative time.
   bool sides = false;
+  // The order kept across the tape, songs kept together or pinned to a side.
+  TapeConstraints constraints;
+  bool together_from_albums = false;  // the report head names the ranges as albums
 };
 
 // The list as the search sees it with `gap` seconds between two songs: each

@@ -221,9 +221,11 @@ bool read_audio_file(const std::string& path, AudioFile* file, std::string* erro
   const TagLib::PropertyMap properties_map = ref.file()->properties();
   file->title = first_value(properties_map, "TITLE");
   file->artist = first_value(properties_map, "ARTIST");
+  file->album = first_value(properties_map, "ALBUM");
   if (TagLib::Tag* tag = ref.tag()) {
     if (file->title.empty()) file->title = tag->title().to8Bit(true);
     if (file->artist.empty()) file->artist = tag->artist().to8Bit(true);
+    if (file->album.empty()) file->album = tag->album().to8Bit(true);
   }
   TagLib::AudioProperties* properties = ref.audioProperties();
   // Without the "MP+" or "MPCK" of SV7 and SV8 the library reads any bytes

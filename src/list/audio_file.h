@@ -13,6 +13,7 @@ namespace reelcalc {
 struct AudioFile {
   std::string title;   // the title tag, UTF-8, as the file holds it ("" when absent)
   std::string artist;  // the artist tag, likewise
+  std::string album;   // the album tag, likewise
   // The playing time in milliseconds, rounded up; 0 when the file tells none.
   std::int64_t length_ms = 0;
   // The exact length in samples at sample_rate a second, where it can be

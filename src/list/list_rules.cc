@@ -37,6 +37,11 @@ FoundSong song_of(std::string title, std::int64_t length_ms, std::int64_t second
   return song;
 }
 
+// The album of a file: its tag, else its folder's name.
+std::string album_of(const std::string& tag, const std::string& path) {
+  return album_or_folder(tag, path);
+}
+
 }  // namespace
 
 InputKind input_kind(std::string_view path) {
@@ -62,8 +67,10 @@ std::int64_t milliseconds_of(const AudioFile& file) {
 }
 
 FoundSong audio_song(const AudioFile& file, const std::string& path) {
-  return song_of(song_title(file.artist, file.title, file_stem(path)), milliseconds_of(file),
-                 seconds_of(file), path, SongSource::Kind::kFile);
+  FoundSong song = song_of(song_title(file.artist, file.title, file_stem(path)),
+                           milliseconds_of(file), seconds_of(file), path, SongSource::Kind::kFile);
+  song.album = album_of(file.album, path);
+  return song;
 }
 
 FolderListing folder_listing(std::vector<FolderEntry> entries,
@@ -91,11 +98,13 @@ EntryResult playlist_entry_song(const std::string& playlist, const PlaylistEntry
     const std::string fallback = entry.extinf_title.empty() ? file_stem(path) : entry.extinf_title;
     result.song = song_of(song_title(file->artist, file->title, fallback), milliseconds_of(*file),
                           seconds_of(*file), path, SongSource::Kind::kFile);
+    result.song.album = album_of(file->album, path);
     result.ok = true;
   } else if (entry.extinf_ms > 0) {
     result.song = song_of(song_title("", entry.extinf_title, file_stem(entry.location)),
                           entry.extinf_ms, seconds_rounded_up(entry.extinf_ms), path,
                           entry.local ? SongSource::Kind::kFile : SongSource::Kind::kUrl);
+    if (entry.local) result.song.album = album_of("", path);
     result.ok = true;
   } else {
     result.message = shown_name(playlist) + ": line " + std::to_string(entry.line) + " (" +
@@ -138,6 +147,7 @@ SheetResult cue_sheet_songs(const std::string& sheet, const std::vector<CueTrack
                              spans[i].seconds, beside(sheet, track.file), SongSource::Kind::kTrack);
     song.start_frames = track.start_frames;
     song.end_frames = spans[i].end_frames;
+    song.album = album_of("", sheet);
     result.songs.push_back(std::move(song));
   }
   return result;
@@ -185,6 +195,8 @@ std::vector<SongSource> song_sources_of(const std::vector<FoundSong>& found,
     source.end_frames = found[i].end_frames;
     source.length_ms = found[i].length_ms;
     source.title = (songs[i].required ? "*" : "") + songs[i].title;
+    source.has_album = true;
+    source.album = found[i].album;
     sources.push_back(std::move(source));
   }
   return sources;

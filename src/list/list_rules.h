@@ -29,6 +29,9 @@ struct FoundSong {
   SongSource::Kind kind = SongSource::Kind::kFile;
   std::int64_t start_frames = 0;  // a CUE track: the part of the file it plays
   std::int64_t end_frames = 0;
+  // The album: its tag, else the name of the folder the file stands in
+  // ("" for a stream).
+  std::string album;
 };
 
 // What a path given as an input, or found in a folder, is read as: by its

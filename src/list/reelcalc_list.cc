@@ -185,7 +185,7 @@ StepStatus ListRun::make_list() {
     const std::vector<SongSource> sources =
         song_sources_of(walk_.songs(), songs_, target, env_.folder_view(), &base);
     // The empty line ends the list, so that its reader never sees the block.
-    text_ += "\n" + song_sources_text(sources, base);
+    text_ += "\n" + song_sources_text(sources, base, true);
   }
   return StepStatus::next();
 }

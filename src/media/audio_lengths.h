@@ -57,6 +57,7 @@ struct AudioLength {
   bool has_tags = false;
   std::string title;
   std::string artist;
+  std::string album;
 };
 
 AudioLength read_audio_length(AudioKind kind, const FileParts& file);

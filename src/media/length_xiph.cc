@@ -40,7 +40,7 @@ void read_comments(std::string_view block, AudioLength* length) {
   block.remove_prefix(size);
   if (!take(&count)) return;
   length->has_tags = true;
-  bool title = false, artist = false;
+  bool title = false, artist = false, album = false;
   for (std::uint32_t i = 0; i < count && take(&size) && size <= block.size(); ++i) {
     std::string_view field = block.substr(0, size);
     block.remove_prefix(size);
@@ -53,6 +53,9 @@ void read_comments(std::string_view block, AudioLength* length) {
     } else if (!artist && same_name(name, "ARTIST")) {
       length->artist.assign(value);
       artist = true;
+    } else if (!album && same_name(name, "ALBUM")) {
+      length->album.assign(value);
+      album = true;
     }
   }
 }

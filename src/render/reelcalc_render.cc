@@ -12,6 +12,7 @@
 #include <set>
 
 #include "audio/side_cue.h"
+#include "audio/side_layout.h"
 #include "audio/side_output.h"
 #include "audio/side_render.h"
 #include "port/folder_view.h"
@@ -77,6 +78,20 @@ bool check_readable(const std::string& path, struct stat* st, std::string* error
   return ok;
 }
 
+// The folder -o names is there and is a folder.
+bool check_output_folder(const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) {
+    complain(folder + ": " + std::strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    complain(folder + ": not a folder");
+    return false;
+  }
+  return true;
+}
+
 std::string lower(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -116,6 +131,14 @@ std::string peak_text(std::int32_t peak, int bits) {
   std::snprintf(text, sizeof text, "%.1f dBFS",
                 20.0 * std::log10(peak / static_cast<double>(std::int64_t{1} << (bits - 1))));
   return text;
+}
+
+// The side's file: beside its playlist, in the folder -o names, or the
+// file -o names.
+std::string side_output_name(const std::string& playlist, const RenderOptions& options) {
+  if (output_is_folder(options))
+    return *options.output + base_name(without_extension(playlist)) + ".flac";
+  return options.output ? *options.output : without_extension(playlist) + ".flac";
 }
 
 // One side: its playlist read, its songs found, its files checked, and
@@ -169,7 +192,7 @@ bool prepare_side(const std::string& playlist, const RenderOptions& options, Sid
     side->inputs.push_back(st);
     side->songs.push_back(std::move(song));
   }
-  side->output = options.output ? *options.output : without_extension(playlist) + ".flac";
+  side->output = side_output_name(playlist, options);
   const std::string extension = extension_of(side->output);
   if (extension == ".flac") {
     side->format = SideFormat::kFlac;
@@ -229,6 +252,31 @@ class ProgressLine {
   std::chrono::steady_clock::time_point last_;
 };
 
+RenderSettings side_settings(const Side& side, const RenderOptions& options) {
+  RenderSettings settings;
+  settings.rate = options.rate;
+  settings.bits = options.bits;
+  settings.parts.lead_in_ms = options.lead_in_ms;
+  settings.parts.tone_ms = options.tone_ms;
+  settings.parts.tone_hz = options.tone_hz;
+  settings.parts.tone_level_db = options.tone_level;
+  settings.parts.lead_out_ms = options.lead_out_ms;
+  settings.loudness = options.loudness;
+  settings.peak = options.peak;
+  settings.title = side.plan.name;
+  settings.encoder = std::string("reelcalc-render ") + REELCALC_VERSION;
+  return settings;
+}
+
+// The cue sheet's marks: the tone as a track of its own, then each song.
+std::vector<CueMark> side_marks(const Side& side, const SideRendered& rendered) {
+  std::vector<CueMark> marks;
+  if (rendered.tone_samples > 0) marks.push_back(CueMark{"Level tone", 0});
+  for (std::size_t i = 0; i < rendered.songs.size(); ++i)
+    marks.push_back(CueMark{side.songs[i].title, rendered.songs[i].start});
+  return marks;
+}
+
 bool render_one(const Side& side, const RenderOptions& options) {
   std::string error;
   PendingFile audio, cue;
@@ -236,11 +284,7 @@ bool render_one(const Side& side, const RenderOptions& options) {
     complain(side.output + ": " + error);
     return false;
   }
-  RenderSettings settings;
-  settings.rate = options.rate;
-  settings.bits = options.bits;
-  settings.lead_in_ms = options.lead_in_ms;
-  settings.loudness = options.loudness;
+  const RenderSettings settings = side_settings(side, options);
   const std::string shown = printable_for_terminal(side.output);
   ProgressLine progress(shown, options.rate, side.songs.size());
   std::size_t current = 0;
@@ -248,20 +292,14 @@ bool render_one(const Side& side, const RenderOptions& options) {
   events.progress = [&](std::int64_t written) { progress.show(current, written); };
   events.song_written = [&](std::size_t i, const SongRendered& song) {
     current = i;
-    if (options.loudness) {
+    if (options.loudness || song.held != GainHeld::kNo) {
       progress.clear();
       std::string line = shown + ": song ";
       append_decimal(line, static_cast<std::int64_t>(i + 1));
-      line += ", " + printable_for_terminal(side.songs[i].title) + ": ";
-      if (std::isfinite(song.loudness)) {
-        char measured[32];
-        std::snprintf(measured, sizeof measured, "%.1f LUFS", song.loudness);
-        line += measured;
-      } else {
-        line += "silent";
-      }
-      line += ", gain " + decibels(song.gain_db) + " dB\n";
-      say(1, line);
+      say(1, line + ", " + printable_for_terminal(side.songs[i].title) + ": " +
+                 song_gain_text(song.measured, song.loudness, song.sample_peak, song.gain_db,
+                                song.held, song.reached) +
+                 "\n");
     }
     progress.show(i, song.start);
   };
@@ -273,10 +311,11 @@ bool render_one(const Side& side, const RenderOptions& options) {
     complain(side.playlist + ": " + error + "; nothing written");
     return false;
   }
-  std::vector<CueMark> marks;
-  for (std::size_t i = 0; i < rendered.songs.size(); ++i)
-    marks.push_back(CueMark{side.songs[i].title, rendered.songs[i].start});
-  if (!cue.write(side_cue_text(base_name(side.output), side.plan.name, marks, options.rate),
+  const std::vector<CueMark> marks = side_marks(side, rendered);
+  // The lead-in is the first song's pregap, after the tone.
+  const CuePregap pregap{rendered.tone_samples > 0 ? 1u : 0u,
+                         static_cast<std::int64_t>(rendered.tone_samples)};
+  if (!cue.write(side_cue_text(base_name(side.output), side.plan.name, marks, options.rate, pregap),
                  &error) ||
       !audio.commit(&error) || !cue.commit(&error)) {
     complain(side.output + ": " + error);
@@ -291,7 +330,11 @@ bool render_one(const Side& side, const RenderOptions& options) {
   summary += " samples at ";
   append_decimal(summary, static_cast<std::int64_t>(options.rate));
   summary += " Hz) of " + format_total_time(side.plan.MaxTime) + ", peak " +
-             peak_text(rendered.peak, options.bits) + "\n";
+             peak_text(rendered.peak, options.bits);
+  if (rendered.side_gain_db)
+    summary += ", side gain " + decibels(*rendered.side_gain_db) + " dB to " +
+               decibels(*options.peak) + " dBTP";
+  summary += ", " + tape_left_text(rendered.samples, rendered.max_samples, options.rate) + "\n";
   say(1, summary);
   return true;
 }
@@ -317,12 +360,13 @@ int run_reelcalc_render(const std::vector<std::string>& args) {
     complain("no playlist given (reelcalc-render --help shows the options)");
     return 1;
   }
-  if (options.output && options.playlists.size() > 1) {
+  if (options.output && !output_is_folder(options) && options.playlists.size() > 1) {
     complain(
         "-o names the file of one playlist only; without it, each side's file stands "
         "beside its playlist");
     return 1;
   }
+  if (output_is_folder(options) && !check_output_folder(*options.output)) return 1;
   remove_pending_files_on_signals();
   // Every side is checked before the first is rendered, and no two write
   // the same file.

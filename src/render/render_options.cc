@@ -1,6 +1,7 @@
 #include "render/render_options.h"
 
 #include <cstring>
+#include <string>
 
 namespace reelcalc {
 namespace {
@@ -82,6 +83,36 @@ bool parse_render_options(const std::vector<std::string>& args, RenderOptions* o
         return false;
       }
       options->loudness = static_cast<double>(number) / 100.0;
+    } else if (has_prefix(arg, "--tone=", &value)) {
+      if (!read_decimal(value, 3, false, &number) || number > 600 * 1000) {
+        *error = "the tone must be seconds, to the millisecond, up to ten minutes: " + arg;
+        return false;
+      }
+      options->tone_ms = number;
+    } else if (has_prefix(arg, "--tone-hz=", &value)) {
+      if (!read_decimal(value, 2, false, &number) || number < 2000 || number > 2000000) {
+        *error = "the tone's frequency must be Hz from 20 to 20000, such as 1000: " + arg;
+        return false;
+      }
+      options->tone_hz = static_cast<double>(number) / 100.0;
+    } else if (has_prefix(arg, "--tone-level=", &value)) {
+      if (!read_decimal(value, 2, true, &number) || number < -6000 || number > 0) {
+        *error = "the tone's level must be dBFS from -60 to 0, such as -18: " + arg;
+        return false;
+      }
+      options->tone_level = static_cast<double>(number) / 100.0;
+    } else if (has_prefix(arg, "--peak=", &value)) {
+      if (!read_decimal(value, 2, true, &number) || number < -6000 || number > 0) {
+        *error = "the peak must be dBFS from -60 to 0, such as -1: " + arg;
+        return false;
+      }
+      options->peak = static_cast<double>(number) / 100.0;
+    } else if (has_prefix(arg, "--lead-out=", &value)) {
+      if (!read_decimal(value, 3, false, &number) || number > 3600 * 1000) {
+        *error = "the lead-out must be seconds, to the millisecond, up to an hour: " + arg;
+        return false;
+      }
+      options->lead_out_ms = number;
     } else if (has_prefix(arg, "--output=", &value) ||
                (arg.size() > 2 && arg[1] != '-' && has_prefix(arg, "-o", &value))) {
       if (value.empty()) {
@@ -100,7 +131,17 @@ bool parse_render_options(const std::vector<std::string>& args, RenderOptions* o
       return false;
     }
   }
+  // A tone at or past half the rate would sound as another.
+  if (options->tone_hz * 2 >= options->rate) {
+    *error = "the tone's frequency must be below half the rate, " +
+             std::to_string(options->rate / 2) + " Hz";
+    return false;
+  }
   return true;
+}
+
+bool output_is_folder(const RenderOptions& options) {
+  return options.output && !options.output->empty() && options.output->back() == '/';
 }
 
 std::string render_help_text() {
@@ -112,11 +153,19 @@ std::string render_help_text() {
          "\n"
          "  -o FILE, --output=FILE\n"
          "                   the audio file of the one playlist given; .flac or .wav\n"
+         "  -o FOLDER/       every side's FLAC file into FOLDER, under its own name\n"
          "  --rate=HZ        samples a second (default 44100)\n"
          "  --bits=BITS      bits a sample, 16 or 24 (default 16)\n"
          "  --lead-in=S      seconds of silence before the first song (default 0)\n"
          "  --loudness=LUFS  match each song's loudness to LUFS (such as -16), its\n"
          "                   true peak kept below -1 dBTP\n"
+         "  --peak=DBFS      one gain for the whole side, its highest true peak at DBFS\n"
+         "                   (such as -1), after --loudness where both are given\n"
+         "  --tone=S         seconds of a level tone before the lead-in (default none)\n"
+         "  --tone-hz=HZ     the tone's frequency (default 1000)\n"
+         "  --tone-level=DBFS\n"
+         "                   the tone's peak level (default -18)\n"
+         "  --lead-out=S     seconds of silence after the last song (default 0)\n"
          "  --help           show this help and stop\n"
          "  --version        show the version and stop\n"
          "\n"

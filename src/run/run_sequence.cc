@@ -13,6 +13,7 @@
 #include "text/playlists_option.h"
 #include "text/printable.h"
 #include "text/song_list.h"
+#include "text/tape_options.h"
 
 namespace reelcalc {
 namespace {
@@ -220,9 +221,10 @@ StepStatus ReelcalcRun::read_list() {
   if (console_is_terminal_) console_.write("\x1b[H\x1b[2J");
   EnvInput input_buffer(env_, input_);
   std::istream input_stream(&input_buffer);
-  // The song sources follow the list; only --playlists reads that far.
+  // The song sources follow the list; only --playlists and --albums read
+  // that far.
   const ReadStatus read_status =
-      read_song_list(input_stream, list_, playlists_asked() ? &rest_ : nullptr);
+      read_song_list(input_stream, list_, playlists_asked() || options_.albums ? &rest_ : nullptr);
   env_.close(input_);
   if (read_status != ReadStatus::kOk) {
     print_error(
@@ -231,6 +233,11 @@ StepStatus ReelcalcRun::read_list() {
   }
   if (options_.request.sides && !all_times_non_negative(list_)) {
     print_error(kSidesNeedNoNegativeTimes);
+    return StepStatus::end(1);
+  }
+  std::string tape_refusal;
+  if (!resolve_tape_options(list_, rest_, options_.albums, options_.request, tape_refusal)) {
+    print_error(tape_refusal);
     return StepStatus::end(1);
   }
   if (console_is_terminal_) shown_list_ = with_titles_for_terminal(list_);

@@ -94,6 +94,7 @@ void find_combinations(const SongList& list, const RunSettings& settings, Output
   }
   writer.write_limits();
   if (request.gap_given) writer.write_gap();
+  writer.write_constraints(request);
 
   const std::int64_t limit = block_limit(list, request);
   std::string count;

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string_view>
 
+#include "text/tape_options.h"
+
 namespace reelcalc {
 namespace {
 
@@ -102,12 +104,22 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
     } else if (option_value(arg, "--count", value) || option_value(arg, "--sides", value)) {
       error = "bad option " + arg + ": " + arg.substr(0, arg.find('=')) + " takes no value";
       return false;
+    } else if (std::string bad; read_tape_option(arg, options.request, options.albums, bad)) {
+      if (!bad.empty()) {
+        error = bad;
+        return false;
+      }
     } else if (arg.compare(0, 2, "--") == 0 && arg != "--help" && arg != "--version") {
       options.warnings.push_back("ignoring the unknown option " + arg);
     }
   }
   if (best && count) {
     error = "--best and --count cannot be given together";
+    return false;
+  }
+  const std::string conflict = tape_options_conflict(options.request, options.albums);
+  if (!conflict.empty()) {
+    error = conflict;
     return false;
   }
   // Each block gets files of its own, so --best bounds how many files a

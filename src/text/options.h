@@ -27,6 +27,9 @@ struct Options {
   // --playlists=PREFIX: the name the playlists of the reported blocks
   // start with; empty when not asked for.
   std::string playlists;
+  // --albums: the songs of each album kept together, the ranges read from
+  // the song sources once the list is read.
+  bool albums = false;
   // One line for each argument that looks like an option but is none.
   std::vector<std::string> warnings;
 };
@@ -51,6 +54,10 @@ std::string upper_case(std::string text);
 //   --playlists=PREFIX  a playlist for each side of each reported block,
 //                    PREFIX-k.m3u8 (PREFIX-k-A.m3u8 and PREFIX-k-B.m3u8 with
 //                    --sides); needs --best=N with N from 1 to 99
+//   --in-order       with --sides: side A's songs all before side B's
+//   --together=RANGES  each range of songs on one side together, or off
+//   --albums         the same for each album the song sources name
+//   --side-a=LIST, --side-b=LIST  songs pinned to a side (side B needs --sides)
 // Any other argument is ignored; one that begins with "--" draws a warning,
 // unless it is --help or --version. Returns false with `error` set to the
 // message for a bad value or a conflict; `options` is then incomplete.

@@ -294,6 +294,7 @@ std::vector<PlaylistFile> Playlists::files(const SongList& list, TimeValue gap,
         entry.is_track = source.kind == SongSource::Kind::kTrack;
         entry.start_frames = source.start_frames;
         entry.end_frames = source.end_frames;
+        entry.length_ms = source.length_ms;
         playlist.songs.push_back(std::move(entry));
       }
       files.push_back({name, side_playlist_text(playlist)});

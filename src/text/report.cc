@@ -109,6 +109,29 @@ void ReportWriter::write_gap() {
   report_.write(out);
 }
 
+std::string song_ranges_text(const std::vector<SongRange>& ranges) {
+  std::string text;
+  for (const SongRange& r : ranges) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(r.first);
+    if (r.last != r.first) text += "-" + std::to_string(r.last);
+  }
+  return text;
+}
+
+void ReportWriter::write_constraints(const SearchRequest& request) {
+  const TapeConstraints& c = request.constraints;
+  std::string out;
+  if (c.in_order) out += "Order of the songs: as listed, side A then side B\n";
+  if (!c.together.empty()) {
+    out += request.together_from_albums ? "Albums kept together: " : "Kept together: ";
+    out += song_ranges_text(c.together) + "\n";
+  }
+  if (!c.side_a.empty()) out += "On side A: " + song_ranges_text(c.side_a) + "\n";
+  if (!c.side_b.empty()) out += "On side B: " + song_ranges_text(c.side_b) + "\n";
+  if (!out.empty()) report_.write(out);
+}
+
 void ReportWriter::write_count(std::string_view count) {
   std::string out = "\nCombinations within the window: ";
   out += count;

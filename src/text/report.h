@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/request.h"
 #include "core/song_table.h"
 #include "core/subset.h"
 #include "text/decimal.h"
@@ -15,6 +16,9 @@
 #include "text/time_values.h"
 
 namespace reelcalc {
+
+// "1-9, 10-14": song ranges as the report head and the messages name them.
+std::string song_ranges_text(const std::vector<SongRange>& ranges);
 
 // Writes the report texts for one run. The console and the report may be
 // the same Output (the report on standard output); then no progress
@@ -37,6 +41,11 @@ class ReportWriter {
   void write_limits();
   // The pause between two songs, shown after the limits.
   void write_gap();
+  // The head's lines of the constraints a run plans under, one for each
+  // given, after the gap's: "Order of the songs: ...", "Kept together:
+  // 1-9, 10-14" (or "Albums kept together: ..."), "On side A: 1, 14",
+  // "On side B: 7-9". Nothing without them.
+  void write_constraints(const SearchRequest& request);
   // How many combinations qualify, where the blocks would start.
   void write_count(std::string_view count);
   // One block: the total, the subset's number, the block's number (the

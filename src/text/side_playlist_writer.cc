@@ -103,6 +103,29 @@ std::string relative_playlist_location(std::string_view relative) {
   return whole_location(relative);
 }
 
+std::vector<TimeValue> song_start_seconds(const SidePlaylist& side) {
+  std::vector<TimeValue> starts;
+  TimeValue start = 0;
+  // What the recorded lengths of the songs so far add to their times in
+  // the list, in milliseconds (negative where they play shorter).
+  std::int64_t shift_ms = 0;
+  // Lengths are at most 12 digits of milliseconds; times past that are
+  // left to their list times, so that the shift cannot overflow.
+  constexpr TimeValue kMostLengthSeconds = 1000000000;
+  for (std::size_t i = 0; i < side.songs.size(); ++i) {
+    const PlaylistSong& song = side.songs[i];
+    if (i > 0) start = add_saturated(start, side.gap);
+    const std::int64_t whole = shift_ms >= 0 ? shift_ms / 1000 : -((-shift_ms + 999) / 1000);
+    starts.push_back(add_saturated(start, whole));
+    start = add_saturated(start, song.seconds);
+    if (song.length_ms > 0 && song.length_ms < kMostLengthSeconds * 1000 && song.seconds >= 0 &&
+        song.seconds < kMostLengthSeconds) {
+      shift_ms += song.length_ms - song.seconds * 1000;
+    }
+  }
+  return starts;
+}
+
 std::string side_playlist_text(const SidePlaylist& side) {
   TimeValue total = 0;
   for (std::size_t i = 0; i < side.songs.size(); ++i) {
@@ -125,10 +148,11 @@ std::string side_playlist_text(const SidePlaylist& side) {
     append_total_time(text, side.gap);
     text += " between two songs\n";
   }
-  TimeValue start = 0;
-  for (const PlaylistSong& song : side.songs) {
+  const std::vector<TimeValue> starts = song_start_seconds(side);
+  for (std::size_t i = 0; i < side.songs.size(); ++i) {
+    const PlaylistSong& song = side.songs[i];
     text += "# starts at ";
-    append_total_time(text, start);
+    append_total_time(text, starts[i]);
     text += '\n';
     if (song.is_track) {
       text += "# plays its file from ";
@@ -154,7 +178,6 @@ std::string side_playlist_text(const SidePlaylist& side) {
     text += '\n';
     text += song.location;
     text += '\n';
-    start = add_saturated(add_saturated(start, song.seconds), side.gap);
   }
   return text;
 }

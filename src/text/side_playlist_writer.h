@@ -21,6 +21,9 @@ struct PlaylistSong {
   bool is_track = false;
   std::int64_t start_frames = 0;
   std::int64_t end_frames = 0;
+  // How long the song plays, in milliseconds, where its source records it
+  // (0: not known, its time in the list stands for it).
+  std::int64_t length_ms = 0;
 };
 
 struct SidePlaylist {
@@ -51,12 +54,20 @@ std::string playlist_location(std::string_view relative, std::string_view absolu
 // relative URL instead.
 std::string relative_playlist_location(std::string_view relative);
 
+// Where each song starts along the side, to the second it starts in: the
+// songs before it and the pauses between them, each song as long as its
+// recorded length where it has one, else its time in the list. After a
+// song listed at 0:03 that plays 2.5 s, the next starts at 0:02, as it
+// plays.
+std::vector<TimeValue> song_start_seconds(const SidePlaylist& side);
+
 // The playlist text:
 //   #EXTM3U
 //   # NAME: N songs, TOTAL of MAX, UNUSED unused      the side's total with
 //   # G between two songs                             its pauses (with a gap)
 // then for each song
-//   # starts at M:SS                                  along the side
+//   # starts at M:SS                                  along the side (see
+//                                                     song_start_seconds)
 //   # plays its file from M:SS.mmm to M:SS.mmm        (a CUE track)
 //   #EXTVLCOPT:start-time=S.mmm                       (a CUE track, seconds)
 //   #EXTVLCOPT:stop-time=S.mmm                        (a CUE track, seconds)

@@ -49,8 +49,13 @@ bool take_field(std::string_view& line, std::string_view* field) {
   return true;
 }
 
+// An album stands as written but for what would break the line or read
+// as an escape.
+bool stays_in_album(unsigned char c) { return c >= 0x20 && c != 0x7F && c != '%'; }
+
 struct BlockHeader {
   bool with_lengths = false;
+  bool with_albums = false;
   SourcesBase base = SourcesBase::kListFolder;
 };
 
@@ -61,11 +66,15 @@ constexpr std::size_t kMaxLengthDigits = 12;
 // The block's first line: which of the headers it is. False for any other line.
 bool read_header(std::string_view line, BlockHeader* header) {
   if (line == kSourcesHeader) {
-    *header = {false, SourcesBase::kListFolder};
+    *header = {false, false, SourcesBase::kListFolder};
   } else if (line == kSourcesHeaderFromListFolder) {
-    *header = {true, SourcesBase::kListFolder};
+    *header = {true, false, SourcesBase::kListFolder};
   } else if (line == kSourcesHeaderFromWorkingFolder) {
-    *header = {true, SourcesBase::kWorkingFolder};
+    *header = {true, false, SourcesBase::kWorkingFolder};
+  } else if (line == kSourcesHeaderWithAlbumsFromListFolder) {
+    *header = {true, true, SourcesBase::kListFolder};
+  } else if (line == kSourcesHeaderWithAlbumsFromWorkingFolder) {
+    *header = {true, true, SourcesBase::kWorkingFolder};
   } else {
     return false;
   }
@@ -73,7 +82,7 @@ bool read_header(std::string_view line, BlockHeader* header) {
 }
 
 // One line of the block after its first; false with the reason.
-bool read_source_line(std::string_view line, bool with_length, SongSource* source,
+bool read_source_line(std::string_view line, bool with_length, bool with_album, SongSource* source,
                       std::string* why) {
   std::string_view number, kind, location;
   if (!take_field(line, &number) || !take_field(line, &kind) || !take_field(line, &location)) {
@@ -133,6 +142,14 @@ bool read_source_line(std::string_view line, bool with_length, SongSource* sourc
       return false;
     }
   }
+  if (with_album) {
+    std::string_view album;
+    if (!take_field(line, &album) || !percent_decoded(album, &source->album)) {
+      *why = "its album is missing before its title, or has a '%' without two hex digits after it";
+      return false;
+    }
+    source->has_album = true;
+  }
   source->title = std::string(line);
   return true;
 }
@@ -156,6 +173,17 @@ std::string list_song(int number, std::string_view title) {
 }
 
 }  // namespace
+
+std::string album_or_folder(std::string_view tag, std::string_view path) {
+  if (!tag.empty()) return std::string(tag);
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return "";
+  std::string_view folder = path.substr(0, slash);
+  while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
+  const std::size_t before = folder.rfind('/');
+  std::string_view name = before == std::string_view::npos ? folder : folder.substr(before + 1);
+  return name == "." || name == ".." ? "" : std::string(name);
+}
 
 bool is_sources_header(std::string_view line) {
   BlockHeader header;
@@ -181,9 +209,12 @@ bool percent_decoded(std::string_view text, std::string* bytes) {
   return true;
 }
 
-std::string song_sources_text(const std::vector<SongSource>& sources, SourcesBase base) {
-  std::string text(base == SourcesBase::kWorkingFolder ? kSourcesHeaderFromWorkingFolder
-                                                       : kSourcesHeaderFromListFolder);
+std::string song_sources_text(const std::vector<SongSource>& sources, SourcesBase base,
+                              bool albums) {
+  std::string text(
+      base == SourcesBase::kWorkingFolder
+          ? (albums ? kSourcesHeaderWithAlbumsFromWorkingFolder : kSourcesHeaderFromWorkingFolder)
+          : (albums ? kSourcesHeaderWithAlbumsFromListFolder : kSourcesHeaderFromListFolder));
   text += '\n';
   for (const SongSource& source : sources) {
     append_decimal(text, std::int64_t{source.number});
@@ -208,6 +239,10 @@ std::string song_sources_text(const std::vector<SongSource>& sources, SourcesBas
     text += '\t';
     append_decimal(text, source.length_ms);
     text += '\t';
+    if (albums) {
+      text += encoded(source.album, stays_in_album);
+      text += '\t';
+    }
     text += source.title;
     text += '\n';
   }
@@ -238,7 +273,7 @@ SourcesStatus read_song_sources(std::string_view rest, std::vector<SongSource>* 
     if (line.empty()) break;
     SongSource source;
     std::string why;
-    if (!read_source_line(line, header.with_lengths, &source, &why)) {
+    if (!read_source_line(line, header.with_lengths, header.with_albums, &source, &why)) {
       *error = "line ";
       append_decimal(*error, line_number + 1);
       *error += ": ";

@@ -33,6 +33,14 @@
 // list; the block ends at an empty line or the end of the input, and
 // nothing after it is read.
 //
+// A block whose header says "with lengths and albums" holds one more field
+// before TITLE, the song's album: its album tag, else the name of the
+// folder it comes from ("" where neither is known), with '%', the bytes
+// below 0x20 and DEL percent-encoded:
+//   NUMBER TAB file TAB PATH TAB LENGTH TAB ALBUM TAB TITLE
+//   (and likewise for track and url)
+// reelcalc --albums keeps each run of songs of one album together.
+//
 // A block whose first line is "Song sources written by reelcalc-list:"
 // has no LENGTH field (every length reads as 0), and its paths start from
 // the list's folder; such a block reads as well, so that every list with
@@ -57,6 +65,19 @@ constexpr std::string_view kSourcesHeaderFromListFolder =
 constexpr std::string_view kSourcesHeaderFromWorkingFolder =
     "Song sources written by reelcalc-list, with lengths, paths from the working folder:";
 
+// The first lines of a block with lengths and albums.
+constexpr std::string_view kSourcesHeaderWithAlbumsFromListFolder =
+    "Song sources written by reelcalc-list, with lengths and albums, paths from the list's "
+    "folder:";
+constexpr std::string_view kSourcesHeaderWithAlbumsFromWorkingFolder =
+    "Song sources written by reelcalc-list, with lengths and albums, paths from the working "
+    "folder:";
+
+// A song's album as reelcalc-list records it: its album tag, else the name
+// of the folder its path names ("" for a path without one, or one that
+// ends in . or ..).
+std::string album_or_folder(std::string_view tag, std::string_view path);
+
 // Whether line (without its line end) opens a block, of any of the headers.
 bool is_sources_header(std::string_view line);
 
@@ -72,6 +93,9 @@ struct SongSource {
   // How long the song plays, in milliseconds rounded up; 0 where the block
   // does not say (blocks without lengths).
   std::int64_t length_ms = 0;
+  // The song's album, where the block has them (has_album).
+  bool has_album = false;
+  std::string album;
 };
 
 // Where a block's relative paths start from: the list file's folder, or
@@ -86,10 +110,12 @@ std::string percent_encoded(std::string_view path);
 // incomplete, for a '%' without two hex digits after it.
 bool percent_decoded(std::string_view text, std::string* bytes);
 
-// The block for the sources given, with their lengths and paths from
-// `base`, from its first line to its last line end.
+// The block for the sources given, with their lengths (and with_albums,
+// their albums) and paths from `base`, from its first line to its last
+// line end.
 std::string song_sources_text(const std::vector<SongSource>& sources,
-                              SourcesBase base = SourcesBase::kListFolder);
+                              SourcesBase base = SourcesBase::kListFolder,
+                              bool with_albums = false);
 
 enum class SourcesStatus {
   kNone,  // the bytes hold no block

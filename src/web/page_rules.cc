@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
 #include <utility>
 
 #include "core/song_table.h"
@@ -44,6 +45,17 @@ TypedTime read_typed_time(std::string_view t) {
     out.seconds = time_to_seconds(list_form);
   } else {
     out.seconds = leading_whole_number(t);
+  }
+  return out;
+}
+
+TypedTime read_typed_pause(std::string_view text) {
+  TypedTime out = read_typed_time(text);
+  if (out.status != TypedTime::Status::kTime) return out;
+  const bool fraction = text.find('.') != std::string_view::npos;
+  const bool signed_time = text.find_first_of("+-") != std::string_view::npos;
+  if (fraction || signed_time || out.seconds < 0 || out.seconds > kLongestPause) {
+    out.status = TypedTime::Status::kNotATime;
   }
   return out;
 }
@@ -96,6 +108,39 @@ std::vector<std::size_t> folder_order(const std::vector<std::string>& paths) {
   return order;
 }
 
+namespace {
+
+// Whether each source names a song of the list by its number and title,
+// the numbers rising; else false with the message.
+bool sources_name_songs_of(const SongList& list, const std::vector<SongSource>& sources,
+                           std::string* error) {
+  int last = 0;
+  for (const SongSource& source : sources) {
+    if (source.number <= last || source.number > list.number_of_songs) {
+      *error =
+          "the song sources name song " + std::to_string(source.number) +
+          (source.number <= last ? " out of order"
+                                 : ", but the list has " + std::to_string(list.number_of_songs));
+      return false;
+    }
+    last = source.number;
+    // The song alone, as the one song of a list, by the program's rule.
+    SongList one;
+    one.number_of_songs = 1;
+    one.All_Songs.push_back(list.All_Songs[source.number]);
+    SongSource alone = source;
+    alone.number = 1;
+    if (!sources_match_list(one, {alone}, error)) {
+      *error = "song " + std::to_string(source.number) +
+               " of the list does not match the song sources, which name " + source.title;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 ListExtras list_extras(std::string_view bytes) {
   std::string input(bytes);
   std::istringstream in(input);
@@ -123,7 +168,7 @@ ListExtras list_extras(std::string_view bytes) {
 
   out.sources_status = read_song_sources(rest, &out.sources, &out.sources_error);
   if (out.sources_status == SourcesStatus::kOk &&
-      !sources_match_list(list, out.sources, &out.sources_error)) {
+      !sources_name_songs_of(list, out.sources, &out.sources_error)) {
     out.sources_status = SourcesStatus::kBad;
   }
   if (out.sources_status != SourcesStatus::kOk) out.sources.clear();
@@ -134,20 +179,21 @@ std::string list_with_sources(std::int64_t stop, const Window& window,
                               const std::vector<PageSong>& songs) {
   std::vector<ListSong> list;
   std::vector<SongSource> sources;
-  bool every_path = !songs.empty();
   for (const PageSong& song : songs) {
     list.push_back(song.song);
+    if (song.path.empty()) continue;
     SongSource source;
     source.number = static_cast<int>(list.size());
     source.location = song.path;
     source.length_ms = song.length_ms;
     source.title = (song.song.required ? "*" : "") + song.song.title;
-    every_path = every_path && !song.path.empty();
+    source.has_album = true;
+    source.album = song.album;
     sources.push_back(std::move(source));
   }
   std::string text = song_list_text(stop, window, list);
   // The empty line ends the list, so that its reader never sees the block.
-  if (every_path) text += "\n" + song_sources_text(sources);
+  if (!sources.empty()) text += "\n" + song_sources_text(sources, SourcesBase::kListFolder, true);
   return text;
 }
 

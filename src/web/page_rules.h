@@ -29,6 +29,14 @@ struct TypedTime {
 };
 TypedTime read_typed_time(std::string_view text);
 
+// The pause between songs typed into its box: whole seconds, as --gap
+// takes them ("4"), or minutes and seconds with a colon ("0:04"), from 0
+// to 3600 seconds, blanks around it allowed. The list's other form of a
+// time ("3.45" for 3:45) is no pause: "1.5" would read as 1:50 where it
+// meant a second and a half, which --gap refuses too.
+TypedTime read_typed_pause(std::string_view text);
+constexpr TimeValue kLongestPause = 3600;
+
 // Whether the name ends in the extension of a kind of audio file the page
 // reads (any case): the kinds the tag library of reelcalc-list knows.
 bool has_page_audio_extension(std::string_view name);
@@ -45,7 +53,8 @@ struct ListExtras {
   std::int64_t end_line = 0;
   // Lines after it that hold text and are no song sources: never read.
   std::int64_t unread_lines = 0;
-  // kOk only for sources that name every song of the list.
+  // kOk for sources that name songs of the list each by its number and
+  // title, in order; a song they do not name has no file (one typed in).
   SourcesStatus sources_status = SourcesStatus::kNone;
   std::string sources_error;
   std::vector<SongSource> sources;  // empty unless kOk
@@ -57,11 +66,14 @@ struct PageSong {
   ListSong song;
   std::string path;  // relative to the chosen folder; "" for a song typed in
   std::int64_t length_ms = 0;
+  std::string album;  // its album as reelcalc-list records it
 };
 
 // The song list the page saves into the chosen folder: the list, and when
-// every song has a path, the empty line and the song sources, as
-// reelcalc-list --sources writes them.
+// a song has a path, the empty line and the song sources (with their
+// albums) of every song that has one, as reelcalc-list --sources writes them. A song typed in
+// has no line there: reelcalc --playlists refuses the list by its name,
+// and the page reading it back links every other song to its file again.
 std::string list_with_sources(std::int64_t stop, const Window& window,
                               const std::vector<PageSong>& songs);
 

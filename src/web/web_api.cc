@@ -18,6 +18,7 @@
 #include "text/side_playlist_writer.h"
 #include "text/song_list.h"
 #include "text/song_list_writer.h"
+#include "text/song_sources.h"
 #include "web/plan_blocks.h"
 #include "web/web_run.h"
 
@@ -184,6 +185,15 @@ EMSCRIPTEN_KEEPALIVE void rc_song_title(const char* artist, int artist_size, con
                                 reelcalc::file_stem(std::string_view(path, path_size)));
 }
 
+// A song's album as reelcalc-list records it, from its album tag and its
+// path from the folder that holds the chosen one (its first name the
+// chosen folder's).
+EMSCRIPTEN_KEEPALIVE void rc_song_album(const char* tag, int tag_size, const char* path,
+                                        int path_size) {
+  answer =
+      reelcalc::album_or_folder(std::string_view(tag, tag_size), std::string_view(path, path_size));
+}
+
 // The window of one side of the tape named (say "C90"): a status (1 for a
 // name that is no tape), both limits in seconds and the note.
 EMSCRIPTEN_KEEPALIVE void rc_tape_window(const char* name, int name_size) {
@@ -226,7 +236,8 @@ EMSCRIPTEN_KEEPALIVE void rc_list_text(double stop, double min_seconds, double m
 // The M3U8 playlist of one side of a plan, as --playlists writes it. `name`
 // is the playlist's ("Combination 1, side A"); `songs` holds for each song
 // its seconds as a 64-bit float, then its title and its file's path from the
-// chosen folder, each led by its length as 32 bits. A song with no path (one
+// chosen folder, each led by its length as 32 bits, then its recorded length
+// in milliseconds as a 64-bit float (0: none). A song with no path (one
 // typed in) is named by its title.
 EMSCRIPTEN_KEEPALIVE void rc_side_playlist(const char* name, int name_size, double gap,
                                            double max_seconds, const char* songs, int songs_size) {
@@ -251,6 +262,12 @@ EMSCRIPTEN_KEEPALIVE void rc_side_playlist(const char* name, int name_size, doub
     std::string path;
     take(p, song.title);
     take(p, path);
+    if (end - p >= 8) {
+      double length_ms;
+      std::memcpy(&length_ms, p, 8);
+      p += 8;
+      song.length_ms = static_cast<std::int64_t>(length_ms);
+    }
     song.location = reelcalc::relative_playlist_location(path.empty() ? song.title : path);
     side.songs.push_back(std::move(song));
   }

@@ -58,8 +58,8 @@ EMSCRIPTEN_KEEPALIVE int rc_length_answer_size() { return static_cast<int>(answe
 // then as 64-bit floats the seconds the list gives it, its length in
 // milliseconds rounded up, its samples and their rate, and the offset and
 // size of the part to read next; last, whether its tags were read (1) or
-// are left to the tag reader (0), and its title and artist, each led by
-// its size as 32 bits.
+// are left to the tag reader (0), and its title, artist and album, each
+// led by its size as 32 bits.
 EMSCRIPTEN_KEEPALIVE void rc_audio_length(const char* name, int name_size, double file_size,
                                           const char* parts, int parts_size) {
   reelcalc::FileParts file;
@@ -99,6 +99,8 @@ EMSCRIPTEN_KEEPALIVE void rc_audio_length(const char* name, int name_size, doubl
   out += length.title;
   put_u32(out, static_cast<std::uint32_t>(length.artist.size()));
   out += length.artist;
+  put_u32(out, static_cast<std::uint32_t>(length.album.size()));
+  out += length.album;
   answer = std::move(out);
 }
 

@@ -20,6 +20,7 @@
 #include "text/side_playlist_writer.h"
 #include "text/song_list_writer.h"
 #include "text/song_sources.h"
+#include "text/tape_options.h"
 #include "text/time_values.h"
 #include "web/page_rules.h"
 
@@ -91,6 +92,36 @@ EMSCRIPTEN_KEEPALIVE void rc_read_time(const char* text, int size) {
   put_f64(static_cast<double>(time.seconds));
 }
 
+// A pause typed into its box (see read_typed_pause), answered as
+// rc_read_time answers.
+EMSCRIPTEN_KEEPALIVE void rc_read_pause(const char* text, int size) {
+  reelcalc::TypedTime time = reelcalc::read_typed_pause(std::string_view(text, size));
+  answer.clear();
+  put_u32(time.status == reelcalc::TypedTime::Status::kTime       ? 0
+          : time.status == reelcalc::TypedTime::Status::kNotATime ? 1
+                                                                  : 2);
+  put_f64(static_cast<double>(time.seconds));
+}
+
+// Where each song of a side starts along it, to the second, as the side's
+// playlist says (see song_start_seconds): `songs` holds for each song its
+// time in the list and its recorded length in milliseconds (0: none), both
+// 64-bit floats. The answer: the count, then each start as a 64-bit float.
+EMSCRIPTEN_KEEPALIVE void rc_song_start_seconds(double gap, const char* songs, int size) {
+  reelcalc::SidePlaylist side;
+  side.gap = static_cast<reelcalc::TimeValue>(gap);
+  for (Fields f(songs, size); f.more();) {
+    reelcalc::PlaylistSong song;
+    song.seconds = static_cast<reelcalc::TimeValue>(f.f64());
+    song.length_ms = static_cast<std::int64_t>(f.f64());
+    side.songs.push_back(std::move(song));
+  }
+  const std::vector<reelcalc::TimeValue> starts = reelcalc::song_start_seconds(side);
+  answer.clear();
+  put_u32(static_cast<std::uint32_t>(starts.size()));
+  for (reelcalc::TimeValue start : starts) put_f64(static_cast<double>(start));
+}
+
 // The most blocks a report holds: question 0 a listing, 1 the best `best`,
 // 2 a count; 0 for no limit.
 EMSCRIPTEN_KEEPALIVE double rc_block_limit(double stop, int question, double best) {
@@ -117,7 +148,8 @@ EMSCRIPTEN_KEEPALIVE double rc_seconds_rounded_up(double length_ms) {
 // hold text and are no song sources (lines the list's reader never reads),
 // the sources' status (0 none, 1 read and matching the songs, 2 not
 // usable) with its message, then for each source its number, its path as
-// the file system names it and its length in milliseconds (0: not told).
+// the file system names it, its length in milliseconds (0: not told) and
+// its album ("" where the block names none).
 EMSCRIPTEN_KEEPALIVE void rc_list_extras(const char* bytes, int size) {
   reelcalc::ListExtras extras = reelcalc::list_extras(std::string_view(bytes, size));
   answer.clear();
@@ -132,14 +164,29 @@ EMSCRIPTEN_KEEPALIVE void rc_list_extras(const char* bytes, int size) {
     put_u32(static_cast<std::uint32_t>(source.number));
     put_bytes(source.kind == reelcalc::SongSource::Kind::kUrl ? std::string() : source.location);
     put_f64(static_cast<double>(source.length_ms));
+    put_bytes(source.album);
+  }
+}
+
+// The runs of songs of one album, from each song's album (led by its
+// length): the count, then each run's first and last song number.
+EMSCRIPTEN_KEEPALIVE void rc_album_runs(const char* albums, int size) {
+  std::vector<std::string> names;
+  for (Fields f(albums, size); f.more();) names.push_back(f.bytes());
+  answer.clear();
+  const std::vector<reelcalc::SongRange> runs = reelcalc::album_runs(names);
+  put_u32(static_cast<std::uint32_t>(runs.size()));
+  for (const reelcalc::SongRange& run : runs) {
+    put_u32(static_cast<std::uint32_t>(run.first));
+    put_u32(static_cast<std::uint32_t>(run.last));
   }
 }
 
 // The song list text as reelcalc-list --sources writes it into the folder
 // its songs' paths start from: the list, and when every song has a path,
 // the empty line and the block of sources. `songs` holds for each song a
-// number (1: required), its seconds, its title, its path ("" for none) and
-// its length in milliseconds (0: not known).
+// number (1: required), its seconds, its title, its path ("" for none),
+// its length in milliseconds (0: not known) and its album.
 EMSCRIPTEN_KEEPALIVE void rc_list_with_sources(double stop, double min_seconds, double max_seconds,
                                                const char* note, int note_size, const char* songs,
                                                int songs_size) {
@@ -155,6 +202,7 @@ EMSCRIPTEN_KEEPALIVE void rc_list_with_sources(double stop, double min_seconds, 
     song.song.title = f.bytes();
     song.path = f.bytes();
     song.length_ms = static_cast<std::int64_t>(f.f64());
+    song.album = f.bytes();
     list.push_back(std::move(song));
   }
   answer = reelcalc::list_with_sources(static_cast<std::int64_t>(stop), window, list);

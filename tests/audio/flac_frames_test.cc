@@ -20,6 +20,21 @@ TEST(FlacFrames, Checksums) {
   EXPECT_EQ(flac_crc16(bytes, 0), 0);
 }
 
+// The CRC of two runs of bytes joined, from each run's CRC: what the
+// writer uses to renumber a frame without reading its body again.
+TEST(FlacFrames, ChecksumsJoined) {
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += static_cast<char>(i * 7 + i / 13);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  for (std::size_t cut :
+       {std::size_t{0}, std::size_t{1}, std::size_t{9}, std::size_t{4999}, std::size_t{5000}}) {
+    EXPECT_EQ(
+        flac_crc16_joined(flac_crc16(data, cut), flac_crc16(data + cut, 5000 - cut), 5000 - cut),
+        flac_crc16(data, 5000))
+        << cut;
+  }
+}
+
 TEST(FlacFrames, CodedNumbers) {
   const struct {
     std::uint64_t value;

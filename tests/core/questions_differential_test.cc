@@ -47,6 +47,9 @@ struct Shape {
   Question question = Question::kList;
   bool sides = false;  // two sides: no negative time, times up to 10^6
   bool gaps = false;   // a gap is given in most cases (kinds with small times only)
+  // The order kept, ranges kept together and songs pinned to a side, each
+  // in some cases and mixed; no negative time.
+  bool constraints = false;
 };
 
 class CaseGenerator {
@@ -77,6 +80,7 @@ class CaseGenerator {
         0,       1,  random_.pick(2, 40), random_.pick(1, 6),
         1 << 20, -1, kCountMax,           std::numeric_limits<std::int64_t>::min()};
     list.stop_after_combo = stops[random_.pick(0, 7)];
+    if (shape.constraints) add_constraints(request, n);
     if (request.question == Question::kBest) {
       const std::int64_t bests[] = {1, random_.pick(2, 5), random_.pick(6, 60), 1 << 20, kCountMax};
       request.best = bests[random_.pick(0, 4)];
@@ -97,7 +101,7 @@ class CaseGenerator {
   }
 
   Durations pick_kind(const Shape& shape, bool gap_given) {
-    if (shape.sides) {
+    if (shape.sides || shape.constraints) {
       const Durations kinds[] = {Durations::kTape, Durations::kSmall, Durations::kModest};
       return kinds[random_.pick(0, 2)];
     }
@@ -111,12 +115,42 @@ class CaseGenerator {
     return kinds[random_.pick(0, 5)];
   }
 
+  // Some of: the order kept (two sides), ranges kept together, pins to A
+  // (and to B, two sides), never one song pinned to both sides.
+  void add_constraints(SearchRequest& request, int n) {
+    reelcalc::TapeConstraints& c = request.constraints;
+    c.in_order = request.sides && random_.chance(0.6);
+    request.together_from_albums = random_.chance(0.2);
+    for (int k = 1; k <= n; ++k) {
+      if (!random_.chance(0.15)) continue;
+      const int last = static_cast<int>(std::min<std::int64_t>(n, k + random_.pick(0, 3)));
+      c.together.push_back({k, last});
+      k = last;
+    }
+    std::vector<int> pinned(n + 1, 0);
+    for (int side = 0; side < (request.sides ? 2 : 1); ++side) {
+      if (!random_.chance(0.25) || n == 0) continue;
+      const int first = static_cast<int>(random_.pick(1, n));
+      const int last = static_cast<int>(std::min<std::int64_t>(n, first + random_.pick(0, 1)));
+      bool clear = true;
+      for (int k = first; k <= last; ++k) clear = clear && pinned[k] == 0;
+      if (!clear) continue;
+      for (int k = first; k <= last; ++k) pinned[k] = side + 1;
+      (side == 0 ? c.side_a : c.side_b).push_back({first, last});
+    }
+  }
+
   static std::string describe(const SearchRequest& r) {
     std::string text = r.question == Question::kList   ? "list"
                        : r.question == Question::kBest ? "best " + std::to_string(r.best)
                                                        : "count";
     if (r.sides) text += ", sides";
     if (r.gap_given) text += ", gap " + std::to_string(r.gap);
+    const reelcalc::TapeConstraints& c = r.constraints;
+    if (c.in_order) text += ", in order";
+    if (!c.together.empty()) text += ", together " + reelcalc::song_ranges_text(c.together);
+    if (!c.side_a.empty()) text += ", side A " + reelcalc::song_ranges_text(c.side_a);
+    if (!c.side_b.empty()) text += ", side B " + reelcalc::song_ranges_text(c.side_b);
     return text;
   }
 
@@ -166,7 +200,7 @@ struct GroupResult {
 };
 
 GroupResult run_group(const Shape& shape, std::uint64_t seed, int cases) {
-  CaseGenerator generator(seed, !shape.sides);
+  CaseGenerator generator(seed, !shape.sides && !shape.constraints);
   GroupResult result;
   for (int i = 0; i < cases; ++i) {
     Generated g = generator.next(shape, i);
@@ -268,6 +302,51 @@ TEST(QuestionsDifferential, CountOfBothSides) {
   shape.question = Question::kCount;
   shape.gaps = true;
   expect_group_passes(run_group(shape, 31337, 400));
+}
+
+// Under the constraints (the order kept, ranges together, pins, mixed), with
+// pauses and stop counts: one side and both, each question.
+TEST(QuestionsDifferential, ConstrainedOneSide) {
+  for (Question question : {Question::kList, Question::kBest, Question::kCount}) {
+    Shape shape;
+    shape.question = question;
+    shape.gaps = true;
+    shape.constraints = true;
+    expect_group_passes(run_group(shape, 2800 + static_cast<int>(question), 800));
+  }
+}
+
+TEST(QuestionsDifferential, ConstrainedListingOfBothSides) {
+  Shape shape;
+  shape.max_songs = 10;
+  shape.sides = true;
+  shape.gaps = true;
+  shape.constraints = true;
+  GroupResult result = run_group(shape, 2828, 700);
+  expect_group_passes(result);
+  EXPECT_GT(result.cut_by_stop, result.cases / 20);
+}
+
+TEST(QuestionsDifferential, ConstrainedBestFitsOfBothSides) {
+  Shape shape;
+  shape.max_songs = 10;
+  shape.sides = true;
+  shape.question = Question::kBest;
+  shape.gaps = true;
+  shape.constraints = true;
+  GroupResult result = run_group(shape, 2829, 700);
+  expect_group_passes(result);
+  EXPECT_GT(result.cut_by_stop, result.cases / 20);
+}
+
+TEST(QuestionsDifferential, ConstrainedCountOfBothSides) {
+  Shape shape;
+  shape.max_songs = 10;
+  shape.sides = true;
+  shape.question = Question::kCount;
+  shape.gaps = true;
+  shape.constraints = true;
+  expect_group_passes(run_group(shape, 2831, 700));
 }
 
 // The model itself, on lists small enough to work out by hand.

@@ -47,27 +47,27 @@ const std::string kMixSongs =
 // the block, its paths from the working folder, one line for each song.
 std::string sources(const std::vector<std::string>& lines) {
   std::string block =
-      "\nSong sources written by reelcalc-list, with lengths, paths from the working folder:\n";
+      "\nSong sources written by reelcalc-list, with lengths and albums, paths from the working folder:\n";
   for (const std::string& line : lines) block += line + "\n";
   return block;
 }
 
 const std::string kMixSources =
-    sources({"1\tfile\taudio/mix/01-open-road.flac\t2000\tThe Wayfarers - Open Road",
-             "2\tfile\taudio/mix/02-kingfisher.mp3\t2664\tLow Tide - Kingfisher",
-             "3\tfile\taudio/mix/03-ashes.ogg\t1500\tMara Vell - Ashes in the Rain",
-             "4\tfile\taudio/mix/04-night-train.opus\t2500\tThe Wayfarers - Night Train",
-             "5\tfile\taudio/mix/05-blue-moon.m4a\t1628\tLow Tide - Blue Moon",
-             "6\tfile\taudio/mix/06-morning.wav\t3000\tMara Vell - Morning",
-             "7\tfile\taudio/mix/bonus/07-hidden.flac\t1200\tHidden Track",
-             "8\tfile\taudio/mix/bonus/08-untagged.wav\t1000\t08-untagged"});
+    sources({"1\tfile\taudio/mix/01-open-road.flac\t2000\tmix\tThe Wayfarers - Open Road",
+             "2\tfile\taudio/mix/02-kingfisher.mp3\t2664\tmix\tLow Tide - Kingfisher",
+             "3\tfile\taudio/mix/03-ashes.ogg\t1500\tmix\tMara Vell - Ashes in the Rain",
+             "4\tfile\taudio/mix/04-night-train.opus\t2500\tmix\tThe Wayfarers - Night Train",
+             "5\tfile\taudio/mix/05-blue-moon.m4a\t1628\tmix\tLow Tide - Blue Moon",
+             "6\tfile\taudio/mix/06-morning.wav\t3000\tmix\tMara Vell - Morning",
+             "7\tfile\taudio/mix/bonus/07-hidden.flac\t1200\tbonus\tHidden Track",
+             "8\tfile\taudio/mix/bonus/08-untagged.wav\t1000\tbonus\t08-untagged"});
 const std::string kSideLines[] = {
-    "1\ttrack\taudio/cue/side.flac\t00:00:00\t00:01:30\t1400\tMara Vell - Harbour Lights",
-    "2\ttrack\taudio/cue/side.flac\t00:01:30\t00:03:00\t1600\tMara Vell & The Tide - Gulls",
-    "3\ttrack\taudio/cue/side.flac\t00:03:00\t00:05:00\t2000\tMara Vell - Last Ferry"};
+    "1\ttrack\taudio/cue/side.flac\t00:00:00\t00:01:30\t1400\tcue\tMara Vell - Harbour Lights",
+    "2\ttrack\taudio/cue/side.flac\t00:01:30\t00:03:00\t1600\tcue\tMara Vell & The Tide - Gulls",
+    "3\ttrack\taudio/cue/side.flac\t00:03:00\t00:05:00\t2000\tcue\tMara Vell - Last Ferry"};
 const std::string kSideSources = sources({kSideLines[0], kSideLines[1], kSideLines[2]});
-const std::string kStarLine = "1\tfile\taudio/odd/star.flac\t1000\t *Starlight";
-const std::string kHiddenLine = "2\tfile\taudio/mix/bonus/07-hidden.flac\t1200\tHidden Track";
+const std::string kStarLine = "1\tfile\taudio/odd/star.flac\t1000\todd\t *Starlight";
+const std::string kHiddenLine = "2\tfile\taudio/mix/bonus/07-hidden.flac\t1200\tbonus\tHidden Track";
 
 // A scratch folder in which "audio" is the fixture folder, so that paths in
 // messages are short and the same on every machine.
@@ -115,7 +115,7 @@ TEST_F(ListRun, TimesRoundUp) {
     RunResult result = run({"exact.wav"});
     EXPECT_EQ(result.status, 0) << c.samples;
     EXPECT_EQ(result.out, kC90 + "exact\n" + c.time + "\n" +
-                              sources({"1\tfile\texact.wav\t" + std::string(c.ms) + "\texact"}))
+                              sources({"1\tfile\texact.wav\t" + std::string(c.ms) + "\t\texact"}))
         << c.samples << " samples";
   }
 }
@@ -141,9 +141,9 @@ TEST_F(ListRun, FolderOrderFilesThenSubfoldersByName) {
             "reelcalc-list: f/sub2/x.wav: the same file as f/sub1/side/x.wav, listed once\n");
   EXPECT_EQ(result.out,
             kC90 + "a\n0:01\nb\n0:01\nZ\n0:01\ny\n0:01\nx\n0:01\nw\n0:01\n" +
-                sources({"1\tfile\tf/a.WAV\t100\ta", "2\tfile\tf/b.wav\t100\tb",
-                         "3\tfile\tf/Z.wav\t100\tZ", "4\tfile\tf/sub1/y.wav\t100\ty",
-                         "5\tfile\tf/sub1/side/x.wav\t100\tx", "6\tfile\tf/sub1/z/w.wav\t100\tw"}));
+                sources({"1\tfile\tf/a.WAV\t100\tf\ta", "2\tfile\tf/b.wav\t100\tf\tb",
+                         "3\tfile\tf/Z.wav\t100\tf\tZ", "4\tfile\tf/sub1/y.wav\t100\tsub1\ty",
+                         "5\tfile\tf/sub1/side/x.wav\t100\tside\tx", "6\tfile\tf/sub1/z/w.wav\t100\tz\tw"}));
 }
 
 // Accented Latin letters sort with their base letters, as a file manager
@@ -212,7 +212,7 @@ TEST_F(ListRun, Options) {
             "0\n29:00\n30:00 side of a C60\n *Starlight\n0:01\nHidden Track\n0:02\n"
             "08-untagged\n0:01\n" +
                 sources({kStarLine, kHiddenLine,
-                         "3\tfile\taudio/mix/bonus/08-untagged.wav\t1000\t08-untagged"}));
+                         "3\tfile\taudio/mix/bonus/08-untagged.wav\t1000\tbonus\t08-untagged"}));
 }
 
 TEST_F(ListRun, UsageErrorsWriteNothing) {
@@ -309,11 +309,11 @@ TEST_F(ListRun, M3uPlaylist) {
                 "Untagged, named here\n0:01\n"
                 "Mara Vell - Ashes in the Rain\n0:02\n"
                 "Stream Radio\n2:11\n" +
-                sources({"1\tfile\taudio/mix/01-open-road.flac\t2000\tThe Wayfarers - Open Road",
-                         "2\tfile\taudio/mix/gone.flac\t95000\tGhost Band - Far Away",
-                         "3\tfile\taudio/mix/bonus/08-untagged.wav\t1000\tUntagged, named here",
-                         "4\tfile\taudio/mix/03-ashes.ogg\t1500\tMara Vell - Ashes in the Rain",
-                         "5\turl\thttp://radio.example/stream\t130200\tStream Radio"}));
+                sources({"1\tfile\taudio/mix/01-open-road.flac\t2000\tmix\tThe Wayfarers - Open Road",
+                         "2\tfile\taudio/mix/gone.flac\t95000\tmix\tGhost Band - Far Away",
+                         "3\tfile\taudio/mix/bonus/08-untagged.wav\t1000\tbonus\tUntagged, named here",
+                         "4\tfile\taudio/mix/03-ashes.ogg\t1500\tmix\tMara Vell - Ashes in the Rain",
+                         "5\turl\thttp://radio.example/stream\t130200\t\tStream Radio"}));
 
   RunResult broken = run({"audio/playlist/broken.m3u"});
   EXPECT_EQ(broken.status, 1);
@@ -324,8 +324,8 @@ TEST_F(ListRun, M3uPlaylist) {
             "directory, and no #EXTINF length stands in for it\n");
   EXPECT_EQ(broken.out,
             kC90 + "Low Tide - Kingfisher\n0:03\n *Starlight\n0:01\n" +
-                sources({"1\tfile\taudio/mix/02-kingfisher.mp3\t2664\tLow Tide - Kingfisher",
-                         "2\tfile\taudio/odd/star.flac\t1000\t *Starlight"}));
+                sources({"1\tfile\taudio/mix/02-kingfisher.mp3\t2664\tmix\tLow Tide - Kingfisher",
+                         "2\tfile\taudio/odd/star.flac\t1000\todd\t *Starlight"}));
 }
 
 TEST_F(ListRun, M3uFileUrlsAndPathsBesideThePlaylist) {
@@ -348,10 +348,10 @@ TEST_F(ListRun, M3uFileUrlsAndPathsBesideThePlaylist) {
           // Named by absolute paths, they stay absolute: the list may
           // be read from another folder.
           sources(
-              {"1\tfile\t" + here + "/my%20music/open%20road.flac\t2000\tThe Wayfarers - Open Road",
-               "2\tfile\t" + here + "/lists/night.opus\t2500\tThe Wayfarers - Night Train",
-               "3\tfile\tlists/night.opus\t2500\tThe Wayfarers - Night Train",
-               "4\tfile\t" + here + "/lists/night.opus\t2500\tThe Wayfarers - Night Train"}));
+              {"1\tfile\t" + here + "/my%20music/open%20road.flac\t2000\tmy music\tThe Wayfarers - Open Road",
+               "2\tfile\t" + here + "/lists/night.opus\t2500\tlists\tThe Wayfarers - Night Train",
+               "3\tfile\tlists/night.opus\t2500\tlists\tThe Wayfarers - Night Train",
+               "4\tfile\t" + here + "/lists/night.opus\t2500\tlists\tThe Wayfarers - Night Train"}));
 }
 
 TEST_F(ListRun, CueSheets) {
@@ -371,15 +371,15 @@ TEST_F(ListRun, CueSheets) {
             "gone.flac: No such file or directory\n");
   EXPECT_EQ(missing.out,
             kC90 + "Still Timed\n1:03\n" +
-                sources({"1\ttrack\taudio/cue/gone.flac\t00:00:00\t01:02:03\t62040\tStill Timed"}));
+                sources({"1\ttrack\taudio/cue/gone.flac\t00:00:00\t01:02:03\t62040\tcue\tStill Timed"}));
 
   RunResult no_index = run({"audio/cue/no-index.cue"});
   EXPECT_EQ(no_index.status, 1);
   EXPECT_EQ(no_index.err, "reelcalc-list: audio/cue/no-index.cue: track 2: it has no INDEX 01\n");
   EXPECT_EQ(no_index.out,
             kC90 + "First\n0:03\nTrack 03\n0:03\n" +
-                sources({"1\ttrack\taudio/cue/side.flac\t00:00:00\t00:02:74\t2987\tFirst",
-                         "2\ttrack\taudio/cue/side.flac\t00:02:74\t00:05:00\t2014\tTrack 03"}));
+                sources({"1\ttrack\taudio/cue/side.flac\t00:00:00\t00:02:74\t2987\tcue\tFirst",
+                         "2\ttrack\taudio/cue/side.flac\t00:02:74\t00:05:00\t2014\tcue\tTrack 03"}));
 
   dir_.write("blank.cue", "REM nothing\n");
   RunResult blank = run({"blank.cue"});
@@ -409,11 +409,11 @@ TEST_F(ListRun, FolderWithADiscImageAndItsSheet) {
           "Mara Vell - Last Ferry\n0:02\n"
           "zz\n0:01\n" +
           sources(
-              {"1\tfile\tdisc/bonus.wav\t1000\tbonus",
-               "2\ttrack\tdisc/side.flac\t00:00:00\t00:01:30\t1400\tMara Vell - Harbour Lights",
-               "3\ttrack\tdisc/side.flac\t00:01:30\t00:03:00\t1600\tMara Vell & The Tide - Gulls",
-               "4\ttrack\tdisc/side.flac\t00:03:00\t00:05:00\t2000\tMara Vell - Last Ferry",
-               "5\tfile\tdisc/zz.wav\t1000\tzz"}));
+              {"1\tfile\tdisc/bonus.wav\t1000\tdisc\tbonus",
+               "2\ttrack\tdisc/side.flac\t00:00:00\t00:01:30\t1400\tdisc\tMara Vell - Harbour Lights",
+               "3\ttrack\tdisc/side.flac\t00:01:30\t00:03:00\t1600\tdisc\tMara Vell & The Tide - Gulls",
+               "4\ttrack\tdisc/side.flac\t00:03:00\t00:05:00\t2000\tdisc\tMara Vell - Last Ferry",
+               "5\tfile\tdisc/zz.wav\t1000\tdisc\tzz"}));
   // A sheet whose audio is missing still claims nothing else of the folder.
   dir_.write("disc/other.cue", "FILE \"gone.flac\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
   RunResult missing = run({"--no-sources", "disc"});
@@ -432,8 +432,8 @@ TEST_F(ListRun, CueDataTrackIsNoSong) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out,
             kC90 + "Open Water\n0:02\nShoreline\n0:02\n" +
-                sources({"1\ttrack\taudio/cue/side.flac\t00:00:00\t00:02:00\t2000\tOpen Water",
-                         "2\ttrack\taudio/cue/side.flac\t00:02:00\t00:04:00\t2000\tShoreline"}));
+                sources({"1\ttrack\taudio/cue/side.flac\t00:00:00\t00:02:00\t2000\tcue\tOpen Water",
+                         "2\ttrack\taudio/cue/side.flac\t00:02:00\t00:04:00\t2000\tcue\tShoreline"}));
 }
 
 // An audio file that is there but holds no audio times none of its tracks;
@@ -451,7 +451,7 @@ TEST_F(ListRun, CueAudioFileUnreadableOrMissing) {
                 "file gone.flac: No such file or directory\n");
   EXPECT_EQ(result.out,
             kC90 + "Timed Anyway\n0:02\n" +
-                sources({"1\ttrack\taudio/cue/gone.flac\t00:00:00\t00:01:40\t1534\tTimed Anyway"}));
+                sources({"1\ttrack\taudio/cue/gone.flac\t00:00:00\t00:01:40\t1534\tcue\tTimed Anyway"}));
 
   // Unreadable in other ways: a folder, a file of no audio format.
   ASSERT_EQ(::mkdir(dir_.file("side.flac").c_str(), 0755), 0);
@@ -489,10 +489,10 @@ TEST_F(ListRun, TrueLengthsOfLossyFiles) {
           "Low Tide - Seamless\n0:03\n"
           "Deep Water\n0:02\n"                   // was refused
           "Low Tide - Long Way Round\n0:03\n" +  // not 0:02
-          sources({"1\tfile\taudio/lengths/itunes-gapless.m4a\t2128\tMara Vell - No Gap",
-                   "2\tfile\taudio/lengths/lame-gapless.mp3\t2160\tLow Tide - Seamless",
-                   "3\tfile\taudio/lengths/ogg-flac.oga\t2000\tDeep Water",
-                   "4\tfile\taudio/lengths/vbr-no-xing.mp3\t2664\tLow Tide - Long Way Round"}));
+          sources({"1\tfile\taudio/lengths/itunes-gapless.m4a\t2128\tlengths\tMara Vell - No Gap",
+                   "2\tfile\taudio/lengths/lame-gapless.mp3\t2160\tlengths\tLow Tide - Seamless",
+                   "3\tfile\taudio/lengths/ogg-flac.oga\t2000\tlengths\tDeep Water",
+                   "4\tfile\taudio/lengths/vbr-no-xing.mp3\t2664\tlengths\tLow Tide - Long Way Round"}));
 }
 
 // 60.0004 s in every format is 1:01: the ceiling of the exact sample
@@ -502,10 +502,10 @@ TEST_F(ListRun, AMinuteAndAFractionIsOneMinuteOne) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out, kC90 + "Minute\n1:01\nMinute\n1:01\nMinute\n1:01\nMinute\n1:01\n" +
-                            sources({"1\tfile\taudio/minute/minute.flac\t60001\tMinute",
-                                     "2\tfile\taudio/minute/minute.m4a\t60001\tMinute",
-                                     "3\tfile\taudio/minute/minute.ogg\t60001\tMinute",
-                                     "4\tfile\taudio/minute/minute.opus\t60001\tMinute"}));
+                            sources({"1\tfile\taudio/minute/minute.flac\t60001\tminute\tMinute",
+                                     "2\tfile\taudio/minute/minute.m4a\t60001\tminute\tMinute",
+                                     "3\tfile\taudio/minute/minute.ogg\t60001\tminute\tMinute",
+                                     "4\tfile\taudio/minute/minute.opus\t60001\tminute\tMinute"}));
 }
 
 // Songs are numbered in the order the inputs give them, whatever kind.
@@ -519,9 +519,9 @@ TEST_F(ListRun, InputsOfEveryKindInOrder) {
                 "Mara Vell - Last Ferry\n0:02\n"
                 " *Starlight\n0:01\nHidden Track\n0:02\n08-untagged\n0:01\n" +
                 sources({kSideLines[0], kSideLines[1], kSideLines[2],
-                         "4\tfile\taudio/odd/star.flac\t1000\t *Starlight",
-                         "5\tfile\taudio/mix/bonus/07-hidden.flac\t1200\tHidden Track",
-                         "6\tfile\taudio/mix/bonus/08-untagged.wav\t1000\t08-untagged"}));
+                         "4\tfile\taudio/odd/star.flac\t1000\todd\t *Starlight",
+                         "5\tfile\taudio/mix/bonus/07-hidden.flac\t1200\tbonus\tHidden Track",
+                         "6\tfile\taudio/mix/bonus/08-untagged.wav\t1000\tbonus\t08-untagged"}));
 }
 
 TEST_F(ListRun, RequireMarksByTitleOrPath) {
@@ -554,7 +554,7 @@ TEST_F(ListRun, RequireMarksByTitleOrPath) {
   // A star from the tags is no mark; --require adds one before it.
   RunResult star = run({"--require=star", "audio/odd/star.flac"});
   EXPECT_EQ(star.out, kC90 + "* *Starlight\n0:01\n" +
-                          sources({"1\tfile\taudio/odd/star.flac\t1000\t* *Starlight"}));
+                          sources({"1\tfile\taudio/odd/star.flac\t1000\todd\t* *Starlight"}));
 }
 
 TEST_F(ListRun, RequireThatMatchesNothingWritesNothing) {
@@ -620,8 +620,8 @@ TEST_F(ListRun, OutputFile) {
   EXPECT_EQ(dir_.read("lists/list.txt"),
             kC90 +
                 " *Starlight\n0:01\n\n"
-                "Song sources written by reelcalc-list, with lengths, paths from the list's "
-                "folder:\n1\tfile\t../audio/odd/star.flac\t1000\t *Starlight\n");
+                "Song sources written by reelcalc-list, with lengths and albums, paths from the list's "
+                "folder:\n1\tfile\t../audio/odd/star.flac\t1000\todd\t *Starlight\n");
 }
 
 TEST_F(ListRun, NeverOverwritesAnInput) {

@@ -25,9 +25,9 @@ using reelcalc_test::ScratchDir;
 using reelcalc_test::silent_wav;
 
 const std::string kFromList =
-    "Song sources written by reelcalc-list, with lengths, paths from the list's folder:\n";
+    "Song sources written by reelcalc-list, with lengths and albums, paths from the list's folder:\n";
 const std::string kFromWorkingFolder =
-    "Song sources written by reelcalc-list, with lengths, paths from the working folder:\n";
+    "Song sources written by reelcalc-list, with lengths and albums, paths from the working folder:\n";
 
 // A scratch folder with a copy of the audio fixtures as "audio", and files
 // with odd names in "odd".
@@ -71,32 +71,32 @@ TEST_F(SourcesRun, EveryKindOfInputEveryWay) {
   const Case cases[] = {
       {"a file",
        {"audio/mix/01-open-road.flac"},
-       {"1\tfile\taudio/mix/01-open-road.flac\t2000\tThe Wayfarers - Open Road"}},
+       {"1\tfile\taudio/mix/01-open-road.flac\t2000\tmix\tThe Wayfarers - Open Road"}},
       {"a folder",
        {"audio/mix/bonus"},
-       {"1\tfile\taudio/mix/bonus/07-hidden.flac\t1200\tHidden Track",
-        "2\tfile\taudio/mix/bonus/08-untagged.wav\t1000\t08-untagged"}},
+       {"1\tfile\taudio/mix/bonus/07-hidden.flac\t1200\tbonus\tHidden Track",
+        "2\tfile\taudio/mix/bonus/08-untagged.wav\t1000\tbonus\t08-untagged"}},
       // Beside the playlist, a missing file its #EXTINF stands in for, and a stream.
       {"M3U entries",
        {"audio/playlist/mix.m3u8"},
-       {"1\tfile\taudio/mix/01-open-road.flac\t2000\tThe Wayfarers - Open Road",
-        "2\tfile\taudio/mix/gone.flac\t95000\tGhost Band - Far Away",
-        "3\tfile\taudio/mix/bonus/08-untagged.wav\t1000\tUntagged, named here",
-        "4\tfile\taudio/mix/03-ashes.ogg\t1500\tMara Vell - Ashes in the Rain",
-        "5\turl\thttp://radio.example/stream\t130200\tStream Radio"}},
+       {"1\tfile\taudio/mix/01-open-road.flac\t2000\tmix\tThe Wayfarers - Open Road",
+        "2\tfile\taudio/mix/gone.flac\t95000\tmix\tGhost Band - Far Away",
+        "3\tfile\taudio/mix/bonus/08-untagged.wav\t1000\tbonus\tUntagged, named here",
+        "4\tfile\taudio/mix/03-ashes.ogg\t1500\tmix\tMara Vell - Ashes in the Rain",
+        "5\turl\thttp://radio.example/stream\t130200\t\tStream Radio"}},
       // The last track lasts to the end of its 5-second file.
       {"CUE tracks",
        {"audio/cue/side.cue"},
-       {"1\ttrack\taudio/cue/side.flac\t00:00:00\t00:01:30\t1400\tMara Vell - Harbour Lights",
-        "2\ttrack\taudio/cue/side.flac\t00:01:30\t00:03:00\t1600\tMara Vell & The Tide - Gulls",
-        "3\ttrack\taudio/cue/side.flac\t00:03:00\t00:05:00\t2000\tMara Vell - Last Ferry"}},
+       {"1\ttrack\taudio/cue/side.flac\t00:00:00\t00:01:30\t1400\tcue\tMara Vell - Harbour Lights",
+        "2\ttrack\taudio/cue/side.flac\t00:01:30\t00:03:00\t1600\tcue\tMara Vell & The Tide - Gulls",
+        "3\ttrack\taudio/cue/side.flac\t00:03:00\t00:05:00\t2000\tcue\tMara Vell - Last Ferry"}},
       {"odd names",
        {"--require=star", "odd/ .wav", "odd/a b.wav", "odd/tab\there.wav", "odd/line\nfeed.wav",
         "odd/100%.wav", "odd/caf\xE9.wav", "odd/*star.wav"},
-       {"1\tfile\todd/%20.wav\t1000\tUntitled", "2\tfile\todd/a%20b.wav\t1000\ta b",
-        "3\tfile\todd/tab%09here.wav\t1000\ttab here",
-        "4\tfile\todd/line%0Afeed.wav\t1000\tline feed", "5\tfile\todd/100%25.wav\t1000\t100%",
-        "6\tfile\todd/caf%E9.wav\t1000\tcaf\xE9", "7\tfile\todd/*star.wav\t1000\t* *star"}},
+       {"1\tfile\todd/%20.wav\t1000\todd\tUntitled", "2\tfile\todd/a%20b.wav\t1000\todd\ta b",
+        "3\tfile\todd/tab%09here.wav\t1000\todd\ttab here",
+        "4\tfile\todd/line%0Afeed.wav\t1000\todd\tline feed", "5\tfile\todd/100%25.wav\t1000\todd\t100%",
+        "6\tfile\todd/caf%E9.wav\t1000\todd\tcaf\xE9", "7\tfile\todd/*star.wav\t1000\todd\t* *star"}},
   };
   for (const Case& c : cases) {
     for (const std::string from : {"", "sub", "/"}) {
@@ -181,7 +181,7 @@ TEST_F(SourcesRun, PlaylistsFromAPipe) {
                 "# starts at 0:02\n"
                 "#EXTINF:2,Hidden Track\n"
                 "audio/mix/bonus/07-hidden.flac\n"
-                "# starts at 0:04\n"
+                "# starts at 0:03\n"
                 "#EXTINF:1,08-untagged\n"
                 "audio/mix/bonus/08-untagged.wav\n",
                 dir_.read("side-1.m3u8")));

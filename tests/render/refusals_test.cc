@@ -70,10 +70,12 @@ TEST_F(Refusal, SongLongerThanItsListedTime) {
   edit("2 songs, 0:05 of 0:06, 0:01 unused", "2 songs, 0:03 of 0:03, 0:00 unused");
   edit("#EXTINF:2,tone", "#EXTINF:1,tone");
   edit("#EXTINF:2,Flac Tone", "#EXTINF:1,Flac Tone");
-  expect_refused(run_render(dir_.path(), {"tape-1.m3u8"}),
-                 "tape-1.m3u8: the side plays 0:03.640, past its 0:03: longer than listed: song 1, "
-                 "tone plays 0:01.389, listed as 0:01; song 2, Flac Tone plays 0:01.251, listed "
-                 "as 0:01; nothing written\n");
+  expect_refused(
+      run_render(dir_.path(), {"tape-1.m3u8"}),
+      "tape-1.m3u8: the side plays 0:03.640, past its 0:03 by 0:00.640: longer than listed: "
+      "song 1, "
+      "tone plays 0:01.389, listed as 0:01; song 2, Flac Tone plays 0:01.251, listed "
+      "as 0:01; nothing written\n");
   // With its times as listed the side fits a window of 4 s, but not with a
   // lead-in of half a second.
   edit("2 songs, 0:03 of 0:03, 0:00 unused", "2 songs, 0:05 of 0:04, -0:01 unused");
@@ -82,10 +84,13 @@ TEST_F(Refusal, SongLongerThanItsListedTime) {
   RunResult fits = run_render(dir_.path(), {"-o", "fits.wav", "tape-1.m3u8"});
   EXPECT_EQ(fits.status, 0) << fits.err;
   EXPECT_EQ(fits.out,
-            "fits.wav: 2 songs, 0:03.640 (160513 samples at 44100 Hz) of 0:04, peak -6.0 dBFS\n");
+            "fits.wav: 2 songs, 0:03.640 (160513 samples at 44100 Hz) of 0:04, peak -6.0 dBFS, "
+            "0:00 of tape left\n");
   before_ = names_in(dir_.path());
-  expect_refused(run_render(dir_.path(), {"--lead-in=0.5", "-o", "fits.wav", "tape-1.m3u8"}),
-                 "the side plays 0:04.140, past its 0:04: the lead-in takes it past the window");
+  expect_refused(
+      run_render(dir_.path(), {"--lead-in=0.5", "-o", "fits.wav", "tape-1.m3u8"}),
+      "the side plays 0:04.140, past its 0:04 by 0:00.140: the lead-in takes it past the "
+      "window");
 }
 
 TEST_F(Refusal, OutputsItMayNotWrite) {
@@ -119,6 +124,14 @@ TEST_F(Refusal, OutputsItMayNotWrite) {
       {{"--lead-in=x", "tape-1.m3u8"}, "the lead-in must be seconds"},
       {{"--loudness=16", "tape-1.m3u8"}, "the loudness must be LUFS from -70 to 0"},
       {{"--gap=1", "tape-1.m3u8"}, "unknown option: --gap=1"},
+      {{"--tone=2.5s", "tape-1.m3u8"}, "the tone must be seconds, to the millisecond"},
+      {{"--tone=601", "tape-1.m3u8"}, "up to ten minutes: --tone=601"},
+      {{"--tone-hz=10", "tape-1.m3u8"}, "the tone's frequency must be Hz from 20 to 20000"},
+      {{"--rate=8000", "--tone-hz=4000", "tape-1.m3u8"},
+       "the tone's frequency must be below half the rate, 4000 Hz"},
+      {{"--tone-level=3", "tape-1.m3u8"}, "the tone's level must be dBFS from -60 to 0"},
+      {{"--peak=-61", "tape-1.m3u8"}, "the peak must be dBFS from -60 to 0, such as -1"},
+      {{"--lead-out=-1", "tape-1.m3u8"}, "the lead-out must be seconds"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);

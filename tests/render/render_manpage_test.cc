@@ -21,8 +21,10 @@ TEST(RenderManualPage, UsageVersionAndOptionsAreTheProgramsOwn) {
   RunResult help = run_render(dir.path(), {"--help"});
   EXPECT_NE(text.find("\n       reelcalc-render [OPTION]... PLAYLIST...\n"), std::string::npos)
       << text;
-  for (const char* option : {"-o FILE, --output=FILE", "--rate=HZ", "--bits=BITS", "--lead-in=S",
-                             "--loudness=LUFS", "--help", "--version"}) {
+  for (const char* option :
+       {"-o FILE, --output=FILE", "-o FOLDER/", "--rate=HZ", "--bits=BITS", "--lead-in=S",
+        "--loudness=LUFS", "--peak=DBFS", "--tone=S", "--tone-hz=HZ", "--tone-level=DBFS",
+        "--lead-out=S", "--help", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(text.find("\n       " + std::string(option)), std::string::npos) << option;
   }

@@ -66,7 +66,7 @@ TEST(RenderReadme, EveryCommandRunsAndPrintsWhatTheReadmeShows) {
       EXPECT_EQ(result.out, blocks[i + 1].text);
     }
   }
-  EXPECT_EQ(run, 2) << "the README's section on reelcalc-render was not found";
+  EXPECT_EQ(run, 3) << "the README's section on reelcalc-render was not found";
 }
 
 }  // namespace

@@ -60,6 +60,50 @@ inline bool one_side_qualifies(const SongList& list, Subset x, TimeValue gap, Ti
   return total >= list.MinTime && total <= list.MaxTime && stars == list.number_of_stars;
 }
 
+// Whether a subset (one side) or a plan keeps the constraints: each range
+// kept together wholly on one side or off, the pinned songs on their side,
+// and with the order kept every song of A before every song of B.
+inline bool keeps_constraints(const TapeConstraints& c, Subset a, Subset b) {
+  for (const SongRange& r : c.together) {
+    int on_a = 0, on_b = 0;
+    for (int k = r.first; k <= r.last; ++k) {
+      on_a += has(a, k) ? 1 : 0;
+      on_b += has(b, k) ? 1 : 0;
+    }
+    const int size = r.last - r.first + 1;
+    if (!((on_a == size && on_b == 0) || (on_b == size && on_a == 0) || on_a + on_b == 0)) {
+      return false;
+    }
+  }
+  for (const SongRange& r : c.side_a) {
+    for (int k = r.first; k <= r.last; ++k) {
+      if (!has(a, k)) return false;
+    }
+  }
+  for (const SongRange& r : c.side_b) {
+    for (int k = r.first; k <= r.last; ++k) {
+      if (!has(b, k)) return false;
+    }
+  }
+  if (c.in_order && b != 0) {
+    int lowest_b = 1;
+    while (!has(b, lowest_b)) ++lowest_b;
+    if ((a >> (lowest_b - 1)) != 0) return false;  // a song of A at or past B's first
+  }
+  return true;
+}
+
+// "1-9, 10-14": the ranges as the report head names them.
+inline std::string ranges_text(const std::vector<SongRange>& ranges) {
+  std::string text;
+  for (const SongRange& r : ranges) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(r.first);
+    if (r.last != r.first) text += "-" + std::to_string(r.last);
+  }
+  return text;
+}
+
 // A side's songs and the gaps between them.
 inline TimeValue side_total(const SongList& list, Subset side, TimeValue gap) {
   TimeValue total = 0;
@@ -75,14 +119,16 @@ inline TimeValue side_total(const SongList& list, Subset side, TimeValue gap) {
 // Tries song y on side A, then on side B, then on neither, and so on down
 // to song 1; each finished assignment that makes a plan is kept, in the
 // order the walk meets it.
-inline void walk_sides(const SongList& list, TimeValue gap, int y, Subset a, Subset b,
-                       std::vector<Found>& plans) {
+inline void walk_sides(const SongList& list, TimeValue gap, const TapeConstraints& c, int y,
+                       Subset a, Subset b, std::vector<Found>& plans) {
   if (y == 0) {
     if (a == 0 || b == 0) return;
-    // Side A holds the highest song of the plan: its mirror is the same plan.
+    if (!keeps_constraints(c, a, b)) return;
+    // Side A holds the highest song of the plan: its mirror is the same plan,
+    // unless the order or a pin tells the two apart.
     int highest = list.number_of_songs;
     while (!has(a | b, highest)) --highest;
-    if (!has(a, highest)) return;
+    if (!c.sides_told_apart() && !has(a, highest)) return;
     for (int k = 1; k <= list.number_of_songs; ++k) {
       if (list.All_Songs[k].starred() && !has(a | b, k)) return;
     }
@@ -93,9 +139,9 @@ inline void walk_sides(const SongList& list, TimeValue gap, int y, Subset a, Sub
     return;
   }
   Subset bit = Subset{1} << (y - 1);
-  walk_sides(list, gap, y - 1, a | bit, b, plans);
-  walk_sides(list, gap, y - 1, a, b | bit, plans);
-  walk_sides(list, gap, y - 1, a, b, plans);
+  walk_sides(list, gap, c, y - 1, a | bit, b, plans);
+  walk_sides(list, gap, c, y - 1, a, b | bit, plans);
+  walk_sides(list, gap, c, y - 1, a, b, plans);
 }
 
 // The songs of a block, in ascending song number.
@@ -172,15 +218,25 @@ inline ReferenceRun reference_run(const SongList& list, bool short_format, bool 
   if (request.gap_given) {
     report += "Gap between songs: " + reference_detail::plain_minutes_and_seconds(gap) + "\n";
   }
+  const TapeConstraints& c = request.constraints;
+  if (c.in_order) report += "Order of the songs: as listed, side A then side B\n";
+  if (!c.together.empty()) {
+    report +=
+        std::string(request.together_from_albums ? "Albums kept together: " : "Kept together: ") +
+        reference_detail::ranges_text(c.together) + "\n";
+  }
+  if (!c.side_a.empty()) report += "On side A: " + reference_detail::ranges_text(c.side_a) + "\n";
+  if (!c.side_b.empty()) report += "On side B: " + reference_detail::ranges_text(c.side_b) + "\n";
 
   // Everything that qualifies, in the listing's order, with no stop count.
   std::vector<Found> found;
   if (request.sides) {
-    reference_detail::walk_sides(list, gap, n, 0, 0, found);
+    reference_detail::walk_sides(list, gap, c, n, 0, 0, found);
   } else {
     for (Subset x = (Subset{1} << n) - 1; x >= 1; --x) {
       TimeValue total = 0;
-      if (reference_detail::one_side_qualifies(list, x, gap, total)) {
+      if (reference_detail::one_side_qualifies(list, x, gap, total) &&
+          reference_detail::keeps_constraints(c, x, 0)) {
         found.push_back({x, 0, total, 0});
       }
     }

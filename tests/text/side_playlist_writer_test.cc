@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace reelcalc {
 namespace {
@@ -63,6 +65,45 @@ TEST(SidePlaylist, GapsAndTracks) {
   EXPECT_NE(side_playlist_text(side).find("# Combination 2, side B: 1 song, 59:53 of 60:00, "
                                           "0:07 unused\n"),
             std::string::npos);
+}
+
+// Where the song sources record how long each song plays, the starts are
+// where the songs start as the side plays, to the second they start in;
+// a song without a recorded length counts its time in the list.
+TEST(SidePlaylist, StartsFromTheRecordedLengths) {
+  const struct {
+    TimeValue gap;
+    std::vector<std::pair<TimeValue, std::int64_t>> songs;  // list time, length in ms
+    std::vector<TimeValue> starts;
+  } cases[] = {
+      {0, {{3, 0}, {3, 0}, {3, 0}}, {0, 3, 6}},                   // no lengths: the list times
+      {0, {{3, 2500}, {3, 2500}, {3, 0}}, {0, 2, 5}},             // 2.5, 5.0 s
+      {1, {{2, 1400}, {2, 1600}, {1, 900}}, {0, 2, 5}},           // 2.4, 5.0 s
+      {0, {{3, 3001}, {3, 3000}, {3, 0}}, {0, 3, 6}},             // 3.001, 6.001 s
+      {4, {{2456, 2450500}, {10, 0}, {10, 0}}, {0, 2454, 2468}},  // 40:54.5, 41:08.5
+      {0, {{3, 0}}, {0}},
+  };
+  for (const auto& c : cases) {
+    SidePlaylist side;
+    side.name = "Combination 1";
+    side.gap = c.gap;
+    side.MaxTime = 3600;
+    for (const auto& [seconds, length_ms] : c.songs) {
+      side.songs.push_back(song("Song", seconds, "a.flac"));
+      side.songs.back().length_ms = length_ms;
+    }
+    EXPECT_EQ(song_start_seconds(side), c.starts) << c.songs.size() << " songs, " << c.gap;
+    const std::string text = side_playlist_text(side);
+    for (TimeValue start : c.starts) {
+      const std::string line = "# starts at " + std::to_string(start / 60) + ":" +
+                               (start % 60 < 10 ? "0" : "") + std::to_string(start % 60) + "\n";
+      EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    }
+    // The side's total is its list times, as the plan counts it.
+    side.songs[0].length_ms = 0;
+    const std::string plain = side_playlist_text(side);
+    EXPECT_EQ(text.substr(0, text.find("# starts")), plain.substr(0, plain.find("# starts")));
+  }
 }
 
 TEST(SidePlaylist, NamesOfABlocksSides) {

@@ -181,6 +181,50 @@ TEST(SongSources, ReadsBackWhatItWrites) {
   EXPECT_EQ(shown(read[0]), "1 file [a.flac] 0 ms 'Morning'");
 }
 
+// Albums: written after the length where asked, any bytes surviving, read
+// back; a block without them reads as before, with no album.
+TEST(SongSources, AlbumsReadBackAndOldBlocksStillRead) {
+  std::vector<SongSource> sources = {
+      timed(file(1, "a/1.flac", "One"), 1000),
+      timed(track(2, "cue/side.flac", 0, 75, "*Two"), 2000),
+      timed(url(3, "http://radio.example/stream", "Three"), 3000),
+  };
+  const char* albums[] = {"Blue %20 Train\tand\nmore", "", "caf\xC3\xA9 \x7F"};
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    sources[i].has_album = true;
+    sources[i].album = albums[i];
+  }
+  const std::string text = song_sources_text(sources, SourcesBase::kWorkingFolder, true);
+  EXPECT_EQ(text, std::string(kSourcesHeaderWithAlbumsFromWorkingFolder) +
+                      "\n1\tfile\ta/1.flac\t1000\tBlue %2520 Train%09and%0Amore\tOne\n"
+                      "2\ttrack\tcue/side.flac\t00:00:00\t00:01:00\t2000\t\t*Two\n"
+                      "3\turl\thttp://radio.example/stream\t3000\tcaf\xC3\xA9 %7F\tThree\n");
+  std::vector<SongSource> read;
+  std::string error;
+  SourcesBase base = SourcesBase::kListFolder;
+  ASSERT_EQ(read_song_sources(text, &read, &error, &base), SourcesStatus::kOk) << error;
+  EXPECT_EQ(base, SourcesBase::kWorkingFolder);
+  ASSERT_EQ(read.size(), sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    EXPECT_EQ(shown(read[i]), shown(sources[i]));
+    EXPECT_TRUE(read[i].has_album);
+    EXPECT_EQ(read[i].album, sources[i].album);
+  }
+  // Without with_albums the block is as it was, and reads without albums.
+  const std::string old = song_sources_text(sources);
+  EXPECT_EQ(
+      old.rfind(std::string(kSourcesHeaderFromListFolder) + "\n1\tfile\ta/1.flac\t1000\tOne\n", 0),
+      0u);
+  ASSERT_EQ(read_song_sources(old, &read, &error), SourcesStatus::kOk) << error;
+  EXPECT_FALSE(read[0].has_album);
+  EXPECT_EQ(read[1].title, "*Two");
+  // An album block whose line lacks the album field is broken.
+  EXPECT_EQ(read_song_sources(std::string(kSourcesHeaderWithAlbumsFromListFolder) +
+                                  "\n1\tfile\ta.flac\t1000\tOne\n",
+                              &read, &error),
+            SourcesStatus::kBad);
+}
+
 TEST(SongSources, NoBlock) {
   for (const char* rest : {"", "\n", "notes\nmore notes\n", "Song sources written by reelcalc-list",
                            " Song sources written by reelcalc-list:\n1\tfile\ta\tA\n"}) {

@@ -21,18 +21,25 @@ function reelcalcList(args, cwd) {
 }
 
 // reelcalc-list --sources of a copy of `folder` (or of the files given),
-// its list written into the copy, so that the paths start from there.
-function reelcalcListWithSources(folder, files) {
-  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-sources-'));
+// its list written into the copy, so that the paths start from there. The
+// copy has the folder's name, which untagged songs take as their album.
+// Files chosen one by one come without their folder's name, so that the
+// page names no album for them where the tags name none: with filesAlone
+// the folder's name is taken out of the album fields.
+function reelcalcListWithSources(folder, files, filesAlone = false) {
+  const top = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-sources-'));
+  const copy = path.join(top, path.basename(folder));
   try {
+    fs.mkdirSync(copy);
     if (files) for (const [name, from] of files) fs.copyFileSync(from, path.join(copy, name));
     else fs.cpSync(folder, copy, { recursive: true });
     const run = reelcalcList(['--sources', '-o', path.join(copy, 'reelcalc-list.txt'), copy]);
     let text = '';
     try { text = fs.readFileSync(path.join(copy, 'reelcalc-list.txt'), 'utf8'); } catch (_) { /* none written */ }
+    if (filesAlone) text = text.split('\t' + path.basename(folder) + '\t').join('\t\t');
     return { status: run.status, text, stderr: run.stderr.split(copy + '/').join('') };
   } finally {
-    fs.rmSync(copy, { recursive: true, force: true });
+    fs.rmSync(top, { recursive: true, force: true });
   }
 }
 
@@ -97,7 +104,7 @@ test('files chosen together are ordered as reelcalc-list orders a folder', async
     for (const name of names) fs.copyFileSync(path.join(fixtures, 'mix', name), path.join(flat, path.basename(name)));
     const page = await openPage(browser.context);
     const text = await listAfter(page, () => page.setInputFiles('#audio-files', names.map((n) => path.join(fixtures, 'mix', n))));
-    assert.strictEqual(text, reelcalcListWithSources(flat).text);
+    assert.strictEqual(text, reelcalcListWithSources(flat, null, true).text);
     await page.close();
   } finally {
     fs.rmSync(flat, { recursive: true, force: true });
@@ -113,7 +120,7 @@ test('files chosen together follow reelcalc-list\'s name order: digits by value,
     const page = await openPage(browser.context);
     const files = Object.keys(renamed).map((name) => path.join(flat, name));
     const text = await listAfter(page, () => page.setInputFiles('#audio-files', files));
-    assert.strictEqual(text, reelcalcListWithSources(flat).text);
+    assert.strictEqual(text, reelcalcListWithSources(flat, null, true).text);
     await page.close();
   } finally {
     fs.rmSync(flat, { recursive: true, force: true });

@@ -36,20 +36,16 @@ async function launch() {
 }
 
 // A new tab on the page, opened from file://, once its module is ready.
-// The page keeps a person's work in the browser; each tab starts with none
-// (a reload in the same tab keeps it), unless options.keepWork.
+// The page keeps a person's work in the browser; each new tab starts with
+// none (a reload in the same tab keeps it), unless options.keepWork. The
+// browser forgets it before the tab opens the page: a tab's own session
+// storage, read at each load, is not always there yet on a reload under
+// load, and a test tab that took its reload for a new tab cleared the work.
 async function openPage(context, options = {}) {
   const page = await context.newPage();
   if (options.viewport) await page.setViewportSize(options.viewport);
   if (options.colorScheme) await page.emulateMedia({ colorScheme: options.colorScheme });
-  if (!options.keepWork) {
-    await page.addInitScript(() => {
-      if (!sessionStorage.getItem('reelcalc-test-tab')) {
-        localStorage.clear();
-        sessionStorage.setItem('reelcalc-test-tab', 'yes');
-      }
-    });
-  }
+  if (!options.keepWork) await forgetWork(context, page);
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
@@ -57,6 +53,12 @@ async function openPage(context, options = {}) {
   await waitReady(page);
   page.errors = errors;
   return page;
+}
+
+async function forgetWork(context, page) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Storage.clearDataForOrigin', { origin: 'file://', storageTypes: 'local_storage' });
+  await cdp.detach();
 }
 
 async function waitReady(page) {

@@ -85,6 +85,55 @@ function exampleCases(top) {
   }));
 }
 
+// The options that shape the tape (the order kept, ranges together, albums,
+// pins), mixed with every question, pauses and stop counts, and their
+// refusals, on lists made from a fixed seed and on a list with albums.
+function shapedCases(count, seed) {
+  const rand = random(seed);
+  const cases = [];
+  for (let i = 0; i < count; ++i) {
+    const n = 4 + Math.floor(rand() * 8);
+    const lines = [String(rand() < 0.7 ? 0 : 1 + Math.floor(rand() * 4))];
+    let total = 0;
+    const songs = [];
+    for (let k = 0; k < n; ++k) {
+      const seconds = 20 + Math.floor(rand() * 200);
+      total += seconds;
+      songs.push((rand() < 0.1 ? '*' : '') + 'Song ' + k, Math.floor(seconds / 60) + ':' + String(seconds % 60).padStart(2, '0'));
+    }
+    const max = Math.max(1, Math.round(total / 2 * (0.8 + rand() * 0.3)));
+    const min = Math.max(0, max - Math.floor(rand() * 120));
+    const t = (s) => Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
+    lines.push(t(min), t(max), ...songs);
+    const first = 1 + Math.floor(rand() * (n - 1));
+    const together = ['--together=' + first + '-' + (first + 1)];
+    const pinA = ['--side-a=' + (1 + Math.floor(rand() * n))];
+    const pinB = ['--side-b=' + n];
+    const gap = rand() < 0.4 ? ['--gap=' + Math.floor(rand() * 6)] : [];
+    const form = rand() < 0.5 ? ['/s'] : [];
+    const best = '--best=' + (1 + Math.floor(rand() * 4));
+    cases.push({ label: 'shaped ' + i, name: 'songs.txt', list: Buffer.from(lines.join('\n') + '\n'), argSets: [
+      ['--sides', '--in-order', best], ['--sides', '--in-order', '--count'], ['--sides', '--in-order'],
+      ['--sides', ...together, best], ['--sides', ...pinA, ...pinB, '--count'], ['--sides', '--in-order', ...together, ...pinB, best],
+      [...together, ...pinA, '--count'], [...together, best], ['--sides', ...pinA, best, '/o=out.txt'],
+    ].map((args) => [...form, ...args, ...gap]) });
+  }
+  const list = Buffer.from('0\n3:00\n4:00\nOne\n2:00\nTwo\n1:30\nThree\n2:00\nFour\n1:50\n');
+  const albums = Buffer.concat([list, Buffer.from('\nSong sources written by reelcalc-list, with lengths and albums, paths from the ' +
+    "list's folder:\n1\tfile\ta/1.flac\t120000\tFirst\tOne\n2\tfile\ta/2.flac\t90000\tFirst\tTwo\n" +
+    '3\tfile\tb/3.flac\t120000\tSecond\tThree\n4\tfile\tb/4.flac\t110000\tSecond\tFour\n')]);
+  cases.push({ label: 'albums', name: 'songs.txt', list: albums, argSets: [
+    ['--sides', '--albums', '--best=3'], ['--sides', '--albums', '--in-order', '--count'], ['--albums', '--side-a=2', '/s'],
+    ['--albums', '--together=1-2'],
+  ] });
+  cases.push({ label: 'shape refusals', name: 'songs.txt', list, argSets: [
+    ['--sides', '--side-a=2', '--side-b=1-3'], ['--sides', '--together=1-5'], ['--sides', '--together=1-3,2-4'],
+    ['--in-order'], ['--side-b=1'], ['--sides', '--albums'], ['--together=2-1', '/o=out.txt'], ['--in-order=1'],
+    ['--sides', '--together=1-3', '--side-a=1', '--side-b=3'],
+  ] });
+  return cases;
+}
+
 // Runs that end early or fail: options, names and lists the program refuses.
 function faultCases() {
   const list = Buffer.from('0\n1:00\n2:00\nA\n0:40\nB\n0:50\nC\n-0:30\n');
@@ -159,4 +208,5 @@ function playlistCases(listBinary, top) {
   ];
 }
 
-module.exports = { generatedCases, exampleCases, faultCases, playlistCases, random };
+module.exports = {
+  shapedCases, generatedCases, exampleCases, faultCases, playlistCases, random };

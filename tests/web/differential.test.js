@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { settings, launch, openPage } = require('./browser');
 const { runReelcalc } = require('./native');
-const { generatedCases, exampleCases, faultCases, playlistCases } = require('./cases');
+const { generatedCases, exampleCases, faultCases, playlistCases, shapedCases } = require('./cases');
 
 let browser;
 let page;
@@ -60,6 +60,13 @@ test('three hundred generated lists give the program\'s bytes, both sides and on
   t.diagnostic(runs + ' runs, ' + blocks + ' report blocks compared');
   // The cases must reach the blocks, not only the heads.
   assert.ok(blocks > 1000, 'only ' + blocks + ' blocks');
+});
+
+test('the order kept, ranges together, albums and pins give the program\'s bytes, refusals too', async (t) => {
+  const { runs, blocks, statuses } = await compare(shapedCases(40, 20270104));
+  t.diagnostic(runs + ' runs, ' + blocks + ' report blocks compared');
+  assert.deepStrictEqual([...statuses].sort(), [0, 1]);
+  assert.ok(blocks > 200, 'only ' + blocks + ' blocks');
 });
 
 test('refused options, names and lists fail as the program fails', async () => {

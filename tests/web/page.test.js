@@ -167,39 +167,50 @@ test('a listing of millions of blocks shows its first at once, stops on a click 
   await page.evaluate((text) => window.reelcalc.openList(text, 'big.txt'), list);
   await page.check('input[name="sides"][value="one"]');
   await page.check('input[name="question"][value="list"]');
+  // The first rows are drawn while the listing still runs: they stream in
+  // (the time it takes is bench/web_bench.js's to measure).
   const first = await page.evaluate(() => new Promise((resolve) => {
     const started = performance.now();
     const seen = new MutationObserver(() => {
-      if (document.querySelector('.plan-row')) { seen.disconnect(); resolve(performance.now() - started); }
+      if (document.querySelector('.plan-row')) {
+        seen.disconnect();
+        resolve({ ms: performance.now() - started, planning: document.body.dataset.planning === 'yes' });
+      }
     });
     seen.observe(document.getElementById('plan-list'), { childList: true });
     document.getElementById('plan').click();
   }));
-  t.diagnostic('first block drawn ' + first.toFixed(0) + ' ms after the click');
-  assert.ok(first < 1000, 'first block after ' + first + ' ms');
+  t.diagnostic('first block drawn ' + first.ms.toFixed(0) + ' ms after the click');
+  assert.strictEqual(first.planning, true, 'the first rows came only at the end');
 
   // While it streams, the page answers, draws only the rows in view, and
   // its memory stays within bounds.
-  await page.waitForTimeout(150);
+  await page.waitForFunction(() => window.reelcalc.state().blocks > 1000, null, { timeout: 60000 });
   const during = await page.evaluate(() => ({
     rows: document.querySelectorAll('.plan-row').length,
     blocks: window.reelcalc.state().blocks,
     heap: performance.memory ? performance.memory.usedJSHeapSize : 0,
     status: document.getElementById('plan-status').textContent,
+    planning: document.body.dataset.planning,
   }));
-  t.diagnostic(during.blocks + ' blocks 0.15 s after the first, ' + (during.heap / 1e6).toFixed(0) + ' MB of script heap, ' + during.rows + ' rows in the page');
-  assert.ok(during.blocks > 1000, 'only ' + during.blocks + ' blocks streamed');
+  t.diagnostic(during.blocks + ' blocks streamed, ' + (during.heap / 1e6).toFixed(0) + ' MB of script heap, ' + during.rows + ' rows in the page');
+  assert.strictEqual(during.planning, 'yes');
   assert.ok(during.rows < 60, during.rows + ' rows in the page');
   assert.match(during.status, /plans so far/);
 
-  const stop = await page.evaluate(() => new Promise((resolve) => {
-    const started = performance.now();
+  // Stop ends the listing within the click: the status, the button and
+  // the count are final before the click's task is over.
+  const stop = await page.evaluate(() => {
     document.getElementById('stop-button').click();
-    requestAnimationFrame(() => resolve({ ms: performance.now() - started, blocks: window.reelcalc.state().blocks }));
-  }));
-  t.diagnostic('Stop handled in ' + stop.ms.toFixed(0) + ' ms');
-  assert.ok(stop.ms < 100, 'Stop took ' + stop.ms + ' ms');
-  await page.waitForTimeout(500);
+    return { blocks: window.reelcalc.state().blocks, planning: document.body.dataset.planning || '',
+      status: document.getElementById('plan-status').textContent, button: document.getElementById('stop-button').disabled };
+  });
+  assert.deepStrictEqual([stop.planning, stop.button], ['', true]);
+  assert.strictEqual(stop.status, 'Stopped after ' + stop.blocks.toLocaleString('en') + ' plans.');
+  // Nothing comes in after it: a run through another worker and two
+  // frames later, the count is the same.
+  await page.evaluate(() => window.reelcalc.run({ name: 'a.txt', list: '0\n0:01\n0:02\nA\n0:01\n' }));
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   const after = await page.evaluate(() => ({ blocks: window.reelcalc.state().blocks, status: document.getElementById('plan-status').textContent,
     heap: performance.memory ? performance.memory.usedJSHeapSize : 0 }));
   assert.strictEqual(after.blocks, stop.blocks, 'no block came in after Stop');

@@ -45,6 +45,29 @@ TEST(TypedTime, AMinutesAndSecondsTextIsWhatTheListReads) {
   }
 }
 
+// A pause is whole seconds as --gap takes them, or M:SS with a colon;
+// "1.5" is neither (as a list time it would read as 1:50).
+TEST(TypedPause, WholeSecondsOrMinutesAndSecondsWithAColon) {
+  using S = TypedTime::Status;
+  const struct {
+    const char* text;
+    S status;
+    TimeValue seconds;
+  } cases[] = {
+      {"4", S::kTime, 4},        {"0:04", S::kTime, 4},     {" 3 ", S::kTime, 3},
+      {"0", S::kTime, 0},        {"3600", S::kTime, 3600},  {"60:00", S::kTime, 3600},
+      {"1:5", S::kTime, 110},    {"", S::kEmpty, 0},        {"1.5", S::kNotATime, 0},
+      {"0.04", S::kNotATime, 0}, {"3601", S::kNotATime, 0}, {"60:01", S::kNotATime, 0},
+      {"-1", S::kNotATime, 0},   {"+4", S::kNotATime, 0},   {"soon", S::kNotATime, 0},
+      {"1,5", S::kNotATime, 0},
+  };
+  for (const auto& c : cases) {
+    TypedTime t = read_typed_pause(c.text);
+    EXPECT_EQ(t.status, c.status) << '"' << c.text << '"';
+    if (c.status == S::kTime) EXPECT_EQ(t.seconds, c.seconds) << '"' << c.text << '"';
+  }
+}
+
 TEST(FolderOrder, FilesInNameOrderThenSubfoldersHiddenAndOtherKindsPassedOver) {
   const std::vector<std::string> paths = {
       "b/x.mp3",  "notes.txt", "track10.flac", ".hidden/y.mp3", "Track2.ogg", "b/a.mp3",
@@ -86,10 +109,50 @@ TEST(SavedList, CarriesItsSourcesWhenEverySongHasAPathAndReadsBack) {
   EXPECT_EQ(extras.sources[1].location, "two%.flac");
   EXPECT_EQ(extras.sources[2].location, "x\ty.ogg");
 
-  // A song typed in has no file: the list goes without sources.
-  std::string typed = list_with_sources(0, window, songs_with({"one.mp3", ""}));
-  EXPECT_EQ(typed.find(kSourcesHeader), std::string::npos);
-  EXPECT_EQ(list_extras(typed).sources_status, SourcesStatus::kNone);
+  // A song typed in has no file: the others keep their sources, and read
+  // back, each is named by its number; the typed one by none.
+  std::string typed = list_with_sources(0, window, songs_with({"one.mp3", "", "three.ogg"}));
+  EXPECT_NE(typed.find("\n\n" + std::string(kSourcesHeaderWithAlbumsFromListFolder) +
+                       "\n1\tfile\tone.mp3\t"),
+            std::string::npos)
+      << typed;
+  EXPECT_NE(typed.find("\n3\tfile\tthree.ogg\t"), std::string::npos) << typed;
+  EXPECT_EQ(typed.find("\n2\t"), std::string::npos) << typed;
+  ListExtras back = list_extras(typed);
+  ASSERT_EQ(back.sources_status, SourcesStatus::kOk) << back.sources_error;
+  ASSERT_EQ(back.sources.size(), 2u);
+  EXPECT_EQ(back.sources[0].number, 1);
+  EXPECT_EQ(back.sources[1].number, 3);
+  EXPECT_EQ(back.sources[1].location, "three.ogg");
+  // Only songs typed in: no sources at all.
+  std::string none = list_with_sources(0, window, songs_with({"", ""}));
+  EXPECT_EQ(none.find("Song sources"), std::string::npos) << none;
+  EXPECT_EQ(list_extras(none).sources_status, SourcesStatus::kNone);
+}
+
+// Sources that leave songs out are used where each names its song; any
+// other is not used, with the reason.
+TEST(ListExtras, SourcesOfSomeSongsNameEachByItsNumberAndTitle) {
+  const std::string list =
+      "0\n1:00\n2:00\nA\n1:00\n*B\n1:00\nC\n1:00\n\n"
+      "Song sources written by reelcalc-list:\n";
+  const struct {
+    const char* block;
+    SourcesStatus status;
+  } cases[] = {
+      {"2\tfile\tb.mp3\tB\n", SourcesStatus::kOk},
+      {"1\tfile\ta.mp3\tA\n3\tfile\tc.mp3\tC\n", SourcesStatus::kOk},
+      {"2\tfile\tb.mp3\t*B\n", SourcesStatus::kOk},
+      {"3\tfile\tc.mp3\tC\n1\tfile\ta.mp3\tA\n", SourcesStatus::kBad},
+      {"2\tfile\tb.mp3\tB\n2\tfile\tb.mp3\tB\n", SourcesStatus::kBad},
+      {"4\tfile\td.mp3\tD\n", SourcesStatus::kBad},
+      {"2\tfile\tb.mp3\tC\n", SourcesStatus::kBad},
+  };
+  for (const auto& c : cases) {
+    ListExtras extras = list_extras(list + c.block);
+    EXPECT_EQ(extras.sources_status, c.status) << c.block << extras.sources_error;
+    EXPECT_EQ(extras.sources_error.empty(), c.status == SourcesStatus::kOk) << c.block;
+  }
 }
 
 TEST(ListExtras, TellsWhereAListEndedEarlyAndHowManyLinesWereNotRead) {

@@ -134,11 +134,18 @@ test('every plan of a listing of a million is reached by scrolling and by keyboa
   await page.mouse.move(list.x + list.width / 2, list.y + list.height / 2);
   const rowHeight = await page.evaluate(() => document.getElementById('plan-0').getBoundingClientRect().height);
   await page.mouse.wheel(0, 3 * rowHeight);
-  await page.waitForFunction(() => document.getElementById('plan-3'));
-  await page.waitForTimeout(50);
-  const offset = await page.evaluate(() => document.getElementById('plan-3').getBoundingClientRect().top -
-    document.getElementById('plan-list').getBoundingClientRect().top - document.getElementById('plan-list').clientTop);
-  assert.ok(Math.abs(offset) < 2, 'plan 4 is ' + offset + ' px from the top');
+  // Waited for: the rows are drawn again on the next frame.
+  const offsetOf4 = () => page.evaluate(() => {
+    const row = document.getElementById('plan-3');
+    const list = document.getElementById('plan-list');
+    return row ? row.getBoundingClientRect().top - list.getBoundingClientRect().top - list.clientTop : null;
+  });
+  const atTop = await page.waitForFunction(() => {
+    const row = document.getElementById('plan-3');
+    const list = document.getElementById('plan-list');
+    return row && Math.abs(row.getBoundingClientRect().top - list.getBoundingClientRect().top - list.clientTop) < 2;
+  }, null, { timeout: 10000 }).then(() => true, () => false);
+  assert.ok(atTop, 'plan 4 is ' + (await offsetOf4()) + ' px from the top');
 
   // By scrolling: the bottom of the list shows the last plans, its middle
   // the middle ones.
@@ -146,9 +153,11 @@ test('every plan of a listing of a million is reached by scrolling and by keyboa
   await page.waitForFunction((n) => document.getElementById('plan-' + (n - 1)), KEPT);
   assert.ok(await inView(KEPT), 'scrolled to the end');
   await page.evaluate(() => { const l = document.getElementById('plan-list'); l.scrollTop = (l.scrollHeight - l.clientHeight) / 2; });
-  await page.waitForTimeout(100);
-  const middle = await rowsShown();
-  assert.ok(middle.some((n) => Math.abs(n - KEPT / 2) < 50), 'the middle: ' + middle.join(' '));
+  const middle = await page.waitForFunction((kept) => {
+    const shown = [...document.querySelectorAll('.plan-row')].map((r) => Number(r.getAttribute('aria-posinset')));
+    return shown.some((n) => Math.abs(n - kept / 2) < 50);
+  }, KEPT, { timeout: 10000 }).then(() => true, () => false);
+  assert.ok(middle, 'the middle: ' + (await rowsShown()).join(' '));
   // No row is taller than the list leaves room for, whatever the count.
   const tallest = await page.evaluate(() => document.getElementById('plan-list').scrollHeight);
   assert.ok(tallest <= 10e6, 'the list is ' + tallest + ' px tall');

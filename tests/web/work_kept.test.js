@@ -58,8 +58,11 @@ test('the songs, their order and marks and the question come back after a reload
   await page.click(row(2) + ' td.title input');
   await page.keyboard.press('End');
   await page.keyboard.type(' (edit)');
+  const asking = page.waitForEvent('dialog');
   await page.close({ runBeforeUnload: true });
-  await page.waitForTimeout(300);
+  await asking;
+  // The page answers once the question is dismissed: it stayed.
+  assert.strictEqual(await page.evaluate(() => document.body.dataset.ready), 'yes');
   assert.deepStrictEqual(asked, ['beforeunload']);
   assert.strictEqual(page.isClosed(), false, 'the page stays when the person says so');
   await Promise.all([page.waitForEvent('download'), page.click('#download-list')]);
@@ -68,6 +71,42 @@ test('the songs, their order and marks and the question come back after a reload
   await closed;
   assert.deepStrictEqual(asked, ['beforeunload']);
   assert.strictEqual(page.isClosed(), true);
+});
+
+// The module loads only when the test lets it: the page as a slow machine
+// shows it, before its planner is there.
+const HOLD_MODULE = () => {
+  const held = new Promise((resolve) => { window.letModuleLoad = resolve; });
+  for (const name of ['instantiate', 'instantiateStreaming']) {
+    const real = WebAssembly[name];
+    WebAssembly[name] = (...args) => held.then(() => real.apply(WebAssembly, args));
+  }
+};
+
+test('a reload while the module is still loading keeps the work, and so does leaving again before it is loaded', async () => {
+  const page = await openPage(browser.context);
+  await page.fill('#list-text', '0\n10:00\n12:00\nFirst\n3:00\nSecond\n2:30\n');
+  await page.click('#read-list');
+  await page.fill(row(2) + ' td.title input', 'Second (edit)');
+  await page.fill('#gap', '4');
+  const table = await tableOf(page);
+  assert.deepStrictEqual(table, [['First', '3:00', false], ['Second (edit)', '2:30', false]]);
+
+  await page.addInitScript(HOLD_MODULE);
+  await page.reload();
+  await page.waitForFunction(() => typeof window.letModuleLoad === 'function');
+  assert.strictEqual(await page.evaluate(() => document.body.dataset.ready), undefined);
+  // Not yet drawn, the songs are not said to be gone.
+  assert.doesNotMatch(await page.textContent('#song-caption'), /No songs/);
+  // Left and opened again before the module is there.
+  await page.reload();
+  await page.waitForFunction(() => typeof window.letModuleLoad === 'function');
+  await page.evaluate(() => window.letModuleLoad());
+  await waitReady(page);
+  assert.deepStrictEqual(await tableOf(page), table);
+  assert.strictEqual(await page.inputValue('#gap'), '4');
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
 });
 
 test('the saved list carries its sources: reelcalc --playlists takes it, and with the folder the songs are linked again', async () => {
@@ -84,7 +123,7 @@ test('the saved list carries its sources: reelcalc --playlists takes it, and wit
     const listFile = path.join(folder, download.suggestedFilename());
     fs.copyFileSync(await download.path(), listFile);
     const saved = fs.readFileSync(listFile, 'utf8');
-    assert.match(saved, /\n\nSong sources written by reelcalc-list, with lengths, paths from the list's folder:\n1\tfile\t/);
+    assert.match(saved, /\n\nSong sources written by reelcalc-list, with lengths and albums, paths from the list's folder:\n1\tfile\t/);
 
     // The program plans from it and writes playlists naming the files.
     const run = spawnSync(settings.reelcalc, [listFile, '--best=1', '--playlists=' + path.join(folder, 'pl')]);
@@ -108,7 +147,7 @@ test('the saved list carries its sources: reelcalc --playlists takes it, and wit
     await again.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before);
     assert.strictEqual(await again.evaluate(() => window.reelcalc.m3u8(0)), playlist);
     await again.setInputFiles('#audio-folder', path.join(fixtures, 'mix'));
-    await again.waitForFunction(() => /read from the files/.test(document.getElementById('song-messages').textContent));
+    await again.waitForFunction(() => /linked to their files again/.test(document.getElementById('song-messages').textContent));
     assert.match(await again.textContent('#song-messages'), new RegExp(rows + ' songs linked to their files again'));
     assert.strictEqual(await again.locator('#song-table tbody tr').count(), rows);
     await again.close();

@@ -139,10 +139,10 @@ export function makeEngine(Module) {
 
     // The M3U8 playlist of a side (bytes) as reelcalc --playlists writes
     // it; songs: {title (bytes), seconds, path (a string, relative to the
-    // chosen folder) or null}.
+    // chosen folder) or null, lengthMs (0 where not known)}.
     sidePlaylist(name, gap, max, songs) {
       const parts = songs.map((song) => ({ song, path: encoder.encode(song.path || '') }));
-      const size = parts.reduce((n, { song, path }) => n + 16 + song.title.length + path.length, 0);
+      const size = parts.reduce((n, { song, path }) => n + 24 + song.title.length + path.length, 0);
       const blob = new Uint8Array(size);
       const view = new DataView(blob.buffer);
       let at = 0;
@@ -154,6 +154,8 @@ export function makeEngine(Module) {
         view.setUint32(at, path.length, true);
         blob.set(path, at + 4);
         at += 4 + path.length;
+        view.setFloat64(at, song.lengthMs || 0, true);
+        at += 8;
       }
       withBytes([encoder.encode(name), blob], (n, nn, b, bn) => Module._rc_side_playlist(n, nn, gap, max, b, bn));
       return answer().bytes_;
@@ -166,6 +168,26 @@ export function makeEngine(Module) {
     timeText(seconds) {
       Module._rc_time_text(seconds);
       return decoder.decode(rulesAnswer().bytes_);
+    },
+
+    // The pause typed into its box, as readTime answers: whole seconds or
+    // M:SS, from 0 to 3600.
+    readPause(text) {
+      withBytes([encoder.encode(text)], (...a) => Module._rc_read_pause(...a));
+      const r = rulesAnswer();
+      const status = r.u32();
+      return { ok: status === 0, empty: status === 2, seconds: r.f64() };
+    },
+
+    // Where each song of a side starts along it, in whole seconds, as its
+    // playlist says; songs: {seconds, lengthMs}.
+    songStarts(gap, songs) {
+      const blob = fieldBlob(songs.flatMap((song) => [['f64', song.seconds], ['f64', song.lengthMs || 0]]));
+      withBytes([blob], (b, bn) => Module._rc_song_start_seconds(gap, b, bn));
+      const r = rulesAnswer();
+      const out = [];
+      for (let n = r.u32(), k = 0; k < n; ++k) out.push(r.f64());
+      return out;
     },
 
     // A time typed into a box: { ok, empty, seconds }. Minutes and seconds
@@ -194,19 +216,31 @@ export function makeEngine(Module) {
       const r = rulesAnswer();
       const out = { endLine: r.u32(), unreadLines: r.u32(), sourcesStatus: ['none', 'ok', 'bad'][r.u32()],
         sourcesError: decoder.decode(r.bytes()), sources: [] };
-      for (let n = r.u32(), k = 0; k < n; ++k) out.sources.push({ number: r.u32(), path: r.bytes(), lengthMs: r.f64() });
+      for (let n = r.u32(), k = 0; k < n; ++k) {
+        out.sources.push({ number: r.u32(), path: r.bytes(), lengthMs: r.f64(), album: decoder.decode(r.bytes()) });
+      }
       return out;
     },
 
     // The list text with its song sources when every song has a path
     // (bytes); songs: {title (bytes), seconds, required, path (string or
-    // null), lengthMs}.
+    // null), lengthMs, album (string)}.
     listWithSources(stop, min, max, note, songs) {
       const blob = fieldBlob(songs.flatMap((song) => [
         ['u32', song.required ? 1 : 0], ['f64', song.seconds], ['bytes', song.title],
-        ['bytes', encoder.encode(song.path || '')], ['f64', song.lengthMs || 0]]));
+        ['bytes', encoder.encode(song.path || '')], ['f64', song.lengthMs || 0], ['bytes', encoder.encode(song.album || '')]]));
       withBytes([encoder.encode(note), blob], (n, nn, b, bn) => Module._rc_list_with_sources(stop, min, max, n, nn, b, bn));
       return rulesAnswer().bytes_;
+    },
+
+    // The runs of songs of one album (albums: a string for each song, ""
+    // for none), as --albums keeps them: [{ first, last }], song numbers.
+    albumRuns(albums) {
+      withBytes([fieldBlob(albums.map((album) => ['bytes', encoder.encode(album || '')]))], (...a) => Module._rc_album_runs(...a));
+      const r = rulesAnswer();
+      const runs = [];
+      for (let n = r.u32(), k = 0; k < n; ++k) runs.push({ first: r.u32(), last: r.u32() });
+      return runs;
     },
 
     // The indices of the audio files among paths (strings, relative to the

@@ -38,12 +38,14 @@ function textElement(x, y, size, content, { anchor = 'start', bold = false, cls 
     (rotate ? ` transform="rotate(90 ${n(x)} ${n(y)})"` : '') + `>${escapeXml(content)}</text>`;
 }
 
-// Each song of a side with where it starts along the side, pauses included.
+// Each song of a side with where it starts along the side, pauses
+// included: song.start where the plan gives it (the second its playlist
+// says, from the songs' recorded lengths), else the times before it added.
 function timeline(side) {
   let at = 0;
   return side.songs.map((song, i) => {
     if (i > 0) at += Math.max(0, side.gap || 0);
-    const entry = { song, start: at };
+    const entry = { song, start: typeof song.start === 'number' ? song.start : at };
     at += Math.max(0, song.seconds);
     return entry;
   });

@@ -189,13 +189,27 @@ function drawSide(out, side, width, top, songList) {
   return y;
 }
 
+// Where the tape turns, between the sides of a plan in the list's order:
+// the rule between them, broken by the words.
+function drawTurn(out, afterSong, width, y) {
+  const size = ENTRY_SIZE - 1;
+  const words = 'turn the tape after song ' + afterSong;
+  const mid = y + 4 + size * 0.5;
+  out.push(`<g class="tape-turn" data-after="${afterSong}">` +
+    `<path d="M${PAD} ${n(mid)}H${PAD + 12}" stroke-width="1" ${paint(null, ['line', '#8a8a8a'])}/>` +
+    textElement(PAD + 16, mid + size * (ASCENT - 0.5 * (ASCENT + DESCENT)), size, words, { cls: 'turn' }) + '</g>');
+  return y + 8 + size * (ASCENT + DESCENT);
+}
+
 function layout(plan, options = {}) {
   const width = Math.max(240, Math.round(options.width || 600));
   const songList = options.songList !== false;
   const out = [];
   let y = PAD;
   plan.sides.forEach((side, s) => {
-    if (s > 0) {
+    if (s > 0 && plan.turnAfter) {
+      y = drawTurn(out, plan.turnAfter, width, y);
+    } else if (s > 0) {
       out.push(`<path class="side-rule" d="M${PAD} ${n(y + 4)}H${width - PAD}" stroke-width="1" ${paint(null, ['line', '#8a8a8a'])}/>`);
       y += 10;
     }

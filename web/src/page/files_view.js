@@ -22,13 +22,34 @@ export function m3u8(s) {
   const plan = chosenPlan();
   if (!plan || !plan.sides[s]) return null;
   const side = plan.sides[s];
-  const songs = side.songs.map((song) => ({ title: encoder.encode(song.title), seconds: song.seconds, path: song.path }));
+  const songs = side.songs.map((song) => ({ title: encoder.encode(song.title), seconds: song.seconds, path: song.path, lengthMs: song.lengthMs }));
   return engine().sidePlaylist(engine().playlistName(plan.number, side.name), side.gap, side.maxTime, songs);
+}
+
+// The plan with each song's start along its side, as its playlist gives
+// it: from the songs' recorded lengths where they have them.
+function withStarts(plan) {
+  for (const side of plan.sides) {
+    const starts = engine().songStarts(side.gap, side.songs);
+    side.songs.forEach((song, i) => { song.start = starts[i]; });
+  }
+  return plan;
 }
 
 export function jcardSvg() {
   const plan = chosenPlan();
-  return plan ? caseInsertSvg(plan, { title: $('jcard-title').value }) : '';
+  return plan ? caseInsertSvg(withStarts(plan), { title: state.jcardTitle }) : '';
+}
+
+// For the scripting hooks: the chosen plan's files, refused as the
+// buttons are for a plan out of date.
+export function usablePlan() {
+  const plan = chosenPlan();
+  if (!plan) throw new Error('No plan is chosen: plan the tape and choose a plan first.');
+  if (state.results.stale) {
+    throw new Error('Plan ' + plan.number + ' is out of date: the songs or the question changed after it was made. Plan the tape again.');
+  }
+  return plan;
 }
 
 // Files named after the plan: plan-3-side-A.m3u8, plan-3.m3u8 for one side.
@@ -56,11 +77,15 @@ function render() {
   $('chosen-plan').textContent = 'Plan ' + plan.number + ' is chosen.' + (results.stale ? ' It is out of date: plan the tape again.' : '');
   // The chosen plan in full: every song's title listed under its bars.
   $('chosen-drawing').innerHTML = planDrawingSvg(plan, { width: Math.max(240, $('record').clientWidth) });
-  $('jcard').innerHTML = caseInsertSvg(plan, { title: $('jcard-title').value });
+  $('jcard').innerHTML = caseInsertSvg(withStarts(plan), { title: state.jcardTitle });
 }
 
 export const filesView = {
-  render(_, what) { if (what.has('results')) render(); },
+  render(_, what) {
+    const title = $('jcard-title');
+    if (document.activeElement !== title && title.value !== state.jcardTitle) title.value = state.jcardTitle;
+    if (what.has('results')) render();
+  },
 };
 
 export function wireFiles() {
@@ -84,5 +109,10 @@ export function wireFiles() {
     if (plan && !state.results.stale) download('plan-' + plan.number + '-case-insert.svg', jcardSvg(), 'image/svg+xml');
   });
   $('print-jcard').addEventListener('click', () => window.print());
-  $('jcard-title').addEventListener('input', render);
+  // The title is part of the work kept; it changes no plan.
+  $('jcard-title').addEventListener('input', () => {
+    state.jcardTitle = $('jcard-title').value;
+    save();
+    render();
+  });
 }

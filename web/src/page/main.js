@@ -2,20 +2,25 @@
 // the question, the plans drawn, the report, and what the recording needs.
 // The planning and every rule and text of the program come from the
 // WebAssembly module; the views render from one state (store.js).
-import { state, addView, render, restore, save } from './store.js';
+import { state, addView, render, restore, save, startDrawing } from './store.js';
 import { engineReady, moduleReady, moduleSource } from './engine_here.js';
 import { readAudioItems } from '../read/audio_files.js';
 import { WorkerClient } from './worker_client.js';
 import { songsView, wireSongs, openList } from './songs_view.js';
-import { tapeView, wireTape } from './tape_view.js';
+import { tapeView, wireTape, formArgs } from './tape_view.js';
+import { wireShape } from './shape_view.js';
 import { plansView, wirePlans, planOf } from './plans_view.js';
-import { filesView, wireFiles, m3u8, jcardSvg } from './files_view.js';
+import { filesView, wireFiles, m3u8, jcardSvg, usablePlan } from './files_view.js';
 import { plan, stopPlanning, songListBytes, useWorkers } from './plan_run.js';
-import { $, encoder, shown, download } from './text.js';
+import { $, encoder, shown, download, counted } from './text.js';
 import { recordView, wireRecord, renderSide, playerState, useTestClock } from '../record/record_view.js';
 
 const workers = new WorkerClient(moduleSource + '\n' + document.getElementById('worker-source').textContent);
 useWorkers(workers);
+
+// The work of the last visit is taken back at once, not when the module
+// is loaded: the page may be left again before that.
+if (restore() && state.songs.length) $('song-caption').textContent = 'Putting back your ' + counted(state.songs.length, 'song', 'songs') + '…';
 
 addView(songsView);
 addView(tapeView);
@@ -25,6 +30,7 @@ addView(recordView);
 
 wireSongs();
 wireTape();
+wireShape();
 wirePlans();
 wireFiles();
 wireRecord({ state, filesOf: (path) => state.files.get(path) || null, planOf, download });
@@ -50,6 +56,8 @@ self.reelcalc = {
   },
   songListText() { return shown(songListBytes()); },
   songListBytes() { return songListBytes(); },
+  // The command line the page plans with, after the list's name.
+  formArgs() { return formArgs(); },
   // For the tests: the plans drawn, the chosen plan's exports, timings.
   state: () => {
     const r = state.results;
@@ -58,9 +66,10 @@ self.reelcalc = {
       firstBlockMs: r ? r.firstBlockMs : null, planMs: r ? r.planMs : null, stale: !!(r && r.stale),
     };
   },
-  m3u8: (s) => shown(m3u8(s)),
-  m3u8Bytes: (s) => m3u8(s),
-  jcardSvg: () => jcardSvg(),
+  // A plan out of date is refused with the reason, as its buttons are.
+  m3u8: (s) => { usablePlan(); return shown(m3u8(s)); },
+  m3u8Bytes: (s) => { usablePlan(); return m3u8(s); },
+  jcardSvg: () => { usablePlan(); return jcardSvg(); },
   openList: (text, name) => openList(typeof text === 'string' ? encoder.encode(text) : new Uint8Array(text), name),
   // The reader of audio files alone, as the choosers and a drop use it.
   readAudioItems: (source, onSong) => readAudioItems(source, onSong, { module: moduleReady }),
@@ -73,7 +82,7 @@ self.reelcalc = {
 
 self.reelcalc.ready = engineReady.then(() => {
   workers.warm('plan');
-  restore();
+  startDrawing();
   render('songs', 'tape', 'results', 'messages');
   document.body.dataset.ready = 'yes';
 });

@@ -52,6 +52,7 @@ export async function plan() {
   const results = {
     run, stale: false, planning: true,
     question: tape.question, sides: tape.sides === 'both', window: sideWindow(), gap: gapSeconds(),
+    inOrder: tape.sides === 'both' && !!tape.inOrder,
     planSongs: state.songs.map((song) => Object.assign({}, song)),
     blocks: new BlockStore(), selected: -1,
     // The blocks to come, when known: a best fit's N, a listing's count.

@@ -17,10 +17,44 @@ export const TALLEST = 8000000;
 function drawingWidth() { return Math.max(300, $('plan-list').clientWidth - 20); }
 
 // Every row is as tall as the first: a row draws its bars only, whose
-// height follows the width and the window, not the songs.
+// height follows the width and the window, not the songs; its heading
+// takes the lines the longest one needs at that width (two or three on a
+// phone), so that no heading is cut.
 function rowHeight(results) {
   if (!results.blocks || !results.blocks.count) return ROW_HEAD;
-  return ROW_HEAD + planDrawingHeight(planOf(results, 0), { width: drawingWidth(), songList: false });
+  const width = drawingWidth();
+  return ROW_HEAD + (headLines(results, width) - 1) * HEAD_LINE +
+    planDrawingHeight(planOf(results, 0), { width, songList: false });
+}
+
+// A heading's line, as page.css sets it.
+const HEAD_LINE = 20;
+let measured = { key: '', lines: 1 };
+function headLines(results, width) {
+  const key = results.run + ' ' + width;
+  if (measured.key === key) return measured.lines;
+  // The last plan's heading, the longest number, set as a row sets it.
+  const probe = document.createElement('div');
+  probe.className = 'plan-row';
+  probe.style.visibility = 'hidden';
+  probe.style.height = 'auto';
+  const head = document.createElement('div');
+  head.className = 'head';
+  head.textContent = headText(planOf(results, results.blocks.count - 1), results.blocks.count - 1).replace(/\d/g, '0');
+  probe.append(head);
+  $('plan-list').append(probe);
+  const lines = Math.max(1, Math.round(head.getBoundingClientRect().height / HEAD_LINE));
+  probe.remove();
+  measured = { key, lines: Math.min(lines, 4) };
+  return measured.lines;
+}
+
+function headText(plan, i) {
+  const e = engine();
+  const sides = plan.sides;
+  return 'Plan ' + (i + 1) + ': ' + sides.map((side) => (side.name ? 'side ' + side.name + ' ' : '') + e.timeText(side.total)).join(', ') +
+    (sides.length > 1 ? ', difference ' + e.timeText(Math.abs(sides[0].total - sides[1].total)) : '') +
+    ', unused ' + sides.map((side) => e.timeText(side.maxTime - side.total)).join(' and ');
 }
 
 // Where the view stands in the full height of the rows, in pixels; kept
@@ -69,6 +103,8 @@ export function planOf(results, i) {
   const sides = results.blocks.get(i);
   return {
     number: i + 1,
+    // With the list's order kept, the song side A ends on: where the tape turns.
+    turnAfter: results.inOrder && sides.length > 1 && sides[0].songs.length ? Math.max(...sides[0].songs) : 0,
     sides: sides.map((side, s) => ({
       name: sides.length > 1 ? 'AB'[s] : '', minTime: results.window.min, maxTime: results.window.max, gap: results.gap,
       total: side.total,
@@ -81,7 +117,6 @@ export function planOf(results, i) {
 }
 
 function planRow(results, i, top, h, width) {
-  const e = engine();
   const plan = planOf(results, i);
   const row = document.createElement('div');
   row.className = 'plan-row';
@@ -94,10 +129,7 @@ function planRow(results, i, top, h, width) {
   row.style.height = h + 'px';
   const head = document.createElement('div');
   head.className = 'head';
-  const sides = plan.sides;
-  head.textContent = 'Plan ' + (i + 1) + ': ' + sides.map((side) => (side.name ? 'side ' + side.name + ' ' : '') + e.timeText(side.total)).join(', ') +
-    (sides.length > 1 ? ', difference ' + e.timeText(Math.abs(sides[0].total - sides[1].total)) : '') +
-    ', unused ' + sides.map((side) => e.timeText(side.maxTime - side.total)).join(' and ');
+  head.textContent = headText(plan, i);
   row.append(head);
   row.insertAdjacentHTML('beforeend', planDrawingSvg(plan, { width, songList: false }));
   row.addEventListener('click', () => select(i));

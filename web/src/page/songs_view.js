@@ -6,6 +6,7 @@ import { state, render, edited, newSong, setMessages, save } from './store.js';
 import { engine, engineReady, moduleReady } from './engine_here.js';
 import { readAudioItems } from '../read/audio_files.js';
 import { $, encoder, shown, counted } from './text.js';
+import { makeShapeCells, renderShapeCells, albumRuns } from './shape_view.js';
 
 const TIME_RULE = 'Write minutes and seconds (3:45) or seconds (225).';
 
@@ -23,9 +24,15 @@ export async function openList(bytes, name) {
     const required = song.title[0] === 0x2a;
     const source = sources.get(i + 1);
     return newSong({ title: required ? song.title.slice(1) : song.title, seconds: song.seconds, required,
-      path: source ? shown(source.path) : null, lengthMs: source ? source.lengthMs : 0 });
+      path: source ? shown(source.path) : null, lengthMs: source ? source.lengthMs : 0, album: source ? source.album : '' });
   });
   if (name) state.listName = name;
+  // The list's paths start from its own folder, whichever it is: the next
+  // folder chosen is taken for it. Removals from the table it replaces
+  // are not undone into it.
+  state.folder = null;
+  state.undo = [];
+  state.redo = [];
   state.tape = Object.assign({}, state.tape, { stopText: String(read.stop), kind: 'limits',
     minText: e.timeText(read.minTime), maxText: e.timeText(read.maxTime) });
   const messages = [{ text: counted(read.songs.length, 'song', 'songs') + ' read from the list.' }];
@@ -34,7 +41,12 @@ export async function openList(bytes, name) {
       counted(extras.unreadLines, 'line', 'lines') + ' after it ' + (extras.unreadLines === 1 ? 'was' : 'were') +
       ' not read. An empty line ends a song list.' });
   }
-  if (extras.sourcesStatus === 'ok') messages.push({ text: 'Each song keeps the path of its file; choose the folder again to link them.' });
+  if (extras.sourcesStatus === 'ok') {
+    const typed = read.songs.length - extras.sources.length;
+    messages.push({ text: (typed ? counted(extras.sources.length, 'song keeps', 'songs keep') + ' the path of ' +
+      (extras.sources.length === 1 ? 'its file' : 'their files') + ' (' + counted(typed, 'song was', 'songs were') + ' typed in)'
+      : 'Each song keeps the path of its file') + '; choose the folder again to link them.' });
+  }
   if (extras.sourcesStatus === 'bad') messages.push({ problem: true, text: 'The song sources after the list were not used: ' + extras.sourcesError });
   edited('songs');
   // Untouched, the list is saved and planned as the bytes it came as.
@@ -50,6 +62,19 @@ export async function openList(bytes, name) {
 // list saved with its sources, read back) is linked to its file again,
 // the others are added at the end, each as soon as it is read.
 export async function addAudio(source) {
+  // The songs' paths start from one folder, as a song list's do: files of
+  // another folder would make a list whose paths break for one of them.
+  const folder = chosenFolder(source);
+  const hasPaths = state.songs.some((song) => song.path);
+  if (folder !== null && hasPaths && state.folder !== null && folder !== state.folder) {
+    setMessages([{ problem: true, text: 'The songs\' paths start from the folder "' + state.folder + '", and these files are in the folder "' +
+      folder + '": a song list holds paths from one folder only, so they were not added. Choose files of "' + state.folder +
+      '", or a folder that holds both, after "Remove all songs".' }]);
+    return;
+  }
+  // The first folder chosen, or the first after a list read back (whose
+  // paths start from its own folder), is the one.
+  if (folder !== null) state.folder = folder;
   setMessages([{ text: 'Reading the files…', progress: { value: 0, max: 0 } }]);
   const before = state.songs.length;
   const byPath = new Map(state.songs.filter((song) => song.path).map((song) => [song.path, song]));
@@ -66,10 +91,11 @@ export async function addAudio(source) {
     if (known) {
       linked++;
       if (!known.lengthMs) known.lengthMs = song.lengthMs || 0;
+      if (!known.album) known.album = song.album || '';
       return;
     }
     const title = typeof song.title === 'string' ? encoder.encode(song.title) : song.title;
-    state.songs.push(newSong({ title, seconds: song.seconds, path: song.path, lengthMs: song.lengthMs || 0 }));
+    state.songs.push(newSong({ title, seconds: song.seconds, path: song.path, lengthMs: song.lengthMs || 0, album: song.album || '' }));
     draw();
   }, { module: moduleReady });
   const e = await engineReady;
@@ -95,9 +121,23 @@ export async function addAudio(source) {
     return;
   }
   if (linked) messages.push({ text: counted(linked, 'song', 'songs') + ' linked to ' + (linked === 1 ? 'its file' : 'their files') + ' again.' });
-  messages.push({ text: counted(added, 'song', 'songs') + ' read from the files.' });
+  if (added || !linked) messages.push({ text: counted(added, 'song', 'songs') + ' read from the files.' });
   setMessages(messages);
-  if (added) edited('songs'); else render('songs');
+  if (added) edited('songs'); else { render('songs'); save(); }
+}
+
+// The name of the folder a chooser's or a drop's files come from, where
+// they come from one: the folder chooser's, or a single folder dropped;
+// null for files chosen or dropped as files.
+function chosenFolder(source) {
+  const isDrop = source && typeof source.getData === 'function';
+  if (isDrop) {
+    const items = [...(source.items || [])].filter((item) => item.kind === 'file');
+    const entry = items.length === 1 && items[0].webkitGetAsEntry ? items[0].webkitGetAsEntry() : null;
+    return entry && entry.isDirectory ? entry.name : null;
+  }
+  const first = [...(source || [])].find((file) => file.webkitRelativePath);
+  return first ? first.webkitRelativePath.split('/')[0] : null;
 }
 
 // ---- Editing.
@@ -141,23 +181,61 @@ export function moveSong(from, to) {
   edited('songs');
 }
 
-function removeSongs(indices) {
-  const removed = indices.map((index) => ({ song: state.songs[index], index }));
+// Undo and Redo, where there is something to undo or redo.
+function undoActions() {
+  const actions = [];
+  if (state.undo.length) actions.push({ label: 'Undo', id: 'undo-remove', run: undoRemove });
+  if (state.redo.length) actions.push({ label: 'Redo', id: 'redo-remove', run: redoRemove });
+  return actions;
+}
+
+function takeOut(removed) {
   for (const { index } of [...removed].reverse()) state.songs.splice(index, 1);
-  state.undo = { songs: removed };
   const what = removed.length === 1 ? 'Song ' + (removed[0].index + 1) + ', ' + shown(removed[0].song.title) + ', removed.'
     : counted(removed.length, 'song', 'songs') + ' removed.';
-  setMessages([{ text: what, action: { label: 'Undo', id: 'undo-remove', run: undoRemove } }]);
+  setMessages([{ text: what, actions: undoActions() }]);
   edited('songs');
 }
 
+function removeSongs(indices) {
+  const removed = indices.map((index) => ({ song: state.songs[index], index }));
+  state.undo.push({ songs: removed });
+  state.redo = [];
+  takeOut(removed);
+}
+
+// Each Undo puts back the last removal not yet undone, where its songs
+// stood, so that removals come back in turn to the table the page opened
+// with.
 export function undoRemove() {
-  if (!state.undo) return;
-  for (const { song, index } of state.undo.songs) state.songs.splice(Math.min(index, state.songs.length), 0, song);
-  const n = state.undo.songs.length;
-  state.undo = null;
-  setMessages([{ text: counted(n, 'song', 'songs') + ' back in the table.' }]);
+  const last = state.undo.pop();
+  if (!last) return;
+  for (const { song, index } of last.songs) state.songs.splice(Math.min(index, state.songs.length), 0, song);
+  state.redo.push(last);
+  setMessages([{ text: counted(last.songs.length, 'song', 'songs') + ' back in the table.', actions: undoActions() }]);
   edited('songs');
+  refocus('undo-remove', 'redo-remove');
+}
+
+// The message's buttons are made anew: the focus goes to the same one, or
+// the other where it is gone.
+function refocus(...ids) {
+  if (document.activeElement && document.activeElement !== document.body && document.activeElement.isConnected) return;
+  const target = ids.map((id) => $(id)).find((b) => b) || $('add-song');
+  target.focus();
+}
+
+// Redo removes again what the last Undo put back.
+export function redoRemove() {
+  const again = state.redo.pop();
+  if (!again) return;
+  const removed = again.songs
+    .map(({ song }) => ({ song, index: state.songs.indexOf(song) }))
+    .filter(({ index }) => index >= 0)
+    .sort((a, b) => a.index - b.index);
+  state.undo.push({ songs: removed });
+  takeOut(removed);
+  refocus('redo-remove', 'undo-remove');
 }
 
 // ---- The table.
@@ -237,6 +315,7 @@ function makeRow(song) {
   });
   handle.addEventListener('pointerdown', (event) => startDrag(event, key, row));
   order.append(handle, up, down, remove);
+  makeShapeCells(row, key);
   return row;
 }
 
@@ -290,6 +369,7 @@ function renderTable() {
   const body = $('song-table').tBodies[0];
   const rows = new Map([...body.rows].map((row) => [Number(row.dataset.key), row]));
   const keep = new Set(state.songs.map((song) => song.key));
+  const runs = albumRuns();
   for (const [key, row] of rows) if (!keep.has(key)) row.remove();
   let previous = null;
   state.songs.forEach((song, i) => {
@@ -327,6 +407,7 @@ function renderTable() {
     down.setAttribute('aria-label', 'Move song ' + n + ' down');
     down.disabled = i === state.songs.length - 1;
     remove.setAttribute('aria-label', 'Remove song ' + n);
+    renderShapeCells(row, song, i, runs);
   });
   const total = state.songs.reduce((n, song) => n + song.seconds, 0);
   $('song-caption').textContent = state.songs.length
@@ -347,10 +428,10 @@ function renderMessages() {
       if (message.progress.max) { bar.max = message.progress.max; bar.value = message.progress.value; }
       p.append(' ', bar);
     }
-    if (message.action) {
-      const b = cellButton(message.action.label, 'action');
-      b.id = message.action.id;
-      b.addEventListener('click', message.action.run);
+    for (const action of message.actions || (message.action ? [message.action] : [])) {
+      const b = cellButton(action.label, 'action');
+      b.id = action.id;
+      b.addEventListener('click', action.run);
       p.append(' ', b);
     }
     box.append(p);
@@ -380,13 +461,16 @@ export function wireSongs() {
     if (file) openList(new Uint8Array(await file.arrayBuffer()), file.name);
   });
   $('read-list').addEventListener('click', () => openList(encoder.encode($('list-text').value), null));
-  $('add-song').addEventListener('click', () => {
-    const e = engine();
+  $('add-song').addEventListener('click', async () => {
+    const e = await engineReady;
     if (state.songs.length >= e.mostSongs()) { setMessages([{ text: e.message('too many songs'), problem: true }]); return; }
     const song = newSong({});
     state.songs.push(song);
     edited('songs');
     focusIn(song.key, 'input.title');
+    // What is typed replaces the title the new song is given.
+    const title = document.activeElement;
+    if (title && title.matches('input.title')) title.select();
   });
   $('clear-songs').addEventListener('click', () => {
     if (!state.songs.length) return;

@@ -9,6 +9,9 @@ const STORAGE_KEY = 'reelcalc-page';
 export const defaultTape = () => ({
   kind: 'C90', minutes: '90', minText: '44:00', maxText: '45:00', gapText: '0', stopText: '0',
   sides: 'both', question: 'best', bestText: '10', form: 'long',
+  // The shape: the list's order kept across the tape, and the albums (by
+  // name) kept together.
+  inOrder: false, keptAlbums: [],
 });
 
 export const state = {
@@ -26,8 +29,15 @@ export const state = {
   results: null,
   // The lines under the song inputs: { text, problem, action }.
   messages: [],
-  // The songs last removed, for Undo: { songs: [{ song, index }] }.
-  undo: null,
+  // Each removal since the page was opened, the last at the end, for
+  // Undo: { songs: [{ song, index }] }; and those undone, for Redo.
+  undo: [],
+  redo: [],
+  // The name of the folder the songs' paths start from, where a folder
+  // was chosen; null where none was or it is not known (a list read back).
+  folder: null,
+  // The title on the case insert.
+  jcardTitle: 'My tape',
   // Edits not yet saved to a file (leaving the page asks first).
   unsaved: false,
   // The files of the chosen folder, by path, for the recording (not kept).
@@ -37,7 +47,7 @@ export const state = {
 let nextKey = 1;
 export function newSong(fields) {
   return Object.assign({ key: nextKey++, title: encoder.encode('New song'), seconds: 180, required: false,
-    path: null, lengthMs: 0, timeText: null, timeProblem: null }, fields);
+    path: null, lengthMs: 0, timeText: null, timeProblem: null, album: '', side: '' }, fields);
 }
 
 const views = [];
@@ -45,7 +55,13 @@ const views = [];
 // 'tape', 'results', 'messages'.
 export function addView(view) { views.push(view); }
 
+// The views draw with the module's rules (times, names), so nothing is
+// drawn before it is loaded; what is edited before then is drawn once it is.
+let drawing = false;
+export function startDrawing() { drawing = true; }
+
 export function render(...what) {
+  if (!drawing) return;
   const parts = new Set(what);
   for (const view of views) view.render(state, parts);
 }
@@ -68,15 +84,23 @@ export function edited(what, listChanged = true) {
   save();
 }
 
+// What the last visit left is put back before anything is saved: on a
+// slow machine the module may still be loading when the page is left
+// again, and saving the empty page then would lose the work.
+let restored = false;
+
 export function save() {
+  if (!restored) return;
   try {
     localStorage.setItem(STORAGE_KEY, JSON.stringify({
       songs: state.songs.map((song) => ({ title: toBase64(song.title), seconds: song.seconds, required: song.required,
-        path: song.path, lengthMs: song.lengthMs, timeText: song.timeText })),
+        path: song.path, lengthMs: song.lengthMs, timeText: song.timeText, album: song.album, side: song.side })),
       listName: state.listName,
       sourceBytes: state.sourceBytes && state.sourceBytes.length < 1 << 20 ? toBase64(state.sourceBytes) : null,
       tape: state.tape,
       unsaved: state.unsaved,
+      folder: state.folder,
+      jcardTitle: state.jcardTitle,
     }));
   } catch (_) {
     // A browser that keeps nothing (private windows, a full store): the
@@ -86,16 +110,20 @@ export function save() {
 
 // What the last visit left; false when there is nothing.
 export function restore() {
+  restored = true;
   let kept;
   try { kept = JSON.parse(localStorage.getItem(STORAGE_KEY) || 'null'); } catch (_) { kept = null; }
   if (!kept || !Array.isArray(kept.songs)) return false;
   state.songs = kept.songs.map((song) => newSong({ title: fromBase64(song.title), seconds: Number(song.seconds) || 0,
     required: !!song.required, path: song.path || null, lengthMs: Number(song.lengthMs) || 0,
-    timeText: typeof song.timeText === 'string' ? song.timeText : null }));
+    timeText: typeof song.timeText === 'string' ? song.timeText : null,
+    album: typeof song.album === 'string' ? song.album : '', side: song.side === 'A' || song.side === 'B' ? song.side : '' }));
   state.listName = typeof kept.listName === 'string' ? kept.listName : 'songs.txt';
   state.sourceBytes = kept.sourceBytes ? fromBase64(kept.sourceBytes) : null;
   state.tape = Object.assign(defaultTape(), kept.tape || {});
   state.unsaved = !!kept.unsaved;
+  state.folder = typeof kept.folder === 'string' ? kept.folder : null;
+  if (typeof kept.jcardTitle === 'string') state.jcardTitle = kept.jcardTitle;
   return true;
 }
 

@@ -3,6 +3,7 @@
 import { state, edited } from './store.js';
 import { engine } from './engine_here.js';
 import { $ } from './text.js';
+import { shapeArgs, renderOrderChoice } from './shape_view.js';
 
 const FIELDS = [
   ['tape-kind', 'kind'], ['tape-minutes', 'minutes'], ['min-time', 'minText'], ['max-time', 'maxText'],
@@ -34,10 +35,12 @@ export function sideWindow(tape = state.tape) {
 
 // The pause in whole seconds (typed as seconds or M:SS), or null.
 export function gapSeconds(tape = state.tape) {
-  const read = engine().readTime(tape.gapText);
+  const read = engine().readPause(tape.gapText);
   if (read.empty) return 0;
-  return read.ok && read.seconds >= 0 && read.seconds <= 3600 ? read.seconds : null;
+  return read.ok ? read.seconds : null;
 }
+
+const PAUSE_RULE = 'The pause is seconds from 0 to 3600, or minutes and seconds (0:04).';
 
 export function stopCount(tape = state.tape) {
   return wholeNumber(tape.stopText, 0, Number.MAX_SAFE_INTEGER);
@@ -51,7 +54,7 @@ export function bestCount(tape = state.tape) {
 export function questionProblem(tape = state.tape) {
   const w = sideWindow(tape);
   if (w.problem) return w.problem;
-  if (gapSeconds(tape) === null) return 'The pause is seconds from 0 to 3600, or minutes and seconds (0:04).';
+  if (gapSeconds(tape) === null) return PAUSE_RULE;
   if (stopCount(tape) === null) return 'Stop after: a whole number of plans, 0 for no limit.';
   if (tape.question === 'best' && bestCount(tape) === null) return 'How many of the best: a whole number from 1 up.';
   return null;
@@ -66,6 +69,7 @@ export function formArgs(tape = state.tape) {
   const gap = gapSeconds(tape);
   if (gap) args.push('--gap=' + gap);
   if (tape.sides === 'both') args.push('--sides');
+  args.push(...shapeArgs(tape));
   return args;
 }
 
@@ -78,6 +82,7 @@ function render() {
   for (const [name, field] of RADIOS) {
     for (const input of document.querySelectorAll('input[name="' + name + '"]')) input.checked = input.value === tape[field];
   }
+  renderOrderChoice(tape);
   $('minutes-field').hidden = tape.kind !== 'minutes';
   $('limits-field').hidden = tape.kind !== 'limits';
   const e = engine();
@@ -85,7 +90,17 @@ function render() {
     const bad = tape.kind === 'limits' && !e.readTime($(id).value).ok;
     if (bad) $(id).setAttribute('aria-invalid', 'true'); else $(id).removeAttribute('aria-invalid');
   }
-  if (gapSeconds(tape) === null) $('gap').setAttribute('aria-invalid', 'true'); else $('gap').removeAttribute('aria-invalid');
+  // A pause that is no time is marked at its box, with the rule beside
+  // it, as a song's time is.
+  const badGap = gapSeconds(tape) === null;
+  $('gap-problem').textContent = badGap ? '"' + tape.gapText + '" is not a pause. ' + PAUSE_RULE : '';
+  if (badGap) {
+    $('gap').setAttribute('aria-invalid', 'true');
+    $('gap').setAttribute('aria-describedby', 'gap-problem');
+  } else {
+    $('gap').removeAttribute('aria-invalid');
+    $('gap').removeAttribute('aria-describedby');
+  }
   const w = sideWindow(tape);
   const sides = tape.sides === 'both' ? 'each side' : 'the side';
   const problem = questionProblem(tape);

@@ -23,11 +23,17 @@ function readersFor(options) {
 }
 
 // The files of a chooser or of a list of files, with their paths relative
-// to the chosen folder (a folder chooser's paths start with its name).
+// to the chosen folder (a folder chooser's paths start with its name). The
+// folder chooser's path writes a '\\' in a name as '/', where the file's
+// own name keeps it: the path ends in the name as the system has it, so
+// that a\\b.ogg is that file and not b.ogg in a folder a.
 function chosenFiles(files) {
   return [...files].map((file) => {
-    const relative = file.webkitRelativePath ? file.webkitRelativePath.split('/').slice(1).join('/') : '';
-    return { file, path: relative || file.name };
+    const rel = file.webkitRelativePath || '';
+    const asWritten = file.name.replace(/\\/g, '/');
+    const folders = rel.endsWith('/' + asWritten) ? rel.slice(0, rel.length - asWritten.length).split('/').slice(1, -1) : null;
+    const relative = folders ? folders.concat(file.name).join('/') : rel.split('/').slice(1).join('/');
+    return { file, path: relative || file.name, folder: rel.includes('/') ? rel.slice(0, rel.indexOf('/')) : '' };
   });
 }
 
@@ -97,7 +103,7 @@ async function readOne(readers, entry) {
   if (result.message) result.message += ' (left out)';
   return result;
 }
-async function readSong(readers, { file, path }) {
+async function readSong(readers, { file, path, folder }) {
   const parts = partsOf(file);
   let length;
   try {
@@ -117,7 +123,9 @@ async function readSong(readers, { file, path }) {
   }
   const common = (metadata && metadata.common) || {};
   const title = readers.songTitle(common.artist || '', common.title || '', path);
-  return { song: { title, seconds: length.seconds, path, lengthMs: length.lengthMs, file } };
+  // The album falls back on the folder's name, the chosen one's too.
+  const album = readers.songAlbum(common.album || '', folder ? folder + '/' + path : path);
+  return { song: { title, seconds: length.seconds, path, lengthMs: length.lengthMs, album, file } };
 }
 
 // Reads the songs of `source`: a FileList or an array of File (from a
@@ -140,7 +148,7 @@ export async function readAudioItems(source, onSong = () => {}, options = {}) {
   let entries;
   if (dropped) {
     const got = await dropped;
-    entries = got.files;
+    entries = got.files.map((entry) => Object.assign({ folder: got.folder || '' }, entry));
     messages.push(...got.messages);
   } else {
     entries = chosenFiles(source || []);

@@ -91,7 +91,10 @@ export function droppedFiles(dataTransfer) {
       if (hidden(name) && !oneFolder) continue;
       await readItem(item, oneFolder ? '' : name, files, messages);
     }
-    return { files, messages };
+    // The one folder dropped is the chosen folder: its name is where the
+    // paths start from.
+    const folder = oneFolder ? (items[0].entry && items[0].entry.name) || ((await items[0].handle) || {}).name || '' : '';
+    return { files, messages, folder };
   })();
 }
 

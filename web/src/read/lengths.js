@@ -37,6 +37,14 @@ export function makeReaders(Module) {
     return Module.HEAPU8.slice(pointer, pointer + Module._rc_answer_size());
   }
 
+  // The title, artist and album the answer holds from byte 56, each led
+  // by its size.
+  function tagsAt(a, text) {
+    const artistAt = 60 + a.getUint32(56, true);
+    const albumAt = artistAt + 4 + a.getUint32(artistAt, true);
+    return { title: text(56), artist: text(artistAt), album: text(albumAt) };
+  }
+
   // One call of the reader over the parts read so far.
   function lengthFrom(name, size, parts) {
     const total = parts.reduce((n, part) => n + 12 + part.bytes.length, 0);
@@ -57,7 +65,7 @@ export function makeReaders(Module) {
       status: a.getUint32(0, true), seconds: a.getFloat64(4, true), lengthMs: a.getFloat64(12, true),
       samples: a.getFloat64(20, true), rate: a.getFloat64(28, true),
       needOffset: a.getFloat64(36, true), needSize: a.getFloat64(44, true),
-      tags: a.getUint32(52, true) ? { title, artist: text(60 + a.getUint32(56, true)) } : null,
+      tags: a.getUint32(52, true) ? tagsAt(a, text) : null,
     };
   }
 
@@ -97,6 +105,13 @@ export function makeReaders(Module) {
       const order = [];
       for (let i = 0, n = a.getUint32(0, true); i < n; ++i) order.push(a.getUint32(4 + 4 * i, true));
       return order;
+    },
+
+    // A song's album by reelcalc-list's rules (a string), from its album
+    // tag and its path with the chosen folder's name first.
+    songAlbum(tag, path) {
+      withBytes([encoder.encode(tag), encoder.encode(path)], (...a) => Module._rc_song_album(...a));
+      return decoder.decode(apiAnswer());
     },
 
     // A song's title line by reelcalc-list's rules (a string).
