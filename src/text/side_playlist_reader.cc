@@ -119,14 +119,141 @@ std::string line_error(int line, const std::string& what) {
   return text + ": " + what;
 }
 
+enum class TagRead { kNotATag, kRead, kFault };
+
+// The tags that tell of the next song: #EXTINF, the player's start and
+// stop times, and the comment on the part of its file it plays.
+TagRead read_song_tag(std::string_view line, Pending* pending, std::string* what) {
+  auto fault = [&](const char* text) {
+    *what = text;
+    return TagRead::kFault;
+  };
+  std::int64_t value = 0, other = 0;
+  if (starts_with(line, "#EXTINF:")) {
+    std::string_view rest = line.substr(8);
+    const std::size_t comma = rest.find(',');
+    if (comma == std::string_view::npos || !read_digits(rest.substr(0, comma), &value) ||
+        value > kMostSeconds)
+      return fault("the #EXTINF line gives no time in seconds");
+    pending->has_extinf = true;
+    pending->seconds = value;
+    pending->title = std::string(rest.substr(comma + 1));
+  } else if (starts_with(line, "#EXTVLCOPT:start-time=")) {
+    if (!read_seconds(line.substr(22), &value)) return fault("the start time does not read");
+    pending->has_start_option = true;
+    pending->start_option = nearest_frame(value);
+  } else if (starts_with(line, "#EXTVLCOPT:stop-time=")) {
+    if (!read_seconds(line.substr(21), &value)) return fault("the stop time does not read");
+    pending->has_stop_option = true;
+    pending->stop_option = nearest_frame(value);
+  } else if (starts_with(line, "# plays its file from ")) {
+    std::string_view rest = line.substr(22);
+    const std::size_t to = rest.find(" to ");
+    if (to == std::string_view::npos || !read_place(rest.substr(0, to), &value) ||
+        !read_place(rest.substr(to + 4), &other))
+      return fault("the part of the file it plays does not read");
+    pending->has_span = true;
+    pending->comment_start = nearest_frame(value);
+    pending->comment_end = nearest_frame(other);
+  } else {
+    return TagRead::kNotATag;
+  }
+  return TagRead::kRead;
+}
+
+// Where the playlist stands while it is read.
+struct SideRead {
+  SidePlaylist* side;
+  bool has_window = false;
+  std::int64_t count = 0;  // of songs, as the window line gives it
+  Pending pending;         // what the tags tell of the next song
+};
+
+// Another comment: the side's window before all else, then the pause
+// between two songs before the first song; any other is passed over.
+bool read_side_comment(std::string_view line, SideRead* read, std::string* what) {
+  SidePlaylist* side = read->side;
+  if (!read->has_window && starts_with(line, "# ") &&
+      read_window_line(line.substr(2), side, &read->count)) {
+    read->has_window = true;
+  } else if (read->has_window && starts_with(line, "# ") && ends_with(line, " between two songs") &&
+             side->songs.empty()) {
+    std::int64_t value = 0;
+    if (!read_total(line.substr(2, line.size() - 2 - 18), &value) || value < 0 ||
+        value > kMostSeconds) {
+      *what = "the pause does not read";
+      return false;
+    }
+    side->gap = value;
+  }
+  return true;
+}
+
+// The song at `location`, as the tags before it tell of it.
+bool read_song(std::string_view location, SideRead* read, std::string* what) {
+  auto fault = [&](const char* text) {
+    *what = text;
+    return false;
+  };
+  const Pending& pending = read->pending;
+  if (!read->has_window) return fault("no line gives the side's window before the first song");
+  if (!pending.has_extinf) return fault("the song has no #EXTINF line with its time");
+  PlaylistSong song;
+  song.title = pending.title;
+  song.seconds = pending.seconds;
+  song.location = std::string(location);
+  song.is_track = pending.has_span || pending.has_start_option || pending.has_stop_option;
+  if (song.is_track) {
+    song.start_frames = pending.has_start_option ? pending.start_option : pending.comment_start;
+    song.end_frames = pending.has_stop_option ? pending.stop_option
+                      : pending.has_span      ? pending.comment_end
+                                              : kToFileEnd;
+    if (song.end_frames != kToFileEnd && song.end_frames <= song.start_frames)
+      return fault("the part of the file it plays ends before it starts");
+  }
+  read->side->songs.push_back(std::move(song));
+  read->pending = Pending();
+  return true;
+}
+
+// One line after the first.
+bool read_line(std::string_view line, SideRead* read, std::string* what) {
+  if (line.empty()) return true;
+  const TagRead tag = read_song_tag(line, &read->pending, what);
+  if (tag != TagRead::kNotATag) return tag == TagRead::kRead;
+  if (line[0] == '#') return read_side_comment(line, read, what);
+  return read_song(line, read, what);
+}
+
+// What the whole playlist must hold: a line, the window, and as many
+// songs as the window counts.
+bool read_whole(int lines, const SideRead& read, std::string* error) {
+  if (lines == 0) {
+    *error = "the playlist is empty";
+    return false;
+  }
+  if (!read.has_window) {
+    *error = "no line gives the side's window (\"# NAME: N songs, TOTAL of MAX, UNUSED unused\")";
+    return false;
+  }
+  const std::int64_t songs = static_cast<std::int64_t>(read.side->songs.size());
+  if (songs != read.count) {
+    *error = "the window line counts ";
+    append_decimal(*error, read.count);
+    *error += " songs, the playlist names ";
+    append_decimal(*error, songs);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool read_side_playlist(std::string_view text, SidePlaylist* side, std::string* error) {
   *side = SidePlaylist();
   if (starts_with(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
-  bool has_window = false;
-  std::int64_t count = 0;
-  Pending pending;
+  SideRead read;
+  read.side = side;
   int line_number = 0;
   while (!text.empty()) {
     ++line_number;
@@ -134,89 +261,14 @@ bool read_side_playlist(std::string_view text, SidePlaylist* side, std::string* 
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    auto fail = [&](const std::string& what) {
-      *error = line_error(line_number, what);
+    std::string what;
+    if (line_number == 1 ? line != "#EXTM3U" : !read_line(line, &read, &what)) {
+      *error = line_error(
+          line_number, line_number == 1 ? "not a playlist: it does not start with #EXTM3U" : what);
       return false;
-    };
-    if (line_number == 1) {
-      if (line != "#EXTM3U") return fail("not a playlist: it does not start with #EXTM3U");
-      continue;
-    }
-    std::int64_t value = 0, other = 0;
-    if (line.empty()) continue;
-    if (starts_with(line, "#EXTINF:")) {
-      std::string_view rest = line.substr(8);
-      const std::size_t comma = rest.find(',');
-      if (comma == std::string_view::npos || !read_digits(rest.substr(0, comma), &value) ||
-          value > kMostSeconds)
-        return fail("the #EXTINF line gives no time in seconds");
-      pending.has_extinf = true;
-      pending.seconds = value;
-      pending.title = std::string(rest.substr(comma + 1));
-    } else if (starts_with(line, "#EXTVLCOPT:start-time=")) {
-      if (!read_seconds(line.substr(22), &value)) return fail("the start time does not read");
-      pending.has_start_option = true;
-      pending.start_option = nearest_frame(value);
-    } else if (starts_with(line, "#EXTVLCOPT:stop-time=")) {
-      if (!read_seconds(line.substr(21), &value)) return fail("the stop time does not read");
-      pending.has_stop_option = true;
-      pending.stop_option = nearest_frame(value);
-    } else if (starts_with(line, "# plays its file from ")) {
-      std::string_view rest = line.substr(22);
-      const std::size_t to = rest.find(" to ");
-      if (to == std::string_view::npos || !read_place(rest.substr(0, to), &value) ||
-          !read_place(rest.substr(to + 4), &other))
-        return fail("the part of the file it plays does not read");
-      pending.has_span = true;
-      pending.comment_start = nearest_frame(value);
-      pending.comment_end = nearest_frame(other);
-    } else if (line[0] == '#') {
-      if (!has_window && starts_with(line, "# ") &&
-          read_window_line(line.substr(2), side, &count)) {
-        has_window = true;
-      } else if (has_window && starts_with(line, "# ") && ends_with(line, " between two songs") &&
-                 side->songs.empty()) {
-        if (!read_total(line.substr(2, line.size() - 2 - 18), &value) || value < 0 ||
-            value > kMostSeconds)
-          return fail("the pause does not read");
-        side->gap = value;
-      }
-    } else {
-      if (!has_window) return fail("no line gives the side's window before the first song");
-      if (!pending.has_extinf) return fail("the song has no #EXTINF line with its time");
-      PlaylistSong song;
-      song.title = pending.title;
-      song.seconds = pending.seconds;
-      song.location = std::string(line);
-      song.is_track = pending.has_span || pending.has_start_option || pending.has_stop_option;
-      if (song.is_track) {
-        song.start_frames = pending.has_start_option ? pending.start_option : pending.comment_start;
-        song.end_frames = pending.has_stop_option ? pending.stop_option
-                          : pending.has_span      ? pending.comment_end
-                                                  : kToFileEnd;
-        if (song.end_frames != kToFileEnd && song.end_frames <= song.start_frames)
-          return fail("the part of the file it plays ends before it starts");
-      }
-      side->songs.push_back(std::move(song));
-      pending = Pending();
     }
   }
-  if (line_number == 0) {
-    *error = "the playlist is empty";
-    return false;
-  }
-  if (!has_window) {
-    *error = "no line gives the side's window (\"# NAME: N songs, TOTAL of MAX, UNUSED unused\")";
-    return false;
-  }
-  if (static_cast<std::int64_t>(side->songs.size()) != count) {
-    *error = "the window line counts ";
-    append_decimal(*error, count);
-    *error += " songs, the playlist names ";
-    append_decimal(*error, static_cast<std::int64_t>(side->songs.size()));
-    return false;
-  }
-  return true;
+  return read_whole(line_number, read, error);
 }
 
 bool playlist_entry_path(std::string_view location, std::string_view folder, std::string* path,
