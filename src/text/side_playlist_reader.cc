@@ -103,172 +103,162 @@ bool read_window_line(std::string_view text, SidePlaylist* side, std::int64_t* c
   return true;
 }
 
-struct Pending {
-  bool has_extinf = false;
-  TimeValue seconds = 0;
-  std::string title;
-  bool has_span = false;
-  std::int64_t comment_start = 0, comment_end = 0;
-  bool has_start_option = false, has_stop_option = false;
-  std::int64_t start_option = 0, stop_option = 0;
-};
-
 std::string line_error(int line, const std::string& what) {
   std::string text = "line ";
   append_decimal(text, static_cast<std::int64_t>(line));
   return text + ": " + what;
 }
 
-enum class TagRead { kNotATag, kRead, kFault };
+}  // namespace
+
+SidePlaylistReader::SidePlaylistReader() = default;
+
+bool SidePlaylistReader::fail(const std::string& what) {
+  error_ = line_error(line_number_, what);
+  failed_ = true;
+  return false;
+}
+
+bool SidePlaylistReader::line(std::string_view line) {
+  if (failed_) return false;
+  ++line_number_;
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line_number_ == 1) {
+    if (starts_with(line, "\xEF\xBB\xBF")) line.remove_prefix(3);
+    if (line != "#EXTM3U") return fail("not a playlist: it does not start with #EXTM3U");
+    return true;
+  }
+  if (line.empty()) return true;
+  bool tag = false;
+  if (!song_tag(line, &tag)) return false;
+  if (tag) return true;
+  if (line[0] == '#') return side_comment(line);
+  return song(line);
+}
 
 // The tags that tell of the next song: #EXTINF, the player's start and
 // stop times, and the comment on the part of its file it plays.
-TagRead read_song_tag(std::string_view line, Pending* pending, std::string* what) {
-  auto fault = [&](const char* text) {
-    *what = text;
-    return TagRead::kFault;
-  };
+bool SidePlaylistReader::song_tag(std::string_view line, bool* tag) {
   std::int64_t value = 0, other = 0;
+  *tag = true;
   if (starts_with(line, "#EXTINF:")) {
     std::string_view rest = line.substr(8);
     const std::size_t comma = rest.find(',');
     if (comma == std::string_view::npos || !read_digits(rest.substr(0, comma), &value) ||
         value > kMostSeconds)
-      return fault("the #EXTINF line gives no time in seconds");
-    pending->has_extinf = true;
-    pending->seconds = value;
-    pending->title = std::string(rest.substr(comma + 1));
+      return fail("the #EXTINF line gives no time in seconds");
+    pending_.has_extinf = true;
+    pending_.seconds = value;
+    pending_.title = std::string(rest.substr(comma + 1));
   } else if (starts_with(line, "#EXTVLCOPT:start-time=")) {
-    if (!read_seconds(line.substr(22), &value)) return fault("the start time does not read");
-    pending->has_start_option = true;
-    pending->start_option = nearest_frame(value);
+    if (!read_seconds(line.substr(22), &value)) return fail("the start time does not read");
+    pending_.has_start_option = true;
+    pending_.start_option = nearest_frame(value);
   } else if (starts_with(line, "#EXTVLCOPT:stop-time=")) {
-    if (!read_seconds(line.substr(21), &value)) return fault("the stop time does not read");
-    pending->has_stop_option = true;
-    pending->stop_option = nearest_frame(value);
+    if (!read_seconds(line.substr(21), &value)) return fail("the stop time does not read");
+    pending_.has_stop_option = true;
+    pending_.stop_option = nearest_frame(value);
   } else if (starts_with(line, "# plays its file from ")) {
     std::string_view rest = line.substr(22);
     const std::size_t to = rest.find(" to ");
     if (to == std::string_view::npos || !read_place(rest.substr(0, to), &value) ||
         !read_place(rest.substr(to + 4), &other))
-      return fault("the part of the file it plays does not read");
-    pending->has_span = true;
-    pending->comment_start = nearest_frame(value);
-    pending->comment_end = nearest_frame(other);
+      return fail("the part of the file it plays does not read");
+    pending_.has_span = true;
+    pending_.comment_start = nearest_frame(value);
+    pending_.comment_end = nearest_frame(other);
   } else {
-    return TagRead::kNotATag;
+    *tag = false;
   }
-  return TagRead::kRead;
+  return true;
 }
-
-// Where the playlist stands while it is read.
-struct SideRead {
-  SidePlaylist* side;
-  bool has_window = false;
-  std::int64_t count = 0;  // of songs, as the window line gives it
-  Pending pending;         // what the tags tell of the next song
-};
 
 // Another comment: the side's window before all else, then the pause
 // between two songs before the first song; any other is passed over.
-bool read_side_comment(std::string_view line, SideRead* read, std::string* what) {
-  SidePlaylist* side = read->side;
-  if (!read->has_window && starts_with(line, "# ") &&
-      read_window_line(line.substr(2), side, &read->count)) {
-    read->has_window = true;
-  } else if (read->has_window && starts_with(line, "# ") && ends_with(line, " between two songs") &&
-             side->songs.empty()) {
+bool SidePlaylistReader::side_comment(std::string_view line) {
+  if (!has_window_ && side_.songs.empty() && starts_with(line, "# ") &&
+      ends_with(line, " unused")) {
+    // The window line: one that ends as it does but does not read is
+    // named here, not at the first song.
+    if (!read_window_line(line.substr(2), &side_, &count_))
+      return fail(
+          "the side's window does not read (\"# NAME: N songs, TOTAL of MAX, UNUSED "
+          "unused\")");
+    if (count_ > static_cast<std::int64_t>(kMostSideSongs)) {
+      std::string what = "the side counts ";
+      append_decimal(what, count_);
+      return fail(what + " songs; a side holds at most 99, as many as a cue sheet numbers");
+    }
+    has_window_ = true;
+  } else if (has_window_ && starts_with(line, "# ") && ends_with(line, " between two songs") &&
+             side_.songs.empty()) {
     std::int64_t value = 0;
     if (!read_total(line.substr(2, line.size() - 2 - 18), &value) || value < 0 ||
-        value > kMostSeconds) {
-      *what = "the pause does not read";
-      return false;
-    }
-    side->gap = value;
+        value > kMostSeconds)
+      return fail("the pause does not read");
+    side_.gap = value;
   }
   return true;
 }
 
 // The song at `location`, as the tags before it tell of it.
-bool read_song(std::string_view location, SideRead* read, std::string* what) {
-  auto fault = [&](const char* text) {
-    *what = text;
-    return false;
-  };
-  const Pending& pending = read->pending;
-  if (!read->has_window) return fault("no line gives the side's window before the first song");
-  if (!pending.has_extinf) return fault("the song has no #EXTINF line with its time");
+bool SidePlaylistReader::song(std::string_view location) {
+  if (!has_window_) return fail("no line gives the side's window before the first song");
+  if (!pending_.has_extinf) return fail("the song has no #EXTINF line with its time");
+  if (side_.songs.size() >= kMostSideSongs)
+    return fail("a 100th song: a side holds at most 99, as many as a cue sheet numbers");
   PlaylistSong song;
-  song.title = pending.title;
-  song.seconds = pending.seconds;
+  song.title = pending_.title;
+  song.seconds = pending_.seconds;
   song.location = std::string(location);
-  song.is_track = pending.has_span || pending.has_start_option || pending.has_stop_option;
+  song.is_track = pending_.has_span || pending_.has_start_option || pending_.has_stop_option;
   if (song.is_track) {
-    song.start_frames = pending.has_start_option ? pending.start_option : pending.comment_start;
-    song.end_frames = pending.has_stop_option ? pending.stop_option
-                      : pending.has_span      ? pending.comment_end
-                                              : kToFileEnd;
+    song.start_frames = pending_.has_start_option ? pending_.start_option : pending_.comment_start;
+    song.end_frames = pending_.has_stop_option ? pending_.stop_option
+                      : pending_.has_span      ? pending_.comment_end
+                                               : kToFileEnd;
     if (song.end_frames != kToFileEnd && song.end_frames <= song.start_frames)
-      return fault("the part of the file it plays ends before it starts");
+      return fail("the part of the file it plays ends before it starts");
   }
-  read->side->songs.push_back(std::move(song));
-  read->pending = Pending();
+  side_.songs.push_back(std::move(song));
+  pending_ = Pending();
   return true;
 }
 
-// One line after the first.
-bool read_line(std::string_view line, SideRead* read, std::string* what) {
-  if (line.empty()) return true;
-  const TagRead tag = read_song_tag(line, &read->pending, what);
-  if (tag != TagRead::kNotATag) return tag == TagRead::kRead;
-  if (line[0] == '#') return read_side_comment(line, read, what);
-  return read_song(line, read, what);
-}
-
-// What the whole playlist must hold: a line, the window, and as many
-// songs as the window counts.
-bool read_whole(int lines, const SideRead& read, std::string* error) {
-  if (lines == 0) {
-    *error = "the playlist is empty";
+bool SidePlaylistReader::finish() {
+  if (failed_) return false;
+  failed_ = true;
+  if (line_number_ == 0) {
+    error_ = "the playlist is empty";
     return false;
   }
-  if (!read.has_window) {
-    *error = "no line gives the side's window (\"# NAME: N songs, TOTAL of MAX, UNUSED unused\")";
+  if (!has_window_) {
+    error_ = "no line gives the side's window (\"# NAME: N songs, TOTAL of MAX, UNUSED unused\")";
     return false;
   }
-  const std::int64_t songs = static_cast<std::int64_t>(read.side->songs.size());
-  if (songs != read.count) {
-    *error = "the window line counts ";
-    append_decimal(*error, read.count);
-    *error += " songs, the playlist names ";
-    append_decimal(*error, songs);
+  if (static_cast<std::int64_t>(side_.songs.size()) != count_) {
+    error_ = "the window line counts ";
+    append_decimal(error_, count_);
+    error_ += " songs, the playlist names ";
+    append_decimal(error_, static_cast<std::int64_t>(side_.songs.size()));
     return false;
   }
+  failed_ = false;
   return true;
 }
-
-}  // namespace
 
 bool read_side_playlist(std::string_view text, SidePlaylist* side, std::string* error) {
-  *side = SidePlaylist();
-  if (starts_with(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
-  SideRead read;
-  read.side = side;
-  int line_number = 0;
-  while (!text.empty()) {
-    ++line_number;
+  SidePlaylistReader reader;
+  bool ok = true;
+  while (ok && !text.empty()) {
     const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
+    ok = reader.line(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::string what;
-    if (line_number == 1 ? line != "#EXTM3U" : !read_line(line, &read, &what)) {
-      *error = line_error(
-          line_number, line_number == 1 ? "not a playlist: it does not start with #EXTM3U" : what);
-      return false;
-    }
   }
-  return read_whole(line_number, read, error);
+  ok = ok && reader.finish();
+  *side = ok ? std::move(reader.side()) : SidePlaylist();
+  if (!ok) *error = reader.error();
+  return ok;
 }
 
 bool playlist_entry_path(std::string_view location, std::string_view folder, std::string* path,

@@ -64,7 +64,9 @@ TEST(TypedPause, WholeSecondsOrMinutesAndSecondsWithAColon) {
   for (const auto& c : cases) {
     TypedTime t = read_typed_pause(c.text);
     EXPECT_EQ(t.status, c.status) << '"' << c.text << '"';
-    if (c.status == S::kTime) EXPECT_EQ(t.seconds, c.seconds) << '"' << c.text << '"';
+    if (c.status == S::kTime) {
+      EXPECT_EQ(t.seconds, c.seconds) << '"' << c.text << '"';
+    }
   }
 }
 
