@@ -87,6 +87,9 @@ std::string song_name(std::size_t index, const SideSong& song) {
 SongLength song_length_before_decoding(const SideSong& song, std::int64_t rate) {
   SongLength length;
   if (song.span.is_track && song.span.end_frames >= 0) {
+    // A span past any file's length tells nothing: the decoder refuses it
+    // by name when it opens the song.
+    if (song.span.end_frames > kMostSpanFrames) return length;
     const std::int64_t frames = song.span.end_frames - song.span.start_frames;
     if (frames > 0) length.samples = frames * rate / kCueFramesPerSecond - 1;
     return length;

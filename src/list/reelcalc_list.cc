@@ -15,9 +15,10 @@
 #include "text/file_paths.h"
 #include "text/notices.h"
 #include "text/printable.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/song_list_writer.h"
 #include "text/song_sources.h"
+#include "text/time_values.h"
 
 namespace reelcalc {
 
@@ -144,9 +145,9 @@ StepStatus ListRun::read_options() {
   if (options_.min_seconds) window_.min_seconds = *options_.min_seconds;
   if (options_.max_seconds) window_.max_seconds = *options_.max_seconds;
   if (window_.min_seconds > window_.max_seconds)
-    return StepStatus::end(
-        streams_.usage_error("the shortest total " + song_time_text(window_.min_seconds) +
-                             " is longer than the longest " + song_time_text(window_.max_seconds)));
+    return StepStatus::end(streams_.usage_error(
+        "the shortest total " + format_total_time(window_.min_seconds) +
+        " is longer than the longest " + format_total_time(window_.max_seconds)));
   return StepStatus::next();
 }
 
@@ -206,7 +207,7 @@ StepStatus ListRun::tell_total() {
     std::int64_t total = 0;
     for (const ListSong& song : songs_) total += song.seconds;
     streams_.error(std::to_string(songs_.size()) + (songs_.size() == 1 ? " song, " : " songs, ") +
-                   song_time_text(total) + " in all");
+                   format_total_time(total) + " in all");
   }
   return StepStatus::next();
 }

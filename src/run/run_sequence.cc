@@ -7,13 +7,14 @@
 
 #include "port/input_files.h"
 #include "run/step_status.h"
-#include "text/combination_stage.h"
+#include "text/ascii_text.h"
 #include "text/notices.h"
 #include "text/options.h"
 #include "text/playlists_option.h"
 #include "text/printable.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/tape_options.h"
+#include "text/write_report.h"
 
 namespace reelcalc {
 namespace {
@@ -77,7 +78,7 @@ class ReelcalcRun {
         *this,
         {&ReelcalcRun::read_options, &ReelcalcRun::open_input, &ReelcalcRun::check_outputs,
          &ReelcalcRun::read_list, &ReelcalcRun::prepare_outputs, &ReelcalcRun::answer,
-         &ReelcalcRun::create_reports, &ReelcalcRun::write_report, &ReelcalcRun::write_playlists});
+         &ReelcalcRun::create_reports, &ReelcalcRun::write_answer, &ReelcalcRun::write_playlists});
     return finish(ended.ends() ? ended.status() : status_);
   }
 
@@ -89,10 +90,10 @@ class ReelcalcRun {
   StepStatus prepare_outputs();
   StepStatus answer();
   StepStatus create_reports();
-  StepStatus write_report();
+  StepStatus write_answer();
   StepStatus write_playlists();
 
-  void write_report_file();
+  void write_answer_file();
   // Finds the answer as it is written, with a long count's progress shown.
   void answer_live(const SongList& list, Output& console, Output& report);
   bool playlists_asked() const { return !options_.playlists.empty(); }
@@ -273,14 +274,14 @@ StepStatus ReelcalcRun::prepare_outputs() {
 // With playlists the blocks are found first, in memory: every audio file
 // they name is checked before the report or a playlist is created. The
 // report of at most 99 blocks is small. Without, the answer is found as it
-// is written (write_report), so that a long count shows how far it has come.
+// is written (write_answer), so that a long count shows how far it has come.
 StepStatus ReelcalcRun::answer() {
   if (!playlists_asked()) return StepStatus::next();
   settings_.blocks = &blocks_;
   held_console_.write(list_read_notices(list_, input_file_, options_));
   const bool to_console = options_.reports.empty();
-  find_combinations(console_is_terminal_ && to_console ? shown_list_ : list_, settings_,
-                    held_console_, to_console ? held_console_ : held_report_);
+  write_report(console_is_terminal_ && to_console ? shown_list_ : list_, settings_, held_console_,
+               to_console ? held_console_ : held_report_);
   std::string refusal;
   if (!playlists_.audio_present(list_, blocks_, &refusal)) {
     print_error(refusal);
@@ -310,9 +311,9 @@ StepStatus ReelcalcRun::create_reports() {
   return StepStatus::next();
 }
 
-StepStatus ReelcalcRun::write_report() {
+StepStatus ReelcalcRun::write_answer() {
   if (report_ != Env::kNoHandle) {
-    write_report_file();
+    write_answer_file();
   } else if (playlists_asked() && options_.reports.empty()) {
     console_.write(held_console_.text());
   } else {
@@ -325,7 +326,7 @@ StepStatus ReelcalcRun::write_report() {
   return StepStatus::next();
 }
 
-void ReelcalcRun::write_report_file() {
+void ReelcalcRun::write_answer_file() {
   Output& report_output = streams_.report_file(report_);
   if (playlists_asked()) {
     console_.write(held_console_.text());
@@ -350,7 +351,7 @@ void ReelcalcRun::write_report_file() {
 void ReelcalcRun::answer_live(const SongList& list, Output& console, Output& report) {
   // A long count shows how far it has come, where someone can watch it.
   settings_.progress = streams_.progress();
-  find_combinations(list, settings_, console, report);
+  write_report(list, settings_, console, report);
   streams_.progress_done();
 }
 
