@@ -40,15 +40,25 @@ std::uint64_t xorshift_step(std::uint64_t s) {
   return s;
 }
 
+// The step's matrix to the powers 2^0 to 2^63, made once: every piece of
+// every song jumps by them.
+const std::array<BitMatrix, 64>& step_powers() {
+  static const std::array<BitMatrix, 64> powers = [] {
+    std::array<BitMatrix, 64> out{};
+    for (std::size_t i = 0; i < 64; ++i) out[0][i] = xorshift_step(std::uint64_t{1} << i);
+    for (std::size_t k = 1; k < 64; ++k) out[k] = product(out[k - 1], out[k - 1]);
+    return out;
+  }();
+  return powers;
+}
+
 }  // namespace
 
 void SampleShaper::skip(std::uint64_t count) {
   if (plain_) return;
-  BitMatrix power{};
-  for (std::size_t i = 0; i < 64; ++i) power[i] = xorshift_step(std::uint64_t{1} << i);
-  for (; count != 0; count >>= 1) {
-    if (count & 1) state_ = times(power, state_);
-    power = product(power, power);
+  const std::array<BitMatrix, 64>& powers = step_powers();
+  for (std::size_t k = 0; count != 0; ++k, count >>= 1) {
+    if (count & 1) state_ = times(powers[k], state_);
   }
 }
 

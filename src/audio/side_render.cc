@@ -270,6 +270,10 @@ bool encode_piece(std::size_t index, std::size_t k, std::int64_t frames, double 
                   std::string* error) {
   const std::int64_t from = static_cast<std::int64_t>(k) * piece_frames(settings.rate);
   const std::int64_t size = piece_size(k, frames, settings.rate);
+  // Room for the piece at once (FLAC rarely passes the PCM's size), so
+  // that its bytes are not copied as they grow.
+  piece->encoded.bytes.reserve(
+      static_cast<std::size_t>(size) * 2 * static_cast<std::size_t>(settings.bits / 8) + 4096);
   std::unique_ptr<PieceEncoder> encoder =
       make_piece_encoder(format, settings.rate, settings.bits, &piece->encoded, error);
   if (!encoder) return false;

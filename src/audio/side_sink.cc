@@ -236,7 +236,14 @@ class FlacPieceEncoder : public PieceEncoder {
         *error = "a FLAC frame of the encoder's does not read";
         return false;
       }
-      piece_->body_crcs.push_back(flac_crc16(frame + header + 1, size - header - 3));
+      // The frame ends with libFLAC's CRC-16 of all before it; the CRC has
+      // no start value and no final step, so the body's own is that less
+      // the header's part, without reading the body again.
+      const std::size_t body = size - header - 3;
+      const std::uint16_t whole =
+          static_cast<std::uint16_t>(frame[size - 2] << 8 | frame[size - 1]);
+      piece_->body_crcs.push_back(static_cast<std::uint16_t>(
+          whole ^ flac_crc16_joined(flac_crc16(frame, header + 1), 0, body)));
       at += size;
     }
     return true;
