@@ -140,11 +140,13 @@ std::string song_name(std::size_t index, const SideSong& song) {
 }
 
 // Decodes song `index` once into its spool as floats, measuring as it
-// goes its largest sample and, where matched, its loudness; `spooled`
-// hears how far the spool is, so that its pieces start before it ends.
+// goes its largest sample, where matched its loudness and, with
+// peak_too, its true peak (one meter for both, which filters the
+// samples once); `spooled` hears how far the spool is, so that its
+// pieces start before it ends.
 bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& settings,
-                 const std::string& spool_folder, const std::function<void(std::int64_t)>& spooled,
-                 SongJob* job) {
+                 bool peak_too, const std::string& spool_folder,
+                 const std::function<void(std::int64_t)>& spooled, SongJob* job) {
   std::string why;
   auto fail = [&](const std::string& what) {
     job->error = song_name(index, song) + ": " + song.path + ": " + what;
@@ -155,8 +157,8 @@ bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& 
   // Known from the stream at once, for the pieces shaped while it decodes.
   job->exact = decoder.exact_in(settings.bits);
   std::unique_ptr<LoudnessMeter> meter;
-  if (settings.loudness) {
-    meter = std::make_unique<LoudnessMeter>(settings.rate, true, false);
+  if (settings.loudness || peak_too) {
+    meter = std::make_unique<LoudnessMeter>(settings.rate, settings.loudness.has_value(), peak_too);
     if (!meter->ok()) return fail("the loudness meter cannot start");
   }
   job->spool = open_spool(spool_folder, &job->error);
@@ -194,10 +196,11 @@ bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& 
   float peak;
   std::memcpy(&peak, &largest, sizeof peak);
   job->result.sample_peak = peak;
-  if (meter) {
+  if (meter && settings.loudness) {
     job->result.measured = true;
     job->result.loudness = meter->integrated();
   }
+  if (meter && peak_too) job->true_peak = meter->true_peak();
   return true;
 }
 
@@ -371,6 +374,13 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
   // Pieces encoded ahead of the writer, which bounds the memory.
   const std::size_t most_pieces = 2 * static_cast<std::size_t>(threads);
   const bool peaks_needed = settings.loudness || settings.peak;
+  // Where the songs decoding at once fill at least half the cores, each
+  // song's true peak is measured as it decodes, by the meter that measures
+  // its loudness: the samples are filtered and read once, and the cores
+  // are busy anyway. A side of fewer, longer songs has its true peaks
+  // measured in pieces on the idle cores instead.
+  const bool peak_while_decoding =
+      peaks_needed && 2 * std::min(count, ahead) >= static_cast<std::size_t>(threads);
   const std::int64_t piece_length = piece_frames(settings.rate);
   std::mutex mutex;
   // Workers wait on to_work; the writer, on to_write.
@@ -454,7 +464,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
   auto work_on = [&](std::size_t i, Task* task) {
     SongJob& job = jobs[i];
     const std::size_t size = job.pieces.size();
-    if (peaks_needed) {
+    if (peaks_needed && !peak_while_decoding) {
       while (job.measure_from < size &&
              job.pieces[job.measure_from].measure != PieceStage::kWaiting)
         ++job.measure_from;
@@ -516,14 +526,15 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
           if (job.pieces.size() < pieces) job.pieces.resize(pieces);
           to_work.notify_one();
         };
-        const bool ok =
-            decode_song(task.song, songs[task.song], settings, spool_folder, spooled, &job);
+        const bool ok = decode_song(task.song, songs[task.song], settings, peak_while_decoding,
+                                    spool_folder, spooled, &job);
         lock.lock();
         if (ok) {
           job.stage = Stage::kDecoded;
           job.spooled = job.result.samples;
           job.pieces.resize(
               static_cast<std::size_t>((job.result.samples + piece_length - 1) / piece_length));
+          if (peak_while_decoding) job.measured = job.pieces.size();
           place_songs();
           settle(task.song);
         } else {
