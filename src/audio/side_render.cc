@@ -387,6 +387,9 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
   std::condition_variable to_work, to_write;
   std::size_t next_decode = 0, settled_songs = 0, head = 0, pieces_held = 0;
   bool cancelled = false, side_gained = false;
+  // Spools of songs written whole, to be closed by a worker: closing one
+  // gives back its pages, which takes long enough to hold up the writer.
+  std::vector<int> spent;
 
   // Under the lock: settles the gains that can be settled. Without a
   // true peak to wait for, a song's pieces are encoded while it decodes
@@ -438,11 +441,12 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
   // next pieces may always start, so that it never waits on later ones
   // holding all the room.
   struct Task {
-    enum { kDecode, kMeasure, kEncode } kind = kDecode;
+    enum { kDecode, kMeasure, kEncode, kClose } kind = kDecode;
     std::size_t song = 0, piece = 0;
     int generation = 0;
     double gain = 1.0;
     std::int64_t first_sample = -1;  // the piece's place in the side, where known
+    int spool = -1;                  // the spool to close
   };
   // Under the lock: each song's place in the side, known once the songs
   // before it are decoded, so that its FLAC frames are numbered where
@@ -494,6 +498,12 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
     return true;
   };
   auto next_task = [&](Task* task) {
+    if (!spent.empty()) {
+      task->kind = Task::kClose;
+      task->spool = spent.back();
+      spent.pop_back();
+      return true;
+    }
     if (head < count && work_on(head, task)) return true;
     if (next_decode < count && next_decode < head + ahead) {
       SongJob& job = jobs[next_decode];
@@ -517,6 +527,12 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
       if (cancelled) return;
       SongJob& job = jobs[task.song];
       std::string why;
+      if (task.kind == Task::kClose) {
+        lock.unlock();
+        ::close(task.spool);
+        lock.lock();
+        continue;
+      }
       if (task.kind == Task::kDecode) {
         lock.unlock();
         auto spooled = [&](std::int64_t frames) {
@@ -592,6 +608,8 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
     }
     for (std::thread& worker : workers) worker.join();
     workers.clear();
+    for (int spool : spent) ::close(spool);
+    spent.clear();
   };
 
   {
@@ -703,8 +721,9 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
     tell();
     {
       std::lock_guard<std::mutex> lock(mutex);
-      ::close(job.spool);
+      spent.push_back(job.spool);
       job.spool = -1;
+      to_work.notify_one();
     }
     written += job.result.samples;
     rendered->songs.push_back(job.result);
