@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 
 namespace reelcalc_bench {
 

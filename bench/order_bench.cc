@@ -9,7 +9,7 @@
 
 #include "bench_lists.h"
 #include "core/questions.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include "core/best_fit.h"
 #include "core/combination_count.h"
 #include "core/listing.h"
-#include "text/combination_stage.h"
+#include "core/questions.h"
 #include "text/report.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
+#include "text/write_report.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void BM_Search(benchmark::State& state, const std::string& name, TimeValue gap) 
       benchmark::Counter(static_cast<double>(found), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The whole combination stage with its report written to /dev/null: the
+// The whole of write_report, with its report written to /dev/null: the
 // search together with the writer.
 void BM_Report(benchmark::State& state, const std::string& name, bool short_format) {
   SongList list = load(name);
@@ -75,7 +76,7 @@ void BM_Report(benchmark::State& state, const std::string& name, bool short_form
   int fd = ::open("/dev/null", O_WRONLY);
   for (auto _ : state) {
     reelcalc::FdOutput console(fd), report(fd);
-    reelcalc::find_combinations(list, settings, console, report);
+    reelcalc::write_report(list, settings, console, report);
     report.flush();
     console.flush();
   }

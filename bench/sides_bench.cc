@@ -7,7 +7,7 @@
 
 #include "bench_lists.h"
 #include "core/sides.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 
 namespace {
 

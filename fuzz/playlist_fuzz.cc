@@ -32,7 +32,7 @@ void check_title(const std::string& title) {
 
 void check_time(std::int64_t seconds) {
   FUZZ_CHECK(seconds > 0);
-  std::string text = song_time_text(seconds);
+  std::string text = format_total_time(seconds);
   replace_last(text, ':', '.');
   FUZZ_CHECK(time_to_seconds(text) == seconds);
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Fuzzes a whole run in memory: a song list read from arbitrary bytes goes
-// through the combination stage, and the console and report bytes must be
+// through write_report, and the console and report bytes must be
 // exactly what the plain model of tests/support/reference_run.h, which
 // tries every subset (or every plan of two sides), writes.
 //
@@ -20,9 +20,9 @@
 #include "../tests/support/reference_run.h"
 #include "core/listing.h"
 #include "fuzz_check.h"
-#include "text/combination_stage.h"
 #include "text/report.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
+#include "text/write_report.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ RunBytes run(const SongList& list, bool short_format, bool to_file, reelcalc::Se
   settings.request = request;
   reelcalc::Output console;
   reelcalc::Output report;
-  reelcalc::find_combinations(list, settings, console, to_file ? report : console);
+  reelcalc::write_report(list, settings, console, to_file ? report : console);
   return {console.text(), report.text()};
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace reelcalc {
@@ -34,10 +35,31 @@ std::int64_t cue_frame_of_sample(std::int64_t sample, std::int64_t rate);
 //       TITLE "Night Train"
 //       INDEX 00 00:00:00        where a lead-in comes before the song
 //       INDEX 01 00:02:00
-// A double quote in a title or a name, which the sheet cannot hold, is
-// written as a single one; control characters as blanks.
+// A double quote in a title, which the sheet cannot hold, is written as a
+// single one; control characters as blanks. A side holds at most 99 songs
+// (the playlist's reader refuses more), and file_name no double quote and
+// no control character (cue_name_refusal in side_output.h), so that the
+// sheet names its file as it is.
 std::string side_cue_text(const std::string& file_name, const std::string& side_name,
                           const std::vector<CueMark>& marks, std::int64_t rate,
                           const CuePregap& pregap = CuePregap());
+
+// The most bytes a sheet of side_cue_text's holds: 99 tracks of titles as
+// long as a playlist line may be.
+constexpr std::size_t kMostSideCueBytes = std::size_t{1} << 20;
+
+// What a sheet as side_cue_text writes them holds: its TITLE, the name its
+// FILE line gives, and its tracks' titles, as quoted (with a PERFORMER
+// before them as "PERFORMER - TITLE").
+struct SideCueFacts {
+  std::string title, file;
+  std::vector<std::string> track_titles;
+};
+
+// Whether text is a sheet as side_cue_text writes them, line for line
+// (a TITLE, a FILE, then tracks numbered from 01, each with a TITLE, a
+// PERFORMER before it or not, an INDEX 00 or not, and an INDEX 01), with
+// what it holds in *facts.
+bool read_side_cue(std::string_view text, SideCueFacts* facts);
 
 }  // namespace reelcalc

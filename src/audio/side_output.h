@@ -4,10 +4,12 @@
 // nothing behind.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "port/env.h"
+#include "port/input_files.h"
 
 namespace reelcalc {
 
@@ -18,32 +20,67 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
-  // Creates a new temporary file in path's folder; false with the reason.
+  // Creates a new temporary file in path's folder (see temporary_prefix),
+  // locked for as long as it is open; false with the reason.
   bool create(const std::string& path, std::string* error);
   int fd() const { return fd_; }
+  const std::string& temporary_name() const { return temp_; }
   // Writes bytes at the file's current end.
   bool write(const std::string& bytes, std::string* error);
-  // Flushes and closes the file and renames it to its own name.
+  // Puts what was written on the disk: a full disk or a failed device
+  // shows here, before any file is renamed.
+  bool flush(std::string* error);
+  // Flushes (if not yet), renames the file to its own name and closes it.
   bool commit(std::string* error);
 
  private:
   std::string path_, temp_;
   int fd_ = -1;
   int slot_ = -1;
+  bool flushed_ = false;
 };
 
+// The start of the temporary names of the file at path, in its folder:
+// "." and its name and ".", the name cut (between UTF-8 characters) where
+// the six random characters after it would pass name_max bytes, so that
+// every name the folder takes can be written.
+std::string temporary_prefix(std::string_view path, std::size_t name_max);
+
+// Removes the temporary files a render of path left behind when it was
+// killed (kill -9, a power cut): names of path's temporary_prefix and six
+// characters, plain files of this user, that no running render holds
+// locked and that hold nothing or the start of a FLAC, WAV or cue file.
+void remove_stale_temporaries(const std::string& path);
+
 // Removes every temporary file still pending when the process is stopped
-// by SIGINT, SIGTERM, SIGHUP or SIGPIPE, then stops it as the signal would.
+// by a signal that ends it (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+// SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU), then stops it as the
+// signal would; a signal the process was started with ignored stays
+// ignored (nohup), but for SIGPIPE, which ends a run whose reader is gone.
+// SIGXFSZ is ignored, so that a file past the size limit is a failed
+// write (EFBIG) like any other.
 void remove_pending_files_on_signals();
+
+// The identity of a file that a run reads (a playlist or a song).
+FileInfo input_identity(int fd);
 
 // Why path may not be an output, or "" when it may: a link (dangling or
 // not), a folder or other non-file, or the file of one of the inputs.
-std::string output_refusal(const std::string& path, const std::vector<struct stat>& inputs);
+std::string output_refusal(const std::string& path, const InputFiles& inputs);
 
 // The same for a side's cue sheet, which may replace only a sheet of the
-// same side's file (an earlier render's): one of another file's, as a ripped
+// same side (an earlier render's): one that names the side's audio file
+// audio_name, or one as this program writes them for the side named
+// side_name with these song titles, naming the side's file as FLAC or WAV
+// (a render in the other format). A sheet of another file, as a ripped
 // disc's beside its image, is refused.
 std::string cue_refusal(const std::string& path, const std::string& audio_name,
-                        const std::vector<struct stat>& inputs);
+                        const std::string& side_name, const std::vector<std::string>& titles,
+                        const InputFiles& inputs);
+
+// Why a cue sheet's FILE line cannot name the audio file audio_name, or "":
+// a double quote or a control character, which a quoted CUE name cannot
+// hold as it is.
+std::string cue_name_refusal(std::string_view audio_name);
 
 }  // namespace reelcalc

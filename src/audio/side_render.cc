@@ -16,6 +16,7 @@
 #include "audio/loudness.h"
 #include "audio/sample_shaper.h"
 #include "audio/side_cue.h"
+#include "audio/side_fit.h"
 #include "audio/side_layout.h"
 #include "text/decimal.h"
 #include "text/time_values.h"
@@ -320,21 +321,6 @@ bool write_tone(const RenderSettings& settings, SideFormat format, std::int64_t 
     if (!encoder->finish(error) || !sink->piece(piece, error)) return false;
   }
   return true;
-}
-
-// "the tone and the lead-out take": the parts around the songs a side has.
-std::string parts_taking(const RenderSettings& settings) {
-  std::vector<const char*> names;
-  if (settings.parts.tone_ms > 0) names.push_back("the tone");
-  if (settings.parts.lead_in_ms > 0) names.push_back("the lead-in");
-  if (settings.parts.lead_out_ms > 0) names.push_back("the lead-out");
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-    text += names[i];
-  }
-  if (!text.empty()) text += names.size() == 1 ? " takes" : " take";
-  return text;
 }
 
 }  // namespace
@@ -736,25 +722,9 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
 
   // The fit check, before the file is finished.
   if (written > rendered->max_samples) {
-    *error = "the side plays " + sample_time_text(written, settings.rate) + ", past its " +
-             format_total_time(max_seconds) + " by " +
-             sample_time_text(written - rendered->max_samples, settings.rate);
-    std::string longer;
-    for (std::size_t i = 0; i < count; ++i) {
-      const SongRendered& song = rendered->songs[i];
-      if (song.samples > songs[i].listed_seconds * rate) {
-        longer += longer.empty() ? "" : "; ";
-        longer += song_name(i, songs[i]) + " plays " +
-                  sample_time_text(song.samples, settings.rate) + ", listed as " +
-                  format_total_time(songs[i].listed_seconds);
-      }
-    }
-    const std::string parts = parts_taking(settings);
-    if (!longer.empty()) {
-      *error += ": longer than listed: " + longer;
-    } else if (!parts.empty()) {
-      *error += ": " + parts + " it past the window";
-    }
+    std::vector<std::int64_t> song_samples;
+    for (const SongRendered& song : rendered->songs) song_samples.push_back(song.samples);
+    *error = past_window_refusal(songs, song_samples, settings.parts, written, max_seconds, rate);
     return false;
   }
   std::vector<FlacTrackMark> marks;

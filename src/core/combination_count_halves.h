@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "core/count_progress.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "core/subset.h"
 
 namespace reelcalc {

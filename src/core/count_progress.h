@@ -3,8 +3,8 @@
 // shown (a line on a terminal, nothing at all) is the front-end's choice.
 #pragma once
 
-#include "core/plan_count.h"
 #include "core/sinks.h"
+#include "core/wide_count.h"
 
 namespace reelcalc {
 
@@ -41,12 +41,12 @@ class PlanWalkCounter : public PlanSink {
   PlanWalkCounter(int number_of_songs, CountProgress* progress)
       : n_(number_of_songs), progress_(progress) {}
   bool take(Subset a, const int*, int, TimeValue, Subset b, const int*, int, TimeValue) override;
-  const PlanCount& count() const { return count_; }
+  const WideCount& count() const { return count_; }
 
  private:
   int n_;
   CountProgress* progress_;
-  PlanCount count_;
+  WideCount count_;
   unsigned ticks_ = 0;
 };
 

@@ -7,7 +7,7 @@
 
 #include "core/request.h"
 #include "core/sinks.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "core/subset.h"
 
 namespace reelcalc {

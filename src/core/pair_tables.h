@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/side_index.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "core/time_value.h"
 #include "core/zeroed_words.h"
 

@@ -355,8 +355,8 @@ bool count_in_cells(const std::vector<Placed> half[2], const SongList& list, std
   return true;
 }
 
-PlanCount plan_count_of(unsigned __int128 value) {
-  PlanCount count(static_cast<std::uint64_t>(value >> 64));
+WideCount plan_count_of(unsigned __int128 value) {
+  WideCount count(static_cast<std::uint64_t>(value >> 64));
   count.multiply_add(std::uint64_t{1} << 32, 0);
   count.multiply_add(std::uint64_t{1} << 32, static_cast<std::uint64_t>(value));
   return count;
@@ -417,8 +417,8 @@ double plan_halves_work(const SongList& list, std::size_t bytes) {
 }
 
 bool count_plans_by_halves(const SongList& list, std::size_t bytes, CountProgress* progress,
-                           PlanCount& count) {
-  count = PlanCount();
+                           WideCount& count) {
+  count = WideCount();
   if (list.number_of_songs < 2 || list.MinTime > list.MaxTime || list.MaxTime < 0) return true;
   std::vector<Placed> half[2];
   if (!split(list, list.MaxTime, half)) return true;

@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "core/count_progress.h"
-#include "core/plan_count.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
+#include "core/wide_count.h"
 
 namespace reelcalc {
 
@@ -30,6 +30,6 @@ double plan_halves_work(const SongList& list,
 // MaxTime as with_reachable_max_time does first, so that a window open at the top
 // (MaxTime past every total) does not keep the halves from serving.
 bool count_plans_by_halves(const SongList& list, std::size_t bytes, CountProgress* progress,
-                           PlanCount& count);
+                           WideCount& count);
 
 }  // namespace reelcalc

@@ -444,9 +444,9 @@ std::uint64_t power_mod(std::uint64_t base, std::uint64_t exponent, std::uint64_
 
 // The primes after 2^bits that a count below 3^songs needs, in order.
 std::vector<std::uint64_t> primes_needed(int bits, std::size_t songs) {
-  PlanCount assignments(1);
+  WideCount assignments(1);
   for (std::size_t k = 0; k < songs; ++k) assignments.multiply_add(3, 0);
-  PlanCount modulus(1);
+  WideCount modulus(1);
   for (int k = 0; k < bits; ++k) modulus.multiply_add(2, 0);
   static const std::vector<std::uint64_t> kCandidates[] = {
       std::vector<std::uint64_t>(std::begin(kPrimes64), std::end(kPrimes64)), primes_below(32, 32),
@@ -469,13 +469,13 @@ std::vector<std::uint64_t> primes_needed(int bits, std::size_t songs) {
 // The count from the tables, joined in Garner's form
 // x = r0 + 2^w (t1 + p1 t2 + ...), one modulus at a time.
 template <typename T>
-PlanCount joined_count(const SongList& list, const std::vector<Step>& steps, int passes,
+WideCount joined_count(const SongList& list, const std::vector<Step>& steps, int passes,
                        CountProgress* progress) {
   constexpr int kBits = 8 * sizeof(T);
   const std::vector<std::uint64_t> primes = primes_needed(kBits, steps.size());
   const double share = 1.0 / passes;
-  PlanCount ordered(ordered_pairs<T>(list, steps, Wrap<T>{}, {progress, 0, share}));
-  PlanCount modulus(1);
+  WideCount ordered(ordered_pairs<T>(list, steps, Wrap<T>{}, {progress, 0, share}));
+  WideCount modulus(1);
   for (int k = 0; k < kBits; ++k) modulus.multiply_add(2, 0);
   for (std::size_t k = 0; k < primes.size(); ++k) {
     const std::uint64_t p = primes[k];
@@ -488,7 +488,7 @@ PlanCount joined_count(const SongList& list, const std::vector<Step>& steps, int
                                          : residue + (p - ordered.remainder(p));
     const std::uint64_t step =
         static_cast<std::uint64_t>(static_cast<unsigned __int128>(difference) * inverse % p);
-    PlanCount shift = modulus;
+    WideCount shift = modulus;
     shift.multiply_add(step, 0);
     ordered.add(shift);
     modulus.multiply_add(p, 0);
@@ -537,11 +537,11 @@ PlanTable plan_table(const SongList& list, std::size_t bytes, int bits) {
   return table;
 }
 
-PlanCount count_plans_by_table(const SongList& list, const PlanTable& table,
+WideCount count_plans_by_table(const SongList& list, const PlanTable& table,
                                CountProgress* progress) {
   std::vector<Step> steps;
-  if (!steps_of(list, list.MaxTime, steps)) return PlanCount();
-  PlanCount count;
+  if (!steps_of(list, list.MaxTime, steps)) return WideCount();
+  WideCount count;
   switch (table.cell_bits) {
     case 64:
       count = joined_count<std::uint64_t>(list, steps, table.passes, progress);

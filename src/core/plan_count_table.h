@@ -16,8 +16,8 @@
 #include <cstddef>
 
 #include "core/count_progress.h"
-#include "core/plan_count.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
+#include "core/wide_count.h"
 
 namespace reelcalc {
 
@@ -39,7 +39,7 @@ PlanTable plan_table(const SongList& list, std::size_t bytes, int bits = 0);
 // The number of plans of `list` (as plan_table takes it) by `table`, which
 // must fit. Tells `progress` (when not null) how far it has come. Throws
 // std::bad_alloc when the system has no room for the table.
-PlanCount count_plans_by_table(const SongList& list, const PlanTable& table,
+WideCount count_plans_by_table(const SongList& list, const PlanTable& table,
                                CountProgress* progress);
 
 // The list with every time and the window in units of the greatest common

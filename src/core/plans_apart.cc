@@ -511,8 +511,8 @@ void best_by_listing(const Units& u, const SongGroups& groups, std::int64_t best
   }
 }
 
-PlanCount wide(unsigned __int128 value) {
-  PlanCount count(static_cast<std::uint64_t>(value >> 64));
+WideCount wide(unsigned __int128 value) {
+  WideCount count(static_cast<std::uint64_t>(value >> 64));
   count.multiply_add(std::uint64_t{1} << 32, 0);
   count.multiply_add(std::uint64_t{1} << 32, static_cast<std::uint64_t>(value));
   return count;
@@ -522,12 +522,12 @@ PlanCount wide(unsigned __int128 value) {
 // units k..1 add x to side A alone; plans[2b + has_b] how many plans units
 // k..1 finish from a side B of total b, side A wholly among them.
 bool count_in_order(const Units& u, const SidesLimits& limits, CountProgress* progress,
-                    PlanCount& count) {
+                    WideCount& count) {
   const std::size_t w = u.width();
-  const double bytes = static_cast<double>(w) * (2 * 2 * sizeof(PlanCount) + 2 * 16);
+  const double bytes = static_cast<double>(w) * (2 * 2 * sizeof(WideCount) + 2 * 16);
   if (bytes > static_cast<double>(limits.count_bytes)) return false;
   std::vector<unsigned __int128> ways(w, 0), next_ways(w), before(w + 1);
-  std::vector<PlanCount> plans(2 * w), next_plans(2 * w);
+  std::vector<WideCount> plans(2 * w), next_plans(2 * w);
   ways[0] = 1;
   for (int k = 1; k <= u.n; ++k) {
     const TimeValue d = u.t[k];
@@ -542,11 +542,11 @@ bool count_in_order(const Units& u, const SidesLimits& limits, CountProgress* pr
       const TimeValue to = std::min<TimeValue>(u.hi - d, u.top);
       if (from <= to) start_a = before[to + 1] - before[from];
     }
-    const PlanCount start = wide(start_a);
+    const WideCount start = wide(start_a);
     for (std::size_t b = 0; b < w; ++b) {
       for (int has = 0; has <= 1; ++has) {
-        PlanCount& cell = next_plans[2 * b + has];
-        cell = PlanCount();
+        WideCount& cell = next_plans[2 * b + has];
+        cell = WideCount();
         if ((places & kOnB) != 0 && static_cast<TimeValue>(b) <= u.top - d) {
           cell.add(plans[2 * (b + d) + 1]);
         }
@@ -619,10 +619,10 @@ class HalfProgress : public CountProgress {
 class CountSink : public PlanSink {
  public:
   bool take(Subset, const int*, int, TimeValue, Subset, const int*, int, TimeValue) override {
-    count.add(PlanCount(1));
+    count.add(WideCount(1));
     return true;
   }
-  PlanCount count;
+  WideCount count;
 };
 
 }  // namespace
@@ -681,12 +681,12 @@ void best_plans_apart(const SongGroups& groups, bool in_order, std::int64_t best
   }
 }
 
-PlanCount count_plans_apart(const SongGroups& groups, bool in_order, const SidesLimits& limits,
+WideCount count_plans_apart(const SongGroups& groups, bool in_order, const SidesLimits& limits,
                             CountProgress* progress) {
   const Units u(groups, in_order);
-  if (u.impossible) return PlanCount();
+  if (u.impossible) return WideCount();
   if (in_order) {
-    PlanCount count;
+    WideCount count;
     if (count_in_order(u, limits, progress, count)) return count;
     CountSink sink;
     search_plans_apart(groups, in_order, sink, limits);
@@ -702,9 +702,9 @@ PlanCount count_plans_apart(const SongGroups& groups, bool in_order, const Sides
   // Those with both merged units on one side are the plans of the list
   // with them merged into one.
   HalfProgress first(progress, 0), second(progress, 0.5);
-  const PlanCount both = count_plans(apart, limits, first.or_null());
-  const PlanCount together = count_plans(merged(groups, kOnA | kOnB), limits, second.or_null());
-  PlanCount count = both;
+  const WideCount both = count_plans(apart, limits, first.or_null());
+  const WideCount together = count_plans(merged(groups, kOnA | kOnB), limits, second.or_null());
+  WideCount count = both;
   count.subtract(together);
   return count;
 }

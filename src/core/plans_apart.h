@@ -27,10 +27,10 @@
 #include <cstdint>
 
 #include "core/count_progress.h"
-#include "core/plan_count.h"
 #include "core/sides.h"
 #include "core/sinks.h"
 #include "core/tape_constraints.h"
+#include "core/wide_count.h"
 
 namespace reelcalc {
 
@@ -44,7 +44,7 @@ void best_plans_apart(const SongGroups& groups, bool in_order, std::int64_t best
                       const SidesLimits& limits = {});
 
 // The exact number of plans.
-PlanCount count_plans_apart(const SongGroups& groups, bool in_order, const SidesLimits& limits = {},
+WideCount count_plans_apart(const SongGroups& groups, bool in_order, const SidesLimits& limits = {},
                             CountProgress* progress = nullptr);
 
 // The reference: every placement of every unit, each kept when it follows

@@ -5,10 +5,10 @@
 #include "core/best_fit.h"
 #include "core/combination_count.h"
 #include "core/listing.h"
-#include "core/plan_count.h"
 #include "core/plans_apart.h"
 #include "core/sides.h"
 #include "core/tape_constraints.h"
+#include "core/wide_count.h"
 
 namespace reelcalc {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 // The digits of a count of combinations (below 2^99), through the wide
 // count's own decimal form.
 std::string subset_count_digits(Subset count) {
-  PlanCount wide(static_cast<std::uint64_t>(count >> 64));
+  WideCount wide(static_cast<std::uint64_t>(count >> 64));
   wide.multiply_add(std::uint64_t{1} << 32, 0);
   wide.multiply_add(std::uint64_t{1} << 32, static_cast<std::uint64_t>(count));
   return wide.decimal();
@@ -137,6 +137,17 @@ std::string answer_on(const SongList& searched, const SearchRequest& request, st
 }
 
 }  // namespace
+
+SongList with_gaps(const SongList& list, TimeValue gap) {
+  SongList gapped = list;
+  for (int k = 1; k <= gapped.number_of_songs; ++k) {
+    TimeValue& d = gapped.All_Songs[k].SecondsDuration;
+    d = add_saturated(d, gap);
+  }
+  gapped.MinTime = add_saturated(gapped.MinTime, gap);
+  gapped.MaxTime = add_saturated(gapped.MaxTime, gap);
+  return gapped;
+}
 
 std::string answer_question(const SongList& list, const SearchRequest& request, std::int64_t best,
                             SearchMethod method, BlockSink& sink, CountProgress* progress) {

@@ -9,13 +9,19 @@
 #include "core/count_progress.h"
 #include "core/request.h"
 #include "core/sinks.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
 
 namespace reelcalc {
 
 // Receives the blocks of a listing or of the best fits: combinations for
 // one side, plans for both.
 class BlockSink : public CombinationSink, public PlanSink {};
+
+// The list as the search sees it with `gap` seconds between two songs: each
+// song's time and both limits plus the gap, so that the k songs of a subset
+// add up to their times plus (k - 1) gaps plus one more, and the window
+// moves by that one. Sums saturate as the walk's do.
+SongList with_gaps(const SongList& list, TimeValue gap);
 
 // Answers `request` on `list` (as read: the pauses between songs are folded
 // into its times here). A listing or a best fit hands its blocks to `sink`

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/bit_rows.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "core/time_value.h"
 
 namespace reelcalc {

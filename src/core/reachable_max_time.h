@@ -2,7 +2,7 @@
 // MaxTime, all together.
 #pragma once
 
-#include "core/song_table.h"
+#include "core/song_list.h"
 
 namespace reelcalc {
 

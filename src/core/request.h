@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "core/tape_constraints.h"
 
 namespace reelcalc {
@@ -29,12 +29,6 @@ struct SearchRequest {
   TapeConstraints constraints;
   bool together_from_albums = false;  // the report head names the ranges as albums
 };
-
-// The list as the search sees it with `gap` seconds between two songs: each
-// song's time and both limits plus the gap, so that the k songs of a subset
-// add up to their times plus (k - 1) gaps plus one more, and the window
-// moves by that one. Sums saturate as the walk's do.
-SongList with_gaps(const SongList& list, TimeValue gap);
 
 enum class SearchMethod {
   kFast,       // the searches that skip what cannot qualify

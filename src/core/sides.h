@@ -16,9 +16,9 @@
 #include <cstdint>
 
 #include "core/count_progress.h"
-#include "core/plan_count.h"
 #include "core/sinks.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
+#include "core/wide_count.h"
 
 namespace reelcalc {
 
@@ -78,7 +78,7 @@ enum class PlanCountMethod { kCheapest, kTable, kHalves, kWalk };
 
 // The exact number of plans. Each way of counting tells `progress` (when
 // not null) how far it has come.
-PlanCount count_plans(const SongList& list, const SidesLimits& limits = {},
+WideCount count_plans(const SongList& list, const SidesLimits& limits = {},
                       CountProgress* progress = nullptr,
                       PlanCountMethod method = PlanCountMethod::kCheapest);
 

@@ -1,10 +1,10 @@
 #include <new>
 
-#include "core/plan_count.h"
 #include "core/plan_count_halves.h"
 #include "core/plan_count_table.h"
 #include "core/reachable_max_time.h"
 #include "core/sides.h"
+#include "core/wide_count.h"
 
 namespace reelcalc {
 namespace {
@@ -14,11 +14,11 @@ constexpr double kSmallTable = 1e6;
 
 }  // namespace
 
-PlanCount count_plans(const SongList& given, const SidesLimits& limits, CountProgress* progress,
+WideCount count_plans(const SongList& given, const SidesLimits& limits, CountProgress* progress,
                       PlanCountMethod method) {
   const SongList list = in_common_units(with_reachable_max_time(given));
   const int n = list.number_of_songs;
-  if (n < 2 || list.MinTime > list.MaxTime || list.MaxTime < 0) return PlanCount();
+  if (n < 2 || list.MinTime > list.MaxTime || list.MaxTime < 0) return WideCount();
   const PlanTable table = plan_table(list, limits.count_bytes);
   if (method == PlanCountMethod::kCheapest) {
     // A table that costs little beside measuring the halves' cells on bit
@@ -30,7 +30,7 @@ PlanCount count_plans(const SongList& given, const SidesLimits& limits, CountPro
                  ? PlanCountMethod::kTable
                  : PlanCountMethod::kHalves;
   }
-  PlanCount halves;
+  WideCount halves;
   if (method == PlanCountMethod::kHalves &&
       count_plans_by_halves(list, limits.count_bytes, progress, halves)) {
     return halves;

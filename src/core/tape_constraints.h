@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "core/subset.h"
 
 namespace reelcalc {

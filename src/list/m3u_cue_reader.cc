@@ -242,8 +242,14 @@ std::vector<CueTrack> read_cue(std::string_view bytes) {
       (track ? track->performer : sheet_performer) = performer;
     } else if (equal_nocase(keyword, "INDEX") && track && !track->has_start) {
       std::int64_t index;
-      if (read_digits(next_word(line), 2, &index) && index == 1)
-        track->has_start = read_cue_time(next_word(line), &track->start_frames);
+      if (read_digits(next_word(line), 2, &index) && index == 1) {
+        const std::string time = next_word(line);
+        track->has_start = read_cue_time(time, &track->start_frames);
+        if (!track->has_start && !track->start_unread) {
+          track->start_unread = true;
+          track->unread_start = time;
+        }
+      }
     }
   }
   return tracks;
@@ -257,7 +263,11 @@ std::vector<CueSpan> cue_track_spans(const std::vector<CueTrack>& tracks,
     CueSpan& span = spans[i];
     if (!track.audio) continue;
     if (!track.has_start) {
-      span.error = "it has no INDEX 01";
+      span.error = !track.start_unread          ? std::string("it has no INDEX 01")
+                   : track.unread_start.empty() ? std::string("its INDEX 01 gives no time")
+                                                : "its INDEX 01 time " + track.unread_start +
+                                                      " does not read as MM:SS:FF (seconds "
+                                                      "below 60, frames below 75)";
       continue;
     }
     size_t next = i + 1;

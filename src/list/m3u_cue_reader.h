@@ -57,6 +57,8 @@ struct CueTrack {
   std::string performer;          // its PERFORMER, else the sheet's
   bool audio = true;              // its type is AUDIO (or not given), not data such as MODE1/2352
   bool has_start = false;         // it has an INDEX 01
+  bool start_unread = false;      // without one, an INDEX 01 whose time does not read,
+  std::string unread_start;       // and that time
   std::int64_t start_frames = 0;  // that mark, in frames of 1/75 s from the start of its file
 };
 

@@ -14,9 +14,10 @@
 #include "text/file_paths.h"
 #include "text/notices.h"
 #include "text/printable.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/song_list_writer.h"
 #include "text/song_sources.h"
+#include "text/time_values.h"
 
 namespace reelcalc {
 
@@ -139,8 +140,9 @@ int run_list(const std::vector<std::string>& args, Env& env, const AudioReader& 
   if (options.min_seconds) window.min_seconds = *options.min_seconds;
   if (options.max_seconds) window.max_seconds = *options.max_seconds;
   if (window.min_seconds > window.max_seconds)
-    return streams.usage_error("the shortest total " + song_time_text(window.min_seconds) +
-                               " is longer than the longest " + song_time_text(window.max_seconds));
+    return streams.usage_error("the shortest total " + format_total_time(window.min_seconds) +
+                               " is longer than the longest " +
+                               format_total_time(window.max_seconds));
 
   InputWalk walk(env, read_audio, static_cast<std::size_t>(kMaxSongs));
   for (const std::string& input : options.inputs) walk.add_input(input);
@@ -182,7 +184,7 @@ int run_list(const std::vector<std::string>& args, Env& env, const AudioReader& 
     std::int64_t total = 0;
     for (const ListSong& song : songs) total += song.seconds;
     streams.error(std::to_string(songs.size()) + (songs.size() == 1 ? " song, " : " songs, ") +
-                  song_time_text(total) + " in all");
+                  format_total_time(total) + " in all");
   }
   return walk.failed() ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // The files a run reads, by identity, so that no output is written over
 // one of them whatever name reaches it: the one guard of every program
-// that writes files (reelcalc's report, reelcalc-list's list).
+// that writes files (reelcalc's report, reelcalc-list's list, reelcalc-render's
+// sides and cue sheets).
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,10 @@ namespace reelcalc {
 // text with the capitals A to Z as small letters, every other byte as it is.
 std::string lower_ascii(std::string_view text);
 
+// The letters a to z in upper case, every other byte as it is: how names
+// are shown on the console.
+std::string upper_case(std::string text);
+
 // The value of a hex digit of either case, or -1 for any other byte.
 int hex_value(char c);
 

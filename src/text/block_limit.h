@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/request.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
 
 namespace reelcalc {
 

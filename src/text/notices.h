@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "text/options.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 
 namespace reelcalc {
 
@@ -31,8 +31,8 @@ std::string missing_input_notice(std::string_view name);
 // input_file is the list's name as the console shows it (upper case).
 std::string summary_notice(const SongList& list, std::string_view input_file);
 
-// Everything the console shows once the list is read, before the
-// combination stage: the summary, then the stop and --best notices where
+// Everything the console shows once the list is read, before
+// write_report: the summary, then the stop and --best notices where
 // they apply.
 std::string list_read_notices(const SongList& list, std::string_view input_file,
                               const Options& options);

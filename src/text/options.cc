@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "text/ascii_text.h"
 #include "text/tape_options.h"
 
 namespace reelcalc {
@@ -45,13 +46,6 @@ RunSettings run_settings(const Options& options, std::string_view input_file,
   settings.output_file = output_file;
   settings.request = options.request;
   return settings;
-}
-
-std::string upper_case(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& options, std::string& error) {

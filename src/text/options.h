@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/request.h"
-#include "text/combination_stage.h"
+#include "text/write_report.h"
 
 namespace reelcalc {
 
@@ -34,14 +34,10 @@ struct Options {
   std::vector<std::string> warnings;
 };
 
-// What the combination stage needs of a run with these options: the names
+// What write_report needs of a run with these options: the names
 // as the console shows them, and the fast search.
 RunSettings run_settings(const Options& options, std::string_view input_file,
                          std::string_view output_file);
-
-// The letters a to z in upper case, every other byte as it is: how names
-// are shown on the console.
-std::string upper_case(std::string text);
 
 // Reads the arguments that follow the song list's name:
 //   /s               the short report form (any case, the whole argument)

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "port/env.h"
-#include "text/combination_stage.h"
 #include "text/file_paths.h"
 #include "text/options.h"
 #include "text/song_sources.h"
+#include "text/write_report.h"
 
 namespace reelcalc {
 

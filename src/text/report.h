@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/request.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "core/subset.h"
 #include "text/decimal.h"
 #include "text/output.h"

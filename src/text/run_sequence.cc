@@ -6,13 +6,14 @@
 #include <streambuf>
 
 #include "port/input_files.h"
-#include "text/combination_stage.h"
+#include "text/ascii_text.h"
 #include "text/notices.h"
 #include "text/options.h"
 #include "text/playlists_option.h"
 #include "text/printable.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/tape_options.h"
+#include "text/write_report.h"
 
 namespace reelcalc {
 namespace {
@@ -214,8 +215,8 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
   if (playlists_asked) {
     settings.blocks = &blocks;
     held_console.write(list_read_notices(list, input_file, options));
-    find_combinations(console_is_terminal && options.reports.empty() ? shown_list : list, settings,
-                      held_console, options.reports.empty() ? held_console : held_report);
+    write_report(console_is_terminal && options.reports.empty() ? shown_list : list, settings,
+                 held_console, options.reports.empty() ? held_console : held_report);
     std::string refusal;
     if (!playlists.audio_present(list, blocks, &refusal)) {
       print_error(refusal);
@@ -251,7 +252,7 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
       console.write(list_read_notices(list, input_file, options));
       // A long count shows how far it has come, where someone can watch it.
       settings.progress = streams.progress();
-      find_combinations(list, settings, console, report_output);
+      write_report(list, settings, console, report_output);
       streams.progress_done();
     }
     bool written = report_output.flush();
@@ -273,7 +274,7 @@ int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, En
     console.write(list_read_notices(list, input_file, options));
     blocks.clear();
     settings.progress = streams.progress();
-    find_combinations(console_is_terminal ? shown_list : list, settings, console, console);
+    write_report(console_is_terminal ? shown_list : list, settings, console, console);
     streams.progress_done();
   }
 

@@ -103,16 +103,6 @@ bool read_window_line(std::string_view text, SidePlaylist* side, std::int64_t* c
   return true;
 }
 
-struct Pending {
-  bool has_extinf = false;
-  TimeValue seconds = 0;
-  std::string title;
-  bool has_span = false;
-  std::int64_t comment_start = 0, comment_end = 0;
-  bool has_start_option = false, has_stop_option = false;
-  std::int64_t start_option = 0, stop_option = 0;
-};
-
 std::string line_error(int line, const std::string& what) {
   std::string text = "line ";
   append_decimal(text, static_cast<std::int64_t>(line));
@@ -121,102 +111,132 @@ std::string line_error(int line, const std::string& what) {
 
 }  // namespace
 
-bool read_side_playlist(std::string_view text, SidePlaylist* side, std::string* error) {
-  *side = SidePlaylist();
-  if (starts_with(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
-  bool has_window = false;
-  std::int64_t count = 0;
-  Pending pending;
-  int line_number = 0;
-  while (!text.empty()) {
-    ++line_number;
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    auto fail = [&](const std::string& what) {
-      *error = line_error(line_number, what);
-      return false;
-    };
-    if (line_number == 1) {
-      if (line != "#EXTM3U") return fail("not a playlist: it does not start with #EXTM3U");
-      continue;
-    }
-    std::int64_t value = 0, other = 0;
-    if (line.empty()) continue;
-    if (starts_with(line, "#EXTINF:")) {
-      std::string_view rest = line.substr(8);
-      const std::size_t comma = rest.find(',');
-      if (comma == std::string_view::npos || !read_digits(rest.substr(0, comma), &value) ||
+SidePlaylistReader::SidePlaylistReader() = default;
+
+bool SidePlaylistReader::fail(const std::string& what) {
+  error_ = line_error(line_number_, what);
+  failed_ = true;
+  return false;
+}
+
+bool SidePlaylistReader::line(std::string_view line) {
+  if (failed_) return false;
+  ++line_number_;
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line_number_ == 1) {
+    if (starts_with(line, "\xEF\xBB\xBF")) line.remove_prefix(3);
+    if (line != "#EXTM3U") return fail("not a playlist: it does not start with #EXTM3U");
+    return true;
+  }
+  std::int64_t value = 0, other = 0;
+  if (line.empty()) return true;
+  if (starts_with(line, "#EXTINF:")) {
+    std::string_view rest = line.substr(8);
+    const std::size_t comma = rest.find(',');
+    if (comma == std::string_view::npos || !read_digits(rest.substr(0, comma), &value) ||
+        value > kMostSeconds)
+      return fail("the #EXTINF line gives no time in seconds");
+    pending_.has_extinf = true;
+    pending_.seconds = value;
+    pending_.title = std::string(rest.substr(comma + 1));
+  } else if (starts_with(line, "#EXTVLCOPT:start-time=")) {
+    if (!read_seconds(line.substr(22), &value)) return fail("the start time does not read");
+    pending_.has_start_option = true;
+    pending_.start_option = nearest_frame(value);
+  } else if (starts_with(line, "#EXTVLCOPT:stop-time=")) {
+    if (!read_seconds(line.substr(21), &value)) return fail("the stop time does not read");
+    pending_.has_stop_option = true;
+    pending_.stop_option = nearest_frame(value);
+  } else if (starts_with(line, "# plays its file from ")) {
+    std::string_view rest = line.substr(22);
+    const std::size_t to = rest.find(" to ");
+    if (to == std::string_view::npos || !read_place(rest.substr(0, to), &value) ||
+        !read_place(rest.substr(to + 4), &other))
+      return fail("the part of the file it plays does not read");
+    pending_.has_span = true;
+    pending_.comment_start = nearest_frame(value);
+    pending_.comment_end = nearest_frame(other);
+  } else if (line[0] == '#') {
+    if (!has_window_ && side_.songs.empty() && starts_with(line, "# ") &&
+        ends_with(line, " unused")) {
+      // The window line: one that ends as it does but does not read is
+      // named here, not at the first song.
+      if (!read_window_line(line.substr(2), &side_, &count_))
+        return fail(
+            "the side's window does not read (\"# NAME: N songs, TOTAL of MAX, UNUSED "
+            "unused\")");
+      if (count_ > static_cast<std::int64_t>(kMostSideSongs)) {
+        std::string what = "the side counts ";
+        append_decimal(what, count_);
+        return fail(what + " songs; a side holds at most 99, as many as a cue sheet numbers");
+      }
+      has_window_ = true;
+    } else if (has_window_ && starts_with(line, "# ") && ends_with(line, " between two songs") &&
+               side_.songs.empty()) {
+      if (!read_total(line.substr(2, line.size() - 2 - 18), &value) || value < 0 ||
           value > kMostSeconds)
-        return fail("the #EXTINF line gives no time in seconds");
-      pending.has_extinf = true;
-      pending.seconds = value;
-      pending.title = std::string(rest.substr(comma + 1));
-    } else if (starts_with(line, "#EXTVLCOPT:start-time=")) {
-      if (!read_seconds(line.substr(22), &value)) return fail("the start time does not read");
-      pending.has_start_option = true;
-      pending.start_option = nearest_frame(value);
-    } else if (starts_with(line, "#EXTVLCOPT:stop-time=")) {
-      if (!read_seconds(line.substr(21), &value)) return fail("the stop time does not read");
-      pending.has_stop_option = true;
-      pending.stop_option = nearest_frame(value);
-    } else if (starts_with(line, "# plays its file from ")) {
-      std::string_view rest = line.substr(22);
-      const std::size_t to = rest.find(" to ");
-      if (to == std::string_view::npos || !read_place(rest.substr(0, to), &value) ||
-          !read_place(rest.substr(to + 4), &other))
-        return fail("the part of the file it plays does not read");
-      pending.has_span = true;
-      pending.comment_start = nearest_frame(value);
-      pending.comment_end = nearest_frame(other);
-    } else if (line[0] == '#') {
-      if (!has_window && starts_with(line, "# ") &&
-          read_window_line(line.substr(2), side, &count)) {
-        has_window = true;
-      } else if (has_window && starts_with(line, "# ") && ends_with(line, " between two songs") &&
-                 side->songs.empty()) {
-        if (!read_total(line.substr(2, line.size() - 2 - 18), &value) || value < 0 ||
-            value > kMostSeconds)
-          return fail("the pause does not read");
-        side->gap = value;
-      }
-    } else {
-      if (!has_window) return fail("no line gives the side's window before the first song");
-      if (!pending.has_extinf) return fail("the song has no #EXTINF line with its time");
-      PlaylistSong song;
-      song.title = pending.title;
-      song.seconds = pending.seconds;
-      song.location = std::string(line);
-      song.is_track = pending.has_span || pending.has_start_option || pending.has_stop_option;
-      if (song.is_track) {
-        song.start_frames = pending.has_start_option ? pending.start_option : pending.comment_start;
-        song.end_frames = pending.has_stop_option ? pending.stop_option
-                          : pending.has_span      ? pending.comment_end
-                                                  : kToFileEnd;
-        if (song.end_frames != kToFileEnd && song.end_frames <= song.start_frames)
-          return fail("the part of the file it plays ends before it starts");
-      }
-      side->songs.push_back(std::move(song));
-      pending = Pending();
+        return fail("the pause does not read");
+      side_.gap = value;
     }
-  }
-  if (line_number == 0) {
-    *error = "the playlist is empty";
-    return false;
-  }
-  if (!has_window) {
-    *error = "no line gives the side's window (\"# NAME: N songs, TOTAL of MAX, UNUSED unused\")";
-    return false;
-  }
-  if (static_cast<std::int64_t>(side->songs.size()) != count) {
-    *error = "the window line counts ";
-    append_decimal(*error, count);
-    *error += " songs, the playlist names ";
-    append_decimal(*error, static_cast<std::int64_t>(side->songs.size()));
-    return false;
+  } else {
+    if (!has_window_) return fail("no line gives the side's window before the first song");
+    if (!pending_.has_extinf) return fail("the song has no #EXTINF line with its time");
+    if (side_.songs.size() >= kMostSideSongs)
+      return fail("a 100th song: a side holds at most 99, as many as a cue sheet numbers");
+    PlaylistSong song;
+    song.title = pending_.title;
+    song.seconds = pending_.seconds;
+    song.location = std::string(line);
+    song.is_track = pending_.has_span || pending_.has_start_option || pending_.has_stop_option;
+    if (song.is_track) {
+      song.start_frames =
+          pending_.has_start_option ? pending_.start_option : pending_.comment_start;
+      song.end_frames = pending_.has_stop_option ? pending_.stop_option
+                        : pending_.has_span      ? pending_.comment_end
+                                                 : kToFileEnd;
+      if (song.end_frames != kToFileEnd && song.end_frames <= song.start_frames)
+        return fail("the part of the file it plays ends before it starts");
+    }
+    side_.songs.push_back(std::move(song));
+    pending_ = Pending();
   }
   return true;
+}
+
+bool SidePlaylistReader::finish() {
+  if (failed_) return false;
+  failed_ = true;
+  if (line_number_ == 0) {
+    error_ = "the playlist is empty";
+    return false;
+  }
+  if (!has_window_) {
+    error_ = "no line gives the side's window (\"# NAME: N songs, TOTAL of MAX, UNUSED unused\")";
+    return false;
+  }
+  if (static_cast<std::int64_t>(side_.songs.size()) != count_) {
+    error_ = "the window line counts ";
+    append_decimal(error_, count_);
+    error_ += " songs, the playlist names ";
+    append_decimal(error_, static_cast<std::int64_t>(side_.songs.size()));
+    return false;
+  }
+  failed_ = false;
+  return true;
+}
+
+bool read_side_playlist(std::string_view text, SidePlaylist* side, std::string* error) {
+  SidePlaylistReader reader;
+  bool ok = true;
+  while (ok && !text.empty()) {
+    const std::size_t end = text.find('\n');
+    ok = reader.line(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  ok = ok && reader.finish();
+  *side = ok ? std::move(reader.side()) : SidePlaylist();
+  if (!ok) *error = reader.error();
+  return ok;
 }
 
 bool playlist_entry_path(std::string_view location, std::string_view folder, std::string* path,

@@ -3,6 +3,7 @@
 // and the side's window, so that the side can be rendered as planned.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,7 +30,48 @@ constexpr std::int64_t kToFileEnd = -1;
 // both give a span, the options win. False with `error` naming the line (from 1) and what is wrong:
 // no #EXTM3U, no window line before the first song, an entry without #EXTINF, a time that does not
 // read, a span that ends before it starts, or a song count that differs from the window line's.
+// A side holds at most kMostSideSongs songs, as its cue sheet numbers no more tracks: reading stops
+// at the first song past them.
 bool read_side_playlist(std::string_view text, SidePlaylist* side, std::string* error);
+
+// The most songs a side holds: a cue sheet numbers its tracks from 01 to 99.
+constexpr std::size_t kMostSideSongs = 99;
+
+// The same reading a line at a time, for a playlist read from a file in
+// parts: it stops at the first line that fails, so that the rest of a
+// file that is no side's playlist is never read.
+class SidePlaylistReader {
+ public:
+  SidePlaylistReader();
+  // Reads the next line, without its '\n'; false, with error() set, when the playlist cannot be
+  // read. No line is read after a failure.
+  bool line(std::string_view text);
+  // Ends the reading after the last line: false with error() when what was read is no side.
+  bool finish();
+  const SidePlaylist& side() const { return side_; }
+  SidePlaylist& side() { return side_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  struct Pending {
+    bool has_extinf = false;
+    TimeValue seconds = 0;
+    std::string title;
+    bool has_span = false;
+    std::int64_t comment_start = 0, comment_end = 0;
+    bool has_start_option = false, has_stop_option = false;
+    std::int64_t start_option = 0, stop_option = 0;
+  };
+  bool fail(const std::string& what);
+
+  SidePlaylist side_;
+  std::string error_;
+  bool failed_ = false;
+  bool has_window_ = false;
+  std::int64_t count_ = 0;
+  int line_number_ = 0;
+  Pending pending_;
+};
 
 // The file a LOCATION line names, from the folder of its playlist: a
 // relative path joined to `folder`, an absolute one as it is, a file:// URL

@@ -41,8 +41,6 @@ std::int64_t seconds_rounded_up(std::int64_t frames, std::int64_t rate) {
   return frames / rate + (frames % rate != 0);
 }
 
-std::string song_time_text(std::int64_t seconds) { return format_total_time(seconds); }
-
 std::string file_stem(std::string_view path) {
   size_t slash = path.rfind('/');
   std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -98,13 +96,13 @@ bool read_limit_time(std::string_view text, std::int64_t* seconds) {
 std::string song_list_text(std::int64_t stop, const Window& window,
                            const std::vector<ListSong>& songs) {
   std::string text = std::to_string(stop) + "\n";
-  text += song_time_text(window.min_seconds) + "\n";
-  text += song_time_text(window.max_seconds);
+  text += format_total_time(window.min_seconds) + "\n";
+  text += format_total_time(window.max_seconds);
   if (!window.note.empty()) text += " " + window.note;
   text += "\n";
   for (const ListSong& song : songs) {
     if (song.required) text += "*";
-    text += song.title + "\n" + song_time_text(song.seconds) + "\n";
+    text += song.title + "\n" + format_total_time(song.seconds) + "\n";
   }
   return text;
 }

@@ -16,10 +16,6 @@ std::int64_t seconds_rounded_up(std::int64_t length_ms);
 // The same for a length of `frames` samples at `rate` a second (rate > 0).
 std::int64_t seconds_rounded_up(std::int64_t frames, std::int64_t rate);
 
-// A playing time as the list writes it: minutes, a colon and two digits
-// ("3:07", "75:00"), which reads back to the same seconds.
-std::string song_time_text(std::int64_t seconds);
-
 // The file's name without its folder and its extension: "a/b/Song.flac" is
 // "Song". A name whose only dot starts it keeps that dot (".flac").
 std::string file_stem(std::string_view path);

@@ -52,7 +52,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "text/cue_time.h"
 
 namespace reelcalc {

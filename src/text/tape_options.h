@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/request.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
 
 namespace reelcalc {
 

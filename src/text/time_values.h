@@ -35,7 +35,9 @@ std::string time_display_text(std::string_view line);
 
 // A total as minutes, a colon and two-digit seconds ("4:05", "60:00");
 // minutes are never folded into hours. Negative totals print a minus sign
-// before the form of their absolute value: -90 is "-1:30".
+// before the form of their absolute value: -90 is "-1:30". A song list
+// writes its times so ("3:07", "75:00"), and they read back to the same
+// seconds.
 std::string format_total_time(TimeValue total);
 
 // The longest text format_total_time gives: a sign, 18 digits of minutes,

@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "media/audio_lengths.h"
 #include "text/name_order.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/time_values.h"
 
 namespace reelcalc {

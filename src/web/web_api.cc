@@ -16,7 +16,7 @@
 #include "text/notices.h"
 #include "text/options.h"
 #include "text/side_playlist_writer.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/song_list_writer.h"
 #include "text/song_sources.h"
 #include "web/plan_blocks.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/request.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "text/block_limit.h"
 #include "text/side_playlist_writer.h"
 #include "text/song_list_writer.h"

@@ -35,5 +35,33 @@ TEST(SideCue, FrameOfSample) {
   for (const auto& c : cases) EXPECT_EQ(cue_frame_of_sample(c.sample, c.rate), c.frame) << c.sample;
 }
 
+// A sheet reads back as this program's exactly when it is one, line for
+// line: what the next render may replace.
+TEST(SideCue, ReadsBackItsOwnSheets) {
+  const std::vector<CueMark> marks = {{"Night \"Train\"", 88200}, {"Blue Moon", 88200 * 60}};
+  const std::string sheet = side_cue_text("tape-1-A.flac", "Combination 1, side A", marks, 44100);
+  SideCueFacts facts;
+  ASSERT_TRUE(read_side_cue(sheet, &facts));
+  EXPECT_EQ(facts.title, "Combination 1, side A");
+  EXPECT_EQ(facts.file, "tape-1-A.flac");
+  EXPECT_EQ(facts.track_titles, (std::vector<std::string>{"Night 'Train'", "Blue Moon"}));
+  std::vector<CueMark> many(99, CueMark{"Song", 44100 * 3600 * 2});
+  EXPECT_TRUE(read_side_cue(side_cue_text("s.wav", "S", many, 44100), &facts));
+  EXPECT_EQ(facts.track_titles.size(), 99u);
+  for (const std::string& other : {
+           std::string(""),
+           sheet.substr(0, sheet.size() - 1),                  // the last line unended
+           "REM GENRE Rock\n" + sheet,                         // a ripper's note
+           sheet + "  TRACK 03 AUDIO\n    TITLE \"X\"\n",      // no INDEX 01
+           std::string("TITLE \"S\"\nFILE \"s.wav\" WAVE\n"),  // no track
+           std::string("TITLE \"S\"\nFILE \"s.wav\" WAVE\n  TRACK 02 AUDIO\n    TITLE "
+                       "\"A\"\n    INDEX 01 00:00:00\n"),  // numbered from 02
+           std::string("TITLE \"S\"\nFILE \"s.wav\" MP3\n  TRACK 01 AUDIO\n    TITLE "
+                       "\"A\"\n    INDEX 01 00:00:00\n"),
+       }) {
+    EXPECT_FALSE(read_side_cue(other, &facts)) << other;
+  }
+}
+
 }  // namespace
 }  // namespace reelcalc

@@ -9,9 +9,9 @@
 
 #include "core/listing.h"
 #include "support/run_settings.h"
-#include "text/combination_stage.h"
 #include "text/report.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
+#include "text/write_report.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ bool search_ends(const std::string& text, SearchMethod method, unsigned seconds)
     reelcalc::SongList list;
     reelcalc::read_song_list(in, list);
     reelcalc::Output console;
-    reelcalc::find_combinations(list, reelcalc_test::run_settings(true, "SONGS.TXT", "", method),
-                                console, console);
+    reelcalc::write_report(list, reelcalc_test::run_settings(true, "SONGS.TXT", "", method),
+                           console, console);
     ::_exit(0);
   }
   int status = 0;

@@ -14,7 +14,6 @@
 
 namespace {
 
-using reelcalc::PlanCount;
 using reelcalc::PlanSink;
 using reelcalc::SidesLimits;
 using reelcalc::SongGroups;
@@ -22,6 +21,7 @@ using reelcalc::SongList;
 using reelcalc::Subset;
 using reelcalc::TapeConstraints;
 using reelcalc::TimeValue;
+using reelcalc::WideCount;
 using reelcalc_test::Durations;
 using reelcalc_test::RandomLists;
 

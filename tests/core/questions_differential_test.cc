@@ -1,4 +1,4 @@
-// The combination stage for every question beyond the plain listing (the
+// write_report for every question beyond the plain listing (the
 // best fits, the count, a gap between songs, two sides) against the plain
 // model of tests/support/reference_run.h: many generated lists, and the whole
 // console and report of both compared byte for byte.
@@ -16,13 +16,12 @@
 #include "support/run_settings.h"
 #include "support/song_lists.h"
 #include "support/text_diff.h"
-#include "text/combination_stage.h"
 #include "text/report.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
+#include "text/write_report.h"
 
 namespace {
 
-using reelcalc::find_combinations;
 using reelcalc::Output;
 using reelcalc::reference_run;
 using reelcalc::ReferenceRun;
@@ -30,6 +29,7 @@ using reelcalc::SearchMethod;
 using reelcalc::SearchRequest;
 using reelcalc::SongList;
 using reelcalc::TimeValue;
+using reelcalc::write_report;
 using reelcalc_test::Durations;
 using reelcalc_test::Generated;
 using reelcalc_test::RandomLists;
@@ -160,17 +160,17 @@ class CaseGenerator {
 ReferenceRun run_stage(const Generated& g) {
   Output console;
   if (!g.to_file) {
-    find_combinations(
+    write_report(
         g.list,
         reelcalc_test::run_settings(g.short_format, kInputName, "", SearchMethod::kFast, g.request),
         console, console);
     return {console.text(), ""};
   }
   Output report;
-  find_combinations(g.list,
-                    reelcalc_test::run_settings(g.short_format, kInputName, kOutputName,
-                                                SearchMethod::kFast, g.request),
-                    console, report);
+  write_report(g.list,
+               reelcalc_test::run_settings(g.short_format, kInputName, kOutputName,
+                                           SearchMethod::kFast, g.request),
+               console, report);
   return {console.text(), report.text()};
 }
 

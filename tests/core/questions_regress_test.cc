@@ -9,9 +9,9 @@
 #include "core/listing.h"
 #include "support/reference_run.h"
 #include "support/run_settings.h"
-#include "text/combination_stage.h"
 #include "text/report.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
+#include "text/write_report.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void expect_every_question_as_modelled(const std::string& list_bytes) {
     request.question = question;
     request.best = 3;
     reelcalc::Output console;
-    reelcalc::find_combinations(
+    reelcalc::write_report(
         list,
         reelcalc_test::run_settings(true, "SONGS.TXT", "", reelcalc::SearchMethod::kFast, request),
         console, console);

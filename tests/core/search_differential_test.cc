@@ -1,5 +1,5 @@
 // The fast search against the plain walk: many generated lists, and the
-// whole text of both runs of the combination stage compared byte for byte.
+// whole text of both runs of write_report compared byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,17 +9,17 @@
 #include "core/listing.h"
 #include "support/random_lists.h"
 #include "support/run_settings.h"
-#include "text/combination_stage.h"
 #include "text/report.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
+#include "text/write_report.h"
 
 namespace {
 
-using reelcalc::find_combinations;
 using reelcalc::Output;
 using reelcalc::SearchMethod;
 using reelcalc::SongList;
 using reelcalc::TimeValue;
+using reelcalc::write_report;
 using reelcalc_test::Durations;
 using reelcalc_test::Generated;
 using reelcalc_test::RandomLists;
@@ -84,14 +84,13 @@ struct RunText {
 RunText run_stage(const Generated& g, SearchMethod method) {
   Output console;
   if (!g.to_file) {
-    find_combinations(g.list, reelcalc_test::run_settings(g.short_format, "SONGS.TXT", "", method),
-                      console, console);
+    write_report(g.list, reelcalc_test::run_settings(g.short_format, "SONGS.TXT", "", method),
+                 console, console);
     return {console.text(), ""};
   }
   Output report;
-  find_combinations(g.list,
-                    reelcalc_test::run_settings(g.short_format, "SONGS.TXT", "OUT.TXT", method),
-                    console, report);
+  write_report(g.list, reelcalc_test::run_settings(g.short_format, "SONGS.TXT", "OUT.TXT", method),
+               console, report);
   return {console.text(), report.text()};
 }
 
@@ -127,7 +126,7 @@ TEST(SearchDifferential, FastSearchWritesThePlainWalksReport) {
 }
 
 // What a search hands its sink, as text, with the stop count applied the
-// way the combination stage applies it.
+// way write_report applies it.
 class RecordingSink : public reelcalc::CombinationSink {
  public:
   explicit RecordingSink(std::int64_t stop_after_combo) : stop_(stop_after_combo) {}

@@ -12,6 +12,7 @@
 
 #include "core/plan_count_halves.h"
 #include "core/plan_count_table.h"
+#include "core/questions.h"
 #include "core/reachable_max_time.h"
 #include "core/request.h"
 #include "core/sides.h"
@@ -21,7 +22,6 @@ namespace {
 
 using reelcalc::count_plans;
 using reelcalc::count_plans_by_table;
-using reelcalc::PlanCount;
 using reelcalc::PlanCountMethod;
 using reelcalc::PlanSink;
 using reelcalc::PlanTable;
@@ -29,6 +29,7 @@ using reelcalc::SidesLimits;
 using reelcalc::SongList;
 using reelcalc::Subset;
 using reelcalc::TimeValue;
+using reelcalc::WideCount;
 using reelcalc_test::numbered_list;
 
 // The list as count_plans hands it to its ways.

@@ -19,14 +19,13 @@
 #include "support/plain_numbers.h"
 #include "support/random_lists.h"
 #include "support/song_lists.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 
 namespace {
 
 using reelcalc::best_plans;
 using reelcalc::count_plans;
 using reelcalc::count_plans_by_halves;
-using reelcalc::PlanCount;
 using reelcalc::PlanCountMethod;
 using reelcalc::PlanSink;
 using reelcalc::search_plans;
@@ -35,6 +34,7 @@ using reelcalc::SongList;
 using reelcalc::Subset;
 using reelcalc::TimeValue;
 using reelcalc::walk_all_plans;
+using reelcalc::WideCount;
 using reelcalc_test::decimal_half;
 using reelcalc_test::decimal_minus;
 using reelcalc_test::decimal_plus_one;
@@ -424,7 +424,7 @@ TEST(SidesDifferential, EachCountMethodIsTheNumberOfPlainWalkPlans) {
     const SongList reach = reelcalc::with_reachable_max_time(c.list);
     for (std::size_t bytes : {std::size_t{1} << 30, std::size_t{256}}) {
       Shares shares;
-      PlanCount count;
+      WideCount count;
       if (count_plans_by_halves(reach, bytes, &shares, count)) {
         EXPECT_EQ(count.decimal(), expected) << c.description << ", " << bytes << " bytes";
         by_halves += expected != "0";
@@ -467,7 +467,7 @@ TEST(SidesDifferential, CountByHalvesOnListsOfManyEqualTotals) {
     const std::string what = "list " + std::to_string(i);
     const std::string expected = std::to_string(reference(list).size());
     EXPECT_EQ(count_plans(list, {}, nullptr, PlanCountMethod::kHalves).decimal(), expected) << what;
-    PlanCount count;
+    WideCount count;
     ASSERT_TRUE(count_plans_by_halves(list, std::size_t{64} << 20, nullptr, count)) << what;
     EXPECT_EQ(count.decimal(), expected) << what;
     with_plans += expected != "0";
@@ -497,9 +497,9 @@ TEST(SidesDifferential, HalvesAgreeWithTheTableOnListsTooLongForThePlainWalk) {
     const SongList list = numbered_list(times, lo, hi, star_numbers(stars));
     const std::string what =
         "list " + std::to_string(i) + ", window " + std::to_string(lo) + ".." + std::to_string(hi);
-    const PlanCount table = count_plans(list, {}, nullptr, PlanCountMethod::kTable);
+    const WideCount table = count_plans(list, {}, nullptr, PlanCountMethod::kTable);
     EXPECT_FALSE(table.is_zero()) << what;
-    PlanCount halves;
+    WideCount halves;
     ASSERT_TRUE(count_plans_by_halves(list, std::size_t{256} << 20, nullptr, halves)) << what;
     EXPECT_EQ(halves.decimal(), table.decimal()) << what;
   }
@@ -520,7 +520,7 @@ TEST(SidesDifferential, EveryCountTellsHowFarItHasCome) {
   SidesLimits none;
   none.count_bytes = 0;
   Shares walk, halves;
-  const PlanCount walked = count_plans(list, none, &walk, PlanCountMethod::kWalk);
+  const WideCount walked = count_plans(list, none, &walk, PlanCountMethod::kWalk);
   EXPECT_EQ(walked.decimal(), count_plans(list, {}, nullptr, PlanCountMethod::kTable).decimal());
   EXPECT_GT(walk.seen.size(), 10u);
   expect_shares_in_order(walk.seen, "walk");

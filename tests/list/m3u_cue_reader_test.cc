@@ -267,6 +267,16 @@ TEST(CueTrackSpans, Faults) {
                   "TRACK 3 AUDIO\nINDEX 01 00:02:74\n",
                   {{"a", 5000}}),
             (std::vector<std::string>{"3", "it has no INDEX 01", "3"}));
+  // One whose time does not read says so, with the time.
+  EXPECT_EQ(spans("FILE a WAVE\nTRACK 1 AUDIO\nINDEX 01 00:00:00\nTRACK 2 AUDIO\n"
+                  "INDEX 01 00:61:00\nTRACK 3 AUDIO\nINDEX 01\nTRACK 4 AUDIO\n"
+                  "INDEX 01 00:02:74\n",
+                  {{"a", 5000}}),
+            (std::vector<std::string>{
+                "3",
+                "its INDEX 01 time 00:61:00 does not read as MM:SS:FF (seconds below 60, "
+                "frames below 75)",
+                "its INDEX 01 gives no time", "3"}));
   // Each file's last track ends with that file.
   EXPECT_EQ(spans("FILE a WAVE\nTRACK 1 AUDIO\nINDEX 01 00:00:00\nFILE b WAVE\nTRACK 2 AUDIO\n"
                   "INDEX 01 00:00:00\n",

@@ -11,7 +11,7 @@
 
 #include "support/list_program.h"
 #include "support/text_diff.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/song_sources.h"
 
 namespace {

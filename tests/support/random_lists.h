@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/request.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "core/time_value.h"
 
 namespace reelcalc_test {
@@ -34,7 +34,7 @@ enum class Durations {
   kWideSigned,  // multiples of 10^9 either way, zeros among them
 };
 
-// One generated case of the combination stage.
+// One generated case of write_report.
 struct Generated {
   reelcalc::SongList list;
   reelcalc::SearchRequest request;

@@ -1,4 +1,4 @@
-// The combination stage written the plain way, for every question a run may
+// write_report written the plain way, for every question a run may
 // ask: one side or two, the listing, the best fits or the count, with or
 // without a gap between songs. Every subset (or, for two sides, every way of
 // putting each song on side A, side B or neither) is tried, and the texts
@@ -16,12 +16,12 @@
 #include "core/listing.h"
 #include "plain_numbers.h"
 #include "text/report.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/time_values.h"
 
 namespace reelcalc {
 
-// The bytes of one run of the combination stage.
+// The bytes of one run of write_report.
 struct ReferenceRun {
   std::string console;
   std::string report;  // empty when the report goes to the console
@@ -181,7 +181,7 @@ inline void write_block(const SongList& list, bool short_format, bool sides, con
 
 }  // namespace reference_detail
 
-// The console and report bytes of find_combinations(list, short_format,
+// The console and report bytes of write_report(list, short_format,
 // input_file, output_file, console, report, ..., request), the report going
 // to a file when to_file. The walk takes 2^n steps for one side and 3^n
 // for two, so keep the lists short. Totals saturate as add_saturated does,

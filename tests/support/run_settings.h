@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/request.h"
-#include "text/combination_stage.h"
+#include "text/write_report.h"
 
 namespace reelcalc_test {
 

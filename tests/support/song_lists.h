@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "core/time_value.h"
 #include "plain_numbers.h"
 

@@ -15,7 +15,7 @@
 #include "support/run_settings.h"
 #include "support/song_lists.h"
 #include "support/three_songs.h"
-#include "text/combination_stage.h"
+#include "text/write_report.h"
 
 namespace {
 
@@ -60,16 +60,16 @@ class ThreeSongs : public ::testing::Test {
 
 TEST_F(ThreeSongs, LongFormToAFile) {
   Output console, report;
-  reelcalc::find_combinations(list, reelcalc_test::run_settings(false, "SONGS.TXT", "OUT.TXT"),
-                              console, report);
+  reelcalc::write_report(list, reelcalc_test::run_settings(false, "SONGS.TXT", "OUT.TXT"), console,
+                         report);
   EXPECT_EQ(report.text(), kThreeReportFile);
   EXPECT_EQ(console.text(), kStarNotice + kToFile + "\nWriting combination: 1 2");
 }
 
 TEST_F(ThreeSongs, ShortFormOnTheConsole) {
   Output console;
-  reelcalc::find_combinations(list, reelcalc_test::run_settings(true, "SONGS.TXT", ""), console,
-                              console);
+  reelcalc::write_report(list, reelcalc_test::run_settings(true, "SONGS.TXT", ""), console,
+                         console);
   // One stream: no input name, no progress numbers, and a trailing blank.
   EXPECT_EQ(console.text(), kStarNotice + kStarList + kThreeLimits + kThreeShortBlocks);
 }

@@ -125,8 +125,14 @@ TEST(SidePlaylistReader, Refusals) {
       {"a.flac\n", "line 1: not a playlist: it does not start with #EXTM3U"},
       {"#EXTM3U\n#EXTINF:2,A\na.flac\n", "line 3: no line gives the side's window"},
       {"#EXTM3U\n", "no line gives the side's window"},
-      // "song, " and " unused" share the blank: no window.
-      {"#EXTM3U\n# C: 1 song, unused\n#EXTINF:2,A\na.flac\n", "line 4: no line gives"},
+      // "song, " and " unused" share the blank: a window line that does not
+      // read, named at its own line.
+      {"#EXTM3U\n# C: 1 song, unused\n#EXTINF:2,A\na.flac\n",
+       "line 2: the side's window does not read"},
+      {"#EXTM3U\n# C: 1 song, 0:02 of 0:5, 0:03 unused\n#EXTINF:2,A\na.flac\n",
+       "line 2: the side's window does not read"},
+      {"#EXTM3U\n# C: 100 songs, 0:02 of 0:05, 0:03 unused\n#EXTINF:2,A\na.flac\n",
+       "line 2: the side counts 100 songs; a side holds at most 99"},
       {head + "a.flac\n", "line 3: the song has no #EXTINF line with its time"},
       {head + "#EXTINF:-1,A\na.flac\n", "line 3: the #EXTINF line gives no time in seconds"},
       {head + "#EXTINF:2.5,A\na.flac\n", "line 3: the #EXTINF line gives no time in seconds"},
@@ -146,6 +152,36 @@ TEST(SidePlaylistReader, Refusals) {
     EXPECT_FALSE(read_side_playlist(c.text, &side, &error));
     EXPECT_EQ(error.substr(0, c.error.size()), c.error);
   }
+}
+
+// A side holds at most 99 songs, as many as its cue sheet numbers: the
+// reading stops at the hundredth, whatever follows it, and reads no line
+// after a failure.
+TEST(SidePlaylistReader, StopsAtTheHundredthSong) {
+  SidePlaylistReader reader;
+  ASSERT_TRUE(reader.line("#EXTM3U"));
+  ASSERT_TRUE(reader.line("# Combination 1: 99 songs, 3:18 of 5:00, 1:42 unused"));
+  int line = 2;
+  for (int song = 1; song <= 99; ++song) {
+    ASSERT_TRUE(reader.line("#EXTINF:2,Song"));
+    ASSERT_TRUE(reader.line("song.flac"));
+    line += 2;
+  }
+  EXPECT_TRUE(reader.line("#EXTINF:2,One too many"));
+  EXPECT_FALSE(reader.line("song.flac"));
+  EXPECT_EQ(reader.error(), "line " + std::to_string(line + 2) +
+                                ": a 100th song: a side holds at most 99, as many as a cue sheet "
+                                "numbers");
+  EXPECT_FALSE(reader.line("#EXTINF:2,Still more"));
+  EXPECT_FALSE(reader.finish());
+  EXPECT_EQ(reader.error().substr(0, 9), "line " + std::to_string(line + 2) + ":");
+  // The same through the reading of a whole text.
+  std::string text = "#EXTM3U\n# C: 99 songs, 3:20 of 5:00, 1:40 unused\n";
+  for (int song = 1; song <= 100; ++song) text += "#EXTINF:2,Song\nsong.flac\n";
+  SidePlaylist side;
+  std::string error;
+  EXPECT_FALSE(read_side_playlist(text, &side, &error));
+  EXPECT_EQ(error.substr(0, 24), "line 202: a 100th song: ");
 }
 
 TEST(SidePlaylistReader, EntryPaths) {

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/time_values.h"
 
 namespace reelcalc {
@@ -84,8 +84,8 @@ TEST(SongTime, RoundsUpAndReadsBack) {
   };
   for (const auto& [ms, text] : cases) {
     std::int64_t seconds = seconds_rounded_up(ms);
-    EXPECT_EQ(song_time_text(seconds), text) << ms << " ms";
-    EXPECT_EQ(read_back(song_time_text(seconds)), seconds) << ms << " ms";
+    EXPECT_EQ(format_total_time(seconds), text) << ms << " ms";
+    EXPECT_EQ(read_back(format_total_time(seconds)), seconds) << ms << " ms";
   }
   EXPECT_EQ(seconds_rounded_up(0), 0);
   const std::tuple<std::int64_t, std::int64_t, std::int64_t> samples[] = {
@@ -102,7 +102,7 @@ TEST(SongTime, RoundsUpAndReadsBack) {
 
 TEST(SongTime, EverySecondOfThreeHoursReadsBack) {
   for (std::int64_t seconds = 0; seconds <= 3 * 3600; ++seconds)
-    ASSERT_EQ(read_back(song_time_text(seconds)), seconds) << song_time_text(seconds);
+    ASSERT_EQ(read_back(format_total_time(seconds)), seconds) << format_total_time(seconds);
 }
 
 TEST(TapeWindow, HalfTheTapeAndAMinuteLess) {
@@ -129,8 +129,8 @@ TEST(TapeWindow, HalfTheTapeAndAMinuteLess) {
   for (const Case& c : cases) {
     Window window;
     ASSERT_TRUE(tape_window(c.name, &window)) << c.name;
-    EXPECT_EQ(song_time_text(window.min_seconds), c.min) << c.name;
-    EXPECT_EQ(song_time_text(window.max_seconds), c.max) << c.name;
+    EXPECT_EQ(format_total_time(window.min_seconds), c.min) << c.name;
+    EXPECT_EQ(format_total_time(window.max_seconds), c.max) << c.name;
     EXPECT_EQ(window.note, c.note) << c.name;
   }
   for (const char* bad : {"", "C", "90", "D90", "C1", "C0", "C-90", "C 90", "C90 ", "C9.5",

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 
 namespace reelcalc {
 namespace {

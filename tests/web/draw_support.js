@@ -8,7 +8,7 @@ const { pathToFileURL } = require('url');
 const drawFolder = path.resolve(__dirname, '..', '..', 'web', 'src', 'draw');
 async function loadDraw() {
   const load = (name) => import(pathToFileURL(path.join(drawFolder, name)).href);
-  const [text, drawing, card] = await Promise.all([load('text.js'), load('plan_drawing.js'), load('case_insert.js')]);
+  const [text, drawing, card] = await Promise.all([load('text_layout.js'), load('plan_drawing.js'), load('case_insert.js')]);
   return { ...text, ...drawing, ...card };
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 
 namespace reelcalc {
 namespace {
@@ -64,7 +64,9 @@ TEST(TypedPause, WholeSecondsOrMinutesAndSecondsWithAColon) {
   for (const auto& c : cases) {
     TypedTime t = read_typed_pause(c.text);
     EXPECT_EQ(t.status, c.status) << '"' << c.text << '"';
-    if (c.status == S::kTime) EXPECT_EQ(t.seconds, c.seconds) << '"' << c.text << '"';
+    if (c.status == S::kTime) {
+      EXPECT_EQ(t.seconds, c.seconds) << '"' << c.text << '"';
+    }
   }
 }
 

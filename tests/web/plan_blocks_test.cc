@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "text/combination_stage.h"
 #include "text/output.h"
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 #include "text/time_values.h"
+#include "text/write_report.h"
 
 namespace reelcalc {
 namespace {
@@ -121,7 +121,7 @@ TEST(PlanBlocks, AreTheReportsBlocks) {
     settings.input_file = "LIST.TXT";
     settings.request = request;
     Output console;
-    find_combinations(list, settings, console, console);
+    write_report(list, settings, console, console);
     const std::vector<std::string> expected = blocks_of_report(console.text());
     EXPECT_FALSE(expected.empty()) << c.label << ": the case has no blocks";
     EXPECT_EQ(blocks_of_feed(list, request), expected) << c.label;
@@ -142,7 +142,7 @@ TEST(PlanBlocks, CountAnswersWithItsDigitsAndNoBlocks) {
     settings.input_file = "LIST.TXT";
     settings.request = request;
     Output console;
-    find_combinations(list, settings, console, console);
+    write_report(list, settings, console, console);
     const std::string count = plan_blocks(list, request, feed);
     EXPECT_NE(console.text().find("Combinations within the window: " + count + "\n"),
               std::string::npos)

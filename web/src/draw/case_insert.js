@@ -10,12 +10,12 @@
 //   caseInsertSvg(plan, { title }) -> the SVG document (text)
 //
 // Units are millimetres. Titles wrap, and shrink where wrapping is not
-// enough, by the widths of text.js: nothing is cut and nothing overlaps.
+// enough, by the widths of text_layout.js: nothing is cut and nothing overlaps.
 // For scripts and tests: each panel is a g.panel with data-panel (flap,
 // spine, front, side-A, side-B, or side for a plan of one side) whose
 // rect.panel-box bounds every text in it; each song a g.entry with
 // data-song and data-start (seconds).
-import { FONT_FAMILY, countLines, escapeXml, fitText, textWidth, timeText, wrapText, ASCENT, DESCENT } from './text.js';
+import { FONT_FAMILY, countLines, escapeXml, fitText, textWidth, timeText, wrapText, ASCENT, DESCENT } from './text_layout.js';
 
 export const CARD = 101.6;
 export const FLAP = 25.4;

@@ -25,7 +25,7 @@
 // with data-pause (the song it follows, counted along the side) and
 // data-seconds; a required song's segment holds a path.required-mark; the
 // window's rect.window spans the bar, g.unused the tape left over.
-import { FONT_FAMILY, escapeXml, textWidth, timeText, wrapText, ASCENT, DESCENT } from './text.js';
+import { FONT_FAMILY, escapeXml, textWidth, timeText, wrapText, ASCENT, DESCENT } from './text_layout.js';
 
 // A pause narrower than this is still drawn this wide, over the ends of
 // the songs beside it, so that it shows at any scale.

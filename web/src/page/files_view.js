@@ -7,7 +7,7 @@ import { caseInsertSvg } from '../draw/case_insert.js';
 import { planDrawingSvg } from '../draw/plan_drawing.js';
 import { planOf } from './plans_view.js';
 import { songListBytes } from './plan_run.js';
-import { $, download, encoder } from './text.js';
+import { $, download, encoder } from './page_io.js';
 
 export function chosenPlan() {
   const results = state.results;

@@ -12,7 +12,7 @@ import { wireShape } from './shape_view.js';
 import { plansView, wirePlans, planOf } from './plans_view.js';
 import { filesView, wireFiles, m3u8, jcardSvg, usablePlan } from './files_view.js';
 import { plan, stopPlanning, songListBytes, useWorkers } from './plan_run.js';
-import { $, encoder, shown, download, counted } from './text.js';
+import { $, encoder, shown, download, counted } from './page_io.js';
 import { recordView, wireRecord, renderSide, playerState, useTestClock } from '../record/record_view.js';
 
 const workers = new WorkerClient(moduleSource + '\n' + document.getElementById('worker-source').textContent);

@@ -5,7 +5,7 @@ import { state, render } from './store.js';
 import { engine, engineReady } from './engine_here.js';
 import { BlockStore, KEEP_AT_MOST } from './block_store.js';
 import { sideWindow, gapSeconds, stopCount, bestCount, formArgs, questionProblem } from './tape_view.js';
-import { counted } from './text.js';
+import { counted } from './page_io.js';
 
 let client = null;
 export function useWorkers(workerClient) { client = workerClient; }

@@ -6,7 +6,7 @@
 import { state, render } from './store.js';
 import { engine } from './engine_here.js';
 import { planDrawingHeight, planDrawingSvg } from '../draw/plan_drawing.js';
-import { $, shown, counted } from './text.js';
+import { $, shown, counted } from './page_io.js';
 
 // The row's heading above its drawing.
 const ROW_HEAD = 34;

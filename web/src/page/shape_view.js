@@ -4,7 +4,7 @@
 // checks them, and finds the albums' runs of songs.
 import { state, edited } from './store.js';
 import { engine } from './engine_here.js';
-import { $ } from './text.js';
+import { $ } from './page_io.js';
 
 // "1-9,10-14": song numbers and runs as the options take them.
 function numbersText(runs) {

@@ -5,7 +5,7 @@
 import { state, render, edited, newSong, setMessages, save } from './store.js';
 import { engine, engineReady, moduleReady } from './engine_here.js';
 import { readAudioItems } from '../read/audio_files.js';
-import { $, encoder, shown, counted } from './text.js';
+import { $, encoder, shown, counted } from './page_io.js';
 import { makeShapeCells, renderShapeCells, albumRuns } from './shape_view.js';
 
 const TIME_RULE = 'Write minutes and seconds (3:45) or seconds (225).';

@@ -2,7 +2,7 @@
 // own: it changes the state through these functions, and every view is
 // drawn again from it. What a person has made (the songs, their order and
 // marks, the question) is kept in the browser and comes back on reload.
-import { encoder, toBase64, fromBase64 } from './text.js';
+import { encoder, toBase64, fromBase64 } from './page_io.js';
 
 const STORAGE_KEY = 'reelcalc-page';
 

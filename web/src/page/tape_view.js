@@ -2,7 +2,7 @@
 // typed in, and the run's window and command line are made from there.
 import { state, edited } from './store.js';
 import { engine } from './engine_here.js';
-import { $ } from './text.js';
+import { $ } from './page_io.js';
 import { shapeArgs, renderOrderChoice } from './shape_view.js';
 
 const FIELDS = [

@@ -1,14 +1,14 @@
-#include "core/plan_count.h"
+#include "core/wide_count.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace reelcalc {
 
-std::string PlanCount::decimal() const {
+std::string WideCount::decimal() const {
   // Nineteen digits at a time: 10^19 is the largest power of ten below 2^64.
   constexpr std::uint64_t kChunk = 10000000000000000000ull;
-  PlanCount rest = *this;
+  WideCount rest = *this;
   std::vector<std::uint64_t> chunks;
   do {
     chunks.push_back(rest.divide(kChunk));
@@ -22,7 +22,7 @@ std::string PlanCount::decimal() const {
   return text;
 }
 
-void PlanCount::multiply_add(std::uint64_t factor, std::uint64_t addend) {
+void WideCount::multiply_add(std::uint64_t factor, std::uint64_t addend) {
   unsigned __int128 carry = addend;
   for (std::uint64_t& limb : limbs_) {
     const unsigned __int128 product = static_cast<unsigned __int128>(limb) * factor + carry;
@@ -31,7 +31,7 @@ void PlanCount::multiply_add(std::uint64_t factor, std::uint64_t addend) {
   }
 }
 
-void PlanCount::add(const PlanCount& other) {
+void WideCount::add(const WideCount& other) {
   unsigned carry = 0;
   for (int i = 0; i < kLimbs; ++i) {
     const unsigned __int128 sum =
@@ -41,7 +41,7 @@ void PlanCount::add(const PlanCount& other) {
   }
 }
 
-void PlanCount::subtract(const PlanCount& other) {
+void WideCount::subtract(const WideCount& other) {
   unsigned borrow = 0;
   for (int i = 0; i < kLimbs; ++i) {
     const unsigned __int128 taken = static_cast<unsigned __int128>(other.limbs_[i]) + borrow;
@@ -50,12 +50,12 @@ void PlanCount::subtract(const PlanCount& other) {
   }
 }
 
-std::uint64_t PlanCount::remainder(std::uint64_t divisor) const {
-  PlanCount copy = *this;
+std::uint64_t WideCount::remainder(std::uint64_t divisor) const {
+  WideCount copy = *this;
   return copy.divide(divisor);
 }
 
-std::uint64_t PlanCount::divide(std::uint64_t divisor) {
+std::uint64_t WideCount::divide(std::uint64_t divisor) {
   unsigned __int128 rest = 0;
   for (int i = kLimbs - 1; i >= 0; --i) {
     const unsigned __int128 part = (rest << 64) | limbs_[i];
@@ -65,12 +65,12 @@ std::uint64_t PlanCount::divide(std::uint64_t divisor) {
   return static_cast<std::uint64_t>(rest);
 }
 
-bool PlanCount::operator<(const PlanCount& other) const {
+bool WideCount::operator<(const WideCount& other) const {
   return std::lexicographical_compare(limbs_.rbegin(), limbs_.rend(), other.limbs_.rbegin(),
                                       other.limbs_.rend());
 }
 
-bool PlanCount::is_zero() const {
+bool WideCount::is_zero() const {
   return std::all_of(limbs_.begin(), limbs_.end(), [](std::uint64_t limb) { return limb == 0; });
 }
 

@@ -1,5 +1,7 @@
 // The fast search for one side: the listing's order, with every branch
 // that cannot hold a qualifying subset left out.
+#include "core/listing.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -10,7 +12,6 @@
 
 #include "core/finish_memo.h"
 #include "core/leaf_choices.h"
-#include "core/listing.h"
 #include "core/reachable.h"
 #include "core/total_bounds.h"
 

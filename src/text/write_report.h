@@ -1,4 +1,4 @@
-// The combination stage: the console notices after the summary, the report
+// Writing the report: the console notices after the summary, the report
 // head, and the question the run asks, answered through the report writer.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 #include "core/count_progress.h"
 #include "core/request.h"
-#include "core/song_table.h"
+#include "core/song_list.h"
 #include "text/output.h"
 
 namespace reelcalc {
@@ -18,7 +18,7 @@ struct ReportedBlock {
   std::vector<int> side_b;  // side B's, with --sides
 };
 
-// What the combination stage needs to know of the run besides the list.
+// What write_report needs to know of the run besides the list.
 struct RunSettings {
   bool short_format = false;     // the short report form: song numbers only
   std::string_view input_file;   // the list's name as the console shows it
@@ -38,8 +38,9 @@ struct RunSettings {
 // console, the report head, then the answer to the run's question: every
 // qualifying subset as a report block, counted from 1, until the search ends
 // or the stop count is reached (or the best ones, or their count). The
-// console and the report may be one Output.
-void find_combinations(const SongList& list, const RunSettings& settings, Output& console,
-                       Output& report);
+// console and the report may be one Output. (The DOS program calls this
+// stage find_combinations.)
+void write_report(const SongList& list, const RunSettings& settings, Output& console,
+                  Output& report);
 
 }  // namespace reelcalc

@@ -1,7 +1,7 @@
 // The 256-bit count of two-sided plans, against decimal arithmetic done
 // digit by digit: powers up to the top, carries across every limb, division
 // and comparison, and the wrap past 2^256.
-#include "core/plan_count.h"
+#include "core/wide_count.h"
 
 #include <gtest/gtest.h>
 
@@ -22,29 +22,29 @@ using reelcalc_test::decimal_times;
 
 constexpr std::uint64_t kWord = std::numeric_limits<std::uint64_t>::max();
 
-PlanCount power_of(std::uint64_t base, int exponent) {
-  PlanCount value(1);
+WideCount power_of(std::uint64_t base, int exponent) {
+  WideCount value(1);
   for (int i = 0; i < exponent; ++i) value.multiply_add(base, 0);
   return value;
 }
 
 // 2^bits - 1.
-PlanCount ones(int bits) {
-  PlanCount value;
+WideCount ones(int bits) {
+  WideCount value;
   for (int i = 0; i < bits; ++i) value.multiply_add(2, 1);
   return value;
 }
 
-TEST(PlanCount, DecimalDigitsAtEveryChunkAndLimbEdge) {
-  EXPECT_EQ(PlanCount().decimal(), "0");
-  EXPECT_EQ(PlanCount(0).decimal(), "0");
-  EXPECT_EQ(PlanCount(7).decimal(), "7");
+TEST(WideCount, DecimalDigitsAtEveryChunkAndLimbEdge) {
+  EXPECT_EQ(WideCount().decimal(), "0");
+  EXPECT_EQ(WideCount(0).decimal(), "0");
+  EXPECT_EQ(WideCount(7).decimal(), "7");
   // The digits go out nineteen at a time: zeros inside a chunk must stay.
-  EXPECT_EQ(PlanCount(9999999999999999999ull).decimal(), "9999999999999999999");
-  EXPECT_EQ(PlanCount(10000000000000000000ull).decimal(), "10000000000000000000");
-  EXPECT_EQ(PlanCount(10000000000000000001ull).decimal(), "10000000000000000001");
-  EXPECT_EQ(PlanCount(kWord).decimal(), "18446744073709551615");
-  PlanCount chunk_edge = power_of(10, 38);
+  EXPECT_EQ(WideCount(9999999999999999999ull).decimal(), "9999999999999999999");
+  EXPECT_EQ(WideCount(10000000000000000000ull).decimal(), "10000000000000000000");
+  EXPECT_EQ(WideCount(10000000000000000001ull).decimal(), "10000000000000000001");
+  EXPECT_EQ(WideCount(kWord).decimal(), "18446744073709551615");
+  WideCount chunk_edge = power_of(10, 38);
   EXPECT_EQ(chunk_edge.decimal(), "1" + std::string(38, '0'));
   chunk_edge.multiply_add(1, 5);
   EXPECT_EQ(chunk_edge.decimal(), "1" + std::string(37, '0') + "5");
@@ -59,14 +59,14 @@ TEST(PlanCount, DecimalDigitsAtEveryChunkAndLimbEdge) {
             "115792089237316195423570985008687907853269984665640564039457584007913129639935");
 }
 
-TEST(PlanCount, MultiplyAddAndAddCarryAcrossEveryLimb) {
+TEST(WideCount, MultiplyAddAndAddCarryAcrossEveryLimb) {
   std::mt19937_64 random(256);
-  PlanCount value;
+  WideCount value;
   std::string digits = "0";
   for (int step = 0; step < 400; ++step) {
     // Keep below 2^256: start over before the digits could pass it.
     if (digits.size() > 70) {
-      value = PlanCount();
+      value = WideCount();
       digits = "0";
     }
     const std::uint64_t addend = step % 3 == 0 ? kWord : random();
@@ -75,7 +75,7 @@ TEST(PlanCount, MultiplyAddAndAddCarryAcrossEveryLimb) {
       value.multiply_add(static_cast<std::uint64_t>(factor), addend);
       digits = decimal_plus(decimal_times(digits, factor), std::to_string(addend));
     } else {
-      PlanCount other = power_of(2, static_cast<int>(random() % 200));
+      WideCount other = power_of(2, static_cast<int>(random() % 200));
       other.multiply_add(1, addend);
       std::string other_digits = other.decimal();
       value.add(other);
@@ -84,41 +84,41 @@ TEST(PlanCount, MultiplyAddAndAddCarryAcrossEveryLimb) {
     ASSERT_EQ(value.decimal(), digits) << "step " << step;
   }
   // One carry that runs through every limb.
-  PlanCount all = ones(192);
-  all.add(PlanCount(1));
+  WideCount all = ones(192);
+  all.add(WideCount(1));
   EXPECT_EQ(all.decimal(), decimal_power(2, 192));
-  PlanCount through = ones(192);
+  WideCount through = ones(192);
   through.multiply_add(1, 1);
   EXPECT_EQ(through.decimal(), decimal_power(2, 192));
 }
 
-TEST(PlanCount, WrapsPast2To256) {
-  PlanCount top = power_of(2, 255);
+TEST(WideCount, WrapsPast2To256) {
+  WideCount top = power_of(2, 255);
   EXPECT_FALSE(top.is_zero());
   top.multiply_add(2, 0);
   EXPECT_TRUE(top.is_zero());
-  PlanCount full = ones(256);
-  full.add(PlanCount(1));
+  WideCount full = ones(256);
+  full.add(WideCount(1));
   EXPECT_TRUE(full.is_zero());
-  PlanCount again = ones(256);
+  WideCount again = ones(256);
   again.multiply_add(1, 3);
   EXPECT_EQ(again.decimal(), "2");
 }
 
-TEST(PlanCount, DivideAndRemainder) {
-  const std::vector<PlanCount> values = {PlanCount(),     PlanCount(1),    PlanCount(kWord),
+TEST(WideCount, DivideAndRemainder) {
+  const std::vector<WideCount> values = {WideCount(),     WideCount(1),    WideCount(kWord),
                                          power_of(2, 64), power_of(3, 99), ones(256),
                                          power_of(10, 40)};
   const std::uint64_t divisors[] = {1, 2, 3, 7, 10, 10000000000000000000ull, kWord - 1, kWord};
-  for (const PlanCount& value : values) {
+  for (const WideCount& value : values) {
     for (std::uint64_t divisor : divisors) {
       SCOPED_TRACE(value.decimal() + " / " + std::to_string(divisor));
       const std::uint64_t rest = value.remainder(divisor);
-      PlanCount quotient = value;
+      WideCount quotient = value;
       EXPECT_EQ(quotient.divide(divisor), rest);
       EXPECT_LT(rest, divisor);
       // quotient * divisor + rest is the value again.
-      PlanCount back = quotient;
+      WideCount back = quotient;
       back.multiply_add(divisor, rest);
       EXPECT_EQ(back.decimal(), value.decimal());
       EXPECT_FALSE(value < quotient);
@@ -132,8 +132,8 @@ TEST(PlanCount, DivideAndRemainder) {
   EXPECT_EQ(power_of(2, 64).remainder(10000000000000000000ull), 8446744073709551616ull);
 }
 
-TEST(PlanCount, OrderFollowsTheHighestLimbFirst) {
-  const std::vector<PlanCount> ascending = {PlanCount(),     PlanCount(1),     PlanCount(kWord),
+TEST(WideCount, OrderFollowsTheHighestLimbFirst) {
+  const std::vector<WideCount> ascending = {WideCount(),     WideCount(1),     WideCount(kWord),
                                             power_of(2, 64), ones(65),         power_of(2, 128),
                                             power_of(3, 99), power_of(2, 192), ones(256)};
   for (std::size_t i = 0; i < ascending.size(); ++i) {
@@ -143,7 +143,7 @@ TEST(PlanCount, OrderFollowsTheHighestLimbFirst) {
     }
   }
   // A value in a low limb never outweighs one in a higher limb.
-  PlanCount low = ones(128), high = power_of(2, 128);
+  WideCount low = ones(128), high = power_of(2, 128);
   EXPECT_TRUE(low < high);
   EXPECT_FALSE(high < low);
 }

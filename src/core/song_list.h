@@ -1,5 +1,5 @@
-// The song table every question of the planning core reads: the songs and
-// the window, as the song list gave them.
+// The song list every question of the planning core reads: the songs and
+// the window, as the list's text gave them.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "text/combination_stage.h"
+#include "text/write_report.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -76,8 +76,8 @@ class RecordingSink final : public ReportingSink {
 
 }  // namespace
 
-void find_combinations(const SongList& list, const RunSettings& settings, Output& console,
-                       Output& report) {
+void write_report(const SongList& list, const RunSettings& settings, Output& console,
+                  Output& report) {
   using Question = SearchRequest::Question;
   const SearchRequest& request = settings.request;
   ReportWriter writer(list, settings.short_format, console, report, request.gap);

@@ -1,4 +1,4 @@
-#include "text/song_list.h"
+#include "text/song_list_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,11 @@
+// The listing of both sides: the plans in the listing order, walked over
+// the pair tables where they fit and over the side bounds where not.
+#include "core/sides.h"
+
 #include <vector>
 
 #include "core/plan_walk.h"
 #include "core/reachable_max_time.h"
-#include "core/sides.h"
 
 namespace reelcalc {
 

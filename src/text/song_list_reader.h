@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/song_table.h"
+#include "core/song_list.h"
 
 namespace reelcalc {
 
