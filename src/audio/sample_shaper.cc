@@ -75,8 +75,11 @@ void SampleShaper::shape(const float* in, std::size_t count, std::int32_t* out) 
     state_ ^= state_ << 25;
     state_ ^= state_ >> 27;
     const std::uint64_t bits = state_ * 0x2545F4914F6CDD1DULL;
-    const double a = static_cast<double>(bits >> 40) * (1.0 / 16777216.0);
-    const double b = static_cast<double>((bits >> 16) & 0xFFFFFF) * (1.0 / 16777216.0);
+    // 24 bits each, converted as signed: the same values, one instruction.
+    const double a =
+        static_cast<double>(static_cast<std::int64_t>(bits >> 40)) * (1.0 / 16777216.0);
+    const double b = static_cast<double>(static_cast<std::int64_t>((bits >> 16) & 0xFFFFFF)) *
+                     (1.0 / 16777216.0);
     const long v = std::lrint(in[i] * gain_scale_ + (a - b));
     out[i] = static_cast<std::int32_t>(v < low_ ? low_ : v > high_ ? high_ : v);
   }
