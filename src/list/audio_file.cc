@@ -152,8 +152,10 @@ bool starts_musepack_stream(TagLib::File* file) {
 // positions. Where a player that ignores the encoder's delay and padding
 // plays longer than the trimmed length (a LAME tag, iTunes gapless data),
 // it is the longer of the two, so that no player overruns the side. 0
-// where there is none. For MPEG, false with the reason in *error when the
-// decoder finds no length, since TagLib's would be an estimate.
+// where there is none. False with the reason in *error for a file cut
+// short whose headers tell what it held (a WAV file's data size, an Ogg
+// file's last page), and for MPEG when the decoder finds no length, since
+// TagLib's would be an estimate.
 bool exact_samples(const std::string& path, TagLib::File* file,
                    const TagLib::AudioProperties* properties, std::int64_t* samples,
                    std::int64_t* rate, std::string* error) {
@@ -163,6 +165,12 @@ bool exact_samples(const std::string& path, TagLib::File* file,
   if (length.status == AudioLength::Status::kFound) {
     *samples = length.samples;
     *rate = length.rate;
+  } else if (length.status == AudioLength::Status::kNoPlayingTime && length.played > 0) {
+    // Cut short: its headers tell what it held, which it no longer holds,
+    // and neither that nor what the library makes of the rest is a length
+    // to plan a side by.
+    *error = std::string(kNoPlayingTime);
+    return false;
   } else if (!fallback_samples(path, file, properties, samples, rate, error)) {
     return false;
   }

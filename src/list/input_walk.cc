@@ -126,9 +126,12 @@ void InputWalk::add_folder(const std::string& path) {
     // the system cannot follow (too long, a loop of links) is said.
     if (!info.exists() && info.error != ENOENT)
       fail(prefix + found.name, std::strerror(info.error));
-    found.type = info.kind == FileInfo::Kind::kFolder    ? FolderEntry::Type::kFolder
-                 : info.kind == FileInfo::Kind::kRegular ? FolderEntry::Type::kFile
-                                                         : FolderEntry::Type::kOther;
+    // A named pipe or a device named like a song or a sheet is taken as a
+    // file, and so refused by name as any other file whose audio cannot be
+    // read, never opened; only a name that leads nowhere is passed over.
+    found.type = info.kind == FileInfo::Kind::kFolder ? FolderEntry::Type::kFolder
+                 : info.exists()                      ? FolderEntry::Type::kFile
+                                                      : FolderEntry::Type::kOther;
     entries.push_back(std::move(found));
   }
   const FolderListing listing = folder_listing(std::move(entries), has_audio_extension);

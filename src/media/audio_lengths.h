@@ -43,7 +43,8 @@ struct AudioLength {
   // kFound: the samples a decoder that honours the encoder's delay and
   // padding (a LAME tag) plays; `samples` where the file records none.
   // kNoPlayingTime: for a file cut short whose headers still tell what it
-  // held (a WAV file's data size), those samples at `rate`; else 0.
+  // held (a WAV file's data size, an Ogg file's last page), those samples
+  // at `rate`; else 0.
   std::int64_t played = 0;
   // kFound, for Ogg: the file's last page belongs to another logical stream
   // than its first, as in a chain of streams, whose length the granule

@@ -132,14 +132,22 @@ AudioLength ogg_length(const Bytes& bytes) {
   const unsigned char* end = bytes.at(bytes.size() - tail, tail);
   std::int64_t last_granule = -1;
   bool chained = false;
+  // A file cut short ends inside a page: the page runs past the file's end,
+  // or not even its header is there (then the page before it is the last
+  // one whole). Bytes after a whole page (a tag some programs append) are
+  // no cut.
+  bool cut = false;
   for (std::int64_t i = tail - 4; i >= 0; --i) {
     if (named(end + i, "OggS")) {
       OggPage last;
       const std::int64_t at = bytes.size() - tail + i;
-      if (read_ogg_page(bytes, at, &last)) {
-        last_granule = last.granule;
-        chained = le32(bytes.at(at + 14, 4)) != le32(bytes.at(14, 4));
+      if (!read_ogg_page(bytes, at, &last)) {
+        cut = true;
+        continue;
       }
+      if (at + last.header_size + last.body_size > bytes.size()) cut = true;
+      last_granule = last.granule;
+      chained = le32(bytes.at(at + 14, 4)) != le32(bytes.at(14, 4));
       break;
     }
   }
@@ -163,6 +171,13 @@ AudioLength ogg_length(const Bytes& bytes) {
     return with_status(Status::kNotReadHere);
   }
   length.chained = chained;
+  if (cut && length.status == Status::kFound) {
+    // As a WAV file cut short: no length to list, and what its last page
+    // tells it held, against which a decode of it comes out short.
+    length.status = Status::kNoPlayingTime;
+    length.samples = 0;
+    return length;
+  }
   if (length.status == Status::kFound) {
     std::string tags = ogg_packet(bytes, 1, kMostTagBytes);
     if (tags.size() > tags_start) read_comments(std::string_view(tags).substr(tags_start), &length);

@@ -115,6 +115,15 @@ class Env {
     (void)name, (void)names;
     return ENOSYS;
   }
+  // Gives the file open on `handle`, made by create_new to take the place
+  // of `like`, the owner and permissions of the plain file `like`, or where
+  // nothing is there yet those a new file gets: a private list rewritten
+  // stays private. 0 or the errno of the failure; an environment without
+  // owners and permissions keeps none.
+  virtual int keep_permissions(int handle, const std::string& like) {
+    (void)handle, (void)like;
+    return 0;
+  }
   // Gives the file `from` the name `to`, in one step, replacing a file
   // there; 0 or the errno of the failure.
   virtual int rename(const std::string& from, const std::string& to) {

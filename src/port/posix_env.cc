@@ -103,7 +103,23 @@ int PosixEnv::create_or_empty(const std::string& name, int* error) {
 }
 
 int PosixEnv::create_new(const std::string& name, int* error) {
-  return opened(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666), error);
+  // Private until keep_permissions gives it those of the file it replaces,
+  // so that no one can open it on the way.
+  return opened(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600), error);
+}
+
+int PosixEnv::keep_permissions(int handle, const std::string& like) {
+  struct stat st;
+  if (::stat(like.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    // Best effort: only the superuser may give a file away, and a group
+    // the run is not in cannot be taken; the permissions still hold.
+    const int given = ::fchown(handle, st.st_uid, st.st_gid);
+    (void)given;
+    return ::fchmod(handle, st.st_mode & 0777) == 0 ? 0 : errno;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return ::fchmod(handle, 0666 & ~mask) == 0 ? 0 : errno;
 }
 
 int PosixEnv::replace(const std::string& name, const FileInfo& checked, int* error) {

@@ -40,6 +40,7 @@ class PosixEnv : public Env {
   int standard_error() override { return 2; }
   int open_plain_to_read(const std::string& name, int* error) override;
   int read_folder(const std::string& name, std::vector<std::string>* names) override;
+  int keep_permissions(int handle, const std::string& like) override;
   int rename(const std::string& from, const std::string& to) override;
 };
 

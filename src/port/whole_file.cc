@@ -27,7 +27,8 @@ int write_temporary(Env& env, const std::string& name, std::string_view bytes,
     temporary->clear();
     return error;
   }
-  int failure = env.write_all(handle, bytes);
+  int failure = env.keep_permissions(handle, name);
+  if (failure == 0) failure = env.write_all(handle, bytes);
   const int closed = env.close(handle);
   if (failure == 0) failure = closed;
   if (failure != 0) env.remove(*temporary);

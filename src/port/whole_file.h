@@ -12,7 +12,8 @@
 namespace reelcalc {
 
 // Writes `bytes` to a new file in the folder of `name`, under a hidden name
-// of its own that is free (never through a link); *temporary is its name.
+// of its own that is free (never through a link), with the owner and
+// permissions of the file `name` where there is one; *temporary is its name.
 // 0, or the errno of the failure, the temporary file removed again (and
 // *temporary empty where none could be created).
 int write_temporary(Env& env, const std::string& name, std::string_view bytes,

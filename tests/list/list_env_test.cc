@@ -97,12 +97,18 @@ TEST(ListOverMemory, NeverOpensAPipe) {
     EXPECT_EQ(result.err, "reelcalc-list: " + c.message + "\n");
     EXPECT_FALSE(env.waited_on_pipe());
   }
-  // A folder's pipes, named like playlists, sheets and songs, are passed over.
+  // A folder's pipes named like sheets and songs are refused by name, as
+  // any file of the folder whose audio cannot be read, and its other songs
+  // listed; one named like a playlist is passed over, as a folder's
+  // playlists are.
   MemoryEnv env = music();
   for (const char* name : {"/m/x.m3u", "/m/x.cue", "/m/x.flac"}) env.add_pipe(name);
   const ListRunResult result = run(env, {"/m"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "reelcalc-list: /m/x.cue: not a regular file\n"
+            "reelcalc-list: /m/x.flac: not a regular file\n");
+  EXPECT_NE(result.out.find("Alpha\n"), std::string::npos);
   EXPECT_FALSE(env.waited_on_pipe());
 }
 

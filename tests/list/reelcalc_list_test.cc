@@ -14,6 +14,7 @@
 
 #include "port/posix_env.h"
 #include "support/list_program.h"
+#include "text/audio_reasons.h"
 #include "text/song_sources.h"
 
 namespace {
@@ -852,6 +853,23 @@ TEST_F(ListRun, PastTheFileSizeLimit) {
   EXPECT_EQ(whole.status, 0);
   EXPECT_EQ(dir_.read("list.txt").substr(0, (kC90 + kMixSongs).size()), kC90 + kMixSongs);
   EXPECT_EQ(names_in(dir_.path()), (std::vector<std::string>{"audio", "list.txt", "out.txt"}));
+}
+
+// A song file cut short, even by a few bytes, is listed for no playing
+// time rather than for what is left of it: an Ogg file ending inside a
+// page, as a WAV file short of its data size.
+TEST_F(ListRun, AFileCutShortGivesNoPlayingTime) {
+  for (const char* name : {"03-ashes.ogg", "04-night-train.opus", "06-morning.wav"}) {
+    const std::string whole = dir_.read(std::string("audio/mix/") + name);
+    for (std::size_t cut_by : {1, 10, 500}) {
+      dir_.write(name, whole.substr(0, whole.size() - cut_by));
+      RunResult result = run({name});
+      EXPECT_EQ(result.status, 1) << name << " " << cut_by;
+      EXPECT_EQ(result.err, "reelcalc-list: " + std::string(name) + ": " +
+                                std::string(reelcalc::kNoPlayingTime) + "\n")
+          << name << " " << cut_by;
+    }
+  }
 }
 
 // Control characters of every kind in a title become blanks: C0, DEL, the

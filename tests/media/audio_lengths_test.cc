@@ -71,6 +71,29 @@ TEST(AudioLengths, AWavCutShortStatesWhatItHeld) {
   EXPECT_EQ(cut.played, 0);
 }
 
+// An Ogg file cut inside a page, even inside the last page's header, gives
+// no length to list, and states at most what it held, so that a decode of
+// what is left is found short; a tag appended after the last whole page is
+// no cut.
+TEST(AudioLengths, AnOggFileCutShortIsToldApart) {
+  for (const char* name :
+       {"tones/tone.ogg", "tones/tone.opus", "tones/tone.oga", "ogg/late-start.ogg"}) {
+    SCOPED_TRACE(name);
+    const std::string whole = read_bytes(kTones + name);
+    const AudioLength full = length_of(name, whole);
+    ASSERT_EQ(full.status, AudioLength::Status::kFound);
+    const AudioLength tagged = length_of(name, whole + "TAG" + std::string(125, ' '));
+    EXPECT_EQ(tagged.status, AudioLength::Status::kFound);
+    EXPECT_EQ(tagged.played, full.played);
+    for (std::size_t cut_by : {1, 10, 30, 200}) {
+      SCOPED_TRACE(cut_by);
+      const AudioLength cut = length_of(name, whole.substr(0, whole.size() - cut_by));
+      EXPECT_EQ(cut.status, AudioLength::Status::kNoPlayingTime);
+      EXPECT_LE(cut.played, full.played);
+    }
+  }
+}
+
 TEST(AudioLengths, AChainOfOggStreamsIsToldApart) {
   const AudioLength chained = length_of("a.ogg", read_bytes(kTones + "ogg/chained.ogg"));
   EXPECT_TRUE(chained.chained);

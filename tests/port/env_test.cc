@@ -9,6 +9,7 @@
 #include <string>
 
 #include "port/posix_env.h"
+#include "port/whole_file.h"
 #include "support/run_program.h"
 
 namespace reelcalc {
@@ -105,6 +106,28 @@ TEST(PosixEnv, FoldersThatTakeFiles) {
   EXPECT_EQ(env.can_create_in(dir.file("none")), ENOENT);
   EXPECT_EQ(env.folder_view().current_folder.empty(), false);
   EXPECT_FALSE(env.is_terminal(Env::kNoHandle));
+}
+
+// A file rewritten whole keeps who may read and write it: a private list
+// stays private, a shared one shared; a new file gets what the umask gives.
+TEST(WholeFile, KeepsTheOldFilesPermissions) {
+  ScratchDir dir;
+  PosixEnv env;
+  for (const mode_t old : {0600, 0640, 0644, 0664, 0444}) {
+    dir.write("list.txt", "the old list\n");
+    ASSERT_EQ(::chmod(dir.file("list.txt").c_str(), old), 0);
+    ASSERT_EQ(write_whole_file(env, dir.file("list.txt"), "the new list\n"), 0) << old;
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file("list.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, old) << std::oct << old;
+    EXPECT_EQ(dir.read("list.txt"), "the new list\n");
+  }
+  const mode_t mask = ::umask(022);
+  ASSERT_EQ(write_whole_file(env, dir.file("new.txt"), "x"), 0);
+  ::umask(mask);
+  struct stat st;
+  ASSERT_EQ(::stat(dir.file("new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 }  // namespace
