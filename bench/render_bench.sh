@@ -10,7 +10,9 @@
 # machine's cores (what a plain decode costs), then of reelcalc-render
 # writing the side as FLAC, as WAV, with --loudness, and with a tone,
 # --peak and a lead-out, each with its peak memory (maximum resident set
-# size, /usr/bin/time -v), the best of --repeat runs of each; and last
+# size, /usr/bin/time -v) and the processor time of its best run (user
+# and system, which a busy shared machine distorts less than the wall
+# time), the best of --repeat runs of each; and last
 # each render's time as a ratio of the decode on all the cores, beside
 # its goal (FLAC 2, WAV 1.5, --loudness 2.5; memory under 100 MB).
 #
@@ -70,20 +72,22 @@ songs=(song-*.*)
 "$bin/reelcalc" list.txt --best=1 --gap=2 --playlists=side >/dev/null
 head -2 side-1.m3u8 | tail -1
 
-# best_of LABEL COMMAND...: the best wall time and the peak memory of
+# best_of LABEL COMMAND...: the best wall time (with its processor time)
+# and the peak memory of
 # --repeat runs of COMMAND
 best_of() {
-  local label=$1 best="" peak=0
+  local label=$1 best="" peak=0 cpu=0
   shift
   for _ in $(seq "$repeat"); do
     /usr/bin/time -v -o time.txt "$@" >/dev/null 2>run.err || { cat run.err >&2; exit 1; }
-    local wall kb
+    local wall kb used
     wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' time.txt)
     kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' time.txt)
-    if [ -z "$best" ] || awk "BEGIN {exit !($wall < $best)}"; then best=$wall; fi
+    used=$(awk -F': ' '/(User|System) time \(seconds\)/ {s += $2} END {print s}' time.txt)
+    if [ -z "$best" ] || awk "BEGIN {exit !($wall < $best)}"; then best=$wall; cpu=$used; fi
     [ "$kb" -gt "$peak" ] && peak=$kb
   done
-  printf '%-58s %8.2f s  %7.1f MB\n' "$label" "$best" "$(awk "BEGIN {print $peak / 1024}")"
+  printf '%-58s %8.2f s  %7.1f MB  %6.2f s cpu\n' "$label" "$best" "$(awk "BEGIN {print $peak / 1024}")" "$cpu"
   last_wall=$best
   last_mb=$(awk "BEGIN {print $peak / 1024}")
 }
@@ -99,7 +103,7 @@ decode_all() { for song in "${songs[@]}"; do ffmpeg -nostdin -loglevel error -i 
 export -f decode_all
 export songs_list="${songs[*]}"
 
-echo "== Best of $repeat runs (wall time, peak memory of one run)"
+echo "== Best of $repeat runs (wall time, peak memory of one run, processor time of the best)"
 best_of "ffmpeg -i FILE -f null - (12 files in turn)" bash -c 'for song in $songs_list; do ffmpeg -nostdin -loglevel error -i "$song" -f null -; done'
 best_of "ffmpeg -i FILE -f null - (12 files, $(nproc) at a time)" bash -c 'printf "%s\n" $songs_list | xargs -P "$(nproc)" -I{} ffmpeg -nostdin -loglevel error -i {} -f null -'
 parallel=$last_wall

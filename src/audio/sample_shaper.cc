@@ -40,15 +40,25 @@ std::uint64_t xorshift_step(std::uint64_t s) {
   return s;
 }
 
+// The step's matrix to the powers 2^0 to 2^63, made once: every piece of
+// every song jumps by them.
+const std::array<BitMatrix, 64>& step_powers() {
+  static const std::array<BitMatrix, 64> powers = [] {
+    std::array<BitMatrix, 64> out{};
+    for (std::size_t i = 0; i < 64; ++i) out[0][i] = xorshift_step(std::uint64_t{1} << i);
+    for (std::size_t k = 1; k < 64; ++k) out[k] = product(out[k - 1], out[k - 1]);
+    return out;
+  }();
+  return powers;
+}
+
 }  // namespace
 
 void SampleShaper::skip(std::uint64_t count) {
   if (plain_) return;
-  BitMatrix power{};
-  for (std::size_t i = 0; i < 64; ++i) power[i] = xorshift_step(std::uint64_t{1} << i);
-  for (; count != 0; count >>= 1) {
-    if (count & 1) state_ = times(power, state_);
-    power = product(power, power);
+  const std::array<BitMatrix, 64>& powers = step_powers();
+  for (std::size_t k = 0; count != 0; ++k, count >>= 1) {
+    if (count & 1) state_ = times(powers[k], state_);
   }
 }
 
@@ -65,8 +75,11 @@ void SampleShaper::shape(const float* in, std::size_t count, std::int32_t* out) 
     state_ ^= state_ << 25;
     state_ ^= state_ >> 27;
     const std::uint64_t bits = state_ * 0x2545F4914F6CDD1DULL;
-    const double a = static_cast<double>(bits >> 40) * (1.0 / 16777216.0);
-    const double b = static_cast<double>((bits >> 16) & 0xFFFFFF) * (1.0 / 16777216.0);
+    // 24 bits each, converted as signed: the same values, one instruction.
+    const double a =
+        static_cast<double>(static_cast<std::int64_t>(bits >> 40)) * (1.0 / 16777216.0);
+    const double b = static_cast<double>(static_cast<std::int64_t>((bits >> 16) & 0xFFFFFF)) *
+                     (1.0 / 16777216.0);
     const long v = std::lrint(in[i] * gain_scale_ + (a - b));
     out[i] = static_cast<std::int32_t>(v < low_ ? low_ : v > high_ ? high_ : v);
   }

@@ -130,11 +130,13 @@ std::string song_name(std::size_t index, const SideSong& song) {
 }
 
 // Decodes song `index` once into its spool as floats, measuring as it
-// goes its largest sample and, where matched, its loudness; `spooled`
-// hears how far the spool is, so that its pieces start before it ends.
+// goes its largest sample, where matched its loudness and, with
+// peak_too, its true peak (one meter for both, which filters the
+// samples once); `spooled` hears how far the spool is, so that its
+// pieces start before it ends.
 bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& settings,
-                 const std::string& spool_folder, const std::function<void(std::int64_t)>& spooled,
-                 SongJob* job) {
+                 bool peak_too, const std::string& spool_folder,
+                 const std::function<void(std::int64_t)>& spooled, SongJob* job) {
   std::string why;
   auto fail = [&](const std::string& what) {
     job->error = song_name(index, song) + ": " + song.path + ": " + what;
@@ -145,8 +147,8 @@ bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& 
   // Known from the stream at once, for the pieces shaped while it decodes.
   job->exact = decoder.exact_in(settings.bits);
   std::unique_ptr<LoudnessMeter> meter;
-  if (settings.loudness) {
-    meter = std::make_unique<LoudnessMeter>(settings.rate, true, false);
+  if (settings.loudness || peak_too) {
+    meter = std::make_unique<LoudnessMeter>(settings.rate, settings.loudness.has_value(), peak_too);
     if (!meter->ok()) return fail("the loudness meter cannot start");
   }
   job->spool = open_spool(spool_folder, &job->error);
@@ -184,10 +186,11 @@ bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& 
   float peak;
   std::memcpy(&peak, &largest, sizeof peak);
   job->result.sample_peak = peak;
-  if (meter) {
+  if (meter && settings.loudness) {
     job->result.measured = true;
     job->result.loudness = meter->integrated();
   }
+  if (meter && peak_too) job->true_peak = meter->true_peak();
   return true;
 }
 
@@ -260,6 +263,10 @@ bool encode_piece(std::size_t index, std::size_t k, std::int64_t frames, double 
                   std::string* error) {
   const std::int64_t from = static_cast<std::int64_t>(k) * piece_frames(settings.rate);
   const std::int64_t size = piece_size(k, frames, settings.rate);
+  // Room for the piece at once (FLAC rarely passes the PCM's size), so
+  // that its bytes are not copied as they grow.
+  piece->encoded.bytes.reserve(
+      static_cast<std::size_t>(size) * 2 * static_cast<std::size_t>(settings.bits / 8) + 4096);
   std::unique_ptr<PieceEncoder> encoder =
       make_piece_encoder(format, settings.rate, settings.bits, &piece->encoded, error);
   if (!encoder) return false;
@@ -342,12 +349,22 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
   // Pieces encoded ahead of the writer, which bounds the memory.
   const std::size_t most_pieces = 2 * static_cast<std::size_t>(threads);
   const bool peaks_needed = settings.loudness || settings.peak;
+  // Where the songs decoding at once fill at least half the cores, each
+  // song's true peak is measured as it decodes, by the meter that measures
+  // its loudness: the samples are filtered and read once, and the cores
+  // are busy anyway. A side of fewer, longer songs has its true peaks
+  // measured in pieces on the idle cores instead.
+  const bool peak_while_decoding =
+      peaks_needed && 2 * std::min(count, ahead) >= static_cast<std::size_t>(threads);
   const std::int64_t piece_length = piece_frames(settings.rate);
   std::mutex mutex;
   // Workers wait on to_work; the writer, on to_write.
   std::condition_variable to_work, to_write;
   std::size_t next_decode = 0, settled_songs = 0, head = 0, pieces_held = 0;
   bool cancelled = false, side_gained = false;
+  // Spools of songs written whole, to be closed by a worker: closing one
+  // gives back its pages, which takes long enough to hold up the writer.
+  std::vector<int> spent;
 
   // Under the lock: settles the gains that can be settled. Without a
   // true peak to wait for, a song's pieces are encoded while it decodes
@@ -399,11 +416,12 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
   // next pieces may always start, so that it never waits on later ones
   // holding all the room.
   struct Task {
-    enum { kDecode, kMeasure, kEncode } kind = kDecode;
+    enum { kDecode, kMeasure, kEncode, kClose } kind = kDecode;
     std::size_t song = 0, piece = 0;
     int generation = 0;
     double gain = 1.0;
     std::int64_t first_sample = -1;  // the piece's place in the side, where known
+    int spool = -1;                  // the spool to close
   };
   // Under the lock: each song's place in the side, known once the songs
   // before it are decoded, so that its FLAC frames are numbered where
@@ -425,7 +443,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
   auto work_on = [&](std::size_t i, Task* task) {
     SongJob& job = jobs[i];
     const std::size_t size = job.pieces.size();
-    if (peaks_needed) {
+    if (peaks_needed && !peak_while_decoding) {
       while (job.measure_from < size &&
              job.pieces[job.measure_from].measure != PieceStage::kWaiting)
         ++job.measure_from;
@@ -455,6 +473,12 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
     return true;
   };
   auto next_task = [&](Task* task) {
+    if (!spent.empty()) {
+      task->kind = Task::kClose;
+      task->spool = spent.back();
+      spent.pop_back();
+      return true;
+    }
     if (head < count && work_on(head, task)) return true;
     if (next_decode < count && next_decode < head + ahead) {
       SongJob& job = jobs[next_decode];
@@ -478,6 +502,12 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
       if (cancelled) return;
       SongJob& job = jobs[task.song];
       std::string why;
+      if (task.kind == Task::kClose) {
+        lock.unlock();
+        ::close(task.spool);
+        lock.lock();
+        continue;
+      }
       if (task.kind == Task::kDecode) {
         lock.unlock();
         auto spooled = [&](std::int64_t frames) {
@@ -487,14 +517,15 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
           if (job.pieces.size() < pieces) job.pieces.resize(pieces);
           to_work.notify_one();
         };
-        const bool ok =
-            decode_song(task.song, songs[task.song], settings, spool_folder, spooled, &job);
+        const bool ok = decode_song(task.song, songs[task.song], settings, peak_while_decoding,
+                                    spool_folder, spooled, &job);
         lock.lock();
         if (ok) {
           job.stage = Stage::kDecoded;
           job.spooled = job.result.samples;
           job.pieces.resize(
               static_cast<std::size_t>((job.result.samples + piece_length - 1) / piece_length));
+          if (peak_while_decoding) job.measured = job.pieces.size();
           place_songs();
           settle(task.song);
         } else {
@@ -552,6 +583,8 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
     }
     for (std::thread& worker : workers) worker.join();
     workers.clear();
+    for (int spool : spent) ::close(spool);
+    spent.clear();
   };
 
   {
@@ -663,8 +696,9 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
     tell();
     {
       std::lock_guard<std::mutex> lock(mutex);
-      ::close(job.spool);
+      spent.push_back(job.spool);
       job.spool = -1;
+      to_work.notify_one();
     }
     written += job.result.samples;
     rendered->songs.push_back(job.result);

@@ -75,9 +75,20 @@ class PcmPieceEncoder : public PieceEncoder {
     std::vector<std::uint8_t>& out = piece_->bytes;
     std::size_t at = out.size();
     out.resize(at + frames * 2 * static_cast<std::size_t>(bytes_));
-    for (std::size_t i = 0; i < frames * 2; ++i) {
-      const std::uint32_t v = static_cast<std::uint32_t>(samples[i]);
-      for (int b = 0; b < bytes_; ++b) out[at++] = static_cast<std::uint8_t>(v >> (8 * b));
+    std::uint8_t* p = out.data() + at;
+    // Little-endian, each size its own loop, which the compiler makes
+    // into whole vectors.
+    if (bytes_ == 2) {
+      for (std::size_t i = 0; i < frames * 2; ++i) {
+        const std::uint32_t v = static_cast<std::uint32_t>(samples[i]);
+        p[2 * i] = static_cast<std::uint8_t>(v);
+        p[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+      }
+    } else {
+      for (std::size_t i = 0; i < frames * 2; ++i) {
+        const std::uint32_t v = static_cast<std::uint32_t>(samples[i]);
+        for (int b = 0; b < bytes_; ++b) *p++ = static_cast<std::uint8_t>(v >> (8 * b));
+      }
     }
     piece_->samples += static_cast<std::int64_t>(frames);
     return true;
@@ -236,7 +247,14 @@ class FlacPieceEncoder : public PieceEncoder {
         *error = "a FLAC frame of the encoder's does not read";
         return false;
       }
-      piece_->body_crcs.push_back(flac_crc16(frame + header + 1, size - header - 3));
+      // The frame ends with libFLAC's CRC-16 of all before it; the CRC has
+      // no start value and no final step, so the body's own is that less
+      // the header's part, without reading the body again.
+      const std::size_t body = size - header - 3;
+      const std::uint16_t whole =
+          static_cast<std::uint16_t>(frame[size - 2] << 8 | frame[size - 1]);
+      piece_->body_crcs.push_back(static_cast<std::uint16_t>(
+          whole ^ flac_crc16_joined(flac_crc16(frame, header + 1), 0, body)));
       at += size;
     }
     return true;

@@ -39,9 +39,11 @@ std::string av_error_text(int code) {
 
 // The samples the file's headers state it holds, at rate a second, as the
 // media layer reads them through the libraries' own reading of files; -1
-// where they state none. *chained for an Ogg file of several streams.
-std::int64_t stated_samples(const std::string& path, std::int64_t rate, bool* chained) {
+// where they state none. *chained for an Ogg file of several streams, *cut
+// for a file cut short whose headers still tell what it held.
+std::int64_t stated_samples(const std::string& path, std::int64_t rate, bool* chained, bool* cut) {
   *chained = false;
+  *cut = false;
   const AudioKind kind = audio_kind_of(path);
   if (kind == AudioKind::kNone || kind == AudioKind::kOther) return kUnknown;
   AVIOContext* io = nullptr;
@@ -61,8 +63,10 @@ std::int64_t stated_samples(const std::string& path, std::int64_t rate, bool* ch
   };
   const AudioLength length = size > 0 ? read_audio_length(kind, size, read) : AudioLength();
   avio_closep(&io);
-  if (length.status == AudioLength::Status::kNoPlayingTime && length.played > 0)
+  if (length.status == AudioLength::Status::kNoPlayingTime && length.played > 0) {
+    *cut = true;
     return length.rate == rate ? length.played : kUnknown;
+  }
   if (length.status != AudioLength::Status::kFound) return kUnknown;
   *chained = length.chained;
   return length.rate == rate ? length.played : kUnknown;
@@ -565,8 +569,8 @@ bool SongDecoder::open(const std::string& path, const SongSpan& span, int out_ra
   }
   // What the headers state the whole file plays, past the priming dropped;
   // where the container sets the song's end, no more than that.
-  bool chained = false;
-  s.stated = stated_samples(path, s.in_rate, &chained);
+  bool chained = false, cut = false;
+  s.stated = stated_samples(path, s.in_rate, &chained, &cut);
   if (chained) {
     *error = "it holds several Ogg streams one after another, of which only the first would play";
     return false;
@@ -574,7 +578,9 @@ bool SongDecoder::open(const std::string& path, const SongSpan& span, int out_ra
   if (s.stated != kUnknown) {
     // An MP4 file's sample table counts the priming too.
     if (mp4) s.stated = std::max<std::int64_t>(0, s.stated - already_skipped - s.skip);
-    if (s.limit != kUnknown) s.stated = std::min(s.stated, s.limit);
+    // The container's end of a file cut short is where the cut fell, not
+    // where the song ends: the headers' statement is what it must play.
+    if (s.limit != kUnknown && !cut) s.stated = std::min(s.stated, s.limit);
   }
   if (span.is_track) {
     if (span.start_frames > kMostSpanFrames || span.end_frames > kMostSpanFrames) {

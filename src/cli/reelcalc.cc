@@ -8,7 +8,7 @@
 #include "cli/progress_line.h"
 #include "port/posix_env.h"
 #include "port/write_all.h"
-#include "text/run_sequence.h"
+#include "run/run_sequence.h"
 
 #ifndef REELCALC_VERSION
 #define REELCALC_VERSION "unknown"

@@ -1,4 +1,4 @@
-// The reelcalc program on POSIX: the run sequence (text/run_sequence.h)
+// The reelcalc program on POSIX: the run sequence (run/run_sequence.h)
 // over the system's environment, with the standard streams as its console.
 #pragma once
 

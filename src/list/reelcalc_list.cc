@@ -11,6 +11,7 @@
 #include "list/list_rules.h"
 #include "port/posix_env.h"
 #include "port/whole_file.h"
+#include "run/step_status.h"
 #include "text/file_paths.h"
 #include "text/notices.h"
 #include "text/printable.h"
@@ -22,28 +23,6 @@
 namespace reelcalc {
 
 namespace {
-
-constexpr char kUsageLine[] = "Usage: reelcalc-list [OPTION]... INPUT...\n";
-
-constexpr char kHelp[] =
-    "Writes a song list for reelcalc from audio files, folders, M3U playlists\n"
-    "and CUE sheets, with the songs' titles and playing times from their tags.\n"
-    "\n"
-    "  --stop=N          the stop count of the list (default 0: every combination)\n"
-    "  --tape=NAME       the window of one side of a tape: C46, C60, C90, C100,\n"
-    "                    C110, C120, or C and its minutes (default C90)\n"
-    "  --min=TIME        the shortest total (minutes:seconds), instead of the tape's\n"
-    "  --max=TIME        the longest total, instead of the tape's\n"
-    "  --require=TEXT    mark each song whose title or file path holds TEXT (any\n"
-    "                    case) as required; may be given more than once\n"
-    "  -o FILE, --output=FILE\n"
-    "                    write the list to FILE instead of standard output\n"
-    "  --no-sources      leave out the song sources, which follow the list: where\n"
-    "                    each song came from and how long it plays, so that\n"
-    "                    reelcalc --playlists can name the songs' files\n"
-    "  --sources         write the song sources (the default)\n"
-    "  --help            show this help and exit\n"
-    "  --version         show the version and exit\n";
 
 // The run's standard streams, through its environment.
 class ListStreams {
@@ -58,8 +37,7 @@ class ListStreams {
   }
   int usage_error(const std::string& reason) {
     error(reason);
-    env_.write_all(env_.standard_error(),
-                   std::string(kUsageLine) + "Try 'reelcalc-list --help' for more.\n");
+    env_.write_all(env_.standard_error(), list_usage_hint());
     return 1;
   }
   // Writes text to standard output; 0, or 1 with a message.
@@ -117,6 +95,123 @@ int write_list_file(Env& env, ListStreams& streams, const InputWalk& walk, const
   return 0;
 }
 
+// The run of reelcalc-list in its steps, each ending the run where it
+// must refuse.
+class ListRun {
+ public:
+  ListRun(const std::vector<std::string>& args, Env& env, const AudioReader& read_audio)
+      : args_(args),
+        env_(env),
+        streams_(env),
+        walk_(env, read_audio, static_cast<std::size_t>(kMaxSongs)) {}
+
+  int run() {
+    const StepStatus ended =
+        run_steps(*this, {&ListRun::read_options, &ListRun::read_inputs, &ListRun::mark_songs,
+                          &ListRun::make_list, &ListRun::write_list, &ListRun::tell_total});
+    if (ended.ends()) return ended.status();
+    return walk_.failed() ? 1 : 0;
+  }
+
+ private:
+  StepStatus read_options();
+  StepStatus read_inputs();
+  StepStatus mark_songs();
+  StepStatus make_list();
+  StepStatus write_list();
+  StepStatus tell_total();
+
+  const std::vector<std::string>& args_;
+  Env& env_;
+  ListStreams streams_;
+  ListOptions options_;
+  Window window_;
+  InputWalk walk_;
+  std::vector<ListSong> songs_;
+  std::string text_;  // the list and its song sources
+};
+
+// The command line, and the window of a side it gives.
+StepStatus ListRun::read_options() {
+  std::string error;
+  if (!parse_list_options(args_, &options_, &error))
+    return StepStatus::end(streams_.usage_error(error));
+  if (options_.help) return StepStatus::end(streams_.out(list_help_text()));
+  if (options_.version) return StepStatus::end(streams_.out(list_version_text(REELCALC_VERSION)));
+  if (options_.inputs.empty()) return StepStatus::end(streams_.usage_error("no input given"));
+
+  tape_window(options_.tape.value_or("C90"), &window_);
+  if (options_.max_seconds && !options_.tape) window_.note.clear();
+  if (options_.min_seconds) window_.min_seconds = *options_.min_seconds;
+  if (options_.max_seconds) window_.max_seconds = *options_.max_seconds;
+  if (window_.min_seconds > window_.max_seconds)
+    return StepStatus::end(streams_.usage_error(
+        "the shortest total " + format_total_time(window_.min_seconds) +
+        " is longer than the longest " + format_total_time(window_.max_seconds)));
+  return StepStatus::next();
+}
+
+// Every input's songs, with a message for each input that gives none.
+StepStatus ListRun::read_inputs() {
+  for (const std::string& input : options_.inputs) walk_.add_input(input);
+  for (const std::string& message : walk_.messages()) streams_.error(message);
+  if (walk_.full()) {
+    streams_.error("more than " + std::to_string(kMaxSongs) + " songs, but a list holds at most " +
+                   std::to_string(kMaxSongs) + "; nothing written");
+    return StepStatus::end(1);
+  }
+  return StepStatus::next();
+}
+
+// The songs of the list, those that --require names marked.
+StepStatus ListRun::mark_songs() {
+  const std::vector<FoundSong>& found = walk_.songs();
+  for (const FoundSong& song : found) songs_.push_back({song.title, song.seconds, false});
+  const std::vector<std::string> unmatched = mark_required(found, options_.requires_text, &songs_);
+  for (const std::string& text : unmatched) streams_.error(unmatched_require_message(text));
+  if (!unmatched.empty()) {
+    streams_.error(std::string(kNothingWritten));
+    return StepStatus::end(1);
+  }
+  return StepStatus::next();
+}
+
+StepStatus ListRun::make_list() {
+  text_ = song_list_text(options_.stop, window_, songs_);
+  if (options_.sources) {
+    ListTarget target;
+    target.to_file = options_.output.has_value();
+    if (options_.output) target.output = *options_.output;
+    SourcesBase base;
+    const std::vector<SongSource> sources =
+        song_sources_of(walk_.songs(), songs_, target, env_.folder_view(), &base);
+    // The empty line ends the list, so that its reader never sees the block.
+    text_ += "\n" + song_sources_text(sources, base, true);
+  }
+  return StepStatus::next();
+}
+
+StepStatus ListRun::write_list() {
+  if (options_.output) {
+    if (write_list_file(env_, streams_, walk_, *options_.output, text_) != 0)
+      return StepStatus::end(1);
+  } else if (streams_.out(text_) != 0) {
+    return StepStatus::end(1);
+  }
+  return StepStatus::next();
+}
+
+// Where someone watches, how much the list holds.
+StepStatus ListRun::tell_total() {
+  if (env_.is_terminal(env_.standard_error())) {
+    std::int64_t total = 0;
+    for (const ListSong& song : songs_) total += song.seconds;
+    streams_.error(std::to_string(songs_.size()) + (songs_.size() == 1 ? " song, " : " songs, ") +
+                   format_total_time(total) + " in all");
+  }
+  return StepStatus::next();
+}
+
 }  // namespace
 
 int run_reelcalc_list(int argc, char** argv) {
@@ -126,67 +221,7 @@ int run_reelcalc_list(int argc, char** argv) {
 }
 
 int run_list(const std::vector<std::string>& args, Env& env, const AudioReader& read_audio) {
-  ListStreams streams(env);
-  ListOptions options;
-  std::string error;
-  if (!parse_list_options(args, &options, &error)) return streams.usage_error(error);
-  if (options.help) return streams.out(std::string(kUsageLine) + kHelp);
-  if (options.version) return streams.out("reelcalc-list " REELCALC_VERSION "\n");
-  if (options.inputs.empty()) return streams.usage_error("no input given");
-
-  Window window;
-  tape_window(options.tape.value_or("C90"), &window);
-  if (options.max_seconds && !options.tape) window.note.clear();
-  if (options.min_seconds) window.min_seconds = *options.min_seconds;
-  if (options.max_seconds) window.max_seconds = *options.max_seconds;
-  if (window.min_seconds > window.max_seconds)
-    return streams.usage_error("the shortest total " + format_total_time(window.min_seconds) +
-                               " is longer than the longest " +
-                               format_total_time(window.max_seconds));
-
-  InputWalk walk(env, read_audio, static_cast<std::size_t>(kMaxSongs));
-  for (const std::string& input : options.inputs) walk.add_input(input);
-  for (const std::string& message : walk.messages()) streams.error(message);
-  const std::vector<FoundSong>& found = walk.songs();
-  if (walk.full()) {
-    streams.error("more than " + std::to_string(kMaxSongs) + " songs, but a list holds at most " +
-                  std::to_string(kMaxSongs) + "; nothing written");
-    return 1;
-  }
-
-  std::vector<ListSong> songs;
-  for (const FoundSong& song : found) songs.push_back({song.title, song.seconds, false});
-  const std::vector<std::string> unmatched = mark_required(found, options.requires_text, &songs);
-  for (const std::string& text : unmatched) streams.error(unmatched_require_message(text));
-  if (!unmatched.empty()) {
-    streams.error(std::string(kNothingWritten));
-    return 1;
-  }
-
-  std::string text = song_list_text(options.stop, window, songs);
-  if (options.sources) {
-    ListTarget target;
-    target.to_file = options.output.has_value();
-    if (options.output) target.output = *options.output;
-    SourcesBase base;
-    const std::vector<SongSource> sources =
-        song_sources_of(found, songs, target, env.folder_view(), &base);
-    // The empty line ends the list, so that its reader never sees the block.
-    text += "\n" + song_sources_text(sources, base, true);
-  }
-  if (options.output) {
-    if (write_list_file(env, streams, walk, *options.output, text) != 0) return 1;
-  } else if (streams.out(text) != 0) {
-    return 1;
-  }
-
-  if (env.is_terminal(env.standard_error())) {
-    std::int64_t total = 0;
-    for (const ListSong& song : songs) total += song.seconds;
-    streams.error(std::to_string(songs.size()) + (songs.size() == 1 ? " song, " : " songs, ") +
-                  format_total_time(total) + " in all");
-  }
-  return walk.failed() ? 1 : 0;
+  return ListRun(args, env, read_audio).run();
 }
 
 }  // namespace reelcalc

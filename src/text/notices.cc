@@ -207,4 +207,36 @@ std::string missing_audio_message(std::string_view path, int song, std::string_v
       {"cannot read the audio file ", path, " of song ", number, " (", title, "): ", reason});
 }
 
+std::string_view list_usage_line() { return "Usage: reelcalc-list [OPTION]... INPUT...\n"; }
+
+std::string list_help_text() {
+  return std::string(list_usage_line()) +
+         "Writes a song list for reelcalc from audio files, folders, M3U playlists\n"
+         "and CUE sheets, with the songs' titles and playing times from their tags.\n"
+         "\n"
+         "  --stop=N          the stop count of the list (default 0: every combination)\n"
+         "  --tape=NAME       the window of one side of a tape: C46, C60, C90, C100,\n"
+         "                    C110, C120, or C and its minutes (default C90)\n"
+         "  --min=TIME        the shortest total (minutes:seconds), instead of the tape's\n"
+         "  --max=TIME        the longest total, instead of the tape's\n"
+         "  --require=TEXT    mark each song whose title or file path holds TEXT (any\n"
+         "                    case) as required; may be given more than once\n"
+         "  -o FILE, --output=FILE\n"
+         "                    write the list to FILE instead of standard output\n"
+         "  --no-sources      leave out the song sources, which follow the list: where\n"
+         "                    each song came from and how long it plays, so that\n"
+         "                    reelcalc --playlists can name the songs' files\n"
+         "  --sources         write the song sources (the default)\n"
+         "  --help            show this help and exit\n"
+         "  --version         show the version and exit\n";
+}
+
+std::string list_usage_hint() {
+  return std::string(list_usage_line()) + "Try 'reelcalc-list --help' for more.\n";
+}
+
+std::string list_version_text(std::string_view version) {
+  return joined({"reelcalc-list ", version, "\n"});
+}
+
 }  // namespace reelcalc

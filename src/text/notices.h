@@ -97,7 +97,16 @@ constexpr std::string_view kNoPlaylistWritten =
 
 namespace reelcalc {
 
-// The messages of reelcalc-list.
+// The texts of reelcalc-list.
+// "Usage: reelcalc-list [OPTION]... INPUT..." and a line end.
+std::string_view list_usage_line();
+// The usage line, then every option on a line of its own, for --help.
+std::string list_help_text();
+// The usage line and where to read more, after a mistake on the command
+// line.
+std::string list_usage_hint();
+// "reelcalc-list VERSION" and a line end.
+std::string list_version_text(std::string_view version);
 // "PATH: the same file as FIRST, listed once": a file that a folder's walk
 // reaches again through a link.
 std::string listed_once_notice(std::string_view path, std::string_view first);

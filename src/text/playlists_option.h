@@ -1,6 +1,6 @@
 // --playlists=PREFIX: the checks a run makes before it creates any file,
 // and the playlist files of the blocks its report wrote. Every front-end
-// runs them in the one run sequence (text/run_sequence.h), over its own
+// runs them in the one run sequence (run/run_sequence.h), over its own
 // environment, so that they refuse alike.
 #pragma once
 

@@ -128,8 +128,19 @@ bool SidePlaylistReader::line(std::string_view line) {
     if (line != "#EXTM3U") return fail("not a playlist: it does not start with #EXTM3U");
     return true;
   }
-  std::int64_t value = 0, other = 0;
   if (line.empty()) return true;
+  bool tag = false;
+  if (!song_tag(line, &tag)) return false;
+  if (tag) return true;
+  if (line[0] == '#') return side_comment(line);
+  return song(line);
+}
+
+// The tags that tell of the next song: #EXTINF, the player's start and
+// stop times, and the comment on the part of its file it plays.
+bool SidePlaylistReader::song_tag(std::string_view line, bool* tag) {
+  std::int64_t value = 0, other = 0;
+  *tag = true;
   if (starts_with(line, "#EXTINF:")) {
     std::string_view rest = line.substr(8);
     const std::size_t comma = rest.find(',');
@@ -156,50 +167,61 @@ bool SidePlaylistReader::line(std::string_view line) {
     pending_.has_span = true;
     pending_.comment_start = nearest_frame(value);
     pending_.comment_end = nearest_frame(other);
-  } else if (line[0] == '#') {
-    if (!has_window_ && side_.songs.empty() && starts_with(line, "# ") &&
-        ends_with(line, " unused")) {
-      // The window line: one that ends as it does but does not read is
-      // named here, not at the first song.
-      if (!read_window_line(line.substr(2), &side_, &count_))
-        return fail(
-            "the side's window does not read (\"# NAME: N songs, TOTAL of MAX, UNUSED "
-            "unused\")");
-      if (count_ > static_cast<std::int64_t>(kMostSideSongs)) {
-        std::string what = "the side counts ";
-        append_decimal(what, count_);
-        return fail(what + " songs; a side holds at most 99, as many as a cue sheet numbers");
-      }
-      has_window_ = true;
-    } else if (has_window_ && starts_with(line, "# ") && ends_with(line, " between two songs") &&
-               side_.songs.empty()) {
-      if (!read_total(line.substr(2, line.size() - 2 - 18), &value) || value < 0 ||
-          value > kMostSeconds)
-        return fail("the pause does not read");
-      side_.gap = value;
-    }
   } else {
-    if (!has_window_) return fail("no line gives the side's window before the first song");
-    if (!pending_.has_extinf) return fail("the song has no #EXTINF line with its time");
-    if (side_.songs.size() >= kMostSideSongs)
-      return fail("a 100th song: a side holds at most 99, as many as a cue sheet numbers");
-    PlaylistSong song;
-    song.title = pending_.title;
-    song.seconds = pending_.seconds;
-    song.location = std::string(line);
-    song.is_track = pending_.has_span || pending_.has_start_option || pending_.has_stop_option;
-    if (song.is_track) {
-      song.start_frames =
-          pending_.has_start_option ? pending_.start_option : pending_.comment_start;
-      song.end_frames = pending_.has_stop_option ? pending_.stop_option
-                        : pending_.has_span      ? pending_.comment_end
-                                                 : kToFileEnd;
-      if (song.end_frames != kToFileEnd && song.end_frames <= song.start_frames)
-        return fail("the part of the file it plays ends before it starts");
-    }
-    side_.songs.push_back(std::move(song));
-    pending_ = Pending();
+    *tag = false;
   }
+  return true;
+}
+
+// Another comment: the side's window before all else, then the pause
+// between two songs before the first song; any other is passed over.
+bool SidePlaylistReader::side_comment(std::string_view line) {
+  if (!has_window_ && side_.songs.empty() && starts_with(line, "# ") &&
+      ends_with(line, " unused")) {
+    // The window line: one that ends as it does but does not read is
+    // named here, not at the first song.
+    if (!read_window_line(line.substr(2), &side_, &count_))
+      return fail(
+          "the side's window does not read (\"# NAME: N songs, TOTAL of MAX, UNUSED "
+          "unused\")");
+    if (count_ > static_cast<std::int64_t>(kMostSideSongs)) {
+      std::string what = "the side counts ";
+      append_decimal(what, count_);
+      return fail(what + " songs; a side holds at most 99, as many as a cue sheet numbers");
+    }
+    has_window_ = true;
+  } else if (has_window_ && starts_with(line, "# ") && ends_with(line, " between two songs") &&
+             side_.songs.empty()) {
+    std::int64_t value = 0;
+    if (!read_total(line.substr(2, line.size() - 2 - 18), &value) || value < 0 ||
+        value > kMostSeconds)
+      return fail("the pause does not read");
+    side_.gap = value;
+  }
+  return true;
+}
+
+// The song at `location`, as the tags before it tell of it.
+bool SidePlaylistReader::song(std::string_view location) {
+  if (!has_window_) return fail("no line gives the side's window before the first song");
+  if (!pending_.has_extinf) return fail("the song has no #EXTINF line with its time");
+  if (side_.songs.size() >= kMostSideSongs)
+    return fail("a 100th song: a side holds at most 99, as many as a cue sheet numbers");
+  PlaylistSong song;
+  song.title = pending_.title;
+  song.seconds = pending_.seconds;
+  song.location = std::string(location);
+  song.is_track = pending_.has_span || pending_.has_start_option || pending_.has_stop_option;
+  if (song.is_track) {
+    song.start_frames = pending_.has_start_option ? pending_.start_option : pending_.comment_start;
+    song.end_frames = pending_.has_stop_option ? pending_.stop_option
+                      : pending_.has_span      ? pending_.comment_end
+                                               : kToFileEnd;
+    if (song.end_frames != kToFileEnd && song.end_frames <= song.start_frames)
+      return fail("the part of the file it plays ends before it starts");
+  }
+  side_.songs.push_back(std::move(song));
+  pending_ = Pending();
   return true;
 }
 

@@ -63,6 +63,11 @@ class SidePlaylistReader {
     std::int64_t start_option = 0, stop_option = 0;
   };
   bool fail(const std::string& what);
+  // The parts of line(): each false, with error() set, where the line
+  // does not read; song_tag tells in `tag` whether the line was a song's tag.
+  bool song_tag(std::string_view line, bool* tag);
+  bool side_comment(std::string_view line);
+  bool song(std::string_view location);
 
   SidePlaylist side_;
   std::string error_;

@@ -11,7 +11,7 @@
 #include "port/posix_env.h"
 #include "text/notices.h"
 #include "text/options.h"
-#include "text/run_sequence.h"
+#include "run/run_sequence.h"
 
 #ifndef REELCALC_VERSION
 #define REELCALC_VERSION "unknown"

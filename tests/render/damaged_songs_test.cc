@@ -42,6 +42,10 @@ struct PlannedSong {
     const std::string bytes = dir.read(name);
     dir.write(name, bytes.substr(0, static_cast<std::size_t>(bytes.size() * part)));
   }
+  void cut_by(const std::string& name, std::size_t bytes) {
+    const std::string whole = dir.read(name);
+    dir.write(name, whole.substr(0, whole.size() - bytes));
+  }
   void cut_to(const std::string& name, std::size_t size) {
     dir.write(name, dir.read(name).substr(0, size));
   }
@@ -81,6 +85,10 @@ TEST(DamagedSong, EachIsRefusedByNameAndNothingIsWritten) {
          for (std::size_t i = 4000; i < 5000; ++i) bytes[i] = static_cast<char>(i * 7);
          s.dir.write("a.ogg", bytes);
        },
+       short_by_header},
+      // A few bytes of its last page cut: the demuxer ends the song at the
+      // page before, the page's own header still tells where it ended.
+      {"ogg/late-start.ogg", "a.ogg", "Late Start", [](PlannedSong& s) { s.cut_by("a.ogg", 5); },
        short_by_header},
       {"ogg/chained.ogg", "a.ogg", "Vorbis Tone", [](PlannedSong&) {},
        "it holds several Ogg streams one after another, of which only the first would play"},

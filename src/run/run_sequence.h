@@ -1,8 +1,10 @@
-// The run of the reelcalc program, written once: the command line, the
-// guards before any file is created, the list, the report and the
-// playlists, in their order. The command line runs it over the system
-// (port/posix_env.h), the page over its in-memory folder; each lends its
-// own streams.
+// The run of the reelcalc program, written once, in its steps (see
+// run/step_status.h): read the options, open the input, check the outputs,
+// read the list, prepare the outputs, answer (ahead, where playlists
+// follow), create the reports, write the report, write the playlists; every
+// guard comes before any file is created. The command line runs it over
+// the system (port/posix_env.h), the page over its in-memory folder; each
+// lends its own streams.
 #pragma once
 
 #include <string>

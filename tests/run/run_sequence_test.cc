@@ -2,7 +2,7 @@
 // --playlists written all or none, made to fail at every write, close and
 // rename in turn; the checks that refuse before any file is created; and
 // the report's file as the DOS program made it.
-#include "text/run_sequence.h"
+#include "run/run_sequence.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
