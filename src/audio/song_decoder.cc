@@ -17,6 +17,7 @@ extern "C" {
 #include "media/audio_lengths.h"
 #include "media/length_rules.h"
 #include "media/song_check.h"
+#include "text/side_plan.h"
 
 namespace reelcalc {
 

@@ -1,21 +1,10 @@
 #include "media/song_check.h"
 
 #include "text/decimal.h"
+#include "text/side_plan.h"
 #include "text/time_values.h"
 
 namespace reelcalc {
-
-std::string sample_time_floor_text(std::int64_t samples, std::int64_t rate) {
-  const std::int64_t ms =
-      rate > 0 && samples > 0 ? samples / rate * 1000 + samples % rate * 1000 / rate : 0;
-  std::string text = format_total_time(ms / 1000);
-  text += '.';
-  const std::int64_t part = ms % 1000;
-  text += static_cast<char>('0' + part / 100);
-  text += static_cast<char>('0' + part / 10 % 10);
-  text += static_cast<char>('0' + part % 10);
-  return text;
-}
 
 std::string song_damage(const SongCounts& counts) {
   if (counts.decoded <= 0) return "it plays no samples";

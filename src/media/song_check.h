@@ -28,8 +28,4 @@ struct SongCounts {
 // its decoder found damage on the way.
 std::string song_damage(const SongCounts& counts);
 
-// "1:02.345": samples at rate as minutes, seconds and milliseconds, rounded
-// down, so that a song cut short never reads as long as it should.
-std::string sample_time_floor_text(std::int64_t samples, std::int64_t rate);
-
 }  // namespace reelcalc

@@ -11,4 +11,8 @@ namespace reelcalc {
 // up, so that a length never reads shorter than it plays.
 std::string sample_time_text(std::int64_t samples, int rate);
 
+// The same rounded down, so that a song cut short never reads as long as
+// it should; "0:00.000" for no samples or no rate.
+std::string sample_time_floor_text(std::int64_t samples, std::int64_t rate);
+
 }  // namespace reelcalc

@@ -1,6 +1,7 @@
 // Whether a decoded song is whole, by its counts alone: the rule
 // reelcalc-render applies before a song reaches the tape, and the page can.
 #include "media/song_check.h"
+#include "text/side_plan.h"
 
 #include <gtest/gtest.h>
 
