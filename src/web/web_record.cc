@@ -20,6 +20,7 @@
 #include "audio/side_layout.h"
 #include "media/audio_lengths.h"
 #include "media/sample_counts.h"
+#include "media/song_check.h"
 #include "text/side_plan.h"
 
 namespace {
@@ -85,6 +86,19 @@ EMSCRIPTEN_KEEPALIVE double rc_samples_of_frames(double frames, double rate) {
 // A length in samples as reelcalc-render writes it ("1:02.345").
 EMSCRIPTEN_KEEPALIVE void rc_sample_time_text(double samples, double rate) {
   answer = reelcalc::sample_time_text(static_cast<std::int64_t>(samples), static_cast<int>(rate));
+}
+
+// Why a decoded song must not be recorded, as reelcalc-render says it
+// (empty when it decoded whole): `decoded` samples at `rate`, beside the
+// samples its headers state (-1 for none) and its listed seconds.
+EMSCRIPTEN_KEEPALIVE void rc_song_damage(double rate, double decoded, double stated,
+                                         double listed_seconds) {
+  reelcalc::SongCounts counts;
+  counts.rate = static_cast<std::int64_t>(rate);
+  counts.decoded = static_cast<std::int64_t>(decoded);
+  counts.stated = static_cast<std::int64_t>(stated);
+  counts.listed_seconds = static_cast<std::int64_t>(listed_seconds);
+  answer = reelcalc::song_damage(counts);
 }
 
 // A side's plan of samples and its fit check. The blob: rate, gap (whole

@@ -420,6 +420,26 @@ test('the side is written to the file chosen as it is made, and a failed save sa
   }
 });
 
+test('a song that decodes far shorter than listed is refused by name, and nothing is saved', async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-record-'));
+  try {
+    const page = await pageWithPlan();
+    // tone.flac plays 1.25 s; listed as 0:05 it is as a file cut short
+    // since it was listed.
+    await page.fill('input[aria-label="Song 6 time"]', '0:05');
+    await replan(page);
+    const seen = await savePicker(page, path.join(folder, 'damaged.wav'));
+    await page.click('#download-side-a');
+    await page.waitForFunction(() => / not saved/.test(document.getElementById('record-status').textContent));
+    assert.match(await page.textContent('#record-status'), /it decodes to 0:01\.250, listed as 0:05: the file is damaged or cut short/);
+    assert.strictEqual(seen.ended, 'aborted');
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
 test('songs without an audio file are named, and their side cannot be played', async () => {
   const page = await openPage(browser.context);
   await page.evaluate(() => window.reelcalc.openList('0\n0:03\n0:10\nTyped by hand\n0:04\n', 'hand.txt'));

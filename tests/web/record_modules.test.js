@@ -128,6 +128,19 @@ test('a side\'s samples by reelcalc-render\'s rules, from the module: rates to t
   assert.strictEqual(sidePlan(hour, [3600 * 8000], 8000, 1).problem, 'The side plays 60:01.000, past its 60:00 by 0:01.000: the lead-in takes it past the window.');
 });
 
+test('a song decoded short is refused in reelcalc-render\'s words, from the module', async () => {
+  const { songDamage } = await load('side_rules.js');
+  // A song of 20 s at 8 kHz, listed as 0:20, decoded whole, within its
+  // listed rounding, cut short, and to nothing.
+  for (const [decoded, stated, expected] of [
+    [160000, -1, null], [152001, -1, null], [160000, 160000, null],
+    [76800, -1, 'it decodes to 0:09.600, listed as 0:20: the file is damaged or cut short'],
+    [76800, 160000, 'it decodes to 0:09.600 where its header states 0:20.000: the file is damaged or cut short'],
+    [0, -1, 'it plays no samples']]) {
+    assert.strictEqual(songDamage(8000, decoded, stated, 20), expected, decoded + ' of ' + stated);
+  }
+});
+
 test('channels mixed into the side\'s two as the program mixes them', async () => {
   const { mixWeights } = await load('side_samples.js');
   const h = Math.SQRT1_2, sum = 1 + 2 * h;

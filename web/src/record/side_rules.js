@@ -63,6 +63,14 @@ export function sampleTimeText(samples, rate) {
   return decoder.decode(answerBytes());
 }
 
+// Why a decoded song must not go on the tape, in reelcalc-render's words,
+// or null: `decoded` samples at rate against the samples its headers state
+// (-1 for none) and its listed seconds.
+export function songDamage(rate, decoded, stated, listedSeconds) {
+  Module._rc_song_damage(rate, decoded, stated, listedSeconds);
+  return decoder.decode(answerBytes()) || null;
+}
+
 // The lead-in of `seconds` (to the millisecond) as samples at rate.
 export function leadInSamples(seconds, rate) {
   return sidePlan({ gap: 0, maxTime: 0, songs: [] }, [], rate, seconds).leadIn;

@@ -6,7 +6,7 @@
 // with matched loudness, measured and given its gain. Only one song's
 // samples are held at a time.
 import { playedPart, mixWeights } from './side_samples.js';
-import { samplesAtRate } from './side_rules.js';
+import { samplesAtRate, songDamage } from './side_rules.js';
 import { sourceRate, vorbisSamples } from './source_rate.js';
 import { LoudnessMeter, loudnessGainDb } from './loudness.js';
 
@@ -47,6 +47,10 @@ export async function songAudio(song, rate, loudnessTarget) {
   }
   bytes = null;
   const part = playedPart(decoded.length, decodeRate, song.span || null, limit);
+  // A song cut short or damaged since it was listed never reaches the
+  // tape; the browser's decoder tells no more than the samples it gave.
+  const damage = songDamage(decodeRate, part.count, -1, song.seconds || 0);
+  if (damage) throw new Error(song.title + ': ' + damage);
   const count = samplesAtRate(part.count, decodeRate, rate);
   const stereo = mixedDown(decoded, part);
   const channels = decodeRate === rate ? stereo : await resampled(stereo, decodeRate, rate, count);
