@@ -15,6 +15,7 @@
 #include "media/audio_lengths.h"
 #include "text/name_order.h"
 #include "text/song_list_writer.h"
+#include "web/file_parts_wire.h"
 
 namespace {
 
@@ -62,18 +63,7 @@ EMSCRIPTEN_KEEPALIVE int rc_length_answer_size() { return static_cast<int>(answe
 // led by its size as 32 bits.
 EMSCRIPTEN_KEEPALIVE void rc_audio_length(const char* name, int name_size, double file_size,
                                           const char* parts, int parts_size) {
-  reelcalc::FileParts file;
-  file.size = static_cast<std::int64_t>(file_size);
-  for (const char* p = parts; parts + parts_size - p >= 12;) {
-    double offset;
-    std::uint32_t size;
-    std::memcpy(&offset, p, 8);
-    std::memcpy(&size, p + 8, 4);
-    p += 12;
-    size = static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(size, parts + parts_size - p));
-    reelcalc::add_file_part(&file, static_cast<std::int64_t>(offset), std::string(p, size));
-    p += size;
-  }
+  const reelcalc::FileParts file = reelcalc::file_parts_from_wire(parts, parts_size, file_size);
   AudioLength length =
       reelcalc::read_audio_length(reelcalc::audio_kind_of(std::string_view(name, name_size)), file);
   static const std::map<AudioLength::Status, std::uint32_t> kCodes = {

@@ -22,6 +22,7 @@
 #include "media/sample_counts.h"
 #include "media/song_check.h"
 #include "text/side_plan.h"
+#include "web/file_parts_wire.h"
 
 namespace {
 
@@ -149,18 +150,7 @@ EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
 // a file whose length is not read so.
 EMSCRIPTEN_KEEPALIVE void rc_record_length(const char* name, int name_size, double file_size,
                                            const char* parts, int parts_size) {
-  reelcalc::FileParts file;
-  file.size = static_cast<std::int64_t>(file_size);
-  for (const char* p = parts; parts + parts_size - p >= 12;) {
-    double offset;
-    std::uint32_t size;
-    std::memcpy(&offset, p, 8);
-    std::memcpy(&size, p + 8, 4);
-    p += 12;
-    size = static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(size, parts + parts_size - p));
-    reelcalc::add_file_part(&file, static_cast<std::int64_t>(offset), std::string(p, size));
-    p += size;
-  }
+  const reelcalc::FileParts file = reelcalc::file_parts_from_wire(parts, parts_size, file_size);
   const reelcalc::AudioKind kind = reelcalc::audio_kind_of(std::string_view(name, name_size));
   answer.clear();
   if (kind == reelcalc::AudioKind::kNone || kind == reelcalc::AudioKind::kOther ||
