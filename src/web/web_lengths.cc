@@ -15,7 +15,7 @@
 #include "media/audio_lengths.h"
 #include "text/name_order.h"
 #include "text/song_list_writer.h"
-#include "web/file_parts_wire.h"
+#include "web/wire.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "media/sample_counts.h"
 #include "media/song_check.h"
 #include "text/side_plan.h"
-#include "web/file_parts_wire.h"
+#include "web/wire.h"
 
 namespace {
 
@@ -34,35 +34,6 @@ void put_bytes(const std::string& bytes) {
   answer.append(reinterpret_cast<const char*>(&size), 4);
   answer += bytes;
 }
-
-// Reads the fields of a blob the page wrote: 32-bit numbers, 64-bit floats
-// and byte strings led by their length, in the order the caller knows.
-class Fields {
- public:
-  Fields(const char* bytes, int size) : p_(bytes), end_(bytes + size) {}
-  std::uint32_t u32() {
-    std::uint32_t v = 0;
-    if (end_ - p_ >= 4) std::memcpy(&v, p_, 4);
-    p_ += std::min<std::ptrdiff_t>(4, end_ - p_);
-    return v;
-  }
-  std::int64_t i64() {
-    double v = 0;
-    if (end_ - p_ >= 8) std::memcpy(&v, p_, 8);
-    p_ += std::min<std::ptrdiff_t>(8, end_ - p_);
-    return static_cast<std::int64_t>(v);
-  }
-  std::string bytes() {
-    std::size_t size = u32();
-    std::string out(p_, std::min<std::size_t>(size, end_ - p_));
-    p_ += out.size();
-    return out;
-  }
-
- private:
-  const char* p_;
-  const char* end_;
-};
 
 }  // namespace
 
@@ -110,7 +81,7 @@ EMSCRIPTEN_KEEPALIVE void rc_song_damage(double rate, double decoded, double sta
 // song's start (floats), then the refusal of a side past its window, as
 // reelcalc-render words it (bytes, empty when it fits).
 EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
-  Fields in(blob, size);
+  reelcalc::WireFields in(blob, size);
   const std::int64_t rate = in.i64();
   const std::int64_t gap = in.i64();
   const std::int64_t max_seconds = in.i64();
@@ -178,7 +149,7 @@ EMSCRIPTEN_KEEPALIVE void rc_record_length(const char* name, int name_size, doub
 // refusal (bytes), empty where the side is left to the exact check after
 // its decoding.
 EMSCRIPTEN_KEEPALIVE void rc_side_fit_before(const char* blob, int size) {
-  Fields in(blob, size);
+  reelcalc::WireFields in(blob, size);
   const std::int64_t rate = in.i64();
   const std::int64_t gap = in.i64();
   const std::int64_t max_seconds = in.i64();

@@ -23,6 +23,7 @@
 #include "text/tape_options.h"
 #include "text/time_values.h"
 #include "web/page_rules.h"
+#include "web/wire.h"
 
 namespace {
 
@@ -34,36 +35,6 @@ void put_bytes(std::string_view bytes) {
   put_u32(static_cast<std::uint32_t>(bytes.size()));
   answer += bytes;
 }
-
-// Reads the fields of a blob the page wrote: 32-bit numbers, 64-bit floats
-// and byte strings led by their length, in the order the caller knows.
-class Fields {
- public:
-  Fields(const char* bytes, int size) : p_(bytes), end_(bytes + size) {}
-  bool more() const { return p_ < end_; }
-  std::uint32_t u32() {
-    std::uint32_t v = 0;
-    if (end_ - p_ >= 4) std::memcpy(&v, p_, 4);
-    p_ += std::min<std::ptrdiff_t>(4, end_ - p_);
-    return v;
-  }
-  double f64() {
-    double v = 0;
-    if (end_ - p_ >= 8) std::memcpy(&v, p_, 8);
-    p_ += std::min<std::ptrdiff_t>(8, end_ - p_);
-    return v;
-  }
-  std::string bytes() {
-    std::size_t size = u32();
-    std::string out(p_, std::min<std::size_t>(size, end_ - p_));
-    p_ += out.size();
-    return out;
-  }
-
- private:
-  const char* p_;
-  const char* end_;
-};
 
 }  // namespace
 
@@ -110,7 +81,7 @@ EMSCRIPTEN_KEEPALIVE void rc_read_pause(const char* text, int size) {
 EMSCRIPTEN_KEEPALIVE void rc_song_start_seconds(double gap, const char* songs, int size) {
   reelcalc::SidePlaylist side;
   side.gap = static_cast<reelcalc::TimeValue>(gap);
-  for (Fields f(songs, size); f.more();) {
+  for (reelcalc::WireFields f(songs, size); f.more();) {
     reelcalc::PlaylistSong song;
     song.seconds = static_cast<reelcalc::TimeValue>(f.f64());
     song.length_ms = static_cast<std::int64_t>(f.f64());
@@ -172,7 +143,7 @@ EMSCRIPTEN_KEEPALIVE void rc_list_extras(const char* bytes, int size) {
 // length): the count, then each run's first and last song number.
 EMSCRIPTEN_KEEPALIVE void rc_album_runs(const char* albums, int size) {
   std::vector<std::string> names;
-  for (Fields f(albums, size); f.more();) names.push_back(f.bytes());
+  for (reelcalc::WireFields f(albums, size); f.more();) names.push_back(f.bytes());
   answer.clear();
   const std::vector<reelcalc::SongRange> runs = reelcalc::album_runs(names);
   put_u32(static_cast<std::uint32_t>(runs.size()));
@@ -195,7 +166,7 @@ EMSCRIPTEN_KEEPALIVE void rc_list_with_sources(double stop, double min_seconds, 
   window.max_seconds = static_cast<std::int64_t>(max_seconds);
   window.note.assign(note, note_size);
   std::vector<reelcalc::PageSong> list;
-  for (Fields f(songs, songs_size); f.more();) {
+  for (reelcalc::WireFields f(songs, songs_size); f.more();) {
     reelcalc::PageSong song;
     song.song.required = f.u32() != 0;
     song.song.seconds = static_cast<std::int64_t>(f.f64());
@@ -215,7 +186,7 @@ EMSCRIPTEN_KEEPALIVE void rc_list_with_sources(double stop, double min_seconds, 
 // passed over. The answer: the count, then each path's index.
 EMSCRIPTEN_KEEPALIVE void rc_folder_order(const char* paths, int size) {
   std::vector<std::string> names;
-  for (Fields f(paths, size); f.more();) names.push_back(f.bytes());
+  for (reelcalc::WireFields f(paths, size); f.more();) names.push_back(f.bytes());
   std::vector<std::size_t> order = reelcalc::folder_order(names);
   answer.clear();
   put_u32(static_cast<std::uint32_t>(order.size()));
