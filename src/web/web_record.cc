@@ -18,7 +18,10 @@
 #include "audio/sample_shaper.h"
 #include "audio/side_fit.h"
 #include "audio/side_layout.h"
+#include "audio/song_part.h"
+#include "audio/wav_header.h"
 #include "media/audio_lengths.h"
+#include "media/audio_stream.h"
 #include "media/sample_counts.h"
 #include "media/song_check.h"
 #include "text/side_plan.h"
@@ -33,6 +36,32 @@ void put_bytes(const std::string& bytes) {
   const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
   answer.append(reinterpret_cast<const char*>(&size), 4);
   answer += bytes;
+}
+
+// Where the browser's decoded channels sound: Web Audio's order for
+// files of that many channels (quad, 5.0, 5.1, 6.1, 7.1), or no known
+// place.
+std::vector<reelcalc::ChannelPlace> browser_places(int channels) {
+  using P = reelcalc::ChannelPlace;
+  switch (channels) {
+    case 3:
+      return {P::kFrontLeft, P::kFrontRight, P::kFrontCenter};
+    case 4:
+      return {P::kFrontLeft, P::kFrontRight, P::kSideLeft, P::kSideRight};
+    case 5:
+      return {P::kFrontLeft, P::kFrontRight, P::kFrontCenter, P::kSideLeft, P::kSideRight};
+    case 6:
+      return {P::kFrontLeft,    P::kFrontRight, P::kFrontCenter,
+              P::kLowFrequency, P::kSideLeft,   P::kSideRight};
+    case 7:
+      return {P::kFrontLeft,  P::kFrontRight, P::kFrontCenter, P::kLowFrequency,
+              P::kBackCenter, P::kSideLeft,   P::kSideRight};
+    case 8:
+      return {P::kFrontLeft, P::kFrontRight, P::kFrontCenter, P::kLowFrequency,
+              P::kSideLeft,  P::kSideRight,  P::kSideLeft,    P::kSideRight};
+    default:
+      return std::vector<P>(static_cast<std::size_t>(std::max(channels, 0)), P::kOther);
+  }
 }
 
 }  // namespace
@@ -227,5 +256,96 @@ EMSCRIPTEN_KEEPALIVE void rc_shaper_shape(reelcalc::SampleShaper* shaper, const 
 }
 
 EMSCRIPTEN_KEEPALIVE void rc_shaper_close(reelcalc::SampleShaper* shaper) { delete shaper; }
+
+// The part of `decoded` source samples at rate a song plays, as
+// reelcalc-render cuts it: a CUE track's span in frames (end -1 for the
+// file's end; start 0 and end -1 for a whole file) and the count the file
+// says it plays (-1 for none). The answer: skip and count, floats.
+EMSCRIPTEN_KEEPALIVE void rc_played_part(double decoded, double rate, double start_frames,
+                                         double end_frames, double limit) {
+  const reelcalc::PlayedPart part = reelcalc::played_part(
+      static_cast<std::int64_t>(decoded), static_cast<std::int64_t>(rate),
+      static_cast<std::int64_t>(start_frames), static_cast<std::int64_t>(end_frames),
+      static_cast<std::int64_t>(limit));
+  answer.clear();
+  put_f64(static_cast<double>(part.skip));
+  put_f64(static_cast<double>(part.count));
+}
+
+// How the browser's decoded channels make the side's two, as
+// reelcalc-render mixes them: for each channel its left and right weight,
+// floats.
+EMSCRIPTEN_KEEPALIVE void rc_mix_weights(int channels) {
+  const reelcalc::StereoWeights weights = reelcalc::mix_weights(browser_places(channels));
+  answer.clear();
+  for (std::size_t c = 0; c < weights.left.size(); ++c) {
+    put_f64(weights.left[c]);
+    put_f64(weights.right[c]);
+  }
+}
+
+// The header of the side's 16-bit stereo WAV file of `frames` frames at
+// rate, as reelcalc-render writes it: the answer's 44 bytes.
+EMSCRIPTEN_KEEPALIVE void rc_wav_header(double frames, int rate) {
+  answer = reelcalc::wav_header(static_cast<std::uint64_t>(frames) * 4, rate, 2);
+}
+
+// What the browser needs to decode a song's file at its own rate: the
+// file's rate and the count it says it plays, from its headers (media's
+// readers), and where its samples lie for a decoder fed their packets.
+// Over the parts of the file read so far, as rc_record_length's. The
+// answer, floats: 1 with the offset and size of the part to read next;
+// or 0 with the rate (0 where the headers do not say), the limit (-1 for
+// none), then the stream's coding (0 for a file whose packets are not
+// walked here; 1 to 5 for PCM of 8, 16, 24, 32 bits and 32-bit floats),
+// channels, frames, the offset of its first frame and a frame's bytes.
+EMSCRIPTEN_KEEPALIVE void rc_song_source(const char* name, int name_size, double file_size,
+                                         const char* parts, int parts_size) {
+  const reelcalc::FileParts file = reelcalc::file_parts_from_wire(parts, parts_size, file_size);
+  const reelcalc::AudioKind kind = reelcalc::audio_kind_of(std::string_view(name, name_size));
+  answer.clear();
+  const reelcalc::AudioLength length = reelcalc::read_audio_length(kind, file);
+  const reelcalc::AudioStream stream = reelcalc::read_audio_stream(kind, file);
+  const bool length_needs = length.status == reelcalc::AudioLength::Status::kNeedBytes;
+  if (length_needs || stream.status == reelcalc::AudioStream::Status::kNeedBytes) {
+    put_f64(1);
+    put_f64(static_cast<double>(length_needs ? length.offset : stream.offset));
+    put_f64(static_cast<double>(length_needs ? length.size : stream.size));
+    return;
+  }
+  using Coding = reelcalc::AudioStream::Coding;
+  const bool found = length.status == reelcalc::AudioLength::Status::kFound;
+  const std::int64_t rate = length.rate > 0 ? length.rate : stream.rate;
+  put_f64(0);
+  put_f64(rate >= 1000 && rate <= 768000 ? static_cast<double>(rate) : 0);
+  put_f64(found && !length.chained && stream.coding == Coding::kVorbis
+              ? static_cast<double>(length.played)
+              : -1);
+  const bool walked = stream.status == reelcalc::AudioStream::Status::kFound;
+  put_f64(walked ? static_cast<double>(stream.coding) : 0);
+  put_f64(walked ? stream.channels : 0);
+  put_f64(walked ? static_cast<double>(stream.frames) : 0);
+  put_f64(walked ? static_cast<double>(stream.data_offset) : 0);
+  put_f64(walked ? static_cast<double>(stream.frame_bytes) : 0);
+}
+
+// The packet of a walked stream (its frames, first frame's offset and a
+// frame's bytes as rc_song_source gave them) from frame `first`, of at most
+// `most` frames. The answer, floats: its offset, size and frames (0 past
+// the stream's end).
+EMSCRIPTEN_KEEPALIVE void rc_stream_packet(double frames, double data_offset, double frame_bytes,
+                                           double first, double most) {
+  reelcalc::AudioStream stream;
+  stream.status = reelcalc::AudioStream::Status::kFound;
+  stream.frames = static_cast<std::int64_t>(frames);
+  stream.data_offset = static_cast<std::int64_t>(data_offset);
+  stream.frame_bytes = static_cast<std::int64_t>(frame_bytes);
+  const reelcalc::AudioPacket packet = reelcalc::stream_packet(
+      stream, static_cast<std::int64_t>(first), static_cast<std::int64_t>(most));
+  answer.clear();
+  put_f64(static_cast<double>(packet.offset));
+  put_f64(static_cast<double>(packet.size));
+  put_f64(static_cast<double>(packet.frames));
+}
 
 }  // extern "C"
