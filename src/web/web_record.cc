@@ -297,8 +297,10 @@ EMSCRIPTEN_KEEPALIVE void rc_wav_header(double frames, int rate) {
 // answer, floats: 1 with the offset and size of the part to read next;
 // or 0 with the rate (0 where the headers do not say), the limit (-1 for
 // none), then the stream's coding (0 for a file whose packets are not
-// walked here; 1 to 5 for PCM of 8, 16, 24, 32 bits and 32-bit floats),
-// channels, frames, the offset of its first frame and a frame's bytes.
+// walked here; 1 to 5 for PCM of 8, 16, 24, 32 bits and 32-bit floats, 7
+// for FLAC), channels, frames, the offset of its first frame, a frame's
+// bytes (0 for FLAC) and a sample's bits in the file; then (bytes) what a
+// FLAC decoder is configured with.
 EMSCRIPTEN_KEEPALIVE void rc_song_source(const char* name, int name_size, double file_size,
                                          const char* parts, int parts_size) {
   const reelcalc::FileParts file = reelcalc::file_parts_from_wire(parts, parts_size, file_size);
@@ -327,6 +329,24 @@ EMSCRIPTEN_KEEPALIVE void rc_song_source(const char* name, int name_size, double
   put_f64(walked ? static_cast<double>(stream.frames) : 0);
   put_f64(walked ? static_cast<double>(stream.data_offset) : 0);
   put_f64(walked ? static_cast<double>(stream.frame_bytes) : 0);
+  put_f64(walked ? stream.bits : 0);
+  put_bytes(walked ? stream.description : std::string());
+}
+
+// The whole FLAC frames of the `size` bytes at the file's `offset`, which
+// start with a frame (media's flac_frames): the answer, floats, their
+// count, then each frame's offset, size and samples.
+EMSCRIPTEN_KEEPALIVE void rc_flac_frames(const char* bytes, int size, double offset, int at_end) {
+  const std::vector<reelcalc::AudioPacket> frames =
+      reelcalc::flac_frames(std::string_view(bytes, static_cast<std::size_t>(size)),
+                            static_cast<std::int64_t>(offset), at_end != 0);
+  answer.clear();
+  put_f64(static_cast<double>(frames.size()));
+  for (const reelcalc::AudioPacket& frame : frames) {
+    put_f64(static_cast<double>(frame.offset));
+    put_f64(static_cast<double>(frame.size));
+    put_f64(static_cast<double>(frame.frames));
+  }
 }
 
 // The packet of a walked stream (its frames, first frame's offset and a

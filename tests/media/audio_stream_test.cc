@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace reelcalc {
 namespace {
@@ -121,6 +124,70 @@ TEST(AudioStream, OggVorbisToldFromOtherCodecs) {
             AudioStream::Coding::kVorbis);
   EXPECT_EQ(stream_of("a.opus", ogg("OpusHead" + std::string(11, '\0'))).coding,
             AudioStream::Coding::kNone);
+}
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(REELCALC_SOURCE_DIR) + "/tests/fixtures/render/" + name,
+                   std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A FLAC file's frames walked in windows of `window` bytes, each walk
+// starting where the frames found before end, as the page reads them.
+std::vector<AudioPacket> walked(const std::string& file, std::int64_t from, std::size_t window) {
+  std::vector<AudioPacket> frames;
+  for (std::int64_t at = from; at < static_cast<std::int64_t>(file.size());) {
+    const std::string part = file.substr(at, window);
+    const bool at_end =
+        at + static_cast<std::int64_t>(part.size()) >= static_cast<std::int64_t>(file.size());
+    const std::vector<AudioPacket> found = flac_frames(part, at, at_end);
+    if (found.empty()) break;
+    frames.insert(frames.end(), found.begin(), found.end());
+    at = found.back().offset + found.back().size;
+  }
+  return frames;
+}
+
+TEST(AudioStream, FlacFramesFromTheFirstToTheFilesEnd) {
+  for (const char* name : {"tones/tone.flac", "cue/side.flac"}) {
+    const std::string file = fixture(name);
+    const AudioStream s = stream_of(name, file);
+    ASSERT_EQ(s.status, AudioStream::Status::kFound) << name;
+    EXPECT_EQ(s.coding, AudioStream::Coding::kFlac);
+    EXPECT_EQ(s.rate, 8000);
+    ASSERT_EQ(s.description.size(), 42u);
+    EXPECT_EQ(s.description.substr(0, 5), "fLaC\x80");
+    // The whole file at once, and in windows smaller than a frame's
+    // neighbours, find the same frames, one after another to the end.
+    const std::vector<AudioPacket> whole = walked(file, s.data_offset, file.size());
+    ASSERT_FALSE(whole.empty()) << name;
+    std::int64_t at = s.data_offset, samples = 0;
+    for (const AudioPacket& frame : whole) {
+      EXPECT_EQ(frame.offset, at);
+      at += frame.size;
+      samples += frame.frames;
+    }
+    EXPECT_EQ(at, static_cast<std::int64_t>(file.size())) << name;
+    EXPECT_EQ(samples, s.frames) << name;
+    const std::vector<AudioPacket> parts = walked(file, s.data_offset, 3000);
+    ASSERT_EQ(parts.size(), whole.size()) << name;
+    for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(parts[i].size, whole[i].size);
+  }
+}
+
+TEST(AudioStream, FlacWalkStopsAtADamagedFrame) {
+  const std::string file = fixture("tones/tone.flac");
+  const AudioStream s = stream_of("a.flac", file);
+  const std::vector<AudioPacket> whole = walked(file, s.data_offset, file.size());
+  ASSERT_GE(whole.size(), 2u);
+  std::string damaged = file;
+  damaged[whole[1].offset + whole[1].size / 2] ^= 0x20;
+  const std::vector<AudioPacket> frames = walked(damaged, s.data_offset, damaged.size());
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].size, whole[0].size);
+  EXPECT_TRUE(flac_frames(file.substr(s.data_offset + 1), s.data_offset + 1, true).empty());
 }
 
 TEST(AudioStream, PacketsOfWholeFrames) {

@@ -164,8 +164,9 @@ test('the rate each render fixture is decoded at, and the samples Ogg Vorbis say
     const source = await songSource(new Blob([fs.readFileSync(path.join(tones, name))]), name);
     assert.strictEqual(source.rate, name.endsWith('.opus') ? 48000 : 8000, name);
     assert.strictEqual(source.limit, name === 'tone.ogg' ? 9001 : null, name);
-    // A WAV file's PCM is walked for a decoder fed its packets.
-    assert.strictEqual(source.stream && source.stream.codec, name.endsWith('.wav') ? 'pcm-s16' : null, name);
+    // A WAV file's PCM and a FLAC file's frames are walked for a decoder fed
+    // their packets.
+    assert.strictEqual(source.stream && source.stream.codec, name.endsWith('.wav') ? 'pcm-s16' : name.endsWith('.flac') ? 'flac' : null, name);
   }
   assert.strictEqual((await songSource(new Blob(['not audio at all']), 'x.mp3')).rate, null);
 });

@@ -3,14 +3,15 @@
 // cut to its span, measured for loudness, given its gain and shaped to 16
 // bits by the module's rules (its own instance of the module, which comes
 // before this script in the same text). A song whose packets the module
-// walks (a WAV file's PCM) is decoded here part by part by WebCodecs'
-// AudioDecoder, never held whole; another comes as the floats the page's
-// browser decoded. The shaped parts go back to the page in order, a few
+// walks (a WAV file's PCM, a FLAC file's frames) is decoded here part by
+// part by WebCodecs' AudioDecoder, never held whole; another comes as the
+// floats the page's browser decoded. The shaped parts go back to the page in order, a few
 // ahead of the file's writer at most.
 import { useModule } from './side_rules.js';
 import { SampleShaper, INTEGERS, SPLIT, mixWeights, mixedDown } from './side_samples.js';
 import { LoudnessMeter, loudnessGainDb } from './loudness.js';
-import { streamPacket } from './source_rate.js';
+import { streamPacket, flacFrames, FLAC } from './source_rate.js';
+import { songDamage } from './side_rules.js';
 
 // The module, once the page has sent its compiled WebAssembly (shared by
 // every song worker) or null to compile it here.
@@ -26,10 +27,18 @@ const ready = new Promise((resolve) => { compiled = resolve; }).then((module) =>
 // written: what a song in flight holds beside its decoder's packet.
 const PART = 1 << 16;
 const AHEAD = 6;
-// How WebCodecs' floats hold the integers of each PCM coding (the module's
-// 1 to 5): 16-bit samples split as decodeAudioData splits them; wider ones
-// and floats are shaped with dither, as the program shapes them.
-const STREAM_INTEGERS = [0, 0, SPLIT, 0, 0, 0];
+// FLAC frames are walked a window of bytes at a time, wider for a frame
+// that does not fit, up to the largest a FLAC frame can be.
+const FLAC_WINDOW = 1 << 20;
+const FLAC_MOST = 1 << 24;
+
+// How WebCodecs' floats hold the integers of a stream: 16-bit PCM, and
+// FLAC of at most 16 bits, split as decodeAudioData splits them; wider
+// samples and floats are shaped with dither, as the program shapes them.
+function streamIntegers(stream) {
+  return stream.coding === PCM_S16 || (stream.coding === FLAC && stream.bits <= 16) ? SPLIT : 0;
+}
+const PCM_S16 = 2;
 
 const jobs = new Map();
 
@@ -144,13 +153,13 @@ function integersInParts(channels, count) {
 // is the side's, loudness, seed }.
 
 async function streamed(message, job) {
-  const { file, stream, part, loudness: target, seed } = message;
+  const { stream, part, loudness: target, seed } = message;
   const weights = mixWeights(stream.channels);
-  const parts = () => stereoParts(file, stream, part, weights, job);
+  const parts = () => stereoParts(message, weights, job);
   let gainDb = 0, loudness = null;
   if (target !== null) ({ loudness, gainDb } = await measured(parts, stream.rate, target));
   const gain = gainOf(gainDb);
-  const integers = gain === 1 ? STREAM_INTEGERS[stream.coding] : 0;
+  const integers = gain === 1 ? streamIntegers(stream) : 0;
   const shaper = new SampleShaper(gain, seed);
   try {
     for await (const { left, right, frames } of parts()) await shapeAndSend(job, shaper, [left, right], 0, frames, integers);
@@ -160,52 +169,107 @@ async function streamed(message, job) {
   return { count: part.count, gainDb, loudness };
 }
 
-// The song's frames [skip, skip + count) as stereo parts of at most PART
-// frames, decoded packet by packet; padded with silence should the
-// decoder give fewer.
-async function* stereoParts(file, stream, part, weights, job) {
-  const outputs = [];
-  // Each channel's decoded floats, one packet's at a time, in buffers kept
-  // for the song; what is yielded is used before the next is decoded.
-  const kept = [];
-  let failure = null, waiting = null;
-  const woken = () => { if (waiting) { const resolve = waiting; waiting = null; resolve(); } };
-  const decoder = new AudioDecoder({
-    output: (data) => { outputs.push(data); woken(); },
-    error: (error) => { failure = error; woken(); },
-  });
-  decoder.configure({ codec: stream.codec, sampleRate: stream.rate, numberOfChannels: stream.channels });
-  const read = (packet) => file.slice(packet.offset, packet.offset + packet.size).arrayBuffer();
+// The packets of a walked stream from the first the song's part needs:
+// { data, first (the stream's frame it starts at), frames }, in batches
+// (arrays) decoded together. PCM is read from the part's first frame;
+// FLAC's frames are walked from the stream's first, a window at a time.
+async function* packets(file, stream, part) {
+  const read = (offset, size) => file.slice(offset, offset + size).arrayBuffer();
   const end = part.skip + part.count;
-  let at = part.skip, given = 0;
-  try {
+  if (stream.coding !== FLAC) {
+    let at = part.skip;
     let packet = streamPacket(stream, at, Math.min(PART, end - at));
-    let bytes = packet.frames ? read(packet) : null;
-    while (packet.frames && !job.stopped) {
-      decoder.decode(new EncodedAudioChunk({ type: 'key', timestamp: Math.round(at * 1e6 / stream.rate), data: await bytes }));
+    let bytes = packet.frames ? read(packet.offset, packet.size) : null;
+    while (packet.frames) {
+      const data = await bytes;
+      const first = at;
       at += packet.frames;
       // The next packet is read while this one decodes.
+      const frames = packet.frames;
       packet = at < end ? streamPacket(stream, at, Math.min(PART, end - at)) : { frames: 0 };
-      bytes = packet.frames ? read(packet) : null;
+      bytes = packet.frames ? read(packet.offset, packet.size) : null;
+      yield [{ data, first, frames }];
+    }
+    return;
+  }
+  let window = FLAC_WINDOW;
+  for (let at = stream.dataOffset, first = 0; at < file.size && first < end;) {
+    const bytes = new Uint8Array(await read(at, Math.min(window, file.size - at)));
+    const found = flacFrames(bytes, at, at + bytes.length >= file.size);
+    if (!found.length) {
+      // A frame longer than the window: a wider one, up to FLAC's largest.
+      if (window >= FLAC_MOST || at + bytes.length >= file.size) return;
+      window *= 4;
+      continue;
+    }
+    const batch = found.map((frame) => {
+      const packet = { data: bytes.subarray(frame.offset - at, frame.offset - at + frame.size), first, frames: frame.frames };
+      first += frame.frames;
+      return packet;
+    });
+    at = found[found.length - 1].offset + found[found.length - 1].size;
+    yield batch;
+  }
+}
+
+// The song's frames [skip, skip + count) as stereo parts of at most PART
+// frames, decoded packet by packet. A stream that ends short is damaged,
+// refused in reelcalc-render's words.
+async function* stereoParts(message, weights, job) {
+  const { file, stream, part } = message;
+  const outputs = [];
+  // Each channel's decoded floats, one output's at a time, in buffers kept
+  // for the song; what is yielded is used before the next is decoded.
+  const kept = [];
+  let failure = null;
+  const decoder = new AudioDecoder({
+    output: (data) => { outputs.push(data); },
+    error: (error) => { failure = error; },
+  });
+  const config = { codec: stream.codec, sampleRate: stream.rate, numberOfChannels: stream.channels };
+  if (stream.description) config.description = stream.description;
+  decoder.configure(config);
+  const end = part.skip + part.count;
+  let decodedAt = -1, given = 0;
+  try {
+    for await (const batch of packets(file, stream, part)) {
+      if (job.stopped) break;
+      if (decodedAt < 0) decodedAt = batch[0].first;
+      for (const packet of batch) {
+        decoder.decode(new EncodedAudioChunk({ type: 'key', timestamp: Math.round(packet.first * 1e6 / stream.rate), data: packet.data }));
+      }
       await decoder.flush();
-      if (failure) throw new Error('the browser cannot decode this file');
+      if (failure) throw new Error(message.title + ': the browser cannot decode this file');
       while (outputs.length) {
         const data = outputs.shift();
-        const frames = Math.min(data.numberOfFrames, part.count - given);
-        const planes = [];
-        for (let c = 0; c < stream.channels; ++c) {
-          if (!(c in kept) || kept[c].length < data.numberOfFrames) kept[c] = new Float32Array(Math.max(PART, data.numberOfFrames));
-          data.copyTo(kept[c].subarray(0, data.numberOfFrames), { planeIndex: c, format: 'f32-planar' });
-          planes.push(kept[c].subarray(0, Math.max(0, frames)));
+        const n = data.numberOfFrames;
+        // Of this output, the frames within the song's part.
+        const from = Math.min(n, Math.max(0, part.skip - decodedAt));
+        const to = Math.max(from, Math.min(n, end - decodedAt));
+        decodedAt += n;
+        if (to > from) {
+          const planes = [];
+          for (let c = 0; c < stream.channels; ++c) {
+            if (!(c in kept) || kept[c].length < n) kept[c] = new Float32Array(Math.max(PART, n));
+            data.copyTo(kept[c].subarray(0, n), { planeIndex: c, format: 'f32-planar' });
+            planes.push(kept[c].subarray(from, to));
+          }
+          data.close();
+          const [left, right] = mixedDown(planes, weights);
+          given += to - from;
+          yield { left, right, frames: to - from };
+        } else {
+          data.close();
         }
-        data.close();
-        if (frames <= 0) continue;
-        const [left, right] = mixedDown(planes, weights);
-        given += frames;
-        yield { left, right, frames };
       }
+      if (decodedAt >= end) break;
     }
     if (job.stopped) throw new Error('stopped');
+    if (given < part.count) {
+      const damage = songDamage(stream.rate, Math.max(0, decodedAt), stream.frames, message.seconds || 0) ||
+        songDamage(stream.rate, given, -1, message.seconds || 0);
+      if (damage) throw new Error(message.title + ': ' + damage);
+    }
     for (; given < part.count; given += Math.min(PART, part.count - given)) {
       const silence = new Float32Array(Math.min(PART, part.count - given));
       yield { left: silence, right: silence, frames: silence.length };

@@ -2,8 +2,8 @@
 // it, from the module's readers of its headers (media/): the rate to
 // decode at, the count the file says it plays (Ogg Vorbis's last granule
 // position, which ends the song within its last packet), and, where the
-// module walks them, where its samples lie, so that a decoder fed packets
-// decodes it part by part. Only the parts of the file the module asks for
+// module walks them (a WAV file's PCM, a FLAC file's frames), where its
+// samples lie, so that a decoder fed packets decodes it part by part. Only the parts of the file the module asks for
 // are read.
 import { moduleCall } from './side_rules.js';
 import { moduleBytes } from '../module_bytes.js';
@@ -13,13 +13,27 @@ const encoder = new TextEncoder();
 const LEAST_PART = 64 << 10;
 const MOST_READS = 40;
 
-// The WebCodecs codec of each coding the module names (1 to 5).
-export const PCM_CODECS = [null, 'pcm-u8', 'pcm-s16', 'pcm-s24', 'pcm-s32', 'pcm-f32'];
+// The WebCodecs codec of each coding the module names (1 to 5 PCM, 6
+// Vorbis, which is not walked, 7 FLAC).
+export const CODECS = [null, 'pcm-u8', 'pcm-s16', 'pcm-s24', 'pcm-s32', 'pcm-f32', null, 'flac'];
+export const FLAC = 7;
 
 function answerFloats(Module) {
   const pointer = Module._rc_record_answer();
   const bytes = Module.HEAPU8.slice(pointer, pointer + Module._rc_record_answer_size());
   return new Float64Array(bytes.buffer, 0, bytes.length >> 3);
+}
+
+// rc_song_source's answer: its floats, and the bytes after the ninth.
+function sourceAnswer(Module) {
+  const pointer = Module._rc_record_answer();
+  const bytes = Module.HEAPU8.slice(pointer, pointer + Module._rc_record_answer_size());
+  const floats = new Float64Array(bytes.buffer, 0, Math.min(9, bytes.length >> 3));
+  if (bytes.length >= 76) {
+    const size = new DataView(bytes.buffer).getUint32(72, true);
+    floats.description = bytes.slice(76, 76 + size);
+  }
+  return floats;
 }
 
 function sourceFrom(name, size, parts) {
@@ -34,7 +48,7 @@ function sourceFrom(name, size, parts) {
       at += 12 + part.bytes.length;
     }
     moduleBytes(Module).withBytes([encoder.encode(name), blob], (n, nn, b, bn) => Module._rc_song_source(n, nn, size, b, bn));
-    return answerFloats(Module);
+    return sourceAnswer(Module);
   });
 }
 
@@ -51,7 +65,10 @@ export async function songSource(file, name) {
     if (a[0] === 0) {
       const rate = a[1] || null;
       const coding = a[3];
-      const stream = coding && rate ? { coding, codec: PCM_CODECS[coding], channels: a[4], frames: a[5], dataOffset: a[6], frameBytes: a[7], rate } : null;
+      const stream = coding && rate ? {
+        coding, codec: CODECS[coding], channels: a[4], frames: a[5], dataOffset: a[6], frameBytes: a[7], bits: a[8], rate,
+        description: coding === FLAC ? a.description : null,
+      } : null;
       return { rate, limit: a[2] >= 0 ? a[2] : null, stream };
     }
     const wanted = Math.min(file.size - a[1], Math.max(a[2], LEAST_PART, total));
@@ -70,5 +87,17 @@ export function streamPacket(stream, first, most) {
     Module._rc_stream_packet(stream.frames, stream.dataOffset, stream.frameBytes, first, most);
     const [offset, size, frames] = answerFloats(Module);
     return { offset, size, frames };
+  });
+}
+
+// The whole FLAC frames of `bytes`, read at the file's `offset` from a
+// frame's start (atEnd: they end the file): [{ offset, size, frames }].
+export function flacFrames(bytes, offset, atEnd) {
+  return moduleCall((Module) => {
+    moduleBytes(Module).withBytes([bytes], (b, n) => Module._rc_flac_frames(b, n, offset, atEnd ? 1 : 0));
+    const a = answerFloats(Module);
+    const frames = [];
+    for (let i = 0; i < a[0]; ++i) frames.push({ offset: a[1 + 3 * i], size: a[2 + 3 * i], frames: a[3 + 3 * i] });
+    return frames;
   });
 }

@@ -4,9 +4,10 @@
 // before the file is finished. Its songs are rendered side by side in
 // workers (song_workers.js), each where it is decoded, and their shaped
 // parts go on in order to a sink: a file on disk (fileSink) or the parts
-// of a Blob (blobSink). A WAV file's PCM is decoded part by part in its
-// worker; a song of another format is decoded whole by the browser here,
-// and only a few minutes of such songs are held at once.
+// of a Blob (blobSink). A WAV file's PCM and a FLAC file are decoded part
+// by part in their worker (WebCodecs); a song of another format is
+// decoded whole by the browser here, and only a few minutes of such songs
+// are held at once.
 import { wavHeader, playedPart } from './side_samples.js';
 import { sidePlan, songDamage } from './side_rules.js';
 import { decodedSong } from './song_audio.js';
@@ -156,14 +157,14 @@ async function begin(song, k, rate, target, workers, held, turn, taken) {
   try {
     const source = await songSource(song.file, song.path || song.file.name || '');
     const stream = source.stream;
-    if (stream && stream.codec && stream.rate === rate && stream.coding >= 2 && typeof AudioDecoder === 'function') {
+    if (streamed(stream, rate)) {
       const part = playedPart(stream.frames, rate, song.span || null, source.limit);
       const damage = songDamage(rate, part.count, -1, song.seconds || 0);
       if (damage) throw new Error(song.title + ': ' + damage);
       await turn;
       worker = await workers.take();
       taken();
-      return workers.start(worker, 'stream', { file: song.file, stream, part, loudness: target, seed: k + 1 });
+      return workers.start(worker, 'stream', { file: song.file, title: song.title, seconds: song.seconds, stream, part, loudness: target, seed: k + 1 });
     }
     await turn;
     seconds = Math.max(1, song.seconds || 0);
@@ -184,6 +185,15 @@ async function begin(song, k, rate, target, workers, held, turn, taken) {
     throw error;
   }
 }
+
+// Whether a walked stream is decoded in its worker: at the side's rate
+// (the browser resamples only what it decodes whole), where the browser
+// has WebCodecs, and not 8-bit PCM, whose floats WebCodecs scales apart
+// from any 16-bit integers.
+function streamed(stream, rate) {
+  return !!(stream && stream.codec && stream.rate === rate && stream.coding !== PCM_U8 && typeof AudioDecoder === 'function');
+}
+const PCM_U8 = 1;
 
 // Seconds of music held at once, at most `most`, but a song longer than
 // that alone.
