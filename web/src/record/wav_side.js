@@ -157,7 +157,7 @@ async function begin(song, k, rate, target, workers, held, turn, taken) {
   try {
     const source = await songSource(song.file, song.path || song.file.name || '');
     const stream = source.stream;
-    if (streamed(stream, rate)) {
+    if (await streamed(stream, rate)) {
       const part = playedPart(stream.frames, rate, song.span || null, source.limit);
       const damage = songDamage(rate, part.count, -1, song.seconds || 0);
       if (damage) throw new Error(song.title + ': ' + damage);
@@ -187,11 +187,18 @@ async function begin(song, k, rate, target, workers, held, turn, taken) {
 }
 
 // Whether a walked stream is decoded in its worker: at the side's rate
-// (the browser resamples only what it decodes whole), where the browser
-// has WebCodecs, and not 8-bit PCM, whose floats WebCodecs scales apart
-// from any 16-bit integers.
-function streamed(stream, rate) {
-  return !!(stream && stream.codec && stream.rate === rate && stream.coding !== PCM_U8 && typeof AudioDecoder === 'function');
+// (the browser resamples only what it decodes whole), where the browser's
+// WebCodecs decodes it, and not 8-bit PCM, whose floats WebCodecs scales
+// apart from any 16-bit integers.
+async function streamed(stream, rate) {
+  if (!stream || !stream.codec || stream.rate !== rate || stream.coding === PCM_U8 || typeof AudioDecoder !== 'function') return false;
+  const config = { codec: stream.codec, sampleRate: stream.rate, numberOfChannels: stream.channels };
+  if (stream.description) config.description = stream.description;
+  try {
+    return (await AudioDecoder.isConfigSupported(config)).supported === true;
+  } catch (_) {
+    return false;
+  }
 }
 const PCM_U8 = 1;
 
