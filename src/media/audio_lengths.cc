@@ -76,6 +76,19 @@ AudioLength read_audio_length(AudioKind kind, const FileParts& file) {
   }
 }
 
+bool states_played_samples(AudioKind kind) {
+  return kind != AudioKind::kNone && kind != AudioKind::kOther && kind != AudioKind::kMp4;
+}
+
+StatedLength stated_length(const AudioLength& length) {
+  StatedLength stated;
+  if (length.status == AudioLength::Status::kFound && !length.chained && length.rate > 0) {
+    stated.samples = length.played;
+    stated.rate = length.rate;
+  }
+  return stated;
+}
+
 void add_file_part(FileParts* file, std::int64_t offset, std::string bytes) {
   auto next = file->parts.lower_bound(offset);
   if (next != file->parts.begin()) {

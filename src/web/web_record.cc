@@ -124,8 +124,7 @@ EMSCRIPTEN_KEEPALIVE void rc_record_length(const char* name, int name_size, doub
   const reelcalc::FileParts file = reelcalc::file_parts_from_wire(parts, parts_size, file_size);
   const reelcalc::AudioKind kind = reelcalc::audio_kind_of(std::string_view(name, name_size));
   answer.clear();
-  if (kind == reelcalc::AudioKind::kNone || kind == reelcalc::AudioKind::kOther ||
-      kind == reelcalc::AudioKind::kMp4) {
+  if (!reelcalc::states_played_samples(kind)) {
     put_f64(2);
     return;
   }
@@ -136,11 +135,10 @@ EMSCRIPTEN_KEEPALIVE void rc_record_length(const char* name, int name_size, doub
     put_f64(static_cast<double>(length.size));
     return;
   }
-  const bool stated =
-      length.status == reelcalc::AudioLength::Status::kFound && !length.chained && length.rate > 0;
+  const reelcalc::StatedLength stated = reelcalc::stated_length(length);
   put_f64(0);
-  put_f64(stated ? static_cast<double>(length.played) : -1);
-  put_f64(stated ? static_cast<double>(length.rate) : 0);
+  put_f64(static_cast<double>(stated.samples));
+  put_f64(static_cast<double>(stated.rate));
 }
 
 // reelcalc-render's fit check before the work, for a side at rate: the

@@ -99,5 +99,35 @@ TEST(AudioLengths, AChainOfOggStreamsIsToldApart) {
   EXPECT_TRUE(chained.chained);
 }
 
+// What the fit check before decoding takes from a whole file's headers:
+// what a decoder plays; nothing for MP4 (its priming is the decoder's),
+// a chain of Ogg streams, a file cut short or a kind not read here.
+TEST(AudioLengths, WhatTheHeadersStateBeforeDecoding) {
+  const struct {
+    const char* file;
+    bool cut;  // the file cut short
+    std::int64_t samples, rate;
+  } cases[] = {
+      {"tones/cbr-gapless.mp3", false, 10500, 8000},
+      {"tones/tone.flac", false, 10007, 8000},
+      {"tones/tone.opus", false, 52800, 48000},
+      {"tones/itunes-gapless.m4a", false, -1, 0},
+      {"ogg/chained.ogg", false, -1, 0},
+      {"tones/tone.wav", true, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const AudioKind kind = audio_kind_of(c.file);
+    std::string bytes = read_bytes(kTones + c.file);
+    if (c.cut) bytes.resize(bytes.size() - 2 * 8000);
+    const StatedLength stated =
+        states_played_samples(kind) ? stated_length(length_of(c.file, bytes)) : StatedLength();
+    EXPECT_EQ(stated.samples, c.samples);
+    EXPECT_EQ(stated.rate, c.rate);
+  }
+  EXPECT_FALSE(states_played_samples(audio_kind_of("a.mpc")));
+  EXPECT_FALSE(states_played_samples(audio_kind_of("a.txt")));
+}
+
 }  // namespace
 }  // namespace reelcalc
