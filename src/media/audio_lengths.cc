@@ -129,4 +129,17 @@ AudioLength read_audio_length(AudioKind kind, std::int64_t file_size, const Part
   return length_parts::with_status(AudioLength::Status::kNotAudio);
 }
 
+bool starts_musepack_stream(std::int64_t file_size, const PartReader& read) {
+  using length_parts::kId3v2HeaderBytes;
+  std::string bytes;
+  std::int64_t start = 0;
+  // One tag only: TagLib reads the stream from the end of the first.
+  if (file_size >= kId3v2HeaderBytes && read(0, kId3v2HeaderBytes, &bytes)) {
+    start = length_parts::id3v2_tag_bytes(reinterpret_cast<const unsigned char*>(bytes.data()));
+  }
+  const std::int64_t size = std::min<std::int64_t>(4, file_size - start);
+  if (size < 3 || !read(start, size, &bytes)) return false;
+  return bytes.compare(0, 3, "MP+") == 0 || bytes == "MPCK";
+}
+
 }  // namespace reelcalc

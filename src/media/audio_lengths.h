@@ -93,4 +93,10 @@ using PartReader = std::function<bool(std::int64_t offset, std::int64_t size, st
 // as the reader asks for it; kNotAudio when a part cannot be read.
 AudioLength read_audio_length(AudioKind kind, std::int64_t file_size, const PartReader& read);
 
+// Whether a Musepack file of file_size bytes, whose parts `read` reads,
+// opens after an ID3v2 tag, if one leads, as SV7 ("MP+") or SV8 ("MPCK")
+// does, where TagLib starts to read its stream: without either, TagLib
+// reads any bytes as SV4 to SV6, which no decoder of a side plays.
+bool starts_musepack_stream(std::int64_t file_size, const PartReader& read);
+
 }  // namespace reelcalc

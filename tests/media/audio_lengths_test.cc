@@ -129,5 +129,47 @@ TEST(AudioLengths, WhatTheHeadersStateBeforeDecoding) {
   EXPECT_FALSE(states_played_samples(audio_kind_of("a.txt")));
 }
 
+// Musepack SV7 or SV8 where TagLib starts to read the stream: after the
+// first ID3v2 tag, whose syncsafe size counts neither its header nor the
+// footer a flag adds.
+TEST(AudioLengths, AMusepackStreamOpensAfterOneId3v2Tag) {
+  const std::string tag = std::string("ID3\x04\x00\x00\x00\x00\x01\x02", 10) +
+                          std::string(130, 't');  // 1 << 7 | 2 bytes after the header
+  const std::string footed = std::string("ID3\x04\x00\x10\x00\x00\x00\x05", 10) +
+                             std::string(15, 't');  // 5, and a footer of 10
+  const struct {
+    std::string file;
+    bool musepack;
+  } cases[] = {
+      {"MP+\x07" + std::string(40, 'a'), true},
+      {"MPCKSH" + std::string(40, 'a'), true},
+      {"MP+", true},
+      {"MPC", false},
+      {"MPCX", false},
+      {"junk" + std::string(40, 'a'), false},
+      {"", false},
+      {tag + "MP+\x07" + std::string(40, 'a'), true},
+      {tag + "MPCK", true},
+      {tag.substr(0, 139) + "MP+\x07", false},
+      {footed + "MPCK", true},
+      {footed.substr(0, 15) + "MPCK", false},
+      // TagLib reads a second tag as the stream
+      {tag + tag + "MPCK", false},
+      {tag.substr(0, 100), false},
+      // a version of 0xFF opens no tag
+      {"ID3\xFF" + tag.substr(4) + "MPCK", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.substr(0, 12));
+    auto read = [&](std::int64_t offset, std::int64_t size, std::string* bytes) {
+      if (offset < 0 || size < 0 || static_cast<std::size_t>(offset + size) > c.file.size())
+        return false;
+      *bytes = c.file.substr(offset, size);
+      return true;
+    };
+    EXPECT_EQ(starts_musepack_stream(static_cast<std::int64_t>(c.file.size()), read), c.musepack);
+  }
+}
+
 }  // namespace
 }  // namespace reelcalc
