@@ -77,18 +77,22 @@ std::int64_t sample_frames_of(const TagLib::AudioProperties* properties) {
   return 0;
 }
 
-// The length the media layer reads from the file's own bytes, through the
-// library's handle on the file.
-AudioLength media_length(const std::string& path, TagLib::File* file) {
-  auto read = [file](std::int64_t offset, std::int64_t size, std::string* bytes) {
+// The file's bytes for the media layer, through the library's handle on
+// the file.
+PartReader reader_of(TagLib::File* file) {
+  return [file](std::int64_t offset, std::int64_t size, std::string* bytes) {
     file->seek(static_cast<long>(offset));
     const TagLib::ByteVector block = file->readBlock(static_cast<unsigned long>(size));
     if (static_cast<std::int64_t>(block.size()) != size) return false;
     bytes->assign(block.data(), block.size());
     return true;
   };
+}
+
+// The length the media layer reads from the file's own bytes.
+AudioLength media_length(const std::string& path, TagLib::File* file) {
   const long size = file->length();
-  return size > 0 ? read_audio_length(audio_kind_of(path), size, read) : AudioLength();
+  return size > 0 ? read_audio_length(audio_kind_of(path), size, reader_of(file)) : AudioLength();
 }
 
 // Where the media layer reads no length: the formats it does not read
@@ -130,14 +134,7 @@ bool fallback_samples(const std::string& path, TagLib::File* file,
 // Whether the file's stream opens as Musepack SV7 or SV8 does, by the
 // media layer's reading of the bytes TagLib reads.
 bool musepack_stream_starts(TagLib::File* file) {
-  auto read = [file](std::int64_t offset, std::int64_t size, std::string* bytes) {
-    file->seek(static_cast<long>(offset));
-    const TagLib::ByteVector block = file->readBlock(static_cast<unsigned long>(size));
-    if (static_cast<std::int64_t>(block.size()) != size) return false;
-    bytes->assign(block.data(), block.size());
-    return true;
-  };
-  return reelcalc::starts_musepack_stream(file->length(), read);
+  return starts_musepack_stream(file->length(), reader_of(file));
 }
 
 // The exact length, in samples at *rate a second: from the media layer's
