@@ -35,6 +35,28 @@ std::size_t utf8_length(std::string_view text, std::size_t at) {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// What a terminal could take for a command, character by character.
+struct Character {
+  enum class Kind {
+    kStray,    // a byte that is no part of valid UTF-8
+    kControl,  // a C0 control or DEL
+    kC1,       // U+0080 to U+009F, which a terminal may act on as on ESC sequences
+    kPlain,
+  };
+  Kind kind;
+  std::size_t length;  // its bytes
+};
+
+Character character_at(std::string_view text, std::size_t at) {
+  using Kind = Character::Kind;
+  const unsigned char c = static_cast<unsigned char>(text[at]);
+  const std::size_t length = utf8_length(text, at);
+  if (length == 0) return {Kind::kStray, 1};
+  if (c < 0x20 || c == 0x7F) return {Kind::kControl, length};
+  if (c == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) return {Kind::kC1, length};
+  return {Kind::kPlain, length};
+}
+
 }  // namespace
 
 std::string controls_blanked(std::string_view text) {
@@ -42,18 +64,20 @@ std::string controls_blanked(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    const std::size_t length = utf8_length(text, i);
-    if (length == 0) {
-      out += c >= 0x80 && c <= 0x9F ? ' ' : static_cast<char>(c);
-      ++i;
-    } else if (c < 0x20 || c == 0x7F ||
-               (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
-      out += ' ';
-      i += length;
-    } else {
-      out.append(text, i, length);
-      i += length;
+    const Character character = character_at(text, i);
+    switch (character.kind) {
+      case Character::Kind::kStray:
+        out += c >= 0x80 && c <= 0x9F ? ' ' : static_cast<char>(c);
+        break;
+      case Character::Kind::kControl:
+      case Character::Kind::kC1:
+        out += ' ';
+        break;
+      case Character::Kind::kPlain:
+        out.append(text, i, character.length);
+        break;
     }
+    i += character.length;
   }
   return out;
 }
@@ -73,32 +97,35 @@ std::string printable_for_terminal(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    const std::size_t length = utf8_length(text, i);
-    if (length == 0) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-      ++i;
-    } else if (c < 0x20 || c == 0x7F) {
-      out += '\\';
-      out += static_cast<char>('0' + (c >> 6));
-      out += static_cast<char>('0' + ((c >> 3) & 7));
-      out += static_cast<char>('0' + (c & 7));
-      ++i;
-    } else if (c == '\\') {
-      out += "\\\\";
-      ++i;
-    } else if (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-      // U+0080 to U+009F: a terminal may act on them as on ESC sequences.
-      const unsigned char low = static_cast<unsigned char>(text[i + 1]) - 0x80;
-      out += "\\u00";
-      out += kHex[8 + (low >> 4)];
-      out += kHex[low & 0xF];
-      i += 2;
-    } else {
-      out.append(text, i, length);
-      i += length;
+    const Character character = character_at(text, i);
+    switch (character.kind) {
+      case Character::Kind::kStray:
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+        break;
+      case Character::Kind::kControl:
+        out += '\\';
+        out += static_cast<char>('0' + (c >> 6));
+        out += static_cast<char>('0' + ((c >> 3) & 7));
+        out += static_cast<char>('0' + (c & 7));
+        break;
+      case Character::Kind::kC1: {
+        const unsigned char low = static_cast<unsigned char>(text[i + 1]) - 0x80;
+        out += "\\u00";
+        out += kHex[8 + (low >> 4)];
+        out += kHex[low & 0xF];
+        break;
+      }
+      case Character::Kind::kPlain:
+        if (c == '\\') {
+          out += "\\\\";
+        } else {
+          out.append(text, i, character.length);
+        }
+        break;
     }
+    i += character.length;
   }
   return out;
 }
