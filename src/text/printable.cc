@@ -35,51 +35,52 @@ std::size_t utf8_length(std::string_view text, std::size_t at) {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// What a terminal could take for a command, character by character.
-struct Character {
-  enum class Kind {
-    kStray,    // a byte that is no part of valid UTF-8
-    kControl,  // a C0 control or DEL
-    kC1,       // U+0080 to U+009F, which a terminal may act on as on ESC sequences
-    kPlain,
-  };
-  Kind kind;
-  std::size_t length;  // its bytes
-};
+// What a terminal could take for a command, character by character: a
+// byte that is no part of valid UTF-8, a C0 control or DEL, one of
+// U+0080 to U+009F (which a terminal may act on as on ESC sequences), or
+// none of those.
+enum class Kind { kStray, kControl, kC1, kPlain };
 
-Character character_at(std::string_view text, std::size_t at) {
-  using Kind = Character::Kind;
-  const unsigned char c = static_cast<unsigned char>(text[at]);
-  const std::size_t length = utf8_length(text, at);
-  if (length == 0) return {Kind::kStray, 1};
-  if (c < 0x20 || c == 0x7F) return {Kind::kControl, length};
-  if (c == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) return {Kind::kC1, length};
-  return {Kind::kPlain, length};
+Kind kind_of(std::string_view character) {
+  const unsigned char c = static_cast<unsigned char>(character[0]);
+  if (c < 0x20 || c == 0x7F) return Kind::kControl;
+  if (c == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0) return Kind::kC1;
+  return Kind::kPlain;
+}
+
+// text with each character, one byte for one that is not valid UTF-8, as
+// show(kind, its bytes, out) writes it to out.
+template <typename Show>
+std::string shown_by_kind(std::string_view text, Show show) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = utf8_length(text, i);
+    const std::string_view character = text.substr(i, length == 0 ? 1 : length);
+    show(length == 0 ? Kind::kStray : kind_of(character), character, out);
+    i += character.size();
+  }
+  return out;
 }
 
 }  // namespace
 
 std::string controls_blanked(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const Character character = character_at(text, i);
-    switch (character.kind) {
-      case Character::Kind::kStray:
+  return shown_by_kind(text, [](Kind kind, std::string_view character, std::string& out) {
+    const unsigned char c = static_cast<unsigned char>(character[0]);
+    switch (kind) {
+      case Kind::kStray:
         out += c >= 0x80 && c <= 0x9F ? ' ' : static_cast<char>(c);
         break;
-      case Character::Kind::kControl:
-      case Character::Kind::kC1:
+      case Kind::kControl:
+      case Kind::kC1:
         out += ' ';
         break;
-      case Character::Kind::kPlain:
-        out.append(text, i, character.length);
+      case Kind::kPlain:
+        out += character;
         break;
     }
-    i += character.length;
-  }
-  return out;
+  });
 }
 
 std::string shown_name(std::string_view name) {
@@ -93,41 +94,32 @@ std::string shown_name(std::string_view name) {
 }
 
 std::string printable_for_terminal(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const Character character = character_at(text, i);
-    switch (character.kind) {
-      case Character::Kind::kStray:
+  return shown_by_kind(text, [](Kind kind, std::string_view character, std::string& out) {
+    const unsigned char c = static_cast<unsigned char>(character[0]);
+    switch (kind) {
+      case Kind::kStray:
         out += "\\x";
         out += kHex[c >> 4];
         out += kHex[c & 0xF];
         break;
-      case Character::Kind::kControl:
+      case Kind::kControl:
         out += '\\';
         out += static_cast<char>('0' + (c >> 6));
         out += static_cast<char>('0' + ((c >> 3) & 7));
         out += static_cast<char>('0' + (c & 7));
         break;
-      case Character::Kind::kC1: {
-        const unsigned char low = static_cast<unsigned char>(text[i + 1]) - 0x80;
+      case Kind::kC1: {
+        const unsigned char low = static_cast<unsigned char>(character[1]) - 0x80;
         out += "\\u00";
         out += kHex[8 + (low >> 4)];
         out += kHex[low & 0xF];
         break;
       }
-      case Character::Kind::kPlain:
-        if (c == '\\') {
-          out += "\\\\";
-        } else {
-          out.append(text, i, character.length);
-        }
+      case Kind::kPlain:
+        out += c == '\\' ? std::string_view("\\\\") : character;
         break;
     }
-    i += character.length;
-  }
-  return out;
+  });
 }
 
 }  // namespace reelcalc
