@@ -95,6 +95,8 @@ void run_in(PageFolder& folder, const std::string& name, const std::vector<std::
   MemoryStreams streams(result);
   RunFacts facts;
   facts.version = REELCALC_VERSION;
+  // The folder holds only the list; the songs stand on the user's disk.
+  facts.songs_visible = false;
   std::vector<std::string> all_args{name};
   all_args.insert(all_args.end(), args.begin(), args.end());
   try {

@@ -44,19 +44,18 @@ struct WebRunResult {
 // (its folders made as needed) with the bytes `list`, or for "-" nothing,
 // with `list` on standard input instead. Beside it stand only /tmp and
 // /dev/null, as on any system. Standard output is no terminal nor a file a
-// report could name, as for a program whose output goes into a pipe; and
-// no song's audio can be seen, since the songs stand on the user's disk.
+// report could name, as for a program whose output goes into a pipe.
 class PageFolder final : public MemoryEnv {
  public:
   static constexpr const char* kPageFolder = "/reelcalc-run";
 
   PageFolder(const std::string& name, const std::string& list);
   int standard_output() override { return kNoHandle; }
-  bool sees_audio() override { return false; }
 };
 
 // Runs reelcalc with `name` as its first argument and `args` after it over
-// `folder`, made for `name`, which keeps what the run made. The report
+// `folder`, made for `name`, which keeps what the run made; the songs' files
+// are not looked for, since they stand on the user's disk. The report
 // file is created in the folder as the program creates it, but its bytes go
 // to the result, which the page hands back: a file just created empty
 // holds exactly what is written to it. `result` is fresh.

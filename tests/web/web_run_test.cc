@@ -66,6 +66,9 @@ struct Case {
   std::vector<std::string> args;
   std::vector<std::string> audio;  // the songs' files beside the list
   std::string report;              // the file the last /o= names, "" for none
+  // Whether the songs' files are in the page's folder too: the page never
+  // looks for them, since they stand on the user's disk.
+  bool audio_in_page = true;
 };
 
 TEST(PageRun, WritesAndRefusesAsTheProgramDoesInAFolderOfTheSystem) {
@@ -89,6 +92,7 @@ TEST(PageRun, WritesAndRefusesAsTheProgramDoesInAFolderOfTheSystem) {
       {"songs.txt", kSources, {"--best=2", "/o=pl-2.m3u8", "--playlists=pl"}, kAudio, "pl-2.m3u8"},
       {"pl-1.m3u8", kSources, {"--best=1", "--playlists=pl"}, kAudio, ""},
       {"songs.txt", kList, {"--best=1", "--playlists=pl"}, {}, ""},
+      {"songs.txt", kSources, {"--best=2", "--playlists=pl"}, kAudio, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + joined(c.args));
@@ -101,7 +105,7 @@ TEST(PageRun, WritesAndRefusesAsTheProgramDoesInAFolderOfTheSystem) {
       std::filesystem::create_directories(std::filesystem::path(path).parent_path());
       const bool audio = file != c.name;
       reelcalc_test::write_file(path, audio ? "audio" : c.list);
-      if (audio) {
+      if (audio && c.audio_in_page) {
         if (!folder.has("music")) folder.add_folder("music");
         folder.add_file(file, "audio");
       }
@@ -120,6 +124,10 @@ TEST(PageRun, WritesAndRefusesAsTheProgramDoesInAFolderOfTheSystem) {
 
     std::map<std::string, std::string> expected = system_tree(dir.path());
     std::map<std::string, std::string> got = page_tree(folder);
+    if (!c.audio_in_page) {
+      for (const std::string& file : c.audio) expected.erase("/" + file);
+      expected.erase("/music");
+    }
     if (!c.report.empty()) {
       const std::string path = dir.file(c.report);
       const std::string report =
