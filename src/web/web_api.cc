@@ -33,16 +33,10 @@ namespace {
 
 using reelcalc::new_answer;
 
-// The arguments, each ended by a zero byte.
-std::vector<std::string> split_args(const char* args, int size) {
+// The arguments: a record of strings.
+std::vector<std::string> args_from_wire(const char* args, int size) {
   std::vector<std::string> out;
-  const char* end = args + size;
-  for (const char* p = args; p < end;) {
-    const char* zero = static_cast<const char*>(std::memchr(p, 0, end - p));
-    if (!zero) zero = end;
-    out.emplace_back(p, zero);
-    p = zero + 1;
-  }
+  for (reelcalc::WireFields f(args, size); f.more();) out.push_back(f.bytes());
   return out;
 }
 
@@ -87,8 +81,8 @@ const std::string& last_answer() { return answer.data(); }
 const char* rc_answer() { return reelcalc::last_answer().data(); }
 int rc_answer_size() { return static_cast<int>(reelcalc::last_answer().size()); }
 
-// reelcalc NAME ARGS... in a folder holding only NAME with the list's bytes.
-// The answer is the status; the bytes are read piece by piece with
+// reelcalc NAME ARGS... in a folder holding only NAME with the list's bytes,
+// `args` a record of strings. The answer is the status; the bytes are read piece by piece with
 // rc_run_pieces and rc_run_piece (part 0 standard output, 1 standard
 // error, 2 the report), until rc_run_done lets them go.
 void rc_run(const char* name, int name_size, const char* list, int list_size, const char* args,
@@ -96,7 +90,7 @@ void rc_run(const char* name, int name_size, const char* list, int list_size, co
   delete last_run;
   last_run = new reelcalc::WebRunResult;
   reelcalc::run_in_folder(std::string(name, name_size), std::string(list, list_size),
-                          split_args(args, args_size), *last_run);
+                          args_from_wire(args, args_size), *last_run);
   reelcalc::WireWriter& out = new_answer();
   out.u32(static_cast<std::uint32_t>(last_run->status));
 }
@@ -154,7 +148,8 @@ void rc_read_list(const char* bytes, int size) {
 
 // The blocks the report of the list and the options would hold, handed to
 // Module.onBlocks in batches: the first at once, then one every
-// `interval_ms`; onBlocks returns false to stop. The answer: a status (0
+// `interval_ms`; onBlocks returns false to stop. `args` are the options, a
+// record of strings. The answer: a status (0
 // done, 1 the list or the options refused, with the message), the count's
 // digits for --count, and the message.
 void rc_plan(const char* list_bytes, int list_size, const char* args, int args_size,
@@ -165,7 +160,7 @@ void rc_plan(const char* list_bytes, int list_size, const char* args, int args_s
   reelcalc::SongList list;
   std::string count;
   // A refused option leaves its message in `error`.
-  if (!reelcalc::parse_options(split_args(args, args_size), options, error)) {
+  if (!reelcalc::parse_options(args_from_wire(args, args_size), options, error)) {
     if (error.empty()) error = "bad options";
   } else if (reelcalc::ReadStatus status = read_list(list_bytes, list_size, list);
              status != reelcalc::ReadStatus::kOk) {

@@ -128,7 +128,7 @@ TEST(Door, APlanHandsOnItsBlocksAndAnswersStatusCountAndMessage) {
   EXPECT_GT(floats, 0);
 
   // --count answers its digits.
-  const std::string count("--count\0", 8);
+  const std::string count = WireWriter().bytes("--count").data();
   rc_plan(list.data(), size_of(list), count.data(), size_of(count), 0);
   {
     Answer a;
@@ -138,7 +138,7 @@ TEST(Door, APlanHandsOnItsBlocksAndAnswersStatusCountAndMessage) {
     EXPECT_FALSE(a->more());
   }
 
-  const std::string bad("--best=x\0", 9);
+  const std::string bad = WireWriter().bytes("--best=x").data();
   rc_plan(list.data(), size_of(list), bad.data(), size_of(bad), 0);
   {
     Answer a;

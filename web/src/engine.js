@@ -8,14 +8,7 @@ export function makeEngine(Module) {
   const { withBytes, answer } = moduleBytes(Module);
 
   function argBytes(args) {
-    const parts = args.map((arg) => encoder.encode(arg));
-    const out = new Uint8Array(parts.reduce((n, part) => n + part.length + 1, 0));
-    let at = 0;
-    for (const part of parts) {
-      out.set(part, at);
-      at += part.length + 1;
-    }
-    return out;
+    return record(args.map((arg) => ['bytes', encoder.encode(arg)]));
   }
 
   function toBytes(list) {
