@@ -51,6 +51,24 @@ test('every function the page calls is declared in door.h, and the module export
   }
 });
 
+// The list is door.h alone: each function the door's files define is
+// declared there, none is marked on its own, and the build names no
+// export but the allocator's.
+test('door.h is the one list of exports', () => {
+  const header = fs.readFileSync(path.join(top, 'src', 'web', 'door.h'), 'utf8');
+  const names = new Set([...header.matchAll(/\b(rc_\w+)\s*\(/g)].map((m) => m[1]));
+  const web = path.join(top, 'src', 'web');
+  for (const file of fs.readdirSync(web).filter((name) => name.endsWith('.cc'))) {
+    const source = fs.readFileSync(path.join(web, file), 'utf8');
+    assert.ok(!source.includes('EMSCRIPTEN_KEEPALIVE'), file + ' marks an export of its own: declare it in door.h with RC_EXPORT');
+    for (const m of source.matchAll(/^(?!static\b)(?:[A-Za-z][\w:<>]*[\s*&]+)+(rc_\w+)\s*\(/gm)) {
+      assert.ok(names.has(m[1]), file + ' defines ' + m[1] + ', which src/web/door.h does not declare');
+    }
+  }
+  const build = fs.readFileSync(path.join(top, 'web', 'CMakeLists.txt'), 'utf8');
+  assert.deepStrictEqual(build.match(/-sEXPORTED_FUNCTIONS=(\S*)/)[1].split(','), ['_malloc', '_free']);
+});
+
 test('the answers read to their last byte, and an answer cut short is refused', async () => {
   const { moduleBytes, AnswerReader, record } = await import(pathToFileURL(path.join(top, 'web', 'src', 'module_bytes.js')).href);
   const { withBytes, answer } = moduleBytes(Module);
