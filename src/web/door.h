@@ -28,6 +28,9 @@ void rc_set_block_sink(RcBlockSink sink);
 #endif
 
 // ---- web_api.cc: the program's runs, the list, the plans' blocks and texts.
+// (A run's output is read where it lies, piece by piece, with
+// rc_run_piece and rc_run_piece_size rather than copied into an answer: a
+// report can run to hundreds of megabytes.)
 RC_EXPORT const char* rc_answer();
 RC_EXPORT int rc_answer_size();
 RC_EXPORT void rc_run(const char* name, int name_size, const char* list, int list_size,

@@ -82,9 +82,9 @@ const char* rc_answer() { return reelcalc::last_answer().data(); }
 int rc_answer_size() { return static_cast<int>(reelcalc::last_answer().size()); }
 
 // reelcalc NAME ARGS... in a folder holding only NAME with the list's bytes,
-// `args` a record of strings. The answer is the status; the bytes are read piece by piece with
-// rc_run_pieces and rc_run_piece (part 0 standard output, 1 standard
-// error, 2 the report), until rc_run_done lets them go.
+// `args` a record of strings. The answer is the status; the bytes are read
+// piece by piece with rc_run_pieces and rc_run_piece (part 0 standard
+// output, 1 standard error, 2 the report), until rc_run_done lets them go.
 void rc_run(const char* name, int name_size, const char* list, int list_size, const char* args,
             int args_size) {
   delete last_run;
