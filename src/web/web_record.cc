@@ -2,11 +2,8 @@
 // functions reelcalc-render renders a side by (audio/side_fit, audio/side_layout,
 // text/side_plan, media/sample_counts), so that the page's samples, its fit check
 // and its refusals are the program's.
-// Each answer is read from the buffer rc_record_answer() points at, which
-// stays valid until the next call here; the layout of each is written
-// beside its function.
-#include <emscripten/emscripten.h>
-
+// Each answer is a record of wire.h, its layout written beside its
+// function.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -25,18 +22,12 @@
 #include "media/sample_counts.h"
 #include "media/song_check.h"
 #include "text/side_plan.h"
+#include "web/door.h"
 #include "web/wire.h"
 
+using reelcalc::new_answer;
+
 namespace {
-
-std::string answer;
-
-void put_f64(double v) { answer.append(reinterpret_cast<const char*>(&v), 8); }
-void put_bytes(const std::string& bytes) {
-  const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
-  answer.append(reinterpret_cast<const char*>(&size), 4);
-  answer += bytes;
-}
 
 // Where the browser's decoded channels sound: Web Audio's order for
 // files of that many channels (quad, 5.0, 5.1, 6.1, 7.1), or no known
@@ -66,40 +57,35 @@ std::vector<reelcalc::ChannelPlace> browser_places(int channels) {
 
 }  // namespace
 
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE const char* rc_record_answer() { return answer.data(); }
-EMSCRIPTEN_KEEPALIVE int rc_record_answer_size() { return static_cast<int>(answer.size()); }
-
 // A source sample count at in_rate as the count at out_rate.
-EMSCRIPTEN_KEEPALIVE double rc_samples_at_rate(double samples, double in_rate, double out_rate) {
+double rc_samples_at_rate(double samples, double in_rate, double out_rate) {
   return static_cast<double>(reelcalc::samples_at_rate(static_cast<std::int64_t>(samples),
                                                        static_cast<std::int64_t>(in_rate),
                                                        static_cast<std::int64_t>(out_rate)));
 }
 
 // A CUE place in frames as a sample count at rate.
-EMSCRIPTEN_KEEPALIVE double rc_samples_of_frames(double frames, double rate) {
+double rc_samples_of_frames(double frames, double rate) {
   return static_cast<double>(reelcalc::samples_of_frames(static_cast<std::int64_t>(frames),
                                                          static_cast<std::int64_t>(rate)));
 }
 
 // A length in samples as reelcalc-render writes it ("1:02.345").
-EMSCRIPTEN_KEEPALIVE void rc_sample_time_text(double samples, double rate) {
-  answer = reelcalc::sample_time_text(static_cast<std::int64_t>(samples), static_cast<int>(rate));
+void rc_sample_time_text(double samples, double rate) {
+  new_answer().bytes(
+      reelcalc::sample_time_text(static_cast<std::int64_t>(samples), static_cast<int>(rate)));
 }
 
 // Why a decoded song must not be recorded, as reelcalc-render says it
 // (empty when it decoded whole): `decoded` samples at `rate`, beside the
 // samples its headers state (-1 for none) and its listed seconds.
-EMSCRIPTEN_KEEPALIVE void rc_song_damage(double rate, double decoded, double stated,
-                                         double listed_seconds) {
+void rc_song_damage(double rate, double decoded, double stated, double listed_seconds) {
   reelcalc::SongCounts counts;
   counts.rate = static_cast<std::int64_t>(rate);
   counts.decoded = static_cast<std::int64_t>(decoded);
   counts.stated = static_cast<std::int64_t>(stated);
   counts.listed_seconds = static_cast<std::int64_t>(listed_seconds);
-  answer = reelcalc::song_damage(counts);
+  new_answer().bytes(reelcalc::song_damage(counts));
 }
 
 // A side's plan of samples and its fit check. The blob: rate, gap (whole
@@ -109,14 +95,14 @@ EMSCRIPTEN_KEEPALIVE void rc_song_damage(double rate, double decoded, double sta
 // bytes. The answer: the lead-in's samples, the side's samples and each
 // song's start (floats), then the refusal of a side past its window, as
 // reelcalc-render words it (bytes, empty when it fits).
-EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
+void rc_side_plan(const char* blob, int size) {
   reelcalc::WireFields in(blob, size);
   const std::int64_t rate = in.i64();
   const std::int64_t gap = in.i64();
   const std::int64_t max_seconds = in.i64();
   reelcalc::SideParts parts;
   parts.lead_in_ms = in.i64();
-  std::vector<reelcalc::SideSong> songs(in.u32());
+  std::vector<reelcalc::SideSong> songs(in.count(20));
   std::vector<std::int64_t> samples;
   for (reelcalc::SideSong& song : songs) {
     song.listed_seconds = in.i64();
@@ -124,8 +110,8 @@ EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
     song.title = in.bytes();
   }
   const std::int64_t lead_in = reelcalc::samples_of_ms(parts.lead_in_ms, rate);
-  answer.clear();
-  put_f64(static_cast<double>(lead_in));
+  reelcalc::WireWriter& out = new_answer();
+  out.f64(static_cast<double>(lead_in));
   std::vector<double> starts;
   std::int64_t at = reelcalc::side_parts_samples(parts, rate);
   for (std::size_t i = 0; i < songs.size(); ++i) {
@@ -133,9 +119,9 @@ EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
     starts.push_back(static_cast<double>(at));
     at += samples[i];
   }
-  put_f64(static_cast<double>(at));
-  for (double start : starts) put_f64(start);
-  put_bytes(at > max_seconds * rate
+  out.f64(static_cast<double>(at));
+  for (double start : starts) out.f64(start);
+  out.bytes(at > max_seconds * rate
                 ? reelcalc::past_window_refusal(songs, samples, parts, at, max_seconds, rate)
                 : std::string());
 }
@@ -148,28 +134,26 @@ EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
 // works out its priming as it opens it, or a chain of Ogg streams) and
 // their rate; 1 with the offset and size of the part to read next; 2 for
 // a file whose length is not read so.
-EMSCRIPTEN_KEEPALIVE void rc_record_length(const char* name, int name_size, double file_size,
-                                           const char* parts, int parts_size) {
+void rc_record_length(const char* name, int name_size, double file_size, const char* parts,
+                      int parts_size) {
   const reelcalc::FileParts file = reelcalc::file_parts_from_wire(parts, parts_size, file_size);
   const reelcalc::AudioKind kind = reelcalc::audio_kind_of(std::string_view(name, name_size));
-  answer.clear();
-  if (kind == reelcalc::AudioKind::kNone || kind == reelcalc::AudioKind::kOther ||
-      kind == reelcalc::AudioKind::kMp4) {
-    put_f64(2);
+  reelcalc::WireWriter& out = new_answer();
+  if (!reelcalc::states_played_samples(kind)) {
+    out.f64(2);
     return;
   }
   const reelcalc::AudioLength length = reelcalc::read_audio_length(kind, file);
   if (length.status == reelcalc::AudioLength::Status::kNeedBytes) {
-    put_f64(1);
-    put_f64(static_cast<double>(length.offset));
-    put_f64(static_cast<double>(length.size));
+    out.f64(1);
+    out.f64(static_cast<double>(length.offset));
+    out.f64(static_cast<double>(length.size));
     return;
   }
-  const bool stated =
-      length.status == reelcalc::AudioLength::Status::kFound && !length.chained && length.rate > 0;
-  put_f64(0);
-  put_f64(stated ? static_cast<double>(length.played) : -1);
-  put_f64(stated ? static_cast<double>(length.rate) : 0);
+  const reelcalc::StatedLength stated = reelcalc::stated_length(length);
+  out.f64(0);
+  out.f64(static_cast<double>(stated.samples));
+  out.f64(static_cast<double>(stated.rate));
 }
 
 // reelcalc-render's fit check before the work, for a side at rate: the
@@ -177,14 +161,14 @@ EMSCRIPTEN_KEEPALIVE void rc_record_length(const char* name, int name_size, doub
 // headers state (-1 for none) followed by their rate. The answer: the
 // refusal (bytes), empty where the side is left to the exact check after
 // its decoding.
-EMSCRIPTEN_KEEPALIVE void rc_side_fit_before(const char* blob, int size) {
+void rc_side_fit_before(const char* blob, int size) {
   reelcalc::WireFields in(blob, size);
   const std::int64_t rate = in.i64();
   const std::int64_t gap = in.i64();
   const std::int64_t max_seconds = in.i64();
   reelcalc::SideParts parts;
   parts.lead_in_ms = in.i64();
-  std::vector<reelcalc::SideSong> songs(in.u32());
+  std::vector<reelcalc::SideSong> songs(in.count(28));
   std::vector<reelcalc::SongLength> lengths;
   for (reelcalc::SideSong& song : songs) {
     song.listed_seconds = in.i64();
@@ -200,8 +184,8 @@ EMSCRIPTEN_KEEPALIVE void rc_side_fit_before(const char* blob, int size) {
     }
     lengths.push_back(length);
   }
-  answer.clear();
-  put_bytes(reelcalc::side_fit_refusal(songs, lengths, gap, parts, max_seconds, rate, 16,
+  reelcalc::WireWriter& out = new_answer();
+  out.bytes(reelcalc::side_fit_refusal(songs, lengths, gap, parts, max_seconds, rate, 16,
                                        reelcalc::SideFormat::kWav));
 }
 
@@ -209,44 +193,38 @@ EMSCRIPTEN_KEEPALIVE void rc_side_fit_before(const char* blob, int size) {
 // song), or null; rc_loudness_add feeds it `frames` interleaved stereo
 // frames of floats; the integrated loudness is in LUFS (-inf for
 // silence), the true peak linear; rc_loudness_close ends it.
-EMSCRIPTEN_KEEPALIVE reelcalc::LoudnessMeter* rc_loudness_open(int rate) {
+reelcalc::LoudnessMeter* rc_loudness_open(int rate) {
   auto* meter = new reelcalc::LoudnessMeter(rate);
   if (meter->ok()) return meter;
   delete meter;
   return nullptr;
 }
 
-EMSCRIPTEN_KEEPALIVE void rc_loudness_add(reelcalc::LoudnessMeter* meter, const float* samples,
-                                          int frames) {
+void rc_loudness_add(reelcalc::LoudnessMeter* meter, const float* samples, int frames) {
   meter->add(samples, static_cast<std::size_t>(frames));
 }
 
-EMSCRIPTEN_KEEPALIVE double rc_loudness_integrated(const reelcalc::LoudnessMeter* meter) {
-  return meter->integrated();
-}
+double rc_loudness_integrated(const reelcalc::LoudnessMeter* meter) { return meter->integrated(); }
 
-EMSCRIPTEN_KEEPALIVE double rc_loudness_true_peak(const reelcalc::LoudnessMeter* meter) {
-  return meter->true_peak();
-}
+double rc_loudness_true_peak(const reelcalc::LoudnessMeter* meter) { return meter->true_peak(); }
 
-EMSCRIPTEN_KEEPALIVE void rc_loudness_close(reelcalc::LoudnessMeter* meter) { delete meter; }
+void rc_loudness_close(reelcalc::LoudnessMeter* meter) { delete meter; }
 
 // The gain in dB that brings a song to target LUFS under the true-peak
 // ceiling, as reelcalc-render gives it.
-EMSCRIPTEN_KEEPALIVE double rc_loudness_gain_db(double integrated, double true_peak,
-                                                double target) {
+double rc_loudness_gain_db(double integrated, double true_peak, double target) {
   return reelcalc::loudness_gain_db(integrated, true_peak, target);
 }
 
 // The dither of reelcalc-render's songs: a shaper to 16 bits with a gain,
 // passing exact samples bit for bit, its noise from seed (the song's
 // number); rc_shaper_shape shapes `count` floats into 16-bit integers.
-EMSCRIPTEN_KEEPALIVE reelcalc::SampleShaper* rc_shaper_open(double gain, int exact, double seed) {
+reelcalc::SampleShaper* rc_shaper_open(double gain, int exact, double seed) {
   return new reelcalc::SampleShaper(16, gain, exact != 0, static_cast<std::uint64_t>(seed));
 }
 
-EMSCRIPTEN_KEEPALIVE void rc_shaper_shape(reelcalc::SampleShaper* shaper, const float* in,
-                                          int count, std::int16_t* out) {
+void rc_shaper_shape(reelcalc::SampleShaper* shaper, const float* in, int count,
+                     std::int16_t* out) {
   static std::vector<std::int32_t> shaped;
   shaped.resize(static_cast<std::size_t>(count));
   shaper->shape(in, shaped.size(), shaped.data());
@@ -255,39 +233,39 @@ EMSCRIPTEN_KEEPALIVE void rc_shaper_shape(reelcalc::SampleShaper* shaper, const 
   }
 }
 
-EMSCRIPTEN_KEEPALIVE void rc_shaper_close(reelcalc::SampleShaper* shaper) { delete shaper; }
+void rc_shaper_close(reelcalc::SampleShaper* shaper) { delete shaper; }
 
 // The part of `decoded` source samples at rate a song plays, as
 // reelcalc-render cuts it: a CUE track's span in frames (end -1 for the
 // file's end; start 0 and end -1 for a whole file) and the count the file
 // says it plays (-1 for none). The answer: skip and count, floats.
-EMSCRIPTEN_KEEPALIVE void rc_played_part(double decoded, double rate, double start_frames,
-                                         double end_frames, double limit) {
+void rc_played_part(double decoded, double rate, double start_frames, double end_frames,
+                    double limit) {
   const reelcalc::PlayedPart part = reelcalc::played_part(
       static_cast<std::int64_t>(decoded), static_cast<std::int64_t>(rate),
       static_cast<std::int64_t>(start_frames), static_cast<std::int64_t>(end_frames),
       static_cast<std::int64_t>(limit));
-  answer.clear();
-  put_f64(static_cast<double>(part.skip));
-  put_f64(static_cast<double>(part.count));
+  reelcalc::WireWriter& out = new_answer();
+  out.f64(static_cast<double>(part.skip));
+  out.f64(static_cast<double>(part.count));
 }
 
 // How the browser's decoded channels make the side's two, as
 // reelcalc-render mixes them: for each channel its left and right weight,
 // floats.
-EMSCRIPTEN_KEEPALIVE void rc_mix_weights(int channels) {
+void rc_mix_weights(int channels) {
   const reelcalc::StereoWeights weights = reelcalc::mix_weights(browser_places(channels));
-  answer.clear();
+  reelcalc::WireWriter& out = new_answer();
   for (std::size_t c = 0; c < weights.left.size(); ++c) {
-    put_f64(weights.left[c]);
-    put_f64(weights.right[c]);
+    out.f64(weights.left[c]);
+    out.f64(weights.right[c]);
   }
 }
 
 // The header of the side's 16-bit stereo WAV file of `frames` frames at
 // rate, as reelcalc-render writes it: the answer's 44 bytes.
-EMSCRIPTEN_KEEPALIVE void rc_wav_header(double frames, int rate) {
-  answer = reelcalc::wav_header(static_cast<std::uint64_t>(frames) * 4, rate, 2);
+void rc_wav_header(double frames, int rate) {
+  new_answer().bytes(reelcalc::wav_header(static_cast<std::uint64_t>(frames) * 4, rate, 2));
 }
 
 // What the browser needs to decode a song's file at its own rate: the
@@ -301,51 +279,51 @@ EMSCRIPTEN_KEEPALIVE void rc_wav_header(double frames, int rate) {
 // for FLAC), channels, frames, the offset of its first frame, a frame's
 // bytes (0 for FLAC) and a sample's bits in the file; then (bytes) what a
 // FLAC decoder is configured with.
-EMSCRIPTEN_KEEPALIVE void rc_song_source(const char* name, int name_size, double file_size,
-                                         const char* parts, int parts_size) {
+void rc_song_source(const char* name, int name_size, double file_size, const char* parts,
+                    int parts_size) {
   const reelcalc::FileParts file = reelcalc::file_parts_from_wire(parts, parts_size, file_size);
   const reelcalc::AudioKind kind = reelcalc::audio_kind_of(std::string_view(name, name_size));
-  answer.clear();
+  reelcalc::WireWriter& out = new_answer();
   const reelcalc::AudioLength length = reelcalc::read_audio_length(kind, file);
   const reelcalc::AudioStream stream = reelcalc::read_audio_stream(kind, file);
   const bool length_needs = length.status == reelcalc::AudioLength::Status::kNeedBytes;
   if (length_needs || stream.status == reelcalc::AudioStream::Status::kNeedBytes) {
-    put_f64(1);
-    put_f64(static_cast<double>(length_needs ? length.offset : stream.offset));
-    put_f64(static_cast<double>(length_needs ? length.size : stream.size));
+    out.f64(1);
+    out.f64(static_cast<double>(length_needs ? length.offset : stream.offset));
+    out.f64(static_cast<double>(length_needs ? length.size : stream.size));
     return;
   }
   using Coding = reelcalc::AudioStream::Coding;
   const bool found = length.status == reelcalc::AudioLength::Status::kFound;
   const std::int64_t rate = length.rate > 0 ? length.rate : stream.rate;
-  put_f64(0);
-  put_f64(rate >= 1000 && rate <= 768000 ? static_cast<double>(rate) : 0);
-  put_f64(found && !length.chained && stream.coding == Coding::kVorbis
+  out.f64(0);
+  out.f64(rate >= 1000 && rate <= 768000 ? static_cast<double>(rate) : 0);
+  out.f64(found && !length.chained && stream.coding == Coding::kVorbis
               ? static_cast<double>(length.played)
               : -1);
   const bool walked = stream.status == reelcalc::AudioStream::Status::kFound;
-  put_f64(walked ? static_cast<double>(stream.coding) : 0);
-  put_f64(walked ? stream.channels : 0);
-  put_f64(walked ? static_cast<double>(stream.frames) : 0);
-  put_f64(walked ? static_cast<double>(stream.data_offset) : 0);
-  put_f64(walked ? static_cast<double>(stream.frame_bytes) : 0);
-  put_f64(walked ? stream.bits : 0);
-  put_bytes(walked ? stream.description : std::string());
+  out.f64(walked ? static_cast<double>(stream.coding) : 0);
+  out.f64(walked ? stream.channels : 0);
+  out.f64(walked ? static_cast<double>(stream.frames) : 0);
+  out.f64(walked ? static_cast<double>(stream.data_offset) : 0);
+  out.f64(walked ? static_cast<double>(stream.frame_bytes) : 0);
+  out.f64(walked ? stream.bits : 0);
+  out.bytes(walked ? stream.description : std::string());
 }
 
 // The whole FLAC frames of the `size` bytes at the file's `offset`, which
 // start with a frame (media's flac_frames): the answer, floats, their
 // count, then each frame's offset, size and samples.
-EMSCRIPTEN_KEEPALIVE void rc_flac_frames(const char* bytes, int size, double offset, int at_end) {
+void rc_flac_frames(const char* bytes, int size, double offset, int at_end) {
   const std::vector<reelcalc::AudioPacket> frames =
       reelcalc::flac_frames(std::string_view(bytes, static_cast<std::size_t>(size)),
                             static_cast<std::int64_t>(offset), at_end != 0);
-  answer.clear();
-  put_f64(static_cast<double>(frames.size()));
+  reelcalc::WireWriter& out = new_answer();
+  out.f64(static_cast<double>(frames.size()));
   for (const reelcalc::AudioPacket& frame : frames) {
-    put_f64(static_cast<double>(frame.offset));
-    put_f64(static_cast<double>(frame.size));
-    put_f64(static_cast<double>(frame.frames));
+    out.f64(static_cast<double>(frame.offset));
+    out.f64(static_cast<double>(frame.size));
+    out.f64(static_cast<double>(frame.frames));
   }
 }
 
@@ -353,8 +331,8 @@ EMSCRIPTEN_KEEPALIVE void rc_flac_frames(const char* bytes, int size, double off
 // frame's bytes as rc_song_source gave them) from frame `first`, of at most
 // `most` frames. The answer, floats: its offset, size and frames (0 past
 // the stream's end).
-EMSCRIPTEN_KEEPALIVE void rc_stream_packet(double frames, double data_offset, double frame_bytes,
-                                           double first, double most) {
+void rc_stream_packet(double frames, double data_offset, double frame_bytes, double first,
+                      double most) {
   reelcalc::AudioStream stream;
   stream.status = reelcalc::AudioStream::Status::kFound;
   stream.frames = static_cast<std::int64_t>(frames);
@@ -362,10 +340,8 @@ EMSCRIPTEN_KEEPALIVE void rc_stream_packet(double frames, double data_offset, do
   stream.frame_bytes = static_cast<std::int64_t>(frame_bytes);
   const reelcalc::AudioPacket packet = reelcalc::stream_packet(
       stream, static_cast<std::int64_t>(first), static_cast<std::int64_t>(most));
-  answer.clear();
-  put_f64(static_cast<double>(packet.offset));
-  put_f64(static_cast<double>(packet.size));
-  put_f64(static_cast<double>(packet.frames));
+  reelcalc::WireWriter& out = new_answer();
+  out.f64(static_cast<double>(packet.offset));
+  out.f64(static_cast<double>(packet.size));
+  out.f64(static_cast<double>(packet.frames));
 }
-
-}  // extern "C"

@@ -4,12 +4,14 @@
 // the WAV header, and the shaping of floats to 16 bits. Pure: the
 // browser's decoding is elsewhere.
 import { moduleCall } from './side_rules.js';
+import { moduleBytes } from '../module_bytes.js';
 
 // The module's answer to its last call here, as floats.
 function answerFloats(Module) {
-  const pointer = Module._rc_record_answer();
-  const bytes = Module.HEAPU8.slice(pointer, pointer + Module._rc_record_answer_size());
-  return new Float64Array(bytes.buffer, 0, bytes.length >> 3);
+  const answer = moduleBytes(Module).answer();
+  const floats = [];
+  while (answer.more()) floats.push(answer.f64());
+  return floats;
 }
 
 // The part of `decoded` source samples a song plays, as reelcalc-render
@@ -42,8 +44,7 @@ export function mixWeights(channels) {
 export function wavHeader(frames, rate) {
   return moduleCall((Module) => {
     Module._rc_wav_header(frames, rate);
-    const pointer = Module._rc_record_answer();
-    return Module.HEAPU8.slice(pointer, pointer + Module._rc_record_answer_size());
+    return moduleBytes(Module).answer().bytes();
   });
 }
 

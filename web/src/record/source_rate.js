@@ -19,19 +19,20 @@ export const CODECS = [null, 'pcm-u8', 'pcm-s16', 'pcm-s24', 'pcm-s32', 'pcm-f32
 export const FLAC = 7;
 
 function answerFloats(Module) {
-  const pointer = Module._rc_record_answer();
-  const bytes = Module.HEAPU8.slice(pointer, pointer + Module._rc_record_answer_size());
-  return new Float64Array(bytes.buffer, 0, bytes.length >> 3);
+  const answer = moduleBytes(Module).answer();
+  const floats = [];
+  while (answer.more()) floats.push(answer.f64());
+  return floats;
 }
 
-// rc_song_source's answer: its floats, and the bytes after the ninth.
+// rc_song_source's answer: its floats (three, or nine), and the bytes
+// after the ninth.
 function sourceAnswer(Module) {
-  const pointer = Module._rc_record_answer();
-  const bytes = Module.HEAPU8.slice(pointer, pointer + Module._rc_record_answer_size());
-  const floats = new Float64Array(bytes.buffer, 0, Math.min(9, bytes.length >> 3));
-  if (bytes.length >= 76) {
-    const size = new DataView(bytes.buffer).getUint32(72, true);
-    floats.description = bytes.slice(76, 76 + size);
+  const answer = moduleBytes(Module).answer();
+  const floats = [answer.f64(), answer.f64(), answer.f64()];
+  if (floats[0] === 0) {
+    for (let i = 3; i < 9; ++i) floats.push(answer.f64());
+    floats.description = answer.bytes();
   }
   return floats;
 }
