@@ -16,8 +16,9 @@ import { SongWorkers } from './song_workers.js';
 
 const HEADER_BYTES = 44;
 // Songs the browser decodes whole are held as floats (about 350 kB a
-// second at 44.1 kHz) from their decoding until they are written: no more
-// of them at once than this many seconds of music, however long the side.
+// second at 44.1 kHz), and the browser's decoding takes as much again
+// while it lasts: no more of them decoded at once than this many seconds
+// of music, however long the side.
 const WHOLE_SECONDS = 300;
 const SILENCE = new Uint8Array(1 << 18);
 // Bytes gathered before they go on to a file: few, large writes.
@@ -131,7 +132,6 @@ async function renderInto(side, options, onSong, sink) {
         await sink.write(bytes);
         job.written(bytes);
       }
-      held.free(job.held || 0);
       const { count, gainDb, loudness } = job.result;
       written += count;
       songs.push({ count, gainDb, loudness });
@@ -150,8 +150,10 @@ async function renderInto(side, options, onSong, sink) {
 // side's rate; else decoded whole here first, within the room for such
 // songs. A song takes its worker and its room once `turn` (the song
 // before took its own) has come, and then calls taken(), so that songs
-// are decoded side by side but never wait on the ones after them.
-// Resolves to the worker's job (job.held: the seconds of room it holds).
+// are decoded side by side but never wait on the ones after them. Its
+// room is freed once its floats are its worker's: the songs held whole
+// are then those being decoded here and those the workers hold, one a
+// worker. Resolves to the worker's job.
 async function begin(song, k, rate, target, workers, held, turn, taken) {
   let worker = null, seconds = 0;
   try {
@@ -176,7 +178,8 @@ async function begin(song, k, rate, target, workers, held, turn, taken) {
     // browser's decoded buffers are freed here.
     const l = left.slice(), r = right === left ? null : right.slice();
     const job = workers.start(worker, 'floats', { left: l, right: r, count, rate, loudness: target, seed: k + 1 }, r ? [l.buffer, r.buffer] : [l.buffer]);
-    job.held = seconds;
+    held.free(seconds);
+    seconds = 0;
     return job;
   } catch (error) {
     taken();
