@@ -4,7 +4,8 @@
 // bits by the module's rules (its own instance of the module, which comes
 // before this script in the same text). A song whose packets the module
 // walks (a WAV file's PCM, a FLAC file's frames) is decoded here part by
-// part by WebCodecs' AudioDecoder, never held whole; another comes as the
+// part (by WebCodecs' AudioDecoder, but 16-bit PCM, read as its
+// integers), never held whole; another comes as the
 // floats the page's browser decoded. The shaped parts go back to the page in order, a few
 // ahead of the file's writer at most.
 import { useModule } from './side_rules.js';
@@ -32,11 +33,13 @@ const AHEAD = 6;
 const FLAC_WINDOW = 1 << 20;
 const FLAC_MOST = 1 << 24;
 
-// How WebCodecs' floats hold the integers of a stream: 16-bit PCM, and
-// FLAC of at most 16 bits, split as decodeAudioData splits them; wider
-// samples and floats are shaped with dither, as the program shapes them.
+// How a stream's floats hold 16-bit integers: 16-bit PCM as its integers
+// scaled, FLAC of at most 16 bits as WebCodecs splits them (as
+// decodeAudioData does); wider samples and floats are shaped with dither,
+// as the program shapes them.
 function streamIntegers(stream) {
-  return stream.coding === PCM_S16 || (stream.coding === FLAC && stream.bits <= 16) ? SPLIT : 0;
+  if (stream.coding === PCM_S16) return INTEGERS;
+  return stream.coding === FLAC && stream.bits <= 16 ? SPLIT : 0;
 }
 const PCM_S16 = 2;
 
@@ -169,6 +172,23 @@ async function streamed(message, job) {
   return { count: part.count, gainDb, loudness };
 }
 
+// A packet of 16-bit PCM as a decoder's output: its integers over 32768,
+// as FFmpeg's PCM decoder gives them to reelcalc-render. Read here rather
+// than by WebCodecs, whose copy of every packet, held until the collector
+// runs, doubled what a side's reading left behind. (The samples are
+// little-endian, as the typed arrays of every browser's machine are.)
+function pcm16(bytes, channels) {
+  const ints = new Int16Array(bytes.buffer, bytes.byteOffset, bytes.byteLength >> 1);
+  const frames = Math.floor(ints.length / channels);
+  return {
+    numberOfFrames: frames,
+    copyTo(plane, { planeIndex }) {
+      for (let i = 0, j = planeIndex; i < frames; ++i, j += channels) plane[i] = ints[j] / 32768;
+    },
+    close() {},
+  };
+}
+
 // The packets of a walked stream from the first the song's part needs:
 // { data, first (the stream's frame it starts at), frames }, in batches
 // (arrays) decoded together. PCM is read from the part's first frame;
@@ -181,7 +201,7 @@ async function* packets(file, stream, part) {
     let packet = streamPacket(stream, at, Math.min(PART, end - at));
     let bytes = packet.frames ? read(packet.offset, packet.size) : null;
     while (packet.frames) {
-      const data = await bytes;
+      const data = new Uint8Array(await bytes);
       const first = at;
       at += packet.frames;
       // The next packet is read while this one decodes.
@@ -221,24 +241,27 @@ async function* stereoParts(message, weights, job) {
   // Each channel's decoded floats, one output's at a time, in buffers kept
   // for the song; what is yielded is used before the next is decoded.
   const kept = [];
-  let failure = null;
-  const decoder = new AudioDecoder({
-    output: (data) => { outputs.push(data); },
-    error: (error) => { failure = error; },
-  });
-  const config = { codec: stream.codec, sampleRate: stream.rate, numberOfChannels: stream.channels };
-  if (stream.description) config.description = stream.description;
-  decoder.configure(config);
+  let failure = null, decoder = null, feed;
+  if (stream.coding === PCM_S16) {
+    feed = (packet) => outputs.push(pcm16(packet.data, stream.channels));
+  } else {
+    decoder = new AudioDecoder({
+      output: (data) => { outputs.push(data); },
+      error: (error) => { failure = error; },
+    });
+    const config = { codec: stream.codec, sampleRate: stream.rate, numberOfChannels: stream.channels };
+    if (stream.description) config.description = stream.description;
+    decoder.configure(config);
+    feed = (packet) => decoder.decode(new EncodedAudioChunk({ type: 'key', timestamp: Math.round(packet.first * 1e6 / stream.rate), data: packet.data }));
+  }
   const end = part.skip + part.count;
   let decodedAt = -1, given = 0;
   try {
     for await (const batch of packets(file, stream, part)) {
       if (job.stopped) break;
       if (decodedAt < 0) decodedAt = batch[0].first;
-      for (const packet of batch) {
-        decoder.decode(new EncodedAudioChunk({ type: 'key', timestamp: Math.round(packet.first * 1e6 / stream.rate), data: packet.data }));
-      }
-      await decoder.flush();
+      for (const packet of batch) feed(packet);
+      if (decoder) await decoder.flush();
       if (failure) throw new Error(message.title + ': the browser cannot decode this file');
       while (outputs.length) {
         const data = outputs.shift();
@@ -276,7 +299,7 @@ async function* stereoParts(message, weights, job) {
     }
   } finally {
     for (const data of outputs) data.close();
-    if (decoder.state !== 'closed') decoder.close();
+    if (decoder && decoder.state !== 'closed') decoder.close();
   }
 }
 

@@ -5,9 +5,10 @@
 // workers (song_workers.js), each where it is decoded, and their shaped
 // parts go on in order to a sink: a file on disk (fileSink) or the parts
 // of a Blob (blobSink). A WAV file's PCM and a FLAC file are decoded part
-// by part in their worker (WebCodecs); a song of another format is
-// decoded whole by the browser here, and only a few minutes of such songs
-// are held at once.
+// by part in their worker (16-bit PCM read as its integers, other PCM
+// and FLAC by WebCodecs); a song of another format is decoded whole by
+// the browser here, and only a few minutes of such songs are held at
+// once.
 import { wavHeader, playedPart } from './side_samples.js';
 import { sidePlan, songDamage } from './side_rules.js';
 import { decodedSong } from './song_audio.js';
