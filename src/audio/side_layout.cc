@@ -79,4 +79,14 @@ double full_scale_gain_db(double sample_peak, double gain_db, int bits) {
   return gain_db < most ? gain_db : most;
 }
 
+double song_side_gain_db(double own_db, double side_db, double sample_peak, bool exact, int bits,
+                         bool* held) {
+  const double total = own_db + side_db;
+  *held = false;
+  if (exact && total == 0.0) return total;
+  const double most = full_scale_gain_db(sample_peak, total, bits);
+  *held = most < total;
+  return most;
+}
+
 }  // namespace reelcalc

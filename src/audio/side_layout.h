@@ -71,4 +71,12 @@ double side_peak_gain_db(double true_peak, double target);
 // of dither either way included; `gain_db` itself where it already does.
 double full_scale_gain_db(double sample_peak, double gain_db, int bits);
 
+// A song's gain in dB in the side: its own (own_db, its matched loudness)
+// and the side's (side_db, for its peak), held under full scale as
+// full_scale_gain_db holds it; *held says whether it was. A song that
+// passes unchanged (`exact`, its samples integers of `bits`, and no gain)
+// is never held: its integers already fit.
+double song_side_gain_db(double own_db, double side_db, double sample_peak, bool exact, int bits,
+                         bool* held);
+
 }  // namespace reelcalc
