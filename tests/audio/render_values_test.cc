@@ -69,10 +69,10 @@ TEST(RenderValues, DefaultsAndFieldsOfTheCommandLine) {
   EXPECT_TRUE(std::isnan(fallback("loudness")) && !plain.loudness);
 
   RenderOptions set;
-  ASSERT_TRUE(parse_render_options({"--rate=48000", "--bits=24", "--lead-in=1.5", "--loudness=-16",
-                                    "--tone=2", "--tone-hz=440", "--tone-level=-20.5",
-                                    "--peak=-1", "--lead-out=0.25", "a.m3u8"},
-                                   &set, &error))
+  ASSERT_TRUE(parse_render_options(
+      {"--rate=48000", "--bits=24", "--lead-in=1.5", "--loudness=-16", "--tone=2", "--tone-hz=440",
+       "--tone-level=-20.5", "--peak=-1", "--lead-out=0.25", "a.m3u8"},
+      &set, &error))
       << error;
   EXPECT_EQ(std::vector<double>({double(set.rate), double(set.bits), double(set.lead_in_ms),
                                  *set.loudness, double(set.tone_ms), set.tone_hz, set.tone_level,

@@ -836,7 +836,19 @@ test('Play side plays the tone, the lead-in, the songs and the lead-out, and Sto
   const end = last + Math.floor((10300 * rate * 2 + 8000) / 16000) / rate;
   await nowAt(end + 1, 'The lead-out');
   assert.strictEqual(await page.evaluate(() => document.getElementById('record-now').dataset.song), '');
-  await page.evaluate((x) => { window.testNow = x; }, sideStart + starts[0] + 0.01);
+  // Played to its end, the lead-out's two seconds included: what the
+  // window leaves, in the program's words.
+  const samples = Math.round(end * rate) + 2 * rate;
+  await page.evaluate((x) => { window.testNow = x; }, sideStart + samples / rate + 0.01);
+  await page.waitForFunction(() => document.getElementById('record-player').hidden);
+  assert.strictEqual(await page.textContent('#record-status'), 'The side has played to its end: 0:' + String(Math.floor(18 - samples / rate)).padStart(2, '0') + ' of tape left.');
+  assert.strictEqual(await page.evaluate(() => 'song' in document.getElementById('record-now').dataset), false, 'data-song once the side has played');
+  // Stopped in a song, the song is no longer marked either.
+  await page.evaluate(() => { window.testNow = 100; });
+  await page.click('#play-side-a');
+  await page.waitForFunction(() => { const p = window.reelcalc.recordPlayer(); return p && p.scheduled >= 1; });
+  const again = (await page.evaluate(() => window.reelcalc.recordPlayer())).sideStart;
+  await page.evaluate((x) => { window.testNow = x; }, again + starts[0] + 0.01);
   await page.waitForFunction((n) => document.getElementById('record-now').dataset.song === n, first);
   await page.click('#record-stop');
   await page.waitForFunction(() => document.getElementById('record-player').hidden);

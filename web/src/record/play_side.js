@@ -124,8 +124,9 @@ export class SidePlayer {
         // One song ahead: the next is decoded once this one plays.
         await this.until(at);
       }
-      this.end = (start + parts.leadOut) / this.rate;
-      await this.until(this.sideStart + this.end);
+      // The side's samples, played whole once the clock reaches its end.
+      this.samples = start + parts.leadOut;
+      await this.until(this.sideStart + this.samples / this.rate);
     } catch (error) {
       this.problem = String(error && error.message ? error.message : error);
     }

@@ -18,6 +18,7 @@ const clockText = (seconds) => engine().timeText(Math.max(0, Math.floor(seconds)
 
 const STYLE = `
 #record-view .record-options { display: grid; grid-template-columns: repeat(auto-fill, minmax(14rem, 1fr)); gap: 0.8rem; }
+#record-view .record-options > div { display: flex; flex-direction: column; justify-content: space-between; align-items: flex-start; }
 #record-view .record-options input { width: 6rem; }
 #record-view .record-options code { font-size: 0.85em; color: var(--muted); }
 #record-view .record-sides { display: grid; grid-template-columns: repeat(auto-fit, minmax(16rem, 1fr)); gap: 1rem; margin-top: 0.8rem; }
@@ -373,13 +374,14 @@ async function playSide(s) {
   clearInterval(timer);
   const problem = player.problem;
   const stopped = !!player.stoppedByHand;
+  const played = stopped || problem || player.samples === undefined ? '' : ': ' + tapeLeftText(player.samples, side.maxTime, player.rate);
   player = null;
   playing = null;
   $('record-player').hidden = true;
   // Nothing plays now: no song is marked as playing.
   delete $('record-now').dataset.song;
   renderSides();
-  setStatus(problem || (stopped ? 'The side has stopped.' : 'The side has played to its end.'), !!problem);
+  setStatus(problem || (stopped ? 'The side has stopped.' : 'The side has played to its end' + played + '.'), !!problem);
   refocus('play-side-' + ((side.name || 'A').toLowerCase()));
 }
 
