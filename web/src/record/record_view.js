@@ -20,7 +20,9 @@ const STYLE = `
 #record-view .record-options { display: grid; grid-template-columns: repeat(auto-fill, minmax(14rem, 1fr)); gap: 0.8rem; }
 #record-view .record-options > div { display: flex; flex-direction: column; justify-content: space-between; align-items: flex-start; }
 #record-view .record-options input { width: 6rem; }
-#record-view .record-options code { font-size: 0.85em; color: var(--muted); }
+#record-view .record-options select { max-width: 100%; }
+#record-view .record-options code { font-size: 0.85em; color: var(--muted); white-space: nowrap; }
+@media (max-width: 40rem) { #record-view .record-options { grid-template-columns: repeat(2, minmax(0, 1fr)); } }
 #record-view .record-sides { display: grid; grid-template-columns: repeat(auto-fit, minmax(16rem, 1fr)); gap: 1rem; margin-top: 0.8rem; }
 #record-view .record-side { border: 1px solid var(--line); border-left: 6px solid var(--side-a); padding: 0.6rem 0.8rem; background: var(--field); }
 #record-view .record-side.side-b { border-left-color: var(--side-b); }
