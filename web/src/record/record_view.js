@@ -47,7 +47,9 @@ let ruled = false;  // the module's rules are in: the options can be read
 let player = null;
 let playing = null;  // { side, s }
 let busy = null;     // { side, s }: a side's file is being made
-// The option's refusal the status shows, taken back once it is mended.
+// What the status says, and the option's refusal it shows (taken back
+// once the option is mended).
+let statusText = '';
 let shownProblem = null;
 // The fit check of the chosen plan's sides before they are decoded, at the
 // WAV file's rate and lead-in: why[s], the refusal or null, once read.
@@ -101,6 +103,7 @@ function options() { return readOptions(page.state.record); }
 
 function setStatus(text, problem = false) {
   const status = $('record-status');
+  statusText = text;
   status.textContent = text;
   status.classList.toggle('problem', problem);
 }
@@ -293,7 +296,7 @@ function renderSides() {
     setStatus(opts.problem, true);
     shownProblem = opts.problem;
   } else if (shownProblem !== null) {
-    if ($('record-status').textContent === shownProblem) setStatus('');
+    if (statusText === shownProblem) setStatus('');
     shownProblem = null;
   }
   if (!plan) return;
