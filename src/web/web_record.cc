@@ -244,6 +244,12 @@ EMSCRIPTEN_KEEPALIVE void rc_shaper_shape(reelcalc::SampleShaper* shaper, const 
 
 EMSCRIPTEN_KEEPALIVE void rc_shaper_close(reelcalc::SampleShaper* shaper) { delete shaper; }
 
+// A gain in dB as the factor the shaper applies, as reelcalc-render works
+// it out (1 for none), so that the page's samples round as the program's.
+EMSCRIPTEN_KEEPALIVE double rc_gain_factor(double gain_db) {
+  return gain_db == 0.0 ? 1.0 : std::pow(10.0, gain_db / 20.0);
+}
+
 // The value of reelcalc-render's option --NAME=TEXT read by the program's
 // rule, or its default where text is empty (NaN for none). The answer: 0
 // and the value in the option's unit (floats), or 1

@@ -178,6 +178,11 @@ export function tapeLeftText(samples, maxSeconds, rate) {
   return decoder.decode(answerBytes());
 }
 
+// A gain in dB as the factor the program's shaper applies to a song.
+export function gainFactor(gainDb) {
+  return Module._rc_gain_factor(gainDb);
+}
+
 // The one gain of a side for its peak (dBFS), and each song's in it, as
 // the program gives them: { sideDb, gains (linear, one a song), held (a
 // song's gain held under full scale) }. songs: each { ownDb, truePeak,

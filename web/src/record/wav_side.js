@@ -7,7 +7,7 @@
 // to the sink at once, a file on disk (fileSink) or the parts of a Blob
 // (blobSink).
 import { SampleShaper, INTEGERS, SPLIT, wavHeader, programSample } from './side_samples.js';
-import { sidePlan, partSamples, levelTone, sideGains } from './side_rules.js';
+import { sidePlan, partSamples, levelTone, sideGains, gainFactor } from './side_rules.js';
 import { LoudnessMeter } from './loudness.js';
 import { songAudio, yieldToPage, PART } from './song_audio.js';
 
@@ -144,7 +144,7 @@ async function renderInto(side, options, onSong, sink) {
     decodeAhead(i + 1);
     if (i > 0) { await silence(side.gap * rate); written += side.gap * rate; }
     starts.push(written);
-    const gain = level ? level.gains[i] : 10 ** (audio.gainDb / 20);
+    const gain = level ? level.gains[i] : gainFactor(audio.gainDb);
     const channels = [audio.left, audio.right];
     const integers = level ? level.integers[i] : gain === 1 ? await integersInParts(channels, audio.count) : 0;
     const shaper = new SampleShaper(gain, i + 1);
