@@ -49,7 +49,8 @@ std::int64_t side_parts_samples(const SideParts& parts, std::int64_t rate);
 
 // Frames [from, from + frames) of the level tone as integers of `bits`
 // bits, interleaved stereo, both channels alike: a sine from phase 0,
-// rounded to the nearest step (no dither, so that it measures clean).
+// rounded to the nearest step (no dither, so that it measures clean) and
+// held within the largest sample either way.
 void level_tone(double hz, double level_db, int bits, std::int64_t rate, std::int64_t from,
                 std::size_t frames, std::int32_t* out);
 

@@ -2,11 +2,8 @@
 // functions reelcalc-render renders a side by (audio/side_fit, audio/side_layout,
 // text/side_plan, media/sample_counts), so that the page's samples, its fit check
 // and its refusals are the program's.
-// Each answer is read from the buffer rc_record_answer() points at, which
-// stays valid until the next call here; the layout of each is written
-// beside its function.
-#include <emscripten/emscripten.h>
-
+// Each answer is a record of wire.h, its layout written beside its
+// function.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,18 +21,12 @@
 #include "media/sample_counts.h"
 #include "media/song_check.h"
 #include "text/side_plan.h"
+#include "web/door.h"
 #include "web/wire.h"
 
+using reelcalc::new_answer;
+
 namespace {
-
-std::string answer;
-
-void put_f64(double v) { answer.append(reinterpret_cast<const char*>(&v), 8); }
-void put_bytes(const std::string& bytes) {
-  const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
-  answer.append(reinterpret_cast<const char*>(&size), 4);
-  answer += bytes;
-}
 
 // The side's parts as the page writes them: the lead-in, the tone and the
 // lead-out in milliseconds.
@@ -49,40 +40,35 @@ reelcalc::SideParts side_parts(reelcalc::WireFields* in) {
 
 }  // namespace
 
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE const char* rc_record_answer() { return answer.data(); }
-EMSCRIPTEN_KEEPALIVE int rc_record_answer_size() { return static_cast<int>(answer.size()); }
-
 // A source sample count at in_rate as the count at out_rate.
-EMSCRIPTEN_KEEPALIVE double rc_samples_at_rate(double samples, double in_rate, double out_rate) {
+double rc_samples_at_rate(double samples, double in_rate, double out_rate) {
   return static_cast<double>(reelcalc::samples_at_rate(static_cast<std::int64_t>(samples),
                                                        static_cast<std::int64_t>(in_rate),
                                                        static_cast<std::int64_t>(out_rate)));
 }
 
 // A CUE place in frames as a sample count at rate.
-EMSCRIPTEN_KEEPALIVE double rc_samples_of_frames(double frames, double rate) {
+double rc_samples_of_frames(double frames, double rate) {
   return static_cast<double>(reelcalc::samples_of_frames(static_cast<std::int64_t>(frames),
                                                          static_cast<std::int64_t>(rate)));
 }
 
 // A length in samples as reelcalc-render writes it ("1:02.345").
-EMSCRIPTEN_KEEPALIVE void rc_sample_time_text(double samples, double rate) {
-  answer = reelcalc::sample_time_text(static_cast<std::int64_t>(samples), static_cast<int>(rate));
+void rc_sample_time_text(double samples, double rate) {
+  new_answer().bytes(
+      reelcalc::sample_time_text(static_cast<std::int64_t>(samples), static_cast<int>(rate)));
 }
 
 // Why a decoded song must not be recorded, as reelcalc-render says it
 // (empty when it decoded whole): `decoded` samples at `rate`, beside the
 // samples its headers state (-1 for none) and its listed seconds.
-EMSCRIPTEN_KEEPALIVE void rc_song_damage(double rate, double decoded, double stated,
-                                         double listed_seconds) {
+void rc_song_damage(double rate, double decoded, double stated, double listed_seconds) {
   reelcalc::SongCounts counts;
   counts.rate = static_cast<std::int64_t>(rate);
   counts.decoded = static_cast<std::int64_t>(decoded);
   counts.stated = static_cast<std::int64_t>(stated);
   counts.listed_seconds = static_cast<std::int64_t>(listed_seconds);
-  answer = reelcalc::song_damage(counts);
+  new_answer().bytes(reelcalc::song_damage(counts));
 }
 
 // A side's plan of samples and its fit check. The blob: rate, gap (whole
@@ -93,13 +79,13 @@ EMSCRIPTEN_KEEPALIVE void rc_song_damage(double rate, double decoded, double sta
 // lead-in, the tone and the lead-out, the side's samples and each song's
 // start (floats), then the refusal of a side past its window, as
 // reelcalc-render words it (bytes, empty when it fits).
-EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
+void rc_side_plan(const char* blob, int size) {
   reelcalc::WireFields in(blob, size);
   const std::int64_t rate = in.i64();
   const std::int64_t gap = in.i64();
   const std::int64_t max_seconds = in.i64();
   const reelcalc::SideParts parts = side_parts(&in);
-  std::vector<reelcalc::SideSong> songs(in.u32());
+  std::vector<reelcalc::SideSong> songs(in.count(20));
   std::vector<std::int64_t> samples;
   for (reelcalc::SideSong& song : songs) {
     song.listed_seconds = in.i64();
@@ -109,10 +95,10 @@ EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
   const std::int64_t lead_in = reelcalc::samples_of_ms(parts.lead_in_ms, rate);
   const std::int64_t tone = reelcalc::samples_of_ms(parts.tone_ms, rate);
   const std::int64_t lead_out = reelcalc::samples_of_ms(parts.lead_out_ms, rate);
-  answer.clear();
-  put_f64(static_cast<double>(lead_in));
-  put_f64(static_cast<double>(tone));
-  put_f64(static_cast<double>(lead_out));
+  reelcalc::WireWriter& out = new_answer();
+  out.f64(static_cast<double>(lead_in));
+  out.f64(static_cast<double>(tone));
+  out.f64(static_cast<double>(lead_out));
   std::vector<double> starts;
   std::int64_t at = tone + lead_in;
   for (std::size_t i = 0; i < songs.size(); ++i) {
@@ -121,9 +107,9 @@ EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
     at += samples[i];
   }
   at += lead_out;
-  put_f64(static_cast<double>(at));
-  for (double start : starts) put_f64(start);
-  put_bytes(at > max_seconds * rate
+  out.f64(static_cast<double>(at));
+  for (double start : starts) out.f64(start);
+  out.bytes(at > max_seconds * rate
                 ? reelcalc::past_window_refusal(songs, samples, parts, at, max_seconds, rate)
                 : std::string());
 }
@@ -136,28 +122,28 @@ EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
 // works out its priming as it opens it, or a chain of Ogg streams) and
 // their rate; 1 with the offset and size of the part to read next; 2 for
 // a file whose length is not read so.
-EMSCRIPTEN_KEEPALIVE void rc_record_length(const char* name, int name_size, double file_size,
-                                           const char* parts, int parts_size) {
+void rc_record_length(const char* name, int name_size, double file_size, const char* parts,
+                      int parts_size) {
   const reelcalc::FileParts file = reelcalc::file_parts_from_wire(parts, parts_size, file_size);
   const reelcalc::AudioKind kind = reelcalc::audio_kind_of(std::string_view(name, name_size));
-  answer.clear();
+  reelcalc::WireWriter& out = new_answer();
   if (kind == reelcalc::AudioKind::kNone || kind == reelcalc::AudioKind::kOther ||
       kind == reelcalc::AudioKind::kMp4) {
-    put_f64(2);
+    out.f64(2);
     return;
   }
   const reelcalc::AudioLength length = reelcalc::read_audio_length(kind, file);
   if (length.status == reelcalc::AudioLength::Status::kNeedBytes) {
-    put_f64(1);
-    put_f64(static_cast<double>(length.offset));
-    put_f64(static_cast<double>(length.size));
+    out.f64(1);
+    out.f64(static_cast<double>(length.offset));
+    out.f64(static_cast<double>(length.size));
     return;
   }
   const bool stated =
       length.status == reelcalc::AudioLength::Status::kFound && !length.chained && length.rate > 0;
-  put_f64(0);
-  put_f64(stated ? static_cast<double>(length.played) : -1);
-  put_f64(stated ? static_cast<double>(length.rate) : 0);
+  out.f64(0);
+  out.f64(stated ? static_cast<double>(length.played) : -1);
+  out.f64(stated ? static_cast<double>(length.rate) : 0);
 }
 
 // reelcalc-render's fit check before the work, for a side at rate: the
@@ -165,13 +151,13 @@ EMSCRIPTEN_KEEPALIVE void rc_record_length(const char* name, int name_size, doub
 // headers state (-1 for none) followed by their rate. The answer: the
 // refusal (bytes), empty where the side is left to the exact check after
 // its decoding.
-EMSCRIPTEN_KEEPALIVE void rc_side_fit_before(const char* blob, int size) {
+void rc_side_fit_before(const char* blob, int size) {
   reelcalc::WireFields in(blob, size);
   const std::int64_t rate = in.i64();
   const std::int64_t gap = in.i64();
   const std::int64_t max_seconds = in.i64();
   const reelcalc::SideParts parts = side_parts(&in);
-  std::vector<reelcalc::SideSong> songs(in.u32());
+  std::vector<reelcalc::SideSong> songs(in.count(28));
   std::vector<reelcalc::SongLength> lengths;
   for (reelcalc::SideSong& song : songs) {
     song.listed_seconds = in.i64();
@@ -187,8 +173,8 @@ EMSCRIPTEN_KEEPALIVE void rc_side_fit_before(const char* blob, int size) {
     }
     lengths.push_back(length);
   }
-  answer.clear();
-  put_bytes(reelcalc::side_fit_refusal(songs, lengths, gap, parts, max_seconds, rate, 16,
+  reelcalc::WireWriter& out = new_answer();
+  out.bytes(reelcalc::side_fit_refusal(songs, lengths, gap, parts, max_seconds, rate, 16,
                                        reelcalc::SideFormat::kWav));
 }
 
@@ -196,44 +182,38 @@ EMSCRIPTEN_KEEPALIVE void rc_side_fit_before(const char* blob, int size) {
 // song), or null; rc_loudness_add feeds it `frames` interleaved stereo
 // frames of floats; the integrated loudness is in LUFS (-inf for
 // silence), the true peak linear; rc_loudness_close ends it.
-EMSCRIPTEN_KEEPALIVE reelcalc::LoudnessMeter* rc_loudness_open(int rate) {
+reelcalc::LoudnessMeter* rc_loudness_open(int rate) {
   auto* meter = new reelcalc::LoudnessMeter(rate);
   if (meter->ok()) return meter;
   delete meter;
   return nullptr;
 }
 
-EMSCRIPTEN_KEEPALIVE void rc_loudness_add(reelcalc::LoudnessMeter* meter, const float* samples,
-                                          int frames) {
+void rc_loudness_add(reelcalc::LoudnessMeter* meter, const float* samples, int frames) {
   meter->add(samples, static_cast<std::size_t>(frames));
 }
 
-EMSCRIPTEN_KEEPALIVE double rc_loudness_integrated(const reelcalc::LoudnessMeter* meter) {
-  return meter->integrated();
-}
+double rc_loudness_integrated(const reelcalc::LoudnessMeter* meter) { return meter->integrated(); }
 
-EMSCRIPTEN_KEEPALIVE double rc_loudness_true_peak(const reelcalc::LoudnessMeter* meter) {
-  return meter->true_peak();
-}
+double rc_loudness_true_peak(const reelcalc::LoudnessMeter* meter) { return meter->true_peak(); }
 
-EMSCRIPTEN_KEEPALIVE void rc_loudness_close(reelcalc::LoudnessMeter* meter) { delete meter; }
+void rc_loudness_close(reelcalc::LoudnessMeter* meter) { delete meter; }
 
 // The gain in dB that brings a song to target LUFS under the true-peak
 // ceiling, as reelcalc-render gives it.
-EMSCRIPTEN_KEEPALIVE double rc_loudness_gain_db(double integrated, double true_peak,
-                                                double target) {
+double rc_loudness_gain_db(double integrated, double true_peak, double target) {
   return reelcalc::loudness_gain_db(integrated, true_peak, target);
 }
 
 // The dither of reelcalc-render's songs: a shaper to 16 bits with a gain,
 // passing exact samples bit for bit, its noise from seed (the song's
 // number); rc_shaper_shape shapes `count` floats into 16-bit integers.
-EMSCRIPTEN_KEEPALIVE reelcalc::SampleShaper* rc_shaper_open(double gain, int exact, double seed) {
+reelcalc::SampleShaper* rc_shaper_open(double gain, int exact, double seed) {
   return new reelcalc::SampleShaper(16, gain, exact != 0, static_cast<std::uint64_t>(seed));
 }
 
-EMSCRIPTEN_KEEPALIVE void rc_shaper_shape(reelcalc::SampleShaper* shaper, const float* in,
-                                          int count, std::int16_t* out) {
+void rc_shaper_shape(reelcalc::SampleShaper* shaper, const float* in, int count,
+                     std::int16_t* out) {
   static std::vector<std::int32_t> shaped;
   shaped.resize(static_cast<std::size_t>(count));
   shaper->shape(in, shaped.size(), shaped.data());
@@ -242,51 +222,49 @@ EMSCRIPTEN_KEEPALIVE void rc_shaper_shape(reelcalc::SampleShaper* shaper, const 
   }
 }
 
-EMSCRIPTEN_KEEPALIVE void rc_shaper_close(reelcalc::SampleShaper* shaper) { delete shaper; }
+void rc_shaper_close(reelcalc::SampleShaper* shaper) { delete shaper; }
 
 // A gain in dB as the factor the shaper applies, as reelcalc-render works
 // it out (1 for none), so that the page's samples round as the program's.
-EMSCRIPTEN_KEEPALIVE double rc_gain_factor(double gain_db) {
+double rc_gain_factor(double gain_db) {
   return gain_db == 0.0 ? 1.0 : std::pow(10.0, gain_db / 20.0);
 }
 
 // The value of reelcalc-render's option --NAME=TEXT read by the program's
 // rule, or its default where text is empty (NaN for none). The answer: 0
-// and the value in the option's unit (floats), or 1
-// and the program's refusal (bytes), "the lead-in must be seconds, to the
-// millisecond, up to an hour: --lead-in=1,5"; 2 for a name of no option.
-EMSCRIPTEN_KEEPALIVE void rc_render_value(const char* name, int name_size, const char* text,
-                                          int text_size) {
+// and the value in the option's unit (floats), or 1 and the program's
+// refusal (bytes), "the lead-in must be seconds, to the millisecond, up
+// to an hour: --lead-in=1,5"; 2 for a name of no option.
+void rc_render_value(const char* name, int name_size, const char* text, int text_size) {
   const std::string option(name, name_size), value(text, text_size);
-  answer.clear();
+  reelcalc::WireWriter& out = new_answer();
   reelcalc::RenderValue which;
   if (!reelcalc::render_value_named(option, &which)) {
-    put_f64(2);
+    out.f64(2);
     return;
   }
   // An empty box on the page is an option not given.
   double number = reelcalc::render_value_default(which);
   const std::string rule =
       value.empty() ? std::string() : reelcalc::read_render_value(which, value, &number);
-  put_f64(rule.empty() ? 0 : 1);
+  out.f64(rule.empty() ? 0 : 1);
   if (rule.empty()) {
-    put_f64(number);
+    out.f64(number);
   } else {
-    put_bytes(rule + ": --" + option + "=" + value);
+    out.bytes(rule + ": --" + option + "=" + value);
   }
 }
 
 // Why a tone of hz cannot go on a side at rate, as the program refuses it
-// (bytes, empty where it can).
-EMSCRIPTEN_KEEPALIVE void rc_tone_rate_refusal(double hz, double rate) {
-  answer.clear();
-  put_bytes(reelcalc::tone_rate_refusal(hz, static_cast<int>(rate)));
+// (a text, empty where it can).
+void rc_tone_rate_refusal(double hz, double rate) {
+  new_answer().bytes(reelcalc::tone_rate_refusal(hz, static_cast<int>(rate)));
 }
 
 // Frames [from, from + frames) of the level tone at rate, 16-bit
 // interleaved stereo, into out.
-EMSCRIPTEN_KEEPALIVE void rc_level_tone(double hz, double level_db, double rate, double from,
-                                        int frames, std::int16_t* out) {
+void rc_level_tone(double hz, double level_db, double rate, double from, int frames,
+                   std::int16_t* out) {
   static std::vector<std::int32_t> tone;
   tone.resize(static_cast<std::size_t>(frames) * 2);
   reelcalc::level_tone(hz, level_db, 16, static_cast<std::int64_t>(rate),
@@ -294,11 +272,12 @@ EMSCRIPTEN_KEEPALIVE void rc_level_tone(double hz, double level_db, double rate,
   for (std::size_t i = 0; i < tone.size(); ++i) out[i] = static_cast<std::int16_t>(tone[i]);
 }
 
-// "2:06 of tape left" after a side of `samples` in a window of max_samples.
-EMSCRIPTEN_KEEPALIVE void rc_tape_left_text(double samples, double max_samples, double rate) {
-  answer = reelcalc::tape_left_text(static_cast<std::int64_t>(samples),
-                                    static_cast<std::int64_t>(max_samples),
-                                    static_cast<std::int64_t>(rate));
+// "2:06 of tape left" after a side of `samples` in a window of
+// max_samples (a text).
+void rc_tape_left_text(double samples, double max_samples, double rate) {
+  new_answer().bytes(reelcalc::tape_left_text(static_cast<std::int64_t>(samples),
+                                              static_cast<std::int64_t>(max_samples),
+                                              static_cast<std::int64_t>(rate)));
 }
 
 // The one gain of a side for its peak, and each song's in it, as
@@ -308,14 +287,14 @@ EMSCRIPTEN_KEEPALIVE void rc_tape_left_text(double samples, double max_samples, 
 // whether its samples pass unchanged (1 or 0), as floats. The answer,
 // floats: the side's gain in dB, then each song's gain in the side
 // (linear, for the shaper) and 1 where it is held under full scale.
-EMSCRIPTEN_KEEPALIVE void rc_side_gains(const char* blob, int size) {
+void rc_side_gains(const char* blob, int size) {
   reelcalc::WireFields in(blob, size);
   const double target = in.f64();
   struct Song {
     double own_db, true_peak, sample_peak;
     bool exact;
   };
-  std::vector<Song> songs(in.u32());
+  std::vector<Song> songs(in.count(32));
   double highest = 0.0;
   for (Song& song : songs) {
     song.own_db = in.f64();
@@ -325,15 +304,13 @@ EMSCRIPTEN_KEEPALIVE void rc_side_gains(const char* blob, int size) {
     highest = std::max(highest, song.true_peak * std::pow(10.0, song.own_db / 20.0));
   }
   const double side_db = reelcalc::side_peak_gain_db(highest, target);
-  answer.clear();
-  put_f64(side_db);
+  reelcalc::WireWriter& out = new_answer();
+  out.f64(side_db);
   for (const Song& song : songs) {
     bool held = false;
     const double total =
         reelcalc::song_side_gain_db(song.own_db, side_db, song.sample_peak, song.exact, 16, &held);
-    put_f64(total == 0.0 ? 1.0 : std::pow(10.0, total / 20.0));
-    put_f64(held ? 1 : 0);
+    out.f64(rc_gain_factor(total));
+    out.f64(held ? 1 : 0);
   }
 }
-
-}  // extern "C"

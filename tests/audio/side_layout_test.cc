@@ -142,6 +142,20 @@ TEST(SideLayout, TonePiecesJoin) {
   EXPECT_EQ(whole[0], 0);
 }
 
+// A tone at full scale keeps its crests within the largest sample, where
+// rounding would take them one step past it.
+TEST(SideLayout, ToneAtFullScaleStaysInRange) {
+  for (const int bits : {16, 24}) {
+    const std::int32_t top = (std::int32_t{1} << (bits - 1)) - 1;
+    std::vector<std::int32_t> tone(2 * 8);
+    level_tone(2000, 0, bits, 8000, 0, 8, tone.data());  // crests on samples
+    EXPECT_EQ(tone[2], top) << bits;
+    EXPECT_EQ(tone[6], -top) << bits;
+    level_tone(1000, -0.01, bits, 8000, 0, 8, tone.data());
+    for (const std::int32_t v : tone) EXPECT_LE(std::abs(v), top) << bits;
+  }
+}
+
 // A piece shaped after skip() holds the samples the whole song shaped in
 // turn holds there, however the song is cut.
 TEST(SampleShaper, SkipMatchesShapingInTurn) {

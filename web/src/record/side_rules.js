@@ -1,19 +1,20 @@
 // The rules of a recorded side from the page's module (src/web/web_record.cc
 // over audio/side_fit and text/side_plan), the functions reelcalc-render renders a side by:
-// rates and CUE frames to samples, the lead-in, each song's start, the fit
-// check and the texts of its refusal. The view hands the module over once
+// rates and CUE frames to samples, the tone, the lead-in and the lead-out,
+// each song's start, the fit check and the texts of its refusal, the
+// values of the program's options, the side's one gain for its peak. The view hands the module over once
 // it is loaded (useModule); Node's tests hand over one of their own.
-import { moduleBytes } from '../module_bytes.js';
+import { moduleBytes, record } from '../module_bytes.js';
 
 const encoder = new TextEncoder();
-const decoder = new TextDecoder();
 
 let Module = null;
 let withBytes = null;
+let answer = null;
 
 export function useModule(module) {
   Module = module;
-  withBytes = moduleBytes(module).withBytes;
+  ({ withBytes, answer } = moduleBytes(module));
 }
 
 // A buffer of floats in the module's memory, grown as asked and reused.
@@ -42,11 +43,6 @@ export function moduleCall(fn) {
   return fn(Module, floats, ints);
 }
 
-function answerBytes() {
-  const pointer = Module._rc_record_answer();
-  return Module.HEAPU8.slice(pointer, pointer + Module._rc_record_answer_size());
-}
-
 // A source sample count at inRate as the count at outRate, to the nearest.
 export function samplesAtRate(samples, inRate, outRate) {
   return Module._rc_samples_at_rate(samples, inRate, outRate);
@@ -60,7 +56,7 @@ export function samplesOfFrames(frames, rate) {
 // "1:02.345": samples as the program writes a length, rounded up.
 export function sampleTimeText(samples, rate) {
   Module._rc_sample_time_text(samples, rate);
-  return decoder.decode(answerBytes());
+  return answer().text();
 }
 
 // Why a decoded song must not go on the tape, in reelcalc-render's words,
@@ -68,7 +64,7 @@ export function sampleTimeText(samples, rate) {
 // (-1 for none) and its listed seconds.
 export function songDamage(rate, decoded, stated, listedSeconds) {
   Module._rc_song_damage(rate, decoded, stated, listedSeconds);
-  return decoder.decode(answerBytes()) || null;
+  return answer().text() || null;
 }
 
 // The parts of a side around its songs, as samples at rate: { leadIn,
@@ -103,14 +99,11 @@ export function sidePlan(side, counts, rate, parts) {
     blob.set(title, at); at += title.length;
   });
   withBytes([blob], (b, n) => Module._rc_side_plan(b, n));
-  const answer = answerBytes();
-  const a = new DataView(answer.buffer);
-  const starts = [];
-  for (let i = 0; i < titles.length; ++i) starts.push(a.getFloat64(32 + 8 * i, true));
-  const textAt = 32 + 8 * titles.length;
-  const problem = decoder.decode(answer.subarray(textAt + 4, textAt + 4 + a.getUint32(textAt, true)));
-  return { leadIn: a.getFloat64(0, true), tone: a.getFloat64(8, true), leadOut: a.getFloat64(16, true),
-    total: a.getFloat64(24, true), starts, problem: problem ? sentence(problem) : null };
+  const a = answer();
+  const leadIn = a.f64(), tone = a.f64(), leadOut = a.f64(), total = a.f64();
+  const starts = titles.map(() => a.f64());
+  const problem = a.text();
+  return { leadIn, tone, leadOut, total, starts, problem: problem ? sentence(problem) : null };
 }
 
 // reelcalc-render's fit check before the work, for the side at rate: its
@@ -131,9 +124,7 @@ export function sideFitBefore(side, stated, rate, parts) {
     blob.set(title, at); at += title.length;
   });
   withBytes([blob], (b, n) => Module._rc_side_fit_before(b, n));
-  const answer = answerBytes();
-  const size = new DataView(answer.buffer).getUint32(0, true);
-  const text = decoder.decode(answer.subarray(4, 4 + size));
+  const text = answer().text();
   return text ? sentence(text) : null;
 }
 
@@ -144,20 +135,18 @@ export function sideFitBefore(side, stated, rate, parts) {
 export function renderValue(name, text) {
   const bytes = [encoder.encode(name), encoder.encode(text)];
   withBytes(bytes, (n, nSize, t, tSize) => Module._rc_render_value(n, nSize, t, tSize));
-  const answer = answerBytes();
-  const a = new DataView(answer.buffer);
-  const status = a.getFloat64(0, true);
+  const a = answer();
+  const status = a.f64();
   if (status === 2) throw new Error('reelcalc-render has no option --' + name);
-  if (status === 1) return { problem: sentence(decoder.decode(answer.subarray(12, 12 + a.getUint32(8, true)))) };
-  const value = a.getFloat64(8, true);
+  if (status === 1) return { problem: sentence(a.text()) };
+  const value = a.f64();
   return { value: Number.isNaN(value) ? null : value };
 }
 
 // Why a tone of hz cannot go on a side at rate, as the page says it, or null.
 export function toneRateRefusal(hz, rate) {
   Module._rc_tone_rate_refusal(hz, rate);
-  const answer = answerBytes();
-  const text = decoder.decode(answer.subarray(4, 4 + new DataView(answer.buffer).getUint32(0, true)));
+  const text = answer().text();
   return text ? sentence(text) : null;
 }
 
@@ -175,7 +164,7 @@ export function levelTone(parts, rate, from, frames) {
 // of `samples` at rate, as the program says it.
 export function tapeLeftText(samples, maxSeconds, rate) {
   Module._rc_tape_left_text(samples, maxSeconds * rate, rate);
-  return decoder.decode(answerBytes());
+  return answer().text();
 }
 
 // A gain in dB as the factor the program's shaper applies to a song.
@@ -188,20 +177,14 @@ export function gainFactor(gainDb) {
 // song's gain held under full scale) }. songs: each { ownDb, truePeak,
 // samplePeak, exact }.
 export function sideGains(songs, peak) {
-  const blob = new Uint8Array(12 + songs.length * 32);
-  const view = new DataView(blob.buffer);
-  view.setFloat64(0, peak, true);
-  view.setUint32(8, songs.length, true);
-  songs.forEach((song, i) => {
-    const at = 12 + i * 32;
-    view.setFloat64(at, song.ownDb, true); view.setFloat64(at + 8, song.truePeak, true);
-    view.setFloat64(at + 16, song.samplePeak, true); view.setFloat64(at + 24, song.exact ? 1 : 0, true);
-  });
+  const blob = record([['f64', peak], ['u32', songs.length]].concat(...songs.map((song) =>
+    [['f64', song.ownDb], ['f64', song.truePeak], ['f64', song.samplePeak], ['f64', song.exact ? 1 : 0]])));
   withBytes([blob], (b, n) => Module._rc_side_gains(b, n));
-  const a = new DataView(answerBytes().buffer);
+  const a = answer();
+  const sideDb = a.f64();
   const gains = [], held = [];
-  for (let i = 0; i < songs.length; ++i) { gains.push(a.getFloat64(8 + 16 * i, true)); held.push(a.getFloat64(16 + 16 * i, true) === 1); }
-  return { sideDb: a.getFloat64(0, true), gains, held };
+  for (let i = 0; i < songs.length; ++i) { gains.push(a.f64()); held.push(a.f64() === 1); }
+  return { sideDb, gains, held };
 }
 
 // The program's message as the page's sentence: a capital and a stop.
