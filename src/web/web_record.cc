@@ -127,8 +127,7 @@ void rc_record_length(const char* name, int name_size, double file_size, const c
   const reelcalc::FileParts file = reelcalc::file_parts_from_wire(parts, parts_size, file_size);
   const reelcalc::AudioKind kind = reelcalc::audio_kind_of(std::string_view(name, name_size));
   reelcalc::WireWriter& out = new_answer();
-  if (kind == reelcalc::AudioKind::kNone || kind == reelcalc::AudioKind::kOther ||
-      kind == reelcalc::AudioKind::kMp4) {
+  if (!reelcalc::states_played_samples(kind)) {
     out.f64(2);
     return;
   }
@@ -139,11 +138,10 @@ void rc_record_length(const char* name, int name_size, double file_size, const c
     out.f64(static_cast<double>(length.size));
     return;
   }
-  const bool stated =
-      length.status == reelcalc::AudioLength::Status::kFound && !length.chained && length.rate > 0;
+  const reelcalc::StatedLength stated = reelcalc::stated_length(length);
   out.f64(0);
-  out.f64(stated ? static_cast<double>(length.played) : -1);
-  out.f64(stated ? static_cast<double>(length.rate) : 0);
+  out.f64(static_cast<double>(stated.samples));
+  out.f64(static_cast<double>(stated.rate));
 }
 
 // reelcalc-render's fit check before the work, for a side at rate: the
