@@ -9,6 +9,7 @@
 #include "media/audio_lengths.h"
 #include "text/name_order.h"
 #include "text/song_list_reader.h"
+#include "text/song_list_writer.h"
 #include "text/time_values.h"
 
 namespace reelcalc {
@@ -195,6 +196,112 @@ std::string list_with_sources(std::int64_t stop, const Window& window,
   // The empty line ends the list, so that its reader never sees the block.
   if (!sources.empty()) text += "\n" + song_sources_text(sources, SourcesBase::kListFolder, true);
   return text;
+}
+
+namespace {
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view trimmed(std::string_view t) {
+  while (!t.empty() && is_space(t.front())) t.remove_prefix(1);
+  while (!t.empty() && is_space(t.back())) t.remove_suffix(1);
+  return t;
+}
+
+// A whole number from `least` to `most`, blanks around it allowed; -1 for
+// anything else.
+std::int64_t whole_number(std::string_view text, std::int64_t least, std::int64_t most) {
+  std::string_view digits = trimmed(text);
+  if (digits.empty()) return -1;
+  std::int64_t n = 0;
+  for (char c : digits) {
+    if (!is_digit(c)) return -1;
+    if (n > most) return -1;  // past the limit already: no overflow below
+    n = n * 10 + (c - '0');
+  }
+  return n >= least && n <= most ? n : -1;
+}
+
+constexpr const char* kPauseRule =
+    "The pause is seconds from 0 to 3600, or minutes and seconds (0:04).";
+constexpr const char* kTimeRule = "Write minutes and seconds (3:45) or seconds (225).";
+constexpr std::int64_t kMostStop = (std::int64_t{1} << 53) - 1;
+constexpr std::int64_t kMostBest = 1000000000000000;
+
+}  // namespace
+
+PageAsk read_page_question(const PageQuestion& q) {
+  PageAsk ask;
+  if (q.kind == "limits") {
+    const TypedTime min = read_typed_time(q.min_text);
+    const TypedTime max = read_typed_time(q.max_text);
+    ask.min_bad = min.status != TypedTime::Status::kTime;
+    ask.max_bad = max.status != TypedTime::Status::kTime;
+    if (ask.min_bad || ask.max_bad) {
+      ask.window_problem = "Give both limits as minutes and seconds (44:00) or as seconds.";
+    } else {
+      ask.window.min_seconds = min.seconds;
+      ask.window.max_seconds = max.seconds;
+    }
+  } else {
+    const std::string name = q.kind == "minutes" ? "C" + std::string(trimmed(q.minutes)) : q.kind;
+    if (!tape_window(name, &ask.window)) {
+      ask.window = Window();
+      ask.window_problem = "A tape length is a whole number of minutes from 2 to 9999.";
+    }
+  }
+  const TypedTime gap = read_typed_pause(q.gap_text);
+  const bool gap_bad = gap.status == TypedTime::Status::kNotATime;
+  if (gap.status == TypedTime::Status::kTime) ask.gap = gap.seconds;
+  if (gap_bad) ask.gap_problem = "\"" + q.gap_text + "\" is not a pause. " + kPauseRule;
+  ask.stop = whole_number(q.stop_text, 0, kMostStop);
+  ask.best = whole_number(q.best_text, 1, kMostBest);
+  if (!ask.window_problem.empty()) {
+    ask.problem = ask.window_problem;
+  } else if (gap_bad) {
+    ask.problem = kPauseRule;
+  } else if (ask.stop < 0) {
+    ask.problem = "Stop after: a whole number of plans, 0 for no limit.";
+  } else if (q.best && ask.best < 0) {
+    ask.problem = "How many of the best: a whole number from 1 up.";
+  }
+  return ask;
+}
+
+std::string song_time_problem(std::string_view text) {
+  switch (read_typed_time(text).status) {
+    case TypedTime::Status::kTime:
+      return "";
+    case TypedTime::Status::kEmpty:
+      return std::string("A time is needed. ") + kTimeRule;
+    case TypedTime::Status::kNotATime:
+      break;
+  }
+  // What the program makes of that line in a song list, by its own reader.
+  std::istringstream in("0\n0:00\n0:00\nSong\n" + std::string(text) + "\n");
+  SongList list;
+  read_song_list(in, list);
+  const TimeValue read = list.number_of_songs >= 1 ? list.All_Songs[1].SecondsDuration : 0;
+  return "\"" + std::string(text) + "\" is not a time. " + kTimeRule +
+         " Left so, the program would read it as " + format_total_time(read) + ".";
+}
+
+std::string songs_problem(std::int64_t songs, std::int64_t bad_time) {
+  if (songs <= 0) return "There are no songs to plan.";
+  if (bad_time > 0) {
+    return "The time of song " + std::to_string(bad_time) +
+           " is not a time; mend the marked box first.";
+  }
+  return "";
+}
+
+std::string plan_files_refusal(std::int64_t number) {
+  if (number <= 0) return "No plan is chosen: plan the tape and choose a plan first.";
+  return "Plan " + std::to_string(number) +
+         " is out of date: the songs or the question changed after it was made. Plan the "
+         "tape again.";
 }
 
 }  // namespace reelcalc

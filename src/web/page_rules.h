@@ -77,4 +77,41 @@ struct PageSong {
 std::string list_with_sources(std::int64_t stop, const Window& window,
                               const std::vector<PageSong>& songs);
 
+// The tape and the question as the page's boxes hold them, as typed.
+struct PageQuestion {
+  std::string kind;                // a tape by name ("C90"), "minutes" or "limits"
+  std::string minutes;             // with "minutes": the tape's length in minutes
+  std::string min_text, max_text;  // with "limits": the shortest and longest side
+  std::string gap_text, stop_text, best_text;
+  bool best = false;  // the question asks for the best plans
+};
+
+// What the boxes ask, read by the program's rules, each problem in the
+// page's words ("" where there is none).
+struct PageAsk {
+  Window window;
+  std::string window_problem;             // set where the boxes give no window
+  bool min_bad = false, max_bad = false;  // with "limits": a box that holds no time
+  TimeValue gap = 0;
+  std::string gap_problem;  // the mark beside a pause that is no pause
+  // The counts, each -1 where its box holds none. The page hands numbers
+  // to the module as doubles: a count stays below 2^53 (the stop count)
+  // or 10^15 (the best plans), where each is whole and exact.
+  std::int64_t stop = -1;
+  std::int64_t best = -1;
+  std::string problem;  // the first problem that keeps the question from being asked
+};
+PageAsk read_page_question(const PageQuestion& question);
+
+// The mark beside a song's time box that holds no time; "" for a time.
+std::string song_time_problem(std::string_view text);
+
+// Why the songs cannot be planned: none, or song `bad_time` (from 1; 0
+// for none) holding no time; "" where they can.
+std::string songs_problem(std::int64_t songs, std::int64_t bad_time);
+
+// Why the files of a plan are not handed out: no plan chosen (`number`
+// 0), or plan `number` made before the songs or the question changed.
+std::string plan_files_refusal(std::int64_t number);
+
 }  // namespace reelcalc

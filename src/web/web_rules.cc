@@ -200,4 +200,63 @@ EMSCRIPTEN_KEEPALIVE void rc_playlist_name(double number, int side) {
   answer = reelcalc::playlist_name(static_cast<std::int64_t>(number), static_cast<char>(side));
 }
 
+// The name --playlists=PREFIX gives the playlist file of block `number`,
+// side 'A' or 'B', or 0 for a one-sided plan: "PREFIX-3-A.m3u8".
+EMSCRIPTEN_KEEPALIVE void rc_playlist_file_name(const char* prefix, int size, double number,
+                                                int side) {
+  answer = reelcalc::playlist_file_name(std::string_view(prefix, size),
+                                        static_cast<std::int64_t>(number), static_cast<char>(side));
+}
+
+// What the page's boxes of the tape and the question ask (see
+// read_page_question). `boxes` holds, each led by its length, the tape's
+// kind, its minutes, the two limits, the pause, the stop count and the
+// count of the best, then a number (1: the question asks for the best).
+// The answer: the window's minimum and maximum as 64-bit floats, its note,
+// the window's problem, whether each limit's box holds no time (two
+// numbers), the pause in seconds and its mark, the stop count and the
+// count of the best (-1 for none) as 64-bit floats, and the question's
+// first problem.
+EMSCRIPTEN_KEEPALIVE void rc_page_question(const char* boxes, int size) {
+  reelcalc::WireFields f(boxes, size);
+  reelcalc::PageQuestion question;
+  question.kind = f.bytes();
+  question.minutes = f.bytes();
+  question.min_text = f.bytes();
+  question.max_text = f.bytes();
+  question.gap_text = f.bytes();
+  question.stop_text = f.bytes();
+  question.best_text = f.bytes();
+  question.best = f.u32() != 0;
+  const reelcalc::PageAsk ask = reelcalc::read_page_question(question);
+  answer.clear();
+  put_f64(static_cast<double>(ask.window.min_seconds));
+  put_f64(static_cast<double>(ask.window.max_seconds));
+  put_bytes(ask.window.note);
+  put_bytes(ask.window_problem);
+  put_u32(ask.min_bad ? 1 : 0);
+  put_u32(ask.max_bad ? 1 : 0);
+  put_f64(static_cast<double>(ask.gap));
+  put_bytes(ask.gap_problem);
+  put_f64(static_cast<double>(ask.stop));
+  put_f64(static_cast<double>(ask.best));
+  put_bytes(ask.problem);
+}
+
+// The mark beside a song's time box (see song_time_problem).
+EMSCRIPTEN_KEEPALIVE void rc_song_time_problem(const char* text, int size) {
+  answer = reelcalc::song_time_problem(std::string_view(text, size));
+}
+
+// Why the songs cannot be planned (see songs_problem).
+EMSCRIPTEN_KEEPALIVE void rc_songs_problem(double songs, double bad_time) {
+  answer = reelcalc::songs_problem(static_cast<std::int64_t>(songs),
+                                   static_cast<std::int64_t>(bad_time));
+}
+
+// Why a plan's files are not handed out (see plan_files_refusal).
+EMSCRIPTEN_KEEPALIVE void rc_plan_files_refusal(double number) {
+  answer = reelcalc::plan_files_refusal(static_cast<std::int64_t>(number));
+}
+
 }  // extern "C"

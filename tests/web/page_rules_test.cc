@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "text/song_list_reader.h"
+#include "text/time_values.h"
 
 namespace reelcalc {
 namespace {
@@ -186,6 +187,155 @@ TEST(ListExtras, SourcesOfOtherSongsAreNotUsed) {
   EXPECT_EQ(extras.sources_status, SourcesStatus::kBad);
   EXPECT_FALSE(extras.sources_error.empty());
   EXPECT_TRUE(extras.sources.empty());
+}
+
+PageQuestion question_of(const char* kind, const char* minutes, const char* min, const char* max,
+                         const char* gap, const char* stop, const char* best, bool asks_best) {
+  PageQuestion q;
+  q.kind = kind;
+  q.minutes = minutes;
+  q.min_text = min;
+  q.max_text = max;
+  q.gap_text = gap;
+  q.stop_text = stop;
+  q.best_text = best;
+  q.best = asks_best;
+  return q;
+}
+
+// The window of a side from a tape by name, by its minutes or by its two
+// limits, as the list's writer and the program take them.
+TEST(PageQuestion, TheWindowFromATapeItsMinutesOrTwoLimits) {
+  const char* const no_tape = "A tape length is a whole number of minutes from 2 to 9999.";
+  const char* const no_limits = "Give both limits as minutes and seconds (44:00) or as seconds.";
+  const struct {
+    const char *kind, *minutes, *min, *max;
+    std::int64_t min_seconds, max_seconds;
+    const char *note, *problem;
+    bool min_bad, max_bad;
+  } cases[] = {
+      {"C90", "", "", "", 2640, 2700, "side of a C90", "", false, false},
+      {"minutes", " 60 ", "", "", 1740, 1800, "side of a C60", "", false, false},
+      {"minutes", "2", "", "", 0, 60, "side of a C2", "", false, false},
+      {"minutes", "1", "", "", 0, 0, "", no_tape, false, false},
+      {"minutes", "10000", "", "", 0, 0, "", no_tape, false, false},
+      {"minutes", "4.5", "", "", 0, 0, "", no_tape, false, false},
+      {"limits", "90", "44:00", " 2700 ", 2640, 2700, "", "", false, false},
+      {"limits", "90", "abc", "45:00", 0, 0, "", no_limits, true, false},
+      {"limits", "90", "44:00", "", 0, 0, "", no_limits, false, true},
+  };
+  for (const auto& c : cases) {
+    PageAsk ask =
+        read_page_question(question_of(c.kind, c.minutes, c.min, c.max, "", "0", "10", true));
+    const std::string what = std::string(c.kind) + " " + c.minutes + " " + c.min + " " + c.max;
+    EXPECT_EQ(ask.window.min_seconds, c.min_seconds) << what;
+    EXPECT_EQ(ask.window.max_seconds, c.max_seconds) << what;
+    EXPECT_EQ(ask.window.note, c.note) << what;
+    EXPECT_EQ(ask.window_problem, c.problem) << what;
+    EXPECT_EQ(ask.problem, c.problem) << what;
+    EXPECT_EQ(ask.min_bad, c.min_bad) << what;
+    EXPECT_EQ(ask.max_bad, c.max_bad) << what;
+  }
+}
+
+// The counts are whole numbers the page can hand on exactly: a stop count
+// up to 2^53 - 1, a count of the best from 1 to 10^15; blanks around them
+// are allowed, and digits past the limit never wrap round into it.
+TEST(PageQuestion, CountsAreWholeNumbersWithinWhatThePageHandsOnExactly) {
+  const struct {
+    const char* text;
+    std::int64_t stop, best;
+  } cases[] = {
+      {"0", 0, -1},
+      {" 12 ", 12, 12},
+      {"007", 7, 7},
+      {"9007199254740991", 9007199254740991, -1},
+      {"9007199254740992", -1, -1},
+      {"1000000000000000", 1000000000000000, 1000000000000000},
+      {"1000000000000001", 1000000000000001, -1},
+      {"184467440737095516170", -1, -1},
+      {"", -1, -1},
+      {"-1", -1, -1},
+      {"1.5", -1, -1},
+      {"1e3", -1, -1},
+      {"abc", -1, -1},
+  };
+  for (const auto& c : cases) {
+    PageAsk ask = read_page_question(question_of("C90", "", "", "", "", c.text, c.text, true));
+    EXPECT_EQ(ask.stop, c.stop) << '"' << c.text << '"';
+    EXPECT_EQ(ask.best, c.best) << '"' << c.text << '"';
+  }
+}
+
+// The first problem is the one the page names: the window, the pause, the
+// stop count, then the best, which only its question needs.
+TEST(PageQuestion, TheFirstProblemInTheOrderOfTheBoxes) {
+  const char* const pause = "The pause is seconds from 0 to 3600, or minutes and seconds (0:04).";
+  const char* const stop = "Stop after: a whole number of plans, 0 for no limit.";
+  const char* const best = "How many of the best: a whole number from 1 up.";
+  const struct {
+    const char *minutes, *gap, *stop, *best;
+    bool asks_best;
+    const char* problem;
+  } cases[] = {
+      {"90", "", "0", "10", true, ""},
+      {"90", "1.5", "x", "x", true, pause},
+      {"90", "4", "x", "x", true, stop},
+      {"90", "0:04", "0", "0", true, best},
+      {"90", "0:04", "0", "0", false, ""},
+      {"1", "1.5", "x", "x", true, "A tape length is a whole number of minutes from 2 to 9999."},
+  };
+  for (const auto& c : cases) {
+    PageAsk ask = read_page_question(
+        question_of("minutes", c.minutes, "", "", c.gap, c.stop, c.best, c.asks_best));
+    EXPECT_EQ(ask.problem, c.problem)
+        << c.minutes << " " << c.gap << " " << c.stop << " " << c.best;
+  }
+}
+
+// The pause as --gap would take it, and the mark beside one that is none.
+TEST(PageQuestion, APauseThatIsNoPauseIsMarkedWithTheRule) {
+  PageAsk ask = read_page_question(question_of("C90", "", "", "", " 0:04 ", "0", "1", true));
+  EXPECT_EQ(ask.gap, 4);
+  EXPECT_EQ(ask.gap_problem, "");
+  EXPECT_EQ(read_page_question(question_of("C90", "", "", "", "", "0", "1", true)).gap, 0);
+  ask = read_page_question(question_of("C90", "", "", "", "3601", "0", "1", true));
+  EXPECT_EQ(ask.gap_problem,
+            "\"3601\" is not a pause. The pause is seconds from 0 to 3600, or minutes and seconds "
+            "(0:04).");
+}
+
+TEST(PageTexts, ASongTimeThatIsNoTimeThePlanAndAPlanOutOfDate) {
+  EXPECT_EQ(song_time_problem(" 3:45 "), "");
+  EXPECT_EQ(song_time_problem("  "),
+            "A time is needed. Write minutes and seconds (3:45) or seconds (225).");
+  EXPECT_EQ(song_time_problem("3:4x"),
+            "\"3:4x\" is not a time. Write minutes and seconds (3:45) or seconds (225). Left so, "
+            "the program would read it as 3:40.");
+  EXPECT_EQ(songs_problem(0, 0), "There are no songs to plan.");
+  EXPECT_EQ(songs_problem(3, 2), "The time of song 2 is not a time; mend the marked box first.");
+  EXPECT_EQ(songs_problem(3, 0), "");
+  EXPECT_EQ(plan_files_refusal(0), "No plan is chosen: plan the tape and choose a plan first.");
+  EXPECT_EQ(plan_files_refusal(12),
+            "Plan 12 is out of date: the songs or the question changed after it was made. Plan "
+            "the tape again.");
+}
+
+// The mark tells what the song list's reader makes of a time that is no
+// time: a text with no number is 0:00, one that starts with a time is
+// read as far as it goes.
+TEST(PageTexts, ATimeThatIsNoTimeIsToldAsTheListReadsIt) {
+  for (const char* text : {"3:4x", "abc", "1:2:3", "12:5:"}) {
+    std::istringstream in(std::string("0\n0:00\n0:00\nSong\n") + text + "\n");
+    SongList list;
+    ASSERT_EQ(read_song_list(in, list), ReadStatus::kOk);
+    const std::string problem = song_time_problem(text);
+    const std::string told = " Left so, the program would read it as " +
+                             format_total_time(list.All_Songs[1].SecondsDuration) + ".";
+    ASSERT_GE(problem.size(), told.size()) << text;
+    EXPECT_EQ(problem.substr(problem.size() - told.size()), told) << text;
+  }
+  EXPECT_EQ(song_time_problem("abc").substr(song_time_problem("abc").size() - 5), "0:00.");
 }
 
 }  // namespace

@@ -72,8 +72,9 @@ test('exported files are named after the plan', async () => {
     const [download] = await Promise.all([page.waitForEvent('download'), page.click(id)]);
     return download.suggestedFilename();
   };
-  assert.strictEqual(await name('#download-m3u-a'), 'plan-3-side-A.m3u8');
-  assert.strictEqual(await name('#download-m3u-b'), 'plan-3-side-B.m3u8');
+  // The playlists are named as reelcalc --playlists=plan names its files.
+  assert.strictEqual(await name('#download-m3u-a'), 'plan-3-A.m3u8');
+  assert.strictEqual(await name('#download-m3u-b'), 'plan-3-B.m3u8');
   assert.strictEqual(await name('#download-jcard'), 'plan-3-case-insert.svg');
   await page.check('input[name="sides"][value="one"]');
   await planAndWait(page);

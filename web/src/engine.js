@@ -260,6 +260,51 @@ export function makeEngine(Module) {
       Module._rc_playlist_name(number, side ? side.charCodeAt(0) : 0);
       return decoder.decode(rulesAnswer().bytes_);
     },
+
+    // The file --playlists=PREFIX writes the playlist of plan `number`
+    // into, side 'A', 'B' or '' for a one-sided plan.
+    playlistFileName(prefix, number, side) {
+      withBytes([encoder.encode(prefix)], (p, pn) => Module._rc_playlist_file_name(p, pn, number, side ? side.charCodeAt(0) : 0));
+      return decoder.decode(rulesAnswer().bytes_);
+    },
+
+    // What the boxes of the tape and the question ask (strings as typed;
+    // see read_page_question): { window: { min, max, note } or { problem },
+    // minBad, maxBad, gap (null: no pause), gapProblem, stop, best (null:
+    // none), problem (null: the question can be asked) }.
+    pageQuestion(tape) {
+      const boxes = [tape.kind, tape.minutes, tape.minText, tape.maxText, tape.gapText, tape.stopText, tape.bestText];
+      const blob = fieldBlob(boxes.map((text) => ['bytes', encoder.encode(String(text))]).concat([['u32', tape.question === 'best' ? 1 : 0]]));
+      withBytes([blob], (...a) => Module._rc_page_question(...a));
+      const r = rulesAnswer();
+      const min = r.f64(), max = r.f64(), note = decoder.decode(r.bytes()), windowProblem = decoder.decode(r.bytes());
+      const minBad = r.u32() === 1, maxBad = r.u32() === 1, gap = r.f64(), gapProblem = decoder.decode(r.bytes());
+      const stop = r.f64(), best = r.f64(), problem = decoder.decode(r.bytes());
+      return {
+        window: windowProblem ? { problem: windowProblem } : { min, max, note }, minBad, maxBad,
+        gap: gapProblem ? null : gap, gapProblem, stop: stop < 0 ? null : stop, best: best < 0 ? null : best, problem: problem || null,
+      };
+    },
+
+    // The mark beside a song's time box; null for a time.
+    songTimeProblem(text) {
+      withBytes([encoder.encode(text)], (...a) => Module._rc_song_time_problem(...a));
+      return decoder.decode(rulesAnswer().bytes_) || null;
+    },
+
+    // Why the songs cannot be planned (badTime: the first song, from 1,
+    // whose box holds no time; 0 for none); null where they can.
+    songsProblem(songs, badTime) {
+      Module._rc_songs_problem(songs, badTime);
+      return decoder.decode(rulesAnswer().bytes_) || null;
+    },
+
+    // Why a plan's files are not handed out: number 0, no plan chosen;
+    // else that plan is out of date.
+    planFilesRefusal(number) {
+      Module._rc_plan_files_refusal(number);
+      return decoder.decode(rulesAnswer().bytes_);
+    },
   };
 
   function rulesAnswer() {

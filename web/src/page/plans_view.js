@@ -3,7 +3,7 @@
 // beside them. A list of more rows than one element may be tall is
 // scrolled through a shorter one, its scroll position scaled, so that
 // every plan is reached by scrolling and by keyboard.
-import { state, render } from './store.js';
+import { state, selectPlan } from './store.js';
 import { engine } from './engine_here.js';
 import { planDrawingHeight, planDrawingSvg } from '../draw/plan_drawing.js';
 import { $, shown, counted } from './page_io.js';
@@ -164,11 +164,10 @@ function renderRows() {
 export function select(i) {
   const results = state.results;
   if (!results || !results.blocks || i < 0 || i >= results.blocks.count) return;
-  results.selected = i;
   const g = geometry(results);
   if (i * g.h < viewTop) scrollToTop(g, i * g.h);
   else if ((i + 1) * g.h > viewTop + g.room) scrollToTop(g, (i + 1) * g.h - g.room);
-  render('results');
+  selectPlan(i);
 }
 
 function renderSummary(results) {

@@ -2,7 +2,7 @@
 // the tape, albums kept together, songs pinned to a side. The page only
 // gathers them into the command line; the program's module reads and
 // checks them, and finds the albums' runs of songs.
-import { state, edited } from './store.js';
+import { state, setTape, updateSong } from './store.js';
 import { engine } from './engine_here.js';
 import { $ } from './page_io.js';
 
@@ -34,11 +34,10 @@ export function shapeArgs(tape = state.tape, songs = state.songs) {
 // The song table's cells of the shape, after the Order cell: the side
 // chooser and the album.
 export function makeShapeCells(row, key) {
-  const songOf = () => state.songs.find((song) => song.key === key);
   const side = document.createElement('select');
   side.className = 'side';
   for (const [value, text] of [['', 'either'], ['A', 'A'], ['B', 'B']]) side.add(new Option(text, value));
-  side.addEventListener('change', () => { songOf().side = side.value; edited('songs', false); });
+  side.addEventListener('change', () => { updateSong(key, { side: side.value }, false); });
   const sideCell = row.insertCell();
   sideCell.className = 'side';
   sideCell.append(side);
@@ -59,8 +58,7 @@ function keepAlbumLabel(key) {
     const album = songOf().album;
     const kept = new Set(state.tape.keptAlbums || []);
     if (keep.checked) kept.add(album); else kept.delete(album);
-    state.tape = Object.assign({}, state.tape, { keptAlbums: [...kept] });
-    edited('songs', false);
+    setTape({ keptAlbums: [...kept] }, { what: 'songs' });
   });
   const label = document.createElement('label');
   label.className = 'keep-album';
@@ -105,7 +103,6 @@ export function renderOrderChoice(tape = state.tape) {
 
 export function wireShape() {
   $('in-order').addEventListener('change', () => {
-    state.tape = Object.assign({}, state.tape, { inOrder: $('in-order').checked });
-    edited('tape', false);
+    setTape({ inOrder: $('in-order').checked });
   });
 }

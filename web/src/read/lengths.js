@@ -23,6 +23,45 @@ export const NOT_AUDIO = 2;
 export const NO_PLAYING_TIME = 3;
 export const READ_BY_TAGS = 4;
 
+// The parts of a file read so far, in one buffer as the module's readers
+// take them (see src/web/wire.h): each its offset, its size and its bytes.
+export function partsBlob(parts) {
+  const total = parts.reduce((n, part) => n + 12 + part.bytes.length, 0);
+  const blob = new Uint8Array(total);
+  const view = new DataView(blob.buffer);
+  let at = 0;
+  for (const part of parts) {
+    view.setFloat64(at, part.offset, true);
+    view.setUint32(at + 8, part.bytes.length, true);
+    blob.set(part.bytes, at + 12);
+    at += 12 + part.bytes.length;
+  }
+  return blob;
+}
+
+// Reads a file of `size` bytes in the parts a reader of the module asks
+// for, with readPart(offset, size), which resolves to their bytes: ask(parts)
+// answers { need: { offset, size } } for the next part it needs, or
+// { found } once it has what it needs. Resolves to that { found }, or to
+// null for a file that asks for more parts than any reader needs (a
+// damaged one) or that ends short of a part (one that shrank as it was
+// read).
+export async function readAsAsked(size, readPart, ask) {
+  const parts = [{ offset: 0, bytes: await readPart(0, Math.min(size, FIRST_PART)) }];
+  let read = parts[0].bytes.length;
+  for (let reads = 1; ; ++reads) {
+    const answer = ask(parts);
+    if (!answer.need) return answer;
+    if (reads >= MOST_READS) return null;
+    const { offset, size: needed } = answer.need;
+    const wanted = Math.min(size - offset, Math.max(needed, LEAST_PART, read));
+    read += wanted;
+    const bytes = await readPart(offset, wanted);
+    if (bytes.length < needed) return null;
+    parts.push({ offset, bytes });
+  }
+}
+
 export function makeReaders(Module) {
   const { withBytes } = moduleBytes(Module);
   function answerView() {
@@ -47,17 +86,7 @@ export function makeReaders(Module) {
 
   // One call of the reader over the parts read so far.
   function lengthFrom(name, size, parts) {
-    const total = parts.reduce((n, part) => n + 12 + part.bytes.length, 0);
-    const blob = new Uint8Array(total);
-    const view = new DataView(blob.buffer);
-    let at = 0;
-    for (const part of parts) {
-      view.setFloat64(at, part.offset, true);
-      view.setUint32(at + 8, part.bytes.length, true);
-      blob.set(part.bytes, at + 12);
-      at += 12 + part.bytes.length;
-    }
-    withBytes([encoder.encode(name), blob], (n, nn, b, bn) => Module._rc_audio_length(n, nn, size, b, bn));
+    withBytes([encoder.encode(name), partsBlob(parts)], (n, nn, b, bn) => Module._rc_audio_length(n, nn, size, b, bn));
     const a = answerView();
     const text = (at) => decoder.decode(new Uint8Array(a.buffer, at + 4, a.getUint32(at, true)));
     const title = text(56);
@@ -77,20 +106,11 @@ export function makeReaders(Module) {
     // whose length the tag reader gives; tags ({ title, artist }) where the
     // bytes read held them (Vorbis comments), else null.
     async length(name, size, readPart) {
-      const parts = [{ offset: 0, bytes: await readPart(0, Math.min(size, FIRST_PART)) }];
-      let read = parts[0].bytes.length;
-      for (let reads = 1; ; ++reads) {
+      const read = await readAsAsked(size, readPart, (parts) => {
         const answer = lengthFrom(name, size, parts);
-        if (answer.status !== NEED_BYTES) return answer;
-        if (reads >= MOST_READS) return { status: NOT_AUDIO };
-        const offset = answer.needOffset;
-        const wanted = Math.min(size - offset, Math.max(answer.needSize, LEAST_PART, read));
-        read += wanted;
-        const bytes = await readPart(offset, wanted);
-        // A file that shrank while it was read ends where its bytes end.
-        if (bytes.length < answer.needSize) return { status: NOT_AUDIO };
-        parts.push({ offset, bytes });
-      }
+        return answer.status === NEED_BYTES ? { need: { offset: answer.needOffset, size: answer.needSize } } : { found: answer };
+      });
+      return read ? read.found : { status: NOT_AUDIO };
     },
 
     // The numbers of the audio files among paths (relative to the chosen
