@@ -1,12 +1,14 @@
 #include "web/page_rules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <utility>
 
 #include "core/song_list.h"
 #include "media/audio_lengths.h"
+#include "media/length_rules.h"
 #include "text/name_order.h"
 #include "text/song_list_reader.h"
 #include "text/song_list_writer.h"
@@ -302,6 +304,26 @@ std::string plan_files_refusal(std::int64_t number) {
   return "Plan " + std::to_string(number) +
          " is out of date: the songs or the question changed after it was made. Plan the "
          "tape again.";
+}
+
+std::string plan_side_refusal(std::int64_t number, int sides, std::string_view given) {
+  return "Plan " + std::to_string(number) + " has no side " + std::string(given) +
+         (sides > 1 ? ": its sides are 0 (A) and 1 (B)." : ": its one side is 0.");
+}
+
+TagLength length_from_tags(std::int64_t samples, std::int64_t rate, double duration) {
+  TagLength out;
+  if (samples > 0 && samples <= kMostSamples && rate > 0 && rate <= kMostSampleRate) {
+    out.found = true;
+    out.seconds = seconds_rounded_up(samples, rate);
+    out.length_ms = milliseconds_rounded_up(samples, rate);
+  } else if (duration > 0 && duration < 1e12) {
+    const std::int64_t microseconds = std::llround(duration * 1e6);
+    out.found = true;
+    out.length_ms = (microseconds + 999) / 1000;
+    out.seconds = seconds_rounded_up(out.length_ms);
+  }
+  return out;
 }
 
 }  // namespace reelcalc

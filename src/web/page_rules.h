@@ -114,4 +114,21 @@ std::string songs_problem(std::int64_t songs, std::int64_t bad_time);
 // 0), or plan `number` made before the songs or the question changed.
 std::string plan_files_refusal(std::int64_t number);
 
+// Why plan `number` of `sides` sides (1 or 2) gives no playlist for the
+// side `given` as the hooks were asked it: they number a plan's sides
+// from 0.
+std::string plan_side_refusal(std::int64_t number, int sides, std::string_view given);
+
+// A song's length from what the page's tag reader tells of a file of a
+// kind the module's readers leave to it (AudioKind::kOther): its sample
+// count at its rate where it gives both, else its duration in seconds,
+// taken to the microsecond and rounded up to the millisecond; not found
+// where it tells neither (or a count past any song's).
+struct TagLength {
+  bool found = false;
+  std::int64_t seconds = 0;  // as the list gives it: rounded up
+  std::int64_t length_ms = 0;
+};
+TagLength length_from_tags(std::int64_t samples, std::int64_t rate, double duration);
+
 }  // namespace reelcalc

@@ -259,4 +259,23 @@ EMSCRIPTEN_KEEPALIVE void rc_plan_files_refusal(double number) {
   answer = reelcalc::plan_files_refusal(static_cast<std::int64_t>(number));
 }
 
+// Why a plan gives no playlist for a side (see plan_side_refusal).
+EMSCRIPTEN_KEEPALIVE void rc_plan_side_refusal(double number, int sides, const char* given,
+                                               int size) {
+  answer = reelcalc::plan_side_refusal(static_cast<std::int64_t>(number), sides,
+                                       std::string_view(given, size));
+}
+
+// A song's length from what the page's tag reader tells (see
+// length_from_tags). The answer: a number (1: found), then the seconds
+// and the milliseconds as 64-bit floats.
+EMSCRIPTEN_KEEPALIVE void rc_length_from_tags(double samples, double rate, double duration) {
+  const reelcalc::TagLength length = reelcalc::length_from_tags(
+      static_cast<std::int64_t>(samples), static_cast<std::int64_t>(rate), duration);
+  answer.clear();
+  put_u32(length.found ? 1 : 0);
+  put_f64(static_cast<double>(length.seconds));
+  put_f64(static_cast<double>(length.length_ms));
+}
+
 }  // extern "C"

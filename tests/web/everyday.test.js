@@ -211,15 +211,20 @@ test('a name holding \\ is kept as the system has it, from the folder chooser as
 test('the hooks refuse a plan out of date, as its buttons are disabled, with the reason', async () => {
   const page = await openPage(browser.context);
   await page.evaluate((bytes) => window.reelcalc.openList(new Uint8Array(bytes), 'c46-both-sides.txt'), [...c46]);
+  const refusal = (h) => page.evaluate((hook) => {
+    try { return { value: String(eval('window.reelcalc.' + hook)).slice(0, 20) }; } catch (error) { return { error: error.message }; }
+  }, h);
+  assert.deepStrictEqual(await refusal('m3u8(0)'), { error: 'No plan is chosen: plan the tape and choose a plan first.' });
   await page.fill('#best-n', '2');
   await planAndWait(page);
   assert.match(await page.evaluate(() => window.reelcalc.m3u8(1)), /^#EXTM3U\n/);
+  // A side the plan has not, or no side number at all.
+  for (const side of ['2', '"abc"', '"length"', '-1']) {
+    assert.deepStrictEqual(await refusal('m3u8(' + side + ')'), { error: 'Plan 1 has no side ' + JSON.parse(side) + ': its sides are 0 (A) and 1 (B).' }, side);
+  }
   await page.fill('#best-n', '3');
   for (const hook of ['m3u8(0)', 'm3u8Bytes(1)', 'jcardSvg()']) {
-    const answer = await page.evaluate((h) => {
-      try { return { value: String(eval('window.reelcalc.' + h)).slice(0, 20) }; } catch (error) { return { error: error.message }; }
-    }, hook);
-    assert.deepStrictEqual(answer, { error: 'Plan 1 is out of date: the songs or the question changed after it was made. Plan the tape again.' }, hook);
+    assert.deepStrictEqual(await refusal(hook), { error: 'Plan 1 is out of date: the songs or the question changed after it was made. Plan the tape again.' }, hook);
   }
   await page.close();
 });

@@ -316,6 +316,9 @@ TEST(PageTexts, ASongTimeThatIsNoTimeThePlanAndAPlanOutOfDate) {
   EXPECT_EQ(songs_problem(3, 2), "The time of song 2 is not a time; mend the marked box first.");
   EXPECT_EQ(songs_problem(3, 0), "");
   EXPECT_EQ(plan_files_refusal(0), "No plan is chosen: plan the tape and choose a plan first.");
+  EXPECT_EQ(plan_side_refusal(3, 2, "abc"),
+            "Plan 3 has no side abc: its sides are 0 (A) and 1 (B).");
+  EXPECT_EQ(plan_side_refusal(2, 1, "1"), "Plan 2 has no side 1: its one side is 0.");
   EXPECT_EQ(plan_files_refusal(12),
             "Plan 12 is out of date: the songs or the question changed after it was made. Plan "
             "the tape again.");
@@ -336,6 +339,33 @@ TEST(PageTexts, ATimeThatIsNoTimeIsToldAsTheListReadsIt) {
     EXPECT_EQ(problem.substr(problem.size() - told.size()), told) << text;
   }
   EXPECT_EQ(song_time_problem("abc").substr(song_time_problem("abc").size() - 5), "0:00.");
+}
+
+// The tag reader's length of a file the module leaves to it, by the list's
+// rounding: whole samples where it counts them, else its duration.
+TEST(TagLength, SamplesAtTheirRateElseTheDurationRoundedUp) {
+  const struct {
+    std::int64_t samples, rate;
+    double duration;
+    bool found;
+    std::int64_t seconds, length_ms;
+  } cases[] = {
+      {441000, 44100, 0, true, 10, 10000},
+      {441001, 44100, 0, true, 11, 10001},
+      {441000, 44100, 99.0, true, 10, 10000},
+      {0, 44100, 3.0, true, 3, 3000},
+      {441000, 0, 3.0000004, true, 3, 3000},
+      {0, 0, 3.0005, true, 4, 3001},
+      {0, 0, 0, false, 0, 0},
+      {-5, 44100, -1, false, 0, 0},
+      {std::int64_t{1} << 50, 44100, 2.5, true, 3, 2500},
+  };
+  for (const auto& c : cases) {
+    const TagLength length = length_from_tags(c.samples, c.rate, c.duration);
+    EXPECT_EQ(length.found, c.found) << c.samples << " " << c.rate << " " << c.duration;
+    EXPECT_EQ(length.seconds, c.seconds) << c.samples << " " << c.rate << " " << c.duration;
+    EXPECT_EQ(length.length_ms, c.length_ms) << c.samples << " " << c.rate << " " << c.duration;
+  }
 }
 
 }  // namespace

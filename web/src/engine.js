@@ -305,6 +305,13 @@ export function makeEngine(Module) {
       Module._rc_plan_files_refusal(number);
       return decoder.decode(rulesAnswer().bytes_);
     },
+
+    // Why plan `number` of `sides` sides gives no playlist for the side
+    // `given` (as the hook was asked it).
+    planSideRefusal(number, sides, given) {
+      withBytes([encoder.encode(String(given))], (g, gn) => Module._rc_plan_side_refusal(number, sides, g, gn));
+      return decoder.decode(rulesAnswer().bytes_);
+    },
   };
 
   function rulesAnswer() {

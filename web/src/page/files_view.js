@@ -42,11 +42,15 @@ export function jcardSvg() {
 }
 
 // For the scripting hooks: the chosen plan's files, refused as the
-// buttons are for a plan out of date, in the module's words.
-export function usablePlan() {
+// buttons are for a plan out of date, in the module's words; with `side`,
+// a side of it (0 or 1) that it has.
+export function usablePlan(...side) {
   const plan = chosenPlan();
   if (!plan) throw new Error(engine().planFilesRefusal(0));
   if (state.results.stale) throw new Error(engine().planFilesRefusal(plan.number));
+  if (side.length && !(/^[01]$/.test(String(side[0])) && plan.sides[Number(side[0])])) {
+    throw new Error(engine().planSideRefusal(plan.number, plan.sides.length, side[0]));
+  }
   return plan;
 }
 

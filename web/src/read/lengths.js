@@ -141,6 +141,16 @@ export function makeReaders(Module) {
       return decoder.decode(apiAnswer());
     },
 
+    // A song's length from the tag reader's format ({ numberOfSamples,
+    // sampleRate, duration }) of a file the module leaves to it:
+    // { seconds, lengthMs }, or null where it tells none.
+    tagLength(format) {
+      Module._rc_length_from_tags(format.numberOfSamples || 0, format.sampleRate || 0, format.duration || 0);
+      const pointer = Module._rc_rules_answer();
+      const a = new DataView(Module.HEAPU8.slice(pointer, pointer + Module._rc_rules_answer_size()).buffer);
+      return a.getUint32(0, true) ? { seconds: a.getFloat64(4, true), lengthMs: a.getFloat64(12, true) } : null;
+    },
+
     // reelcalc-list's reason for a file that is no audio, or gives no
     // playing time.
     reason(status) {
