@@ -168,3 +168,30 @@ test('every plan of a listing of a million is reached by scrolling and by keyboa
   await screenshot(page, 'listing-of-a-million');
   await page.close();
 });
+
+// Where the list is scrolled to belongs to the plans it shows: a new plan
+// starts at its top, and a plan chosen by keyboard stays in view when the
+// rows are drawn again (a resize) while the plans are the same.
+test('the plans of a new plan start at the top; the same plans keep their place', async () => {
+  const page = await openPage(browser.context);
+  await page.evaluate((bytes) => window.reelcalc.openList(new Uint8Array(bytes), 'c46-both-sides.txt'), [...c46]);
+  await page.fill('#best-n', '60');
+  await planAndWait(page);
+  const firstShown = () => page.evaluate(() => {
+    const list = document.getElementById('plan-list').getBoundingClientRect();
+    const rows = [...document.querySelectorAll('.plan-row')].filter((row) => row.getBoundingClientRect().bottom > list.top + 1);
+    return Math.min(...rows.map((row) => Number(row.getAttribute('aria-posinset'))));
+  });
+  await page.focus('#plan-list');
+  await page.keyboard.press('End');
+  const atEnd = await firstShown();
+  assert.ok(atEnd > 30, 'the list shows plans from ' + atEnd);
+  await page.setViewportSize({ width: 1280, height: 901 });
+  await page.waitForFunction(() => document.getElementById('plan-59'));
+  assert.strictEqual(await firstShown(), atEnd, 'drawn again in place');
+  await page.fill('#best-n', '50');
+  await planAndWait(page);
+  assert.strictEqual(await page.evaluate(() => document.getElementById('plan-list').scrollTop), 0);
+  assert.strictEqual(await firstShown(), 1);
+  await page.close();
+});

@@ -296,6 +296,13 @@ export function addBlocks(results, batch, fieldsOf) {
   render('rows');
 }
 
+// Where the list of plans is scrolled to: `top` pixels down the full
+// height of its rows. The rows in view are drawn again.
+export function scrollPlans(results, top) {
+  results.viewTop = top;
+  render('rows');
+}
+
 // The chosen plan, the i-th of the results.
 export function selectPlan(i) {
   const results = state.results;
