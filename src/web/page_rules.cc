@@ -12,6 +12,7 @@
 #include "text/name_order.h"
 #include "text/song_list_reader.h"
 #include "text/song_list_writer.h"
+#include "text/tape_options.h"
 #include "text/time_values.h"
 
 namespace reelcalc {
@@ -304,6 +305,64 @@ std::string plan_files_refusal(std::int64_t number) {
   return "Plan " + std::to_string(number) +
          " is out of date: the songs or the question changed after it was made. Plan the "
          "tape again.";
+}
+
+namespace {
+
+// "1-9,10-14", as the options take song numbers and ranges.
+std::string ranges_text(const std::vector<SongRange>& ranges) {
+  std::string text;
+  for (const SongRange& range : ranges) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(range.first);
+    if (range.last != range.first) text += "-" + std::to_string(range.last);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> page_command_line(const PageRun& run) {
+  const PageAsk ask = read_page_question(run.boxes);
+  std::vector<std::string> args;
+  if (run.short_form) args.push_back("/s");
+  if (run.boxes.best) {
+    args.push_back("--best=" + (ask.best > 0 ? std::to_string(ask.best)
+                                             : std::string(trimmed(run.boxes.best_text))));
+  }
+  if (run.count) args.push_back("--count");
+  if (!ask.gap_problem.empty()) {
+    args.push_back("--gap=" + std::string(trimmed(run.boxes.gap_text)));
+  } else if (ask.gap != 0) {
+    args.push_back("--gap=" + std::to_string(ask.gap));
+  }
+  if (run.sides) args.push_back("--sides");
+  if (run.sides && run.in_order) args.push_back("--in-order");
+  std::vector<std::string> albums;
+  for (const PageRun::Song& song : run.songs) albums.push_back(song.album);
+  std::vector<SongRange> together;
+  if (std::any_of(albums.begin(), albums.end(), [](const std::string& a) { return !a.empty(); })) {
+    for (const SongRange& range : album_runs(albums)) {
+      const std::string& album = albums[static_cast<std::size_t>(range.first) - 1];
+      if (range.last > range.first && std::find(run.kept_albums.begin(), run.kept_albums.end(),
+                                                album) != run.kept_albums.end()) {
+        together.push_back(range);
+      }
+    }
+  }
+  if (!together.empty()) args.push_back("--together=" + ranges_text(together));
+  for (char side : {'A', 'B'}) {
+    std::vector<SongRange> pinned;
+    for (std::size_t i = 0; i < run.songs.size(); ++i) {
+      const int number = static_cast<int>(i + 1);
+      if (run.songs[i].side == side) pinned.push_back({number, number});
+    }
+    if (!pinned.empty()) {
+      args.push_back(std::string("--side-") + static_cast<char>(side - 'A' + 'a') + "=" +
+                     ranges_text(pinned));
+    }
+  }
+  return args;
 }
 
 std::string plan_side_refusal(std::int64_t number, int sides, std::string_view given) {

@@ -114,6 +114,29 @@ std::string songs_problem(std::int64_t songs, std::int64_t bad_time);
 // 0), or plan `number` made before the songs or the question changed.
 std::string plan_files_refusal(std::int64_t number);
 
+// What the page plans with, as its boxes and the song table set it.
+struct PageRun {
+  PageQuestion boxes;                    // the pause and the count of the best, as typed
+  bool count = false;                    // the question asks for the count alone
+  bool short_form = false;               // the report's short form
+  bool sides = false;                    // both sides
+  bool in_order = false;                 // with both sides: the list's order kept across the tape
+  std::vector<std::string> kept_albums;  // the albums kept together, by name
+  struct Song {
+    std::string album;  // "" for none
+    char side = 0;      // 'A' or 'B' where it is pinned, else 0
+  };
+  std::vector<Song> songs;  // in the table's order
+};
+
+// The command line after the list's name that asks the program for it:
+// "/s", "--best=N" or "--count", "--gap=S", "--sides", "--in-order", then
+// "--together=" with the runs of each album kept together ("1-4,7-9"; an
+// album of one song needs none), "--side-a=" and "--side-b=" with the
+// songs pinned there ("1,5"). A count of the best or a pause that is none
+// is written as typed, for the program to refuse in its own words.
+std::vector<std::string> page_command_line(const PageRun& run);
+
 // Why plan `number` of `sides` sides (1 or 2) gives no playlist for the
 // side `given` as the hooks were asked it: they number a plan's sides
 // from 0.

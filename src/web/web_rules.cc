@@ -36,6 +36,21 @@ void put_bytes(std::string_view bytes) {
   answer += bytes;
 }
 
+// The page's boxes of the tape and the question, as rc_page_question
+// takes them.
+reelcalc::PageQuestion read_boxes(reelcalc::WireFields& f) {
+  reelcalc::PageQuestion question;
+  question.kind = f.bytes();
+  question.minutes = f.bytes();
+  question.min_text = f.bytes();
+  question.max_text = f.bytes();
+  question.gap_text = f.bytes();
+  question.stop_text = f.bytes();
+  question.best_text = f.bytes();
+  question.best = f.u32() != 0;
+  return question;
+}
+
 }  // namespace
 
 extern "C" {
@@ -219,16 +234,7 @@ EMSCRIPTEN_KEEPALIVE void rc_playlist_file_name(const char* prefix, int size, do
 // first problem.
 EMSCRIPTEN_KEEPALIVE void rc_page_question(const char* boxes, int size) {
   reelcalc::WireFields f(boxes, size);
-  reelcalc::PageQuestion question;
-  question.kind = f.bytes();
-  question.minutes = f.bytes();
-  question.min_text = f.bytes();
-  question.max_text = f.bytes();
-  question.gap_text = f.bytes();
-  question.stop_text = f.bytes();
-  question.best_text = f.bytes();
-  question.best = f.u32() != 0;
-  const reelcalc::PageAsk ask = reelcalc::read_page_question(question);
+  const reelcalc::PageAsk ask = reelcalc::read_page_question(read_boxes(f));
   answer.clear();
   put_f64(static_cast<double>(ask.window.min_seconds));
   put_f64(static_cast<double>(ask.window.max_seconds));
@@ -241,6 +247,33 @@ EMSCRIPTEN_KEEPALIVE void rc_page_question(const char* boxes, int size) {
   put_f64(static_cast<double>(ask.stop));
   put_f64(static_cast<double>(ask.best));
   put_bytes(ask.problem);
+}
+
+// The command line the page plans with (see page_command_line): `run`
+// holds the boxes as rc_page_question takes them, then numbers for the
+// count alone, the short form, both sides and the list's order kept
+// (1: yes), the number of albums kept together and each one's name, then
+// for each song its album and the side it is pinned to ('A', 'B' or 0).
+// The answer: the count of arguments, then each.
+EMSCRIPTEN_KEEPALIVE void rc_page_command_line(const char* run, int size) {
+  reelcalc::WireFields f(run, size);
+  reelcalc::PageRun page;
+  page.boxes = read_boxes(f);
+  page.count = f.u32() != 0;
+  page.short_form = f.u32() != 0;
+  page.sides = f.u32() != 0;
+  page.in_order = f.u32() != 0;
+  for (std::uint32_t n = f.u32(); n > 0; --n) page.kept_albums.push_back(f.bytes());
+  while (f.more()) {
+    reelcalc::PageRun::Song song;
+    song.album = f.bytes();
+    song.side = static_cast<char>(f.u32());
+    page.songs.push_back(std::move(song));
+  }
+  const std::vector<std::string> args = reelcalc::page_command_line(page);
+  answer.clear();
+  put_u32(static_cast<std::uint32_t>(args.size()));
+  for (const std::string& arg : args) put_bytes(arg);
 }
 
 // The mark beside a song's time box (see song_time_problem).

@@ -226,6 +226,20 @@ test('the hooks refuse a plan out of date, as its buttons are disabled, with the
   for (const hook of ['m3u8(0)', 'm3u8Bytes(1)', 'jcardSvg()']) {
     assert.deepStrictEqual(await refusal(hook), { error: 'Plan 1 is out of date: the songs or the question changed after it was made. Plan the tape again.' }, hook);
   }
+  // Boxes that hold no number give the command line as typed, which the
+  // program refuses in its own words (a pause is never dropped unseen).
+  for (const [box, typed, refused] of [['#best-n', '1.5', 'bad option --best=1.5: --best=N needs a whole number N from 1 up'],
+    ['#gap', '1.5', 'bad option --gap=1.5: --gap=S needs a whole number of seconds S from 0 to 3600']]) {
+    await page.fill('#best-n', '3');
+    await page.fill('#gap', '0');
+    await page.fill(box, typed);
+    const run = await page.evaluate(async () => {
+      const answer = await window.reelcalc.run({ name: 'c46.txt', list: window.reelcalc.songListBytes(), args: window.reelcalc.formArgs() });
+      return { status: answer.status, stderr: new TextDecoder().decode(answer.stderr) };
+    });
+    assert.strictEqual(run.status, 1, typed);
+    assert.match(run.stderr, new RegExp(refused.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')), typed);
+  }
   await page.close();
 });
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "text/options.h"
 #include "text/song_list_reader.h"
 #include "text/time_values.h"
 
@@ -365,6 +366,65 @@ TEST(TagLength, SamplesAtTheirRateElseTheDurationRoundedUp) {
     EXPECT_EQ(length.found, c.found) << c.samples << " " << c.rate << " " << c.duration;
     EXPECT_EQ(length.seconds, c.seconds) << c.samples << " " << c.rate << " " << c.duration;
     EXPECT_EQ(length.length_ms, c.length_ms) << c.samples << " " << c.rate << " " << c.duration;
+  }
+}
+
+PageRun run_of(const char* gap, const char* best, bool asks_best, bool both_sides) {
+  PageRun run;
+  run.boxes = question_of("C90", "", "", "", gap, "0", best, asks_best);
+  run.sides = both_sides;
+  return run;
+}
+
+TEST(PageCommandLine, TheBoxesAndTheTableAsTheProgramsOptions) {
+  using Args = std::vector<std::string>;
+  EXPECT_EQ(page_command_line(run_of("", "10", true, false)), Args({"--best=10"}));
+  PageRun run = run_of(" 0:04 ", "007", true, true);
+  run.short_form = true;
+  run.in_order = true;
+  EXPECT_EQ(page_command_line(run), Args({"/s", "--best=7", "--gap=4", "--sides", "--in-order"}));
+  run = run_of("0", "x", false, false);
+  run.count = true;
+  run.in_order = true;  // without both sides there is no order across the tape
+  EXPECT_EQ(page_command_line(run), Args({"--count"}));
+  // Albums kept together where they run over two songs or more; songs
+  // pinned each by its number.
+  run = run_of("", "", false, true);
+  run.kept_albums = {"X", "Y", "Z"};
+  run.songs = {{"X", 'A'}, {"X", 0},   {"Y", 0}, {"", 'B'}, {"Y", 'A'},
+               {"Z", 0},   {"Z", 'B'}, {"W", 0}, {"W", 0}};
+  EXPECT_EQ(page_command_line(run),
+            Args({"--sides", "--together=1-2,6-7", "--side-a=1,5", "--side-b=4,7"}));
+}
+
+// What the page asks is what the program reads: the same request from the
+// command line, and a box that holds no number refused by the program in
+// its own words.
+TEST(PageCommandLine, TheProgramReadsWhatTheBoxesAskAndRefusesWhatTheyDoNot) {
+  PageRun run = run_of("1:05", "3", true, true);
+  run.kept_albums = {"X"};
+  run.songs = {{"", 'B'}, {"X", 0}, {"X", 0}, {"X", 'A'}};
+  Options options;
+  std::string error;
+  ASSERT_TRUE(parse_options(page_command_line(run), options, error)) << error;
+  EXPECT_EQ(options.request.question, SearchRequest::Question::kBest);
+  EXPECT_EQ(options.request.best, 3);
+  EXPECT_EQ(options.request.gap, 65);
+  EXPECT_TRUE(options.request.sides);
+  EXPECT_EQ(options.request.constraints.together, std::vector<SongRange>({{2, 4}}));
+  EXPECT_EQ(options.request.constraints.side_a, std::vector<SongRange>({{4, 4}}));
+  EXPECT_EQ(options.request.constraints.side_b, std::vector<SongRange>({{1, 1}}));
+  const struct {
+    const char *gap, *best, *error;
+  } refused[] = {
+      {"", " abc ", "bad option --best=abc: --best=N needs a whole number N from 1 up"},
+      {"1.5", "3",
+       "bad option --gap=1.5: --gap=S needs a whole number of seconds S from 0 to 3600"},
+  };
+  for (const auto& c : refused) {
+    Options bad;
+    EXPECT_FALSE(parse_options(page_command_line(run_of(c.gap, c.best, true, false)), bad, error));
+    EXPECT_EQ(error, c.error);
   }
 }
 

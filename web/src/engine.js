@@ -273,9 +273,7 @@ export function makeEngine(Module) {
     // minBad, maxBad, gap (null: no pause), gapProblem, stop, best (null:
     // none), problem (null: the question can be asked) }.
     pageQuestion(tape) {
-      const boxes = [tape.kind, tape.minutes, tape.minText, tape.maxText, tape.gapText, tape.stopText, tape.bestText];
-      const blob = fieldBlob(boxes.map((text) => ['bytes', encoder.encode(String(text))]).concat([['u32', tape.question === 'best' ? 1 : 0]]));
-      withBytes([blob], (...a) => Module._rc_page_question(...a));
+      withBytes([fieldBlob(boxFields(tape))], (...a) => Module._rc_page_question(...a));
       const r = rulesAnswer();
       const min = r.f64(), max = r.f64(), note = decoder.decode(r.bytes()), windowProblem = decoder.decode(r.bytes());
       const minBad = r.u32() === 1, maxBad = r.u32() === 1, gap = r.f64(), gapProblem = decoder.decode(r.bytes());
@@ -284,6 +282,21 @@ export function makeEngine(Module) {
         window: windowProblem ? { problem: windowProblem } : { min, max, note }, minBad, maxBad,
         gap: gapProblem ? null : gap, gapProblem, stop: stop < 0 ? null : stop, best: best < 0 ? null : best, problem: problem || null,
       };
+    },
+
+    // The command line after the list's name for the boxes of the tape
+    // and the question and the songs of the table ({ album, side }).
+    pageCommandLine(tape, songs) {
+      const kept = tape.keptAlbums || [];
+      const blob = fieldBlob(boxFields(tape).concat(
+        [tape.question === 'count', tape.form === 'short', tape.sides === 'both', !!tape.inOrder].map((yes) => ['u32', yes ? 1 : 0]),
+        [['u32', kept.length]], kept.map((album) => ['bytes', encoder.encode(album)]),
+        songs.flatMap((song) => [['bytes', encoder.encode(song.album || '')], ['u32', song.side ? song.side.charCodeAt(0) : 0]])));
+      withBytes([blob], (...a) => Module._rc_page_command_line(...a));
+      const r = rulesAnswer();
+      const args = [];
+      for (let n = r.u32(), k = 0; k < n; ++k) args.push(decoder.decode(r.bytes()));
+      return args;
     },
 
     // The mark beside a song's time box; null for a time.
@@ -322,6 +335,12 @@ export function makeEngine(Module) {
 }
 
 const decoder = new TextDecoder();
+
+// The boxes of the tape and the question as the module reads them.
+function boxFields(tape) {
+  const boxes = [tape.kind, tape.minutes, tape.minText, tape.maxText, tape.gapText, tape.stopText, tape.bestText];
+  return boxes.map((text) => ['bytes', new TextEncoder().encode(String(text))]).concat([['u32', tape.question === 'best' ? 1 : 0]]);
+}
 
 // A blob of fields: ['u32', n], ['f64', x] and ['bytes', Uint8Array], the
 // last led by its length.

@@ -4,7 +4,7 @@
 import { state, setTape } from './store.js';
 import { engine } from './engine_here.js';
 import { $ } from './page_io.js';
-import { shapeArgs, renderOrderChoice } from './shape_view.js';
+import { renderOrderChoice } from './shape_view.js';
 
 const FIELDS = [
   ['tape-kind', 'kind'], ['tape-minutes', 'minutes'], ['min-time', 'minText'], ['max-time', 'maxText'],
@@ -34,16 +34,7 @@ export function questionProblem(tape = state.tape) { return asked(tape).problem;
 
 // The command line after the list's name.
 export function formArgs(tape = state.tape) {
-  const ask = asked(tape);
-  const args = [];
-  if (tape.form === 'short') args.push('/s');
-  if (tape.question === 'best') args.push('--best=' + ask.best);
-  if (tape.question === 'count') args.push('--count');
-  const gap = ask.gap;
-  if (gap) args.push('--gap=' + gap);
-  if (tape.sides === 'both') args.push('--sides');
-  args.push(...shapeArgs(tape));
-  return args;
+  return engine().pageCommandLine(tape, state.songs);
 }
 
 function render() {
