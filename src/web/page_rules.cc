@@ -10,6 +10,7 @@
 #include "media/audio_lengths.h"
 #include "media/length_rules.h"
 #include "text/name_order.h"
+#include "text/report.h"
 #include "text/song_list_reader.h"
 #include "text/song_list_writer.h"
 #include "text/tape_options.h"
@@ -307,21 +308,6 @@ std::string plan_files_refusal(std::int64_t number) {
          "tape again.";
 }
 
-namespace {
-
-// "1-9,10-14", as the options take song numbers and ranges.
-std::string ranges_text(const std::vector<SongRange>& ranges) {
-  std::string text;
-  for (const SongRange& range : ranges) {
-    if (!text.empty()) text += ',';
-    text += std::to_string(range.first);
-    if (range.last != range.first) text += "-" + std::to_string(range.last);
-  }
-  return text;
-}
-
-}  // namespace
-
 std::vector<std::string> page_command_line(const PageRun& run) {
   const PageAsk ask = read_page_question(run.boxes);
   std::vector<std::string> args;
@@ -350,7 +336,8 @@ std::vector<std::string> page_command_line(const PageRun& run) {
       }
     }
   }
-  if (!together.empty()) args.push_back("--together=" + ranges_text(together));
+  // "1-9,10-14", as the options take song numbers and ranges.
+  if (!together.empty()) args.push_back("--together=" + song_ranges_text(together, ","));
   for (char side : {'A', 'B'}) {
     std::vector<SongRange> pinned;
     for (std::size_t i = 0; i < run.songs.size(); ++i) {
@@ -359,7 +346,7 @@ std::vector<std::string> page_command_line(const PageRun& run) {
     }
     if (!pinned.empty()) {
       args.push_back(std::string("--side-") + static_cast<char>(side - 'A' + 'a') + "=" +
-                     ranges_text(pinned));
+                     song_ranges_text(pinned, ","));
     }
   }
   return args;

@@ -192,16 +192,7 @@ TEST(ListExtras, SourcesOfOtherSongsAreNotUsed) {
 
 PageQuestion question_of(const char* kind, const char* minutes, const char* min, const char* max,
                          const char* gap, const char* stop, const char* best, bool asks_best) {
-  PageQuestion q;
-  q.kind = kind;
-  q.minutes = minutes;
-  q.min_text = min;
-  q.max_text = max;
-  q.gap_text = gap;
-  q.stop_text = stop;
-  q.best_text = best;
-  q.best = asks_best;
-  return q;
+  return PageQuestion{kind, minutes, min, max, gap, stop, best, asks_best};
 }
 
 // The window of a side from a tape by name, by its minutes or by its two
