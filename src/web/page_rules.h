@@ -1,8 +1,10 @@
 // The program's rules the page applies as a person edits and exports:
 // a time typed into a box, the audio files of a folder in reelcalc-list's
 // order, what a list holds beyond its songs, the list the page saves with
-// its song sources, and the name of a plan's playlist. web_rules.cc hands
-// them to the page's script.
+// its song sources, what the boxes of the tape and the question ask and
+// the command line they make, the length of a file the tag reader times,
+// and the page's words for what cannot be planned or handed out.
+// web_rules.cc hands them to the page's script.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,9 @@
 // The program's rules the page applies as a person edits and exports, for
 // the page's script: how a time is read and written, how many blocks a
 // report holds, the song limit, a list's end and its song sources, the
-// order and the kinds of the audio files of a folder, and the name of a
-// plan's playlist (see page_rules.h). Each answer is read from the buffer
+// order and the kinds of the audio files of a folder, the name of a
+// plan's playlist and its file, the boxes of the tape and the question and
+// their command line, and the page's refusals (see page_rules.h). Each answer is read from the buffer
 // rc_rules_answer() points at, which stays valid until the next call here;
 // the layout of each is written beside its function.
 #include <emscripten/emscripten.h>
