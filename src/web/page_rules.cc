@@ -274,6 +274,18 @@ PageAsk read_page_question(const PageQuestion& q) {
   return ask;
 }
 
+TypedTitle read_typed_title(std::string_view text) {
+  TypedTitle out;
+  out.title.assign(text);
+  std::replace(out.title.begin(), out.title.end(), '\r', ' ');
+  std::replace(out.title.begin(), out.title.end(), '\n', ' ');
+  const std::size_t marks = out.title.find_first_not_of('*');
+  out.required = !out.title.empty() && out.title[0] == '*';
+  out.title.erase(0, marks == std::string::npos ? out.title.size() : marks);
+  if (out.title.empty()) out.title = "Untitled";
+  return out;
+}
+
 std::string song_time_problem(std::string_view text) {
   switch (read_typed_time(text).status) {
     case TypedTime::Status::kTime:

@@ -105,6 +105,16 @@ struct PageAsk {
 };
 PageAsk read_page_question(const PageQuestion& question);
 
+// A title typed into a song's box, as the list's line takes it: a line end
+// would end the line, so it is a blank; leading '*'s are the mark of a
+// required song (as a list's leading '*' is), never part of the title; an
+// empty title is "Untitled".
+struct TypedTitle {
+  std::string title;
+  bool required = false;  // the text started with '*'
+};
+TypedTitle read_typed_title(std::string_view text);
+
 // The mark beside a song's time box that holds no time; "" for a time.
 std::string song_time_problem(std::string_view text);
 

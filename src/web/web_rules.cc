@@ -3,9 +3,9 @@
 // report holds, the song limit, a list's end and its song sources, the
 // order and the kinds of the audio files of a folder, the name of a
 // plan's playlist and its file, the boxes of the tape and the question and
-// their command line, and the page's refusals (see page_rules.h). Each answer is read from the buffer
-// rc_rules_answer() points at, which stays valid until the next call here;
-// the layout of each is written beside its function.
+// their command line, and the page's refusals (see page_rules.h). Each answer is read from the
+// buffer rc_rules_answer() points at, which stays valid until the next call here; the layout of
+// each is written beside its function.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -275,6 +275,15 @@ EMSCRIPTEN_KEEPALIVE void rc_page_command_line(const char* run, int size) {
   answer.clear();
   put_u32(static_cast<std::uint32_t>(args.size()));
   for (const std::string& arg : args) put_bytes(arg);
+}
+
+// A title typed into a song's box (see read_typed_title). The answer: a
+// number (1: required), then the title.
+EMSCRIPTEN_KEEPALIVE void rc_typed_title(const char* text, int size) {
+  const reelcalc::TypedTitle typed = reelcalc::read_typed_title(std::string_view(text, size));
+  answer.clear();
+  put_u32(typed.required ? 1 : 0);
+  put_bytes(typed.title);
 }
 
 // The mark beside a song's time box (see song_time_problem).

@@ -297,6 +297,31 @@ TEST(PageQuestion, APauseThatIsNoPauseIsMarkedWithTheRule) {
             "(0:04).");
 }
 
+// A typed title read back from the list the page writes is the same song:
+// the '*' typed is its mark, and nothing typed ends its line.
+TEST(TypedTitle, ReadsBackFromTheListAsTyped) {
+  const struct {
+    const char *typed, *title;
+    bool required;
+  } cases[] = {
+      {"Song", "Song", false},   {"*Song", "Song", true},   {"**Song", "Song", true},
+      {"So*ng", "So*ng", false}, {"A\r\nB", "A  B", false}, {"", "Untitled", false},
+      {"***", "Untitled", true}, {" *x", " *x", false},
+  };
+  for (const auto& c : cases) {
+    const TypedTitle typed = read_typed_title(c.typed);
+    EXPECT_EQ(typed.title, c.title) << c.typed;
+    EXPECT_EQ(typed.required, c.required) << c.typed;
+    const std::string text =
+        song_list_text(0, Window{0, 600, ""}, {ListSong{typed.title, 60, typed.required}});
+    std::istringstream in(text);
+    SongList list;
+    ASSERT_EQ(read_song_list(in, list), ReadStatus::kOk) << text;
+    ASSERT_EQ(list.number_of_songs, 1) << text;
+    EXPECT_EQ(list.All_Songs[1].starred(), c.required) << text;
+  }
+}
+
 TEST(PageTexts, ASongTimeThatIsNoTimeThePlanAndAPlanOutOfDate) {
   EXPECT_EQ(song_time_problem(" 3:45 "), "");
   EXPECT_EQ(song_time_problem("  "),

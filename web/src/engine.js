@@ -299,6 +299,14 @@ export function makeEngine(Module) {
       return args;
     },
 
+    // A title typed into a song's box: { title (bytes), required }.
+    typedTitle(text) {
+      withBytes([encoder.encode(text)], (...a) => Module._rc_typed_title(...a));
+      const r = rulesAnswer();
+      const required = r.u32() === 1;
+      return { title: r.bytes(), required };
+    },
+
     // The mark beside a song's time box; null for a time.
     songTimeProblem(text) {
       withBytes([encoder.encode(text)], (...a) => Module._rc_song_time_problem(...a));

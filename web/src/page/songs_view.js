@@ -121,17 +121,11 @@ function chosenFolder(source) {
 function songByKey(key) { return state.songs.find((song) => song.key === key); }
 function indexOfKey(key) { return state.songs.findIndex((song) => song.key === key); }
 
-// A title as typed: a line end would end the title's line; a leading '*'
-// is the Required mark, shown in its box and never in the title.
+// A title as typed, as the list's line takes it: a leading '*' is the
+// Required mark, shown in its box and never in the title.
 function takeTitle(key, text) {
-  let title = text.replace(/[\r\n]/g, ' ');
-  const fields = {};
-  if (title.startsWith('*')) {
-    fields.required = true;
-    title = title.replace(/^\*+/, '');
-  }
-  fields.title = encoder.encode(title || 'Untitled');
-  updateSong(key, fields);
+  const typed = engine().typedTitle(text);
+  updateSong(key, typed.required ? typed : { title: typed.title });
 }
 
 function takeTime(key, text) {

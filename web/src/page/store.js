@@ -237,7 +237,9 @@ export function setFolder(folder) { state.folder = folder; }
 // readingDone, or taken back by dropSongsFrom.
 export function takeReadSong(read) {
   if (read.file) state.files.set(read.path, read.file);
-  const known = state.songs.find((song) => song.path && song.path === read.path);
+  // Of songs that share a path, the last in the table.
+  let known = null;
+  for (let i = state.songs.length - 1; i >= 0 && !known; --i) if (state.songs[i].path && state.songs[i].path === read.path) known = state.songs[i];
   if (known) {
     if (!known.lengthMs) known.lengthMs = read.lengthMs || 0;
     if (!known.album) known.album = read.album || '';
