@@ -14,7 +14,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { settings, launch, openPage, waitReady, screenshot } = require('./browser');
+const { settings, launch, openPage, waitReady, planAndWait, screenshot } = require('./browser');
 
 const fixtures = path.join(settings.top, 'tests', 'fixtures', 'audio');
 const c46 = fs.readFileSync(path.join(settings.top, 'examples', 'c46-both-sides.txt'));
@@ -27,12 +27,6 @@ test.after(async () => { await browser.close(); });
 const row = (n) => '#song-table tbody tr:nth-child(' + n + ')';
 const titles = (page) => page.$$eval('#song-table tbody td.title input', (inputs) => inputs.map((i) => i.value));
 const messages = (page) => page.textContent('#song-messages');
-
-async function planAndWait(page) {
-  const before = await page.evaluate(() => document.body.dataset.done || '');
-  await page.click('#plan');
-  await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before, { timeout: 60000 });
-}
 
 async function readFolder(page, folder, done = /read from the files|linked to/) {
   await page.setInputFiles('#audio-folder', folder);

@@ -8,19 +8,13 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { settings, launch, openPage, screenshot } = require('./browser');
+const { settings, launch, openPage, planAndWait, screenshot } = require('./browser');
 
 const c46 = fs.readFileSync(path.join(settings.top, 'examples', 'c46-both-sides.txt'));
 
 let browser;
 test.before(async () => { browser = await launch(); });
 test.after(async () => { await browser.close(); });
-
-async function planAndWait(page) {
-  const before = await page.evaluate(() => document.body.dataset.done || '');
-  await page.click('#plan');
-  await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before, { timeout: 60000 });
-}
 
 const EXPORTS = ['#download-report', '#download-m3u-a', '#download-m3u-b', '#download-jcard', '#print-jcard'];
 const enabled = (page) => Promise.all(EXPORTS.map((id) => page.isEnabled(id)));
