@@ -1,7 +1,8 @@
 // The one state every view renders from. A view never keeps a value of its
 // own, and never writes the state: it changes it through the named updates
-// below, the state's only writers, and every view is drawn again from it. What a person has made (the songs, their order and
-// marks, the question) is kept in the browser and comes back on reload.
+// below, the state's only writers, and every view is drawn again from it.
+// What a person has made (the songs, their order and marks, the question)
+// is kept in the browser and comes back on reload.
 import { encoder, toBase64, fromBase64 } from './page_io.js';
 
 const STORAGE_KEY = 'reelcalc-page';
