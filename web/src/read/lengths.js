@@ -3,10 +3,9 @@
 // reelcalc-list lists a folder in, and the program's texts for a song's
 // title and for a file that gives none.
 
-import { moduleBytes } from '../module_bytes.js';
+import { moduleBytes, record } from '../module_bytes.js';
 
 const encoder = new TextEncoder();
-const decoder = new TextDecoder();
 
 // The first part read of every file: most headers fit in it.
 const FIRST_PART = 64 << 10;
@@ -23,20 +22,10 @@ export const NOT_AUDIO = 2;
 export const NO_PLAYING_TIME = 3;
 export const READ_BY_TAGS = 4;
 
-// The parts of a file read so far, in one buffer as the module's readers
-// take them (see src/web/wire.h): each its offset, its size and its bytes.
+// The parts of a file read so far, in one record as the module's readers
+// take them (see src/web/wire.h): each its offset and its bytes.
 export function partsBlob(parts) {
-  const total = parts.reduce((n, part) => n + 12 + part.bytes.length, 0);
-  const blob = new Uint8Array(total);
-  const view = new DataView(blob.buffer);
-  let at = 0;
-  for (const part of parts) {
-    view.setFloat64(at, part.offset, true);
-    view.setUint32(at + 8, part.bytes.length, true);
-    blob.set(part.bytes, at + 12);
-    at += 12 + part.bytes.length;
-  }
-  return blob;
+  return record(parts.flatMap((part) => [['f64', part.offset], ['bytes', part.bytes]]));
 }
 
 // Reads a file of `size` bytes in the parts a reader of the module asks
@@ -63,39 +52,19 @@ export async function readAsAsked(size, readPart, ask) {
 }
 
 export function makeReaders(Module) {
-  const { withBytes } = moduleBytes(Module);
-  function answerView() {
-    const pointer = Module._rc_length_answer();
-    const size = Module._rc_length_answer_size();
-    const bytes = Module.HEAPU8.slice(pointer, pointer + size);
-    return new DataView(bytes.buffer);
-  }
-  // web_api.cc's answers: plain bytes.
-  function apiAnswer() {
-    const pointer = Module._rc_answer();
-    return Module.HEAPU8.slice(pointer, pointer + Module._rc_answer_size());
-  }
-
-  // The title, artist and album the answer holds from byte 56, each led
-  // by its size.
-  function tagsAt(a, text) {
-    const artistAt = 60 + a.getUint32(56, true);
-    const albumAt = artistAt + 4 + a.getUint32(artistAt, true);
-    return { title: text(56), artist: text(artistAt), album: text(albumAt) };
-  }
+  const { withBytes, answer } = moduleBytes(Module);
 
   // One call of the reader over the parts read so far.
   function lengthFrom(name, size, parts) {
     withBytes([encoder.encode(name), partsBlob(parts)], (n, nn, b, bn) => Module._rc_audio_length(n, nn, size, b, bn));
-    const a = answerView();
-    const text = (at) => decoder.decode(new Uint8Array(a.buffer, at + 4, a.getUint32(at, true)));
-    const title = text(56);
-    return {
-      status: a.getUint32(0, true), seconds: a.getFloat64(4, true), lengthMs: a.getFloat64(12, true),
-      samples: a.getFloat64(20, true), rate: a.getFloat64(28, true),
-      needOffset: a.getFloat64(36, true), needSize: a.getFloat64(44, true),
-      tags: a.getUint32(52, true) ? tagsAt(a, text) : null,
+    const a = answer();
+    const found = {
+      status: a.u32(), seconds: a.f64(), lengthMs: a.f64(), samples: a.f64(), rate: a.f64(),
+      needOffset: a.f64(), needSize: a.f64(),
     };
+    const hasTags = a.u32();
+    const tags = { title: a.text(), artist: a.text(), album: a.text() };
+    return { ...found, tags: hasTags ? tags : null };
   }
 
   return {
@@ -121,9 +90,9 @@ export function makeReaders(Module) {
       let at = 0;
       for (const part of parts) { blob.set(part, at); at += part.length + 1; }
       withBytes([blob], (b, bn) => Module._rc_listing_order(b, bn));
-      const a = answerView();
+      const a = answer();
       const order = [];
-      for (let i = 0, n = a.getUint32(0, true); i < n; ++i) order.push(a.getUint32(4 + 4 * i, true));
+      for (let i = 0, n = a.u32(); i < n; ++i) order.push(a.u32());
       return order;
     },
 
@@ -131,14 +100,14 @@ export function makeReaders(Module) {
     // tag and its path with the chosen folder's name first.
     songAlbum(tag, path) {
       withBytes([encoder.encode(tag), encoder.encode(path)], (...a) => Module._rc_song_album(...a));
-      return decoder.decode(apiAnswer());
+      return answer().text();
     },
 
     // A song's title line by reelcalc-list's rules (a string).
     songTitle(artist, title, path) {
       withBytes([encoder.encode(artist), encoder.encode(title), encoder.encode(path)],
         (...a) => Module._rc_song_title(...a));
-      return decoder.decode(apiAnswer());
+      return answer().text();
     },
 
     // A song's length from the tag reader's format ({ numberOfSamples,
@@ -146,16 +115,17 @@ export function makeReaders(Module) {
     // { seconds, lengthMs }, or null where it tells none.
     tagLength(format) {
       Module._rc_length_from_tags(format.numberOfSamples || 0, format.sampleRate || 0, format.duration || 0);
-      const pointer = Module._rc_rules_answer();
-      const a = new DataView(Module.HEAPU8.slice(pointer, pointer + Module._rc_rules_answer_size()).buffer);
-      return a.getUint32(0, true) ? { seconds: a.getFloat64(4, true), lengthMs: a.getFloat64(12, true) } : null;
+      const a = answer();
+      const found = a.u32() === 1;
+      const length = { seconds: a.f64(), lengthMs: a.f64() };
+      return found ? length : null;
     },
 
     // reelcalc-list's reason for a file that is no audio, or gives no
     // playing time.
     reason(status) {
       if (status === NOT_AUDIO) Module._rc_not_audio_message(); else Module._rc_no_playing_time_message();
-      return decoder.decode(apiAnswer());
+      return answer().text();
     },
   };
 }
