@@ -1,6 +1,6 @@
 // The progress line of a long count: when it shows, what it says, how often
 // it is redrawn, and that it leaves nothing behind.
-#include "cli/progress_line.h"
+#include "text/progress_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
