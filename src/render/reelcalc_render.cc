@@ -18,6 +18,7 @@
 #include "text/ascii_text.h"
 #include "text/decimal.h"
 #include "text/file_paths.h"
+#include "text/notices.h"
 #include "text/printable.h"
 #include "text/progress_line.h"
 #include "text/side_playlist_reader.h"
