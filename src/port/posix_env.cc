@@ -293,9 +293,12 @@ int PosixEnv::create_temporary(const std::string& folder, const std::string& pre
 bool PosixEnv::hold(int handle) { return ::flock(handle, LOCK_EX | LOCK_NB) == 0; }
 
 int PosixEnv::create_spool(const std::string& folder, int* error) {
-  std::string name;
-  const int fd = create_temporary(folder, ".reelcalc-render-", &name, error);
-  if (fd != kNoHandle) ::unlink(name.c_str());
+  const std::string pattern = folder + "/.reelcalc-render-" + kRandom;
+  std::vector<char> chosen(pattern.begin(), pattern.end());
+  chosen.push_back('\0');
+  const int fd = ::mkostemp(chosen.data(), O_CLOEXEC);
+  if (fd < 0) return opened(fd, error);
+  ::unlink(chosen.data());
   return fd;
 }
 
