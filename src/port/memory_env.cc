@@ -231,6 +231,12 @@ bool MemoryEnv::resolve(const std::string& path, bool follow, std::string* resol
     }
   }
   *resolved = joined(done);
+  // "name/" leads only to a folder.
+  auto last = nodes_.find(*resolved);
+  if (ends_in_slash && last != nodes_.end() && last->second->kind != FileInfo::Kind::kFolder) {
+    *error = ENOTDIR;
+    return false;
+  }
   return true;
 }
 

@@ -259,6 +259,9 @@ TEST(MemoryEnv, PlacesTemporariesAndSpoolsAsTheSystemDoes) {
   const std::string root = dir.path();
   memory.add_folder(root.substr(0, root.rfind('/')));
   build_tree(root, &memory);
+  // A name ending in '/' leads to a folder only.
+  EXPECT_EQ(seen(memory, root + "/list.txt/", true), seen(posix, root + "/list.txt/", true));
+  EXPECT_EQ(seen(memory, root + "/link/", false), seen(posix, root + "/link/", false));
   for (Env* env : {static_cast<Env*>(&memory), static_cast<Env*>(&posix)}) {
     SCOPED_TRACE(env == &memory ? "in memory" : "on the system");
     std::string name;

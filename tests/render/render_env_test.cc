@@ -3,6 +3,8 @@
 // failure made at every write, close and rename of a render, after which
 // nothing of the user's is changed and nothing is left behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -142,57 +144,100 @@ TEST(RenderOverMemory, FailureAtEveryStepChangesNothing) {
   EXPECT_EQ(failed[static_cast<int>(Step::kRename)], 2 * 2);
 }
 
-// What no render may write, or read: refused before any work, in the
-// system's words, with nothing changed, and no pipe ever waited on.
-TEST(RenderOverMemory, RefusesBeforeWriting) {
-  struct Case {
-    const char* what;
+// The folder of the refusals, on the system under `root` and in memory:
+// the side's songs and playlist, and what no render may write or read.
+void build_refusals(const std::string& root, MemoryEnv* env) {
+  const std::string two = std::string(kHead) + "#EXTINF:2,tone\n";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"tone.wav", read_file(kRenderFixtures + "/tones/tone.wav")},
+      {"tone.flac", read_file(kRenderFixtures + "/tones/tone.flac")},
+      {"plan-1.m3u8", kPlaylist},
+      {"disc.cue", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"},
+      {"piped.m3u8", two + "pipe.wav\n#EXTINF:2,Flac Tone\ntone.flac\n"},
+      {"missing.m3u8", two + "gone.wav\n#EXTINF:2,Flac Tone\ntone.flac\n"},
+      {"list.txt", "0:06\n"},
+  };
+  std::string parent = root.substr(0, root.rfind('/'));
+  for (std::size_t at = 1; at < parent.size(); at = parent.find('/', at + 1)) {
+    env->add_folder(parent.substr(0, parent.find('/', at)));
+    if (parent.find('/', at) == std::string::npos) break;
+  }
+  env->add_folder(parent);
+  env->add_folder(root);
+  env->set_current_folder(root);
+  for (const auto& [name, bytes] : files) {
+    env->add_file(root + "/" + name, bytes);
+    reelcalc_test::write_file(root + "/" + name, bytes);
+  }
+  env->add_link(root + "/link.wav", "tone.wav");
+  ASSERT_EQ(::symlink("tone.wav", (root + "/link.wav").c_str()), 0);
+  env->add_folder(root + "/folder.flac");
+  ASSERT_EQ(::mkdir((root + "/folder.flac").c_str(), 0755), 0);
+  env->add_pipe(root + "/pipe.wav");
+  ASSERT_EQ(::mkfifo((root + "/pipe.wav").c_str(), 0644), 0);
+}
+
+// What no render may write, or read: refused before any work, in memory
+// as on the system, byte for byte, with nothing changed in either and no
+// pipe ever waited on.
+TEST(RenderOverMemory, RefusesAsOnTheSystem) {
+  const struct {
     std::vector<std::string> args;
     std::string message;
+  } cases[] = {
+      {{"-o", "tone.wav", "plan-1.m3u8"}, "tone.wav: will not write it: it is one of the inputs"},
+      {{"-o", "link.wav", "plan-1.m3u8"},
+       "link.wav: will not write it: it is a symbolic link; name the file itself"},
+      {{"-o", "folder.flac", "plan-1.m3u8"},
+       "folder.flac: will not write it: it is not a plain file"},
+      {{"-o", "disc.flac", "plan-1.m3u8"},
+       "disc.cue: will not write it: it is a cue sheet of another file"},
+      {{"-o", "disc.mp3", "plan-1.m3u8"}, "disc.mp3: the output's name must end in .flac or .wav"},
+      {{"-o", "none/", "plan-1.m3u8"}, "none/: No such file or directory"},
+      {{"-o", "list.txt/", "plan-1.m3u8"}, "list.txt/: Not a directory"},
+      {{"-o", "none/side.flac", "plan-1.m3u8"},
+       "none/side.flac: cannot create a file in none: No such file or directory"},
+      {{"plan-1.m3u8", "./plan-1.m3u8"}, "./plan-1.flac: two playlists would write it"},
+      {{"piped.m3u8"}, "piped.m3u8: song 1, tone: ./pipe.wav: not a plain file"},
+      {{"missing.m3u8"}, "missing.m3u8: song 1, tone: ./gone.wav: No such file or directory"},
+      {{"pipe.wav"}, "pipe.wav: not a plain file"},
+      {{"folder.flac"}, "folder.flac: not a plain file"},
+      {{"list.txt"}, "list.txt: line 1: not a playlist: it does not start with #EXTM3U"},
   };
-  const std::vector<Case> cases = {
-      {"a song as the output",
-       {"-o", "tone.wav", "plan-1.m3u8"},
-       "tone.wav: will not write it: it is one of the inputs"},
-      {"a link to a song",
-       {"-o", "/link.wav", "plan-1.m3u8"},
-       "/link.wav: will not write it: it is a symbolic link; name the file itself"},
-      {"a folder",
-       {"-o", "/folder.flac", "plan-1.m3u8"},
-       "/folder.flac: will not write it: it is not a plain file"},
-      {"another file's cue sheet",
-       {"-o", "/disc.flac", "plan-1.m3u8"},
-       "/disc.cue: will not write it: it is a cue sheet of another file"},
-      {"a missing folder", {"-o", "/none/", "plan-1.m3u8"}, "/none/: No such file or directory"},
-      {"a song that is a pipe",
-       {"piped.m3u8"},
-       "piped.m3u8: song 1, tone: ./pipe.wav: not a plain file"},
-      {"a missing song",
-       {"missing.m3u8"},
-       "missing.m3u8: song 1, tone: ./gone.wav: No such file or directory"},
-      {"a playlist that is a pipe", {"pipe.wav"}, "pipe.wav: not a plain file"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    MemoryEnv env = music();
-    env.add_link("/link.wav", "m/tone.wav");
-    env.add_folder("/folder.flac");
-    env.add_file("/disc.cue",
-                 "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
-    env.add_pipe("/m/pipe.wav");
-    env.add_file("/m/piped.m3u8",
-                 kHead + std::string("#EXTINF:2,tone\npipe.wav\n#EXTINF:2,Flac Tone\ntone.flac\n"));
-    env.add_file("/m/missing.m3u8",
-                 kHead + std::string("#EXTINF:2,tone\ngone.wav\n#EXTINF:2,Flac Tone\ntone.flac\n"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    reelcalc_test::ScratchDir dir;
+    MemoryEnv env;
+    build_refusals(dir.path(), &env);
+    const std::vector<std::string> on_disk = reelcalc_test::names_in(dir.path());
     const auto before = tree_of(env);
-    const RenderRun result = run(env, c.args);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "reelcalc-render: " + c.message + "\n");
-    EXPECT_EQ(result.out, "");
+    const reelcalc_test::RunResult system = reelcalc_test::run_render(dir.path(), c.args);
+    const RenderRun memory = run(env, c.args);
+    EXPECT_EQ(memory.err, "reelcalc-render: " + c.message + "\n");
+    EXPECT_EQ(memory.err, system.err);
+    EXPECT_EQ(memory.status, 1);
+    EXPECT_EQ(system.status, 1);
+    EXPECT_EQ(memory.out, "");
     EXPECT_EQ(tree_of(env), before);
+    EXPECT_EQ(reelcalc_test::names_in(dir.path()), on_disk);
     EXPECT_FALSE(env.waited_on_pipe());
     EXPECT_EQ(env.open_handles(), 0);
   }
+}
+
+// A folder this run may not write into, which the system's superuser
+// would write into all the same: refused, and nothing changed.
+TEST(RenderOverMemory, RefusesAClosedFolder) {
+  MemoryEnv env = music();
+  env.add_folder("/m/locked");
+  env.set_permissions("/m/locked", true, false);
+  const auto before = tree_of(env);
+  const RenderRun result = run(env, {"-o", "locked/side.flac", "plan-1.m3u8"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "reelcalc-render: locked/side.flac: cannot create a file in locked: Permission "
+            "denied\n");
+  EXPECT_EQ(tree_of(env), before);
 }
 
 // A killed render's temporaries go with the next render of the side; a
