@@ -98,50 +98,58 @@ TEST(RenderOverMemory, WritesWhatTheSystemRunWrites) {
 // said. Only a spool's close, after it was read back, loses nothing: the
 // side is then written as without the failure.
 TEST(RenderOverMemory, FailureAtEveryStepChangesNothing) {
-  MemoryEnv counted = music();
-  ASSERT_EQ(run(counted, {"plan-1.m3u8"}).status, 0);
-  const std::string rendered_cue = counted.bytes("/m/plan-1.cue");
-  int failed[3] = {0, 0, 0};
-  for (const bool earlier : {false, true}) {
-    for (Step step : {Step::kWrite, Step::kClose, Step::kRename}) {
-      for (int nth = 1; nth <= counted.count(step); ++nth) {
-        SCOPED_TRACE(std::string(earlier ? "over an earlier render, " : "") + "step " +
-                     std::to_string(static_cast<int>(step)) + " #" + std::to_string(nth));
-        MemoryEnv env = music();
-        if (earlier) {
-          env.add_file("/m/plan-1.flac", "an earlier render's audio");
-          env.add_file("/m/plan-1.cue", rendered_cue);
+  // FLAC, and WAV, whose songs are written as they decode and whose
+  // header is written last, over its start.
+  for (const std::string audio : {"plan-1.flac", "plan-1.wav"}) {
+    SCOPED_TRACE(audio);
+    const std::vector<std::string> args =
+        audio == "plan-1.flac" ? std::vector<std::string>{"plan-1.m3u8"}
+                               : std::vector<std::string>{"-o", audio, "plan-1.m3u8"};
+    MemoryEnv counted = music();
+    ASSERT_EQ(run(counted, args).status, 0);
+    const std::string rendered_cue = counted.bytes("/m/plan-1.cue");
+    int failed[3] = {0, 0, 0};
+    for (const bool earlier : {false, true}) {
+      for (Step step : {Step::kWrite, Step::kClose, Step::kRename}) {
+        for (int nth = 1; nth <= counted.count(step); ++nth) {
+          SCOPED_TRACE(std::string(earlier ? "over an earlier render, " : "") + "step " +
+                       std::to_string(static_cast<int>(step)) + " #" + std::to_string(nth));
+          MemoryEnv env = music();
+          if (earlier) {
+            env.add_file("/m/" + audio, "an earlier render's audio");
+            env.add_file("/m/plan-1.cue", rendered_cue);
+          }
+          const auto before = tree_of(env);
+          env.fail_at(step, nth, ENOSPC);
+          const RenderRun result = run(env, args);
+          EXPECT_EQ(env.open_handles(), 0);
+          if (result.status == 0 && step == Step::kClose) {
+            EXPECT_EQ(tree_of(env), tree_of(counted));
+            continue;
+          }
+          ++failed[static_cast<int>(step)];
+          EXPECT_EQ(result.status, 1);
+          EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+          if (earlier && step == Step::kRename && nth == 2) {
+            EXPECT_EQ(result.err,
+                      "reelcalc-render: plan-1.cue: No space left on device; the side's audio is "
+                      "written without its cue sheet\n");
+            EXPECT_EQ(env.bytes("/m/" + audio), counted.bytes("/m/" + audio));
+            EXPECT_EQ(env.bytes("/m/plan-1.cue"), rendered_cue);
+            EXPECT_EQ(tree_of(env).size(), before.size());
+            continue;
+          }
+          EXPECT_NE(result.err.find("nothing written\n"), std::string::npos) << result.err;
+          EXPECT_EQ(tree_of(env), before);
         }
-        const auto before = tree_of(env);
-        env.fail_at(step, nth, ENOSPC);
-        const RenderRun result = run(env, {"plan-1.m3u8"});
-        EXPECT_EQ(env.open_handles(), 0);
-        if (result.status == 0 && step == Step::kClose) {
-          EXPECT_EQ(tree_of(env), tree_of(counted));
-          continue;
-        }
-        ++failed[static_cast<int>(step)];
-        EXPECT_EQ(result.status, 1);
-        EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
-        if (earlier && step == Step::kRename && nth == 2) {
-          EXPECT_EQ(result.err,
-                    "reelcalc-render: plan-1.cue: No space left on device; the side's audio is "
-                    "written without its cue sheet\n");
-          EXPECT_EQ(env.bytes("/m/plan-1.flac"), counted.bytes("/m/plan-1.flac"));
-          EXPECT_EQ(env.bytes("/m/plan-1.cue"), rendered_cue);
-          EXPECT_EQ(tree_of(env).size(), before.size());
-          continue;
-        }
-        EXPECT_NE(result.err.find("nothing written\n"), std::string::npos) << result.err;
-        EXPECT_EQ(tree_of(env), before);
       }
     }
+    // Spools' writes and the side's, standard output's; the closes of the
+    // side's two files; their two renames.
+    EXPECT_GE(failed[static_cast<int>(Step::kWrite)], 2 * 5);
+    EXPECT_EQ(failed[static_cast<int>(Step::kClose)], 2 * 2);
+    EXPECT_EQ(failed[static_cast<int>(Step::kRename)], 2 * 2);
   }
-  // Spools' writes and the side's, standard output's; the closes of the
-  // side's two files; their two renames.
-  EXPECT_GE(failed[static_cast<int>(Step::kWrite)], 2 * 5);
-  EXPECT_EQ(failed[static_cast<int>(Step::kClose)], 2 * 2);
-  EXPECT_EQ(failed[static_cast<int>(Step::kRename)], 2 * 2);
 }
 
 // The folder of the refusals, on the system under `root` and in memory:
