@@ -6,6 +6,7 @@
 
 #include "audio/side_cue.h"
 #include "port/posix_env.h"
+#include "text/ascii_text.h"
 #include "text/file_paths.h"
 
 namespace reelcalc {
@@ -13,18 +14,6 @@ namespace {
 
 // The random part of a temporary name, which the environment picks.
 constexpr std::size_t kRandomBytes = 6;
-
-std::string base_name(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // name without its extension (from its last '.', unless that starts it).
 std::string stem_of(const std::string& name) {
@@ -71,7 +60,7 @@ PendingFile::~PendingFile() {
 }
 
 std::string temporary_prefix(std::string_view path, std::size_t name_max) {
-  std::string name = base_name(path);
+  std::string name = name_of_path(path);
   // "." before it, "." and the random part after it.
   const std::size_t room = name_max > kRandomBytes + 2 ? name_max - kRandomBytes - 2 : 1;
   if (name.size() > room) {
@@ -199,7 +188,7 @@ std::string cue_refusal(Env& env, const std::string& path, const std::string& au
       read_side_cue(side_cue_text(audio_name, side_name, marks, 44100), &own) &&
       found.title == own.title && found.track_titles == own.track_titles &&
       stem_of(found.file) == stem_of(audio_name)) {
-    const std::string extension = lower(found.file.substr(stem_of(found.file).size()));
+    const std::string extension = lower_ascii(found.file.substr(stem_of(found.file).size()));
     if (extension == ".flac" || extension == ".wav") return "";
   }
   return "it is a cue sheet of another file";
