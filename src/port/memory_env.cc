@@ -520,6 +520,7 @@ FolderView MemoryEnv::folder_view() {
   FolderView view;
   view.current_folder = current_;
   view.real_path = [this](const std::string& path, std::string* real) {
+    std::lock_guard<std::recursive_mutex> lock(*mutex_);
     std::string resolved;
     int error = 0;
     if (!resolve(path, true, &resolved, &error) || !nodes_.count(resolved)) return false;
