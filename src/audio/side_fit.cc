@@ -26,7 +26,8 @@ constexpr std::int64_t kMostPartBytes = std::int64_t{1} << 30;
 // page tells nothing of the whole). Not for MP4, whose stated count and
 // what the decoder plays differ by the priming it works out as it opens
 // the file.
-std::int64_t stated_file_samples(Env& env, const std::string& path, std::int64_t* rate) {
+std::int64_t stated_file_samples(Env& env, const std::string& path, const FileInfo& checked,
+                                 std::int64_t* rate) {
   const AudioKind kind = audio_kind_of(path);
   if (kind == AudioKind::kNone || kind == AudioKind::kOther || kind == AudioKind::kMp4) return -1;
   int error = 0;
@@ -34,7 +35,9 @@ std::int64_t stated_file_samples(Env& env, const std::string& path, std::int64_t
   if (handle == Env::kNoHandle) return -1;
   const FileInfo file = env.info(handle);
   AudioLength length;
-  if (file.kind == FileInfo::Kind::kRegular && file.size > 0) {
+  // Only the file the run checked tells the song's length.
+  if (file.kind == FileInfo::Kind::kRegular && file.size > 0 &&
+      (!checked.exists() || file.same_file(checked))) {
     auto read = [&env, handle](std::int64_t offset, std::int64_t size, std::string* bytes) {
       return size <= kMostPartBytes && read_file_part(env, handle, offset, size, bytes);
     };
@@ -91,7 +94,7 @@ SongLength song_length_before_decoding(Env& env, const SideSong& song, std::int6
   }
   std::int64_t file_rate = 0;
   const std::int64_t stated =
-      song.span.is_track ? -1 : stated_file_samples(env, song.path, &file_rate);
+      song.span.is_track ? -1 : stated_file_samples(env, song.path, song.file, &file_rate);
   if (stated >= 0) {
     length.samples = samples_at_rate(stated, file_rate, rate);
     length.exact = true;
