@@ -21,15 +21,12 @@ constexpr std::uint64_t kMostWavDataBytes = 0xFFFFFFFFULL - 36;
 // The most bytes the media layer may ask for at once.
 constexpr std::int64_t kMostPartBytes = std::int64_t{1} << 30;
 
-// The samples a whole file plays as its headers state them, and their
-// rate; -1 where they state none (or a chain of Ogg streams, whose last
-// page tells nothing of the whole). Not for MP4, whose stated count and
-// what the decoder plays differ by the priming it works out as it opens
-// the file.
+// The samples a whole file plays as its headers state them, by the media
+// layer's rule, and their rate; -1 where they state none.
 std::int64_t stated_file_samples(Env& env, const std::string& path, const FileInfo& checked,
                                  std::int64_t* rate) {
   const AudioKind kind = audio_kind_of(path);
-  if (kind == AudioKind::kNone || kind == AudioKind::kOther || kind == AudioKind::kMp4) return -1;
+  if (!states_played_samples(kind)) return -1;
   int error = 0;
   const int handle = env.open_plain_to_read(path, &error);
   if (handle == Env::kNoHandle) return -1;
@@ -44,9 +41,9 @@ std::int64_t stated_file_samples(Env& env, const std::string& path, const FileIn
     length = read_audio_length(kind, static_cast<std::int64_t>(file.size), read);
   }
   env.close(handle);
-  if (length.status != AudioLength::Status::kFound || length.chained || length.rate <= 0) return -1;
-  *rate = length.rate;
-  return length.played;
+  const StatedLength stated = stated_length(length);
+  *rate = stated.rate;
+  return stated.samples;
 }
 
 // The parts around the songs a side has: "the tone and the lead-out".
