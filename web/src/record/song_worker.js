@@ -12,7 +12,7 @@ import { useModule } from './side_rules.js';
 import { SampleShaper, INTEGERS, SPLIT, mixWeights, mixedDown } from './side_samples.js';
 import { LoudnessMeter, loudnessGainDb } from './loudness.js';
 import { streamPacket, flacFrames, FLAC } from './source_rate.js';
-import { songDamage } from './side_rules.js';
+import { songDamage, gainFactor } from './side_rules.js';
 
 // The module, once the page has sent its compiled WebAssembly (shared by
 // every song worker) or null to compile it here.
@@ -85,8 +85,6 @@ async function send(job, shaped) {
   self.postMessage({ id: job.id, op: 'part', bytes: shaped }, [shaped.buffer]);
 }
 
-function gainOf(gainDb) { return 10 ** (gainDb / 20); }
-
 // The buffers of parts the page has written, shaped into again: a song's
 // parts make no garbage, which would grow between the collector's runs.
 const spare = [];
@@ -113,7 +111,9 @@ async function measured(parts, rate, target) {
 }
 
 // ---- A song the browser decoded whole: { left, right, count, rate,
-// loudness (target LUFS or null), seed }.
+// loudness (target LUFS or null), gain and integers (the side's gain for
+// its peak and how the samples hold integers, or null for the song's
+// own), seed }.
 
 async function fromFloats(message, job) {
   const { left, right, count, rate, loudness: target, seed } = message;
@@ -127,8 +127,8 @@ async function fromFloats(message, job) {
       }
     }, rate, target));
   }
-  const gain = gainOf(gainDb);
-  const integers = gain === 1 ? integersInParts(channels, count) : 0;
+  const gain = message.gain === null ? gainFactor(gainDb) : message.gain;
+  const integers = message.integers !== null ? message.integers : gain === 1 ? integersInParts(channels, count) : 0;
   const shaper = new SampleShaper(gain, seed);
   try {
     for (let from = 0; from < count; from += PART) await shapeAndSend(job, shaper, channels, from, Math.min(count, from + PART), integers);
@@ -161,8 +161,11 @@ async function streamed(message, job) {
   const parts = () => stereoParts(message, weights, job);
   let gainDb = 0, loudness = null;
   if (target !== null) ({ loudness, gainDb } = await measured(parts, stream.rate, target));
-  const gain = gainOf(gainDb);
-  const integers = gain === 1 ? streamIntegers(stream) : 0;
+  const gain = message.gain === null ? gainFactor(gainDb) : message.gain;
+  // The side's gain for its peak comes with whether the song's samples
+  // are integers as the browser decodes them whole; here they are the
+  // stream's own.
+  const integers = message.integers !== null ? (message.integers ? streamIntegers(stream) : 0) : gain === 1 ? streamIntegers(stream) : 0;
   const shaper = new SampleShaper(gain, seed);
   try {
     for await (const { left, right, frames } of parts()) await shapeAndSend(job, shaper, [left, right], 0, frames, integers);

@@ -1,17 +1,19 @@
 // A side rendered as reelcalc-render renders it, into a 16-bit stereo WAV
-// file: the lead-in, each song's exact samples, the pauses as digital
-// silence, checked against the side's window (the module's fit check)
-// before the file is finished. Its songs are rendered side by side in
-// workers (song_workers.js), each where it is decoded, and their shaped
+// file: the level tone, the lead-in, each song's exact samples, the pauses
+// and the lead-out as digital silence, with one gain for the side where
+// its peak is asked, checked against the side's window (the module's fit
+// check) before the file is finished. Its songs are rendered side by side
+// in workers (song_workers.js), each where it is decoded, and their shaped
 // parts go on in order to a sink: a file on disk (fileSink) or the parts
 // of a Blob (blobSink). A WAV file's PCM and a FLAC file are decoded part
 // by part in their worker (16-bit PCM read as its integers, other PCM
 // and FLAC by WebCodecs); a song of another format is decoded whole by
 // the browser here, and only a few minutes of such songs are held at
 // once.
-import { wavHeader, playedPart } from './side_samples.js';
-import { sidePlan, songDamage } from './side_rules.js';
-import { decodedSong } from './song_audio.js';
+import { SampleShaper, INTEGERS, SPLIT, wavHeader, programSample, playedPart } from './side_samples.js';
+import { sidePlan, partSamples, levelTone, sideGains, songDamage } from './side_rules.js';
+import { LoudnessMeter } from './loudness.js';
+import { songAudio, decodedSong, yieldToPage, PART } from './song_audio.js';
 import { songSource } from './source_rate.js';
 import { SongWorkers } from './song_workers.js';
 
@@ -82,8 +84,10 @@ export function fileSink(writable) {
 // Renders the side into sink: resolves to { result (what the sink's
 // finish gave), samples, starts, songs: [{ count, gainDb, loudness }] }.
 // side: a plan's side (songs with title, seconds and file), options {
-// rate, leadIn (seconds), loudness (LUFS or null) }; onSong(index) hears
-// of each song as it starts. A side past its window, or a failed write,
+// rate, leadInMs, loudness (LUFS or null), toneMs, toneHz, toneLevel,
+// peak (dBFS or null), leadOutMs } as the record's options read them;
+// onSong(index, measuring) hears of each song as it starts, and as it is
+// measured for the side's peak. A side past its window, or a failed write,
 // aborts the sink and rejects with the reason.
 export async function renderSideWav(side, options, onSong, sink = blobSink()) {
   try {
@@ -100,11 +104,20 @@ async function renderInto(side, options, onSong, sink) {
   const silence = async (frames) => {
     for (let bytes = frames * 4; bytes > 0; bytes -= SILENCE.length) await sink.write(SILENCE.subarray(0, Math.min(bytes, SILENCE.length)));
   };
-  const lead = sidePlan({ gap: 0, maxTime: 0, songs: [] }, [], rate, options.leadIn).leadIn;
+  const parts = partSamples(options, rate);
+  // With a peak asked, the whole side is measured before a sample of it
+  // is written, as the program gives its one gain.
+  const level = options.peak !== null && options.peak !== undefined
+    ? await measuredGains(side, rate, options, (i) => onSong && onSong(i, true)) : null;
+  for (let from = 0; from < parts.tone; from += PART) {
+    const tone = levelTone(options, rate, from, Math.min(PART, parts.tone - from));
+    await sink.write(new Uint8Array(tone.buffer));
+    await yieldToPage();
+  }
   const workers = new SongWorkers();
   try {
-    await silence(lead);
-    let written = lead;
+    await silence(parts.leadIn);
+    let written = parts.tone + parts.leadIn;
     const starts = [], songs = [];
     const held = new Room(WHOLE_SECONDS);
     // Each song's job, begun in order: a song takes its worker (and its
@@ -116,7 +129,8 @@ async function renderInto(side, options, onSong, sink) {
         let taken;
         const mine = turn;
         turn = new Promise((resolve) => { taken = resolve; });
-        const job = begin(side.songs[k], k, rate, target, workers, held, mine, taken);
+        const given = level ? { gain: level.gains[k], integers: level.integers[k] } : { gain: null, integers: null };
+        const job = begin(side.songs[k], k, rate, Object.assign({ loudness: target }, given), workers, held, mine, taken);
         // A failure is met where the song is written; until then it waits.
         job.catch(() => {});
         begun.push(job);
@@ -137,10 +151,12 @@ async function renderInto(side, options, onSong, sink) {
       written += count;
       songs.push({ count, gainDb, loudness });
     }
-    const plan = sidePlan(side, songs.map((s) => s.count), rate, options.leadIn);
+    await silence(parts.leadOut);
+    written += parts.leadOut;
+    const plan = sidePlan(side, songs.map((s) => s.count), rate, options);
     if (plan.problem) throw new Error(plan.problem);
     const result = await sink.finish(wavHeader(written, rate));
-    return { result, samples: written, starts, songs };
+    return { result, samples: written, starts, songs, sideDb: level ? level.sideDb : null };
   } finally {
     workers.close();
   }
@@ -155,7 +171,7 @@ async function renderInto(side, options, onSong, sink) {
 // room is freed once its floats are its worker's: the songs held whole
 // are then those being decoded here and those the workers hold, one a
 // worker. Resolves to the worker's job.
-async function begin(song, k, rate, target, workers, held, turn, taken) {
+async function begin(song, k, rate, shaping, workers, held, turn, taken) {
   let worker = null, seconds = 0;
   try {
     const source = await songSource(song.file, song.path || song.file.name || '');
@@ -167,7 +183,7 @@ async function begin(song, k, rate, target, workers, held, turn, taken) {
       await turn;
       worker = await workers.take();
       taken();
-      return workers.start(worker, 'stream', { file: song.file, title: song.title, seconds: song.seconds, stream, part, loudness: target, seed: k + 1 });
+      return workers.start(worker, 'stream', Object.assign({ file: song.file, title: song.title, seconds: song.seconds, stream, part, seed: k + 1 }, shaping));
     }
     await turn;
     seconds = Math.max(1, song.seconds || 0);
@@ -178,7 +194,7 @@ async function begin(song, k, rate, target, workers, held, turn, taken) {
     // The worker is given copies of its own, which it takes over: the
     // browser's decoded buffers are freed here.
     const l = left.slice(), r = right === left ? null : right.slice();
-    const job = workers.start(worker, 'floats', { left: l, right: r, count, rate, loudness: target, seed: k + 1 }, r ? [l.buffer, r.buffer] : [l.buffer]);
+    const job = workers.start(worker, 'floats', Object.assign({ left: l, right: r, count, rate, seed: k + 1 }, shaping), r ? [l.buffer, r.buffer] : [l.buffer]);
     held.free(seconds);
     seconds = 0;
     return job;
@@ -222,4 +238,49 @@ class Room {
       resolve();
     }
   }
+}
+
+// How the samples hold 16-bit integers (SampleShaper.integers), looked
+// at in parts: 0 if any part holds none; SPLIT if any part is so (its
+// other parts are then silence, which either way holds).
+async function integersInParts(channels, count) {
+  let found = INTEGERS;
+  for (let from = 0; from < count; from += PART) {
+    const here = SampleShaper.integers(channels.map((data) => data.subarray(from, Math.min(count, from + PART))));
+    if (here === 0) return 0;
+    if (here === SPLIT) found = SPLIT;
+    await yieldToPage();
+  }
+  return found;
+}
+
+// The side's one gain for its peak, as reelcalc-render gives it: each song
+// decoded once before the side is made (its samples then let go, so that
+// memory stays that of one song), its true peak and largest sample
+// measured as the program measures them (on the program's scale), then
+// the module's rule. { sideDb, gains (linear, one a song), integers (how
+// each song's samples hold integers, for its shaping) }.
+export async function measuredGains(side, rate, options, onSong) {
+  const measured = [], integers = [];
+  for (let i = 0; i < side.songs.length; ++i) {
+    if (onSong) onSong(i);
+    const audio = await songAudio(side.songs[i], rate, options.loudness);
+    const found = await integersInParts([audio.left, audio.right], audio.count);
+    const meter = new LoudnessMeter(rate);
+    let samplePeak = 0;
+    try {
+      for (let from = 0; from < audio.count; from += PART) {
+        const to = Math.min(audio.count, from + PART);
+        const [left, right] = [audio.left, audio.right].map((data) => Float32Array.from(data.subarray(from, to), (x) => programSample(x, found)));
+        for (let k = 0; k < left.length; ++k) samplePeak = Math.max(samplePeak, Math.abs(left[k]), Math.abs(right[k]));
+        meter.add(left, right);
+        await yieldToPage();
+      }
+      measured.push({ ownDb: audio.gainDb, truePeak: meter.truePeak(), samplePeak, exact: found !== 0 });
+    } finally {
+      meter.close();
+    }
+    integers.push(found);
+  }
+  return Object.assign(sideGains(measured, options.peak), { integers });
 }
