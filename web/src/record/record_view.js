@@ -7,6 +7,7 @@
 // and the view says which.
 import { SidePlayer, useTestClock } from './play_side.js';
 import { renderSideWav, fileSink, blobSink } from './wav_side.js';
+import { flacFileSink, flacBlobSink } from './flac_side.js';
 import { useModule, sidePlan, sideFitBefore } from './side_rules.js';
 import { statedLengths, useReaders } from './side_lengths.js';
 import { engine, moduleReady } from '../page/engine_here.js';
@@ -111,6 +112,8 @@ function build() {
       </select></div>
     <div><label for="record-rate">Samples a second in the WAV file</label>
       <select id="record-rate"><option value="44100">44100</option><option value="48000">48000</option></select></div>
+    <div><label for="record-format">The file</label>
+      <select id="record-format"><option value="wav">WAV</option><option value="flac">FLAC, about half the size</option></select></div>
   </div>
   <div class="record-sides" id="record-sides"></div>
   <p id="record-status" role="status" aria-live="polite"></p>`;
@@ -118,6 +121,7 @@ function build() {
   before.after(section);
   $('record-stop').addEventListener('click', () => { if (player) { player.stoppedByHand = true; player.stop(); } });
   $('record-lead-in').addEventListener('input', renderSides);
+  $('record-format').addEventListener('change', renderSides);
 }
 
 // Why side s of the chosen plan cannot be played or saved now, in words,
@@ -222,7 +226,7 @@ function sidePanel(plan, side, s) {
   const save = document.createElement('button');
   save.type = 'button';
   save.id = 'download-side-' + letter;
-  save.textContent = 'Download ' + label + ' (WAV)';
+  save.textContent = 'Download ' + label + ' (' + FORMATS[$('record-format').value].name + ')';
   blockButton(save, why, whyId);
   save.addEventListener('click', () => downloadSide(s));
   const buttons = document.createElement('div');
@@ -241,7 +245,7 @@ function renderSides() {
   const opts = options();
   if (opts.problem) $('record-lead-in').setAttribute('aria-invalid', 'true'); else $('record-lead-in').removeAttribute('aria-invalid');
   // What a side is played or made with stays as it is until it is done.
-  for (const id of ['record-lead-in', 'record-loudness', 'record-rate']) $(id).disabled = !!busy || !!playing;
+  for (const id of ['record-lead-in', 'record-loudness', 'record-rate', 'record-format']) $(id).disabled = !!busy || !!playing;
   const holder = $('record-sides');
   // The panels are drawn again; the focus stays on the button it was on.
   const focused = holder.contains(document.activeElement) ? document.activeElement.id : null;
@@ -334,6 +338,20 @@ async function playSide(s) {
 
 // ---- The WAV file.
 
+// The side's file as WAV or as FLAC (flac_side.js), its sink writing into
+// a writable stream where one is given, else the parts of a Blob. A FLAC
+// side is titled as reelcalc-render titles it, by its playlist's name.
+const FORMATS = {
+  wav: { name: 'WAV', extension: '.wav', type: 'audio/wav', sink: (plan, side, opts, writable) => (writable ? fileSink(writable) : blobSink()) },
+  flac: {
+    name: 'FLAC', extension: '.flac', type: 'audio/flac',
+    sink(plan, side, opts, writable) {
+      const labels = { rate: opts.rate, title: engine().playlistName(plan.number, side.name), songs: side.songs.length, tone: !!opts.tone };
+      return writable ? flacFileSink(writable, labels) : flacBlobSink(labels);
+    },
+  },
+};
+
 // The side's WAV file made into sink: { result, samples, starts }.
 async function sideWav(plan, s, opts, onSong, sink) {
   const { side, missing } = withFiles(plan.sides[s]);
@@ -350,7 +368,8 @@ async function downloadSide(s) {
   const { plan } = chosen();
   const opts = options();
   const side = plan.sides[s];
-  const name = 'plan-' + plan.number + (side.name ? '-side-' + side.name : '') + '.wav';
+  const format = FORMATS[$('record-format').value];
+  const name = 'plan-' + plan.number + (side.name ? '-side-' + side.name : '') + format.extension;
   // Refused at once where the program refuses before its work.
   const refused = await fitProblem(withFiles(side).side, opts.rate, opts.leadIn);
   if (refused) { setStatus(refused, true); return; }
@@ -362,7 +381,7 @@ async function downloadSide(s) {
     if (typeof window.showSaveFilePicker === 'function') {
       let handle;
       try {
-        handle = await window.showSaveFilePicker({ suggestedName: name, types: [{ description: 'WAV audio', accept: { 'audio/wav': ['.wav'] } }] });
+        handle = await window.showSaveFilePicker({ suggestedName: name, types: [{ description: format.name + ' audio', accept: { [format.type]: [format.extension] } }] });
       } catch (error) {
         if (error && error.name === 'AbortError') {
           setStatus(capital(sideLabel(side)) + ' was not saved: no file was chosen.');
@@ -371,13 +390,13 @@ async function downloadSide(s) {
         throw error;
       }
       saved = handle.name || name;
-      sink = fileSink(await handle.createWritable());
+      sink = format.sink(plan, side, opts, await handle.createWritable());
     } else {
-      sink = blobSink();
+      sink = format.sink(plan, side, opts, null);
     }
     const onSong = (i) => setStatus('Making ' + sideLabel(side) + ': song ' + (i + 1) + ' of ' + side.songs.length + '…');
     const wav = await sideWav(plan, s, opts, onSong, sink);
-    if (wav.result) page.download(name, wav.result, 'audio/wav');
+    if (wav.result) page.download(name, wav.result, format.type);
     setStatus(saved + ': ' + clockText(Math.ceil(wav.samples / opts.rate)) + ', ' + wav.samples.toLocaleString('en') + ' samples a channel at ' + opts.rate + ' a second.');
   } catch (error) {
     setStatus(saved + ' was not saved. ' + String(error && error.message ? error.message : error), true);
@@ -420,7 +439,9 @@ export async function renderSide(number, sideLetter, opts = {}) {
   const { side } = withFiles(plan.sides[s]);
   const refused = await fitProblem(side, checked.rate, checked.leadIn);
   if (refused) throw new Error(refused);
-  const wav = await sideWav(plan, s, checked, null, blobSink());
+  const format = FORMATS[opts.format || 'wav'];
+  if (!format) throw new Error('The format must be \'wav\' or \'flac\': ' + String(opts.format));
+  const wav = await sideWav(plan, s, checked, null, format.sink(plan, plan.sides[s], checked, null));
   return new Uint8Array(await wav.result.arrayBuffer());
 }
 

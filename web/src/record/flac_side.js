@@ -1,0 +1,120 @@
+// A side as a FLAC file, a sink for renderSideWav (wav_side.js) as
+// fileSink and blobSink are: the module encodes it as reelcalc-render
+// does (src/web/web_flac.cc over audio/flac_side and libFLAC), the page
+// only handing it the samples in order, the pauses as counts of frames,
+// and taking the bytes out as they are made. The header's place is kept
+// at the file's start and the header, with the sample count and the
+// tracks' marks, written there at the end; never the whole side in memory.
+import { moduleCall } from './side_rules.js';
+import { fileSink, blobSink } from './wav_side.js';
+
+const decoder = new TextDecoder();
+const encoder = new TextEncoder();
+
+// The module's stream: { headerBytes, add(pcm), cut(), silence(frames),
+// finish(tone, leadIn, starts), close() }, each call but the last two
+// giving the bytes it made (a Uint8Array of its own). A failure throws
+// the encoder's reason.
+function openStream(rate, title, tracks) {
+  return moduleCall((Module) => {
+    const name = encoder.encode(title);
+    const at = Module._malloc(name.length || 1);
+    Module.HEAPU8.set(name, at);
+    const flac = Module._rc_flac_open(rate, at, name.length, tracks);
+    Module._free(at);
+    let buffer = { pointer: 0, size: 0 };
+    const failed = () => {
+      const pointer = Module._rc_flac_error(flac);
+      return new Error('The FLAC file cannot be made: ' + decoder.decode(Module.HEAPU8.slice(pointer, pointer + Module._rc_flac_error_size(flac))) + '.');
+    };
+    const made = (ok) => {
+      if (!ok) throw failed();
+      const pointer = Module._rc_flac_bytes(flac);
+      return Module.HEAPU8.slice(pointer, pointer + Module._rc_flac_bytes_size(flac));
+    };
+    const close = () => {
+      if (buffer.pointer) Module._free(buffer.pointer);
+      buffer = { pointer: 0, size: 0 };
+      Module._rc_flac_close(flac);
+    };
+    return {
+      headerBytes: Module._rc_flac_header_size(flac),
+      // pcm: interleaved 16-bit stereo frames, little-endian, as bytes.
+      add(pcm) {
+        if (pcm.length > buffer.size) {
+          if (buffer.pointer) Module._free(buffer.pointer);
+          buffer = { pointer: Module._malloc(pcm.length), size: pcm.length };
+        }
+        Module.HEAPU8.set(pcm, buffer.pointer);
+        return made(Module._rc_flac_add(flac, buffer.pointer, pcm.length / 4));
+      },
+      cut() { return made(Module._rc_flac_cut(flac)); },
+      silence(frames) { return made(Module._rc_flac_silence(flac, frames)); },
+      // The last bytes and the header: { bytes, header }.
+      finish(tone, leadIn, starts) {
+        const list = Module._malloc(8 * starts.length || 8);
+        new Float64Array(Module.HEAPU8.buffer, list, starts.length).set(starts);
+        const ok = Module._rc_flac_finish(flac, tone, leadIn, list, starts.length);
+        Module._free(list);
+        const bytes = made(ok);
+        const pointer = Module._rc_flac_header(flac);
+        return { bytes, header: Module.HEAPU8.slice(pointer, pointer + this.headerBytes) };
+      },
+      close,
+    };
+  });
+}
+
+// The sink: what `into` (fileSink's or blobSink's, with the header's
+// place this stream keeps) is given is the FLAC file. The tracks' marks
+// come from what the side is made of: the samples before its first song
+// are the tone, the silence there the lead-in. options: { rate, title (the
+// side's TITLE, as the program takes it from the playlist's name), songs
+// (the side's count), tone (whether a tone comes first) }.
+function flacSink(options, makeInto) {
+  const stream = openStream(options.rate, options.title, options.songs + (options.tone ? 1 : 0));
+  const into = makeInto(stream.headerBytes);
+  let position = 0;
+  let tone = 0, leadIn = 0;
+  const starts = [];
+  const pass = async (bytes) => { if (bytes.length) await into.write(bytes); };
+  let closed = false;
+  const close = () => { if (!closed) { closed = true; stream.close(); } };
+  return {
+    async write(pcm) {
+      if (!starts.length && !leadIn) tone += pcm.length / 4;
+      position += pcm.length / 4;
+      await pass(stream.add(pcm));
+    },
+    async silence(frames) {
+      if (!starts.length) leadIn += frames;
+      position += frames;
+      await pass(stream.silence(frames));
+    },
+    async songStart() {
+      starts.push(position);
+      await pass(stream.cut());
+    },
+    async finish() {
+      const { bytes, header } = stream.finish(tone, leadIn, starts);
+      close();
+      await pass(bytes);
+      return into.finish(header);
+    },
+    async abort() {
+      close();
+      await into.abort();
+    },
+  };
+}
+
+// The FLAC file written into a writable stream of the File System Access
+// API as it is made (see fileSink).
+export function flacFileSink(writable, options) {
+  return flacSink(options, (headerBytes) => fileSink(writable, headerBytes));
+}
+
+// The FLAC file as a Blob of small parts (see blobSink).
+export function flacBlobSink(options) {
+  return flacSink(options, () => blobSink('audio/flac'));
+}
