@@ -1,7 +1,7 @@
 // The Record view: for the chosen plan, each side played through the
 // browser's audio for a deck to record (after a countdown to press
 // record, with a large clock of the time along the side, the song
-// playing, the next one and the tape left), or rendered into one WAV file
+// playing, the next one and the tape left), or rendered into one WAV or FLAC file
 // as reelcalc-render renders it. A song without an audio file (typed by
 // hand, or from a list whose folder is not chosen again) cannot be played,
 // and the view says which.
@@ -50,7 +50,7 @@ function sideLabel(side) { return side.name ? 'side ' + side.name : 'the side'; 
 // chosen, or one out of date).
 function chosen() {
   const results = page.state.results;
-  if (!results || !results.blocks || results.selected < 0 || results.selected >= results.blocks.count) return { why: 'Choose a plan above, and each of its sides can be played for the deck or saved as a WAV file.' };
+  if (!results || !results.blocks || results.selected < 0 || results.selected >= results.blocks.count) return { why: 'Choose a plan above, and each of its sides can be played for the deck or saved as a WAV or FLAC file.' };
   const plan = page.planOf(results, results.selected);
   if (results.stale) return { plan, why: 'Plan ' + plan.number + ' is out of date: plan the tape again to record it.' };
   return { plan };
@@ -110,7 +110,7 @@ function build() {
         <option value="-18">Matched at -18 LUFS</option>
         <option value="-23">Matched at -23 LUFS</option>
       </select></div>
-    <div><label for="record-rate">Samples a second in the WAV file</label>
+    <div><label for="record-rate">Samples a second in the file</label>
       <select id="record-rate"><option value="44100">44100</option><option value="48000">48000</option></select></div>
     <div><label for="record-format">The file</label>
       <select id="record-format"><option value="wav">WAV</option><option value="flac">FLAC, about half the size</option></select></div>
@@ -241,7 +241,7 @@ function sidePanel(plan, side, s) {
 
 function renderSides() {
   const { plan, why } = chosen();
-  $('record-plan').textContent = why || 'Plan ' + plan.number + ': play a side while the deck records, or save it as one WAV file with its exact pauses.';
+  $('record-plan').textContent = why || 'Plan ' + plan.number + ': play a side while the deck records, or save it as one WAV or FLAC file with its exact pauses.';
   const opts = options();
   if (opts.problem) $('record-lead-in').setAttribute('aria-invalid', 'true'); else $('record-lead-in').removeAttribute('aria-invalid');
   // What a side is played or made with stays as it is until it is done.
