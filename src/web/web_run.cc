@@ -37,7 +37,6 @@ class FolderEnv final : public PosixEnv {
     return PosixEnv::close(handle);
   }
   // The folder holds only the list; the songs stand on the user's disk.
-  bool sees_audio() override { return false; }
   // Standard input, while the run has not closed it.
   int open_stdin() const { return stdin_fd_; }
 
@@ -154,17 +153,17 @@ void run_in_folder(const std::string& name, const std::string& list,
       }
     }
   }
-  std::vector<std::string> playlist_names;
 
   FolderEnv env(::open((base + "/stdin").c_str(), O_RDONLY));
   MemoryStreams streams(result);
   RunFacts facts;
   facts.version = REELCALC_VERSION;
-  facts.playlists = &playlist_names;
+  facts.songs_visible = false;
+  RunMade made;
   std::vector<std::string> all_args{name};
   all_args.insert(all_args.end(), args.begin(), args.end());
   try {
-    result.status = run_sequence(all_args, facts, env, streams);
+    result.status = run_sequence(all_args, facts, env, streams, &made);
   } catch (const std::bad_alloc&) {
     result.standard_error += error_line("out of memory");
     result.status = 1;
@@ -189,7 +188,7 @@ void run_in_folder(const std::string& name, const std::string& list,
   }
   // Playlists named by an absolute PREFIX stand outside the folder; they go
   // too, as the page hands back no files.
-  for (const std::string& playlist : playlist_names) {
+  for (const std::string& playlist : made.playlists) {
     if (!playlist.empty() && playlist[0] == '/') env.remove(playlist);
   }
   ::chdir("/");
