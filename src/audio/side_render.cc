@@ -15,7 +15,6 @@
 
 #include "audio/loudness.h"
 #include "audio/sample_shaper.h"
-#include "audio/side_cue.h"
 #include "audio/side_fit.h"
 #include "audio/side_layout.h"
 #include "text/decimal.h"
