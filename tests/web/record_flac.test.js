@@ -3,7 +3,8 @@
 // bit for bit (lossless, at the side's rate) it is reelcalc-render's FLAC
 // of the same playlist byte for byte, but for the encoder each names in
 // its comments; its TITLE and CUESHEET read back by metaflac as the
-// program's. Downloaded, chosen in the view: saved as the hook makes it,
+// program's. The sink alone, in Node, fed the program's WAV of a side with
+// a level tone, makes the program's FLAC of it. Downloaded, chosen in the view: saved as the hook makes it,
 // to a file chosen as it is made, and a failed save said as a failure.
 'use strict';
 const test = require('node:test');
@@ -12,6 +13,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
+const { pathToFileURL } = require('url');
 const { settings, launch, openPage } = require('./browser');
 const { savePicker, withoutSavePicker } = require('./save_picker');
 
@@ -102,6 +104,49 @@ function labels(file) {
     cue: run('metaflac', ['--export-cuesheet-to=-', file]).replace(/^FILE .*\n/, ''),
   };
 }
+
+// The samples of the program's WAV of a side with a tone, handed to the
+// page's FLAC sink as the Record view hands a side over (the tone, the
+// lead-in, each song after its pause, the lead-out, in parts of the
+// page's size): the program's FLAC of the same side, but for the encoder.
+test('the page\'s FLAC sink, fed the program\'s samples of a side with a tone, makes the program\'s FLAC', { skip: noRender }, async () => {
+  const load = (name) => import(pathToFileURL(path.join(settings.top, 'web', 'src', 'record', name)).href);
+  (await load('side_rules.js')).useModule(await require(path.join(path.dirname(settings.page), 'module', 'reelcalc-module.js'))());
+  const { flacBlobSink } = await load('flac_side.js');
+  const rate = 44100, tone = 4 * rate, leadIn = rate, gap = rate, leadOut = 2 * rate;
+  const counts = [7 * rate, 4.5 * rate, 2.5 * rate];
+  fs.writeFileSync(path.join(folder, 'tone.m3u8'), '#EXTM3U\n# Combination 2: 3 songs, 0:16 of 0:40, 0:24 unused\n# 0:01 between two songs\n' +
+    '#EXTINF:7,One\none.wav\n#EXTINF:5,Two\ntwo.flac\n#EXTINF:3,Three\nthree.wav\n');
+  const args = ['--tone=4', '--lead-in=1', '--lead-out=2'];
+  run(renderBinary, [...args, '-o', path.join(folder, 'tone-side.wav'), path.join(folder, 'tone.m3u8')]);
+  fs.rmSync(path.join(folder, 'tone-side.cue'));
+  run(renderBinary, [...args, '-o', path.join(folder, 'tone-side.flac'), path.join(folder, 'tone.m3u8')]);
+  const pcm = wavData(fs.readFileSync(path.join(folder, 'tone-side.wav')));
+  const theirs = fs.readFileSync(path.join(folder, 'tone-side.flac'));
+  assert.strictEqual(pcm.length / 4, tone + leadIn + counts.reduce((a, b) => a + b) + 2 * gap + leadOut);
+  const sink = flacBlobSink({ rate, title: 'Combination 2', songs: counts.length });
+  const samples = async (from, frames) => {
+    for (let at = 0; at < frames; at += 1 << 15) await sink.write(pcm.subarray(4 * (from + at), 4 * (from + Math.min(frames, at + (1 << 15)))));
+  };
+  await samples(0, tone);
+  await sink.silence(leadIn);
+  let at = tone + leadIn;
+  for (const [i, count] of counts.entries()) {
+    if (i > 0) { await sink.silence(gap); at += gap; }
+    await sink.songStart();
+    await samples(at, count);
+    at += count;
+  }
+  await sink.silence(leadOut);
+  const ours = Buffer.from(await (await sink.finish()).arrayBuffer());
+  const [mine, program] = [flacBlocks(ours), flacBlocks(theirs)];
+  const swapped = Buffer.concat([ours.subarray(0, 4), ...mine.blocks.map((block, i) => (block.type === 4 ? program.blocks[i].bytes : block.bytes)), ours.subarray(mine.frames)]);
+  assert.ok(swapped.equals(theirs), 'the first byte that differs is at ' + [...swapped].findIndex((x, i) => x !== theirs[i]) + ' of ' + theirs.length);
+  // The tone is a track of its own, the lead-in the first song's pregap.
+  const file = path.join(folder, 'sink.flac');
+  fs.writeFileSync(file, ours);
+  assert.match(labels(file).cue, /TRACK 01 AUDIO\n\s+INDEX 01 00:00:00\n\s+TRACK 02 AUDIO\n\s+INDEX 00 00:04:00\n\s+INDEX 01 00:05:00\n/);
+});
 
 test('the page\'s FLAC of a side is its WAV\'s samples, and reelcalc-render\'s file but for the encoder\'s name', { skip: noRender }, async () => {
   const page = await pageWithPlan(SONGS.map(([name]) => name));

@@ -66,36 +66,45 @@ function openStream(rate, title, tracks) {
 }
 
 // The sink: what `into` (fileSink's or blobSink's, with the header's
-// place this stream keeps) is given is the FLAC file. The tracks' marks
-// come from what the side is made of: the samples before its first song
-// are the tone, the silence there the lead-in. options: { rate, title (the
-// side's TITLE, as the program takes it from the playlist's name), songs
-// (the side's count), tone (whether a tone comes first) }.
+// place this stream keeps) is given is the FLAC file. The tracks come from
+// what the side is made of: samples before its first song are the tone, a
+// track of its own, and the silence there the lead-in; the stream opens at
+// the first of them, once it is known whether a tone comes first.
+// options: { rate, title (the side's TITLE, as the program takes it from
+// the playlist's name), songs (the side's count) }.
 function flacSink(options, makeInto) {
-  const stream = openStream(options.rate, options.title, options.songs + (options.tone ? 1 : 0));
-  const into = makeInto(stream.headerBytes);
+  let stream = null, into = null;
+  const open = (toneFirst) => {
+    if (stream) return;
+    stream = openStream(options.rate, options.title, options.songs + (toneFirst ? 1 : 0));
+    into = makeInto(stream.headerBytes);
+  };
   let position = 0;
   let tone = 0, leadIn = 0;
   const starts = [];
   const pass = async (bytes) => { if (bytes.length) await into.write(bytes); };
   let closed = false;
-  const close = () => { if (!closed) { closed = true; stream.close(); } };
+  const close = () => { if (stream && !closed) { closed = true; stream.close(); } };
   return {
     async write(pcm) {
+      open(true);
       if (!starts.length && !leadIn) tone += pcm.length / 4;
       position += pcm.length / 4;
       await pass(stream.add(pcm));
     },
     async silence(frames) {
+      open(false);
       if (!starts.length) leadIn += frames;
       position += frames;
       await pass(stream.silence(frames));
     },
     async songStart() {
+      open(false);
       starts.push(position);
       await pass(stream.cut());
     },
     async finish() {
+      open(false);
       const { bytes, header } = stream.finish(tone, leadIn, starts);
       close();
       await pass(bytes);
@@ -103,6 +112,8 @@ function flacSink(options, makeInto) {
     },
     async abort() {
       close();
+      // A side refused before its first part still ends its file's writer.
+      if (!into) into = makeInto(0);
       await into.abort();
     },
   };

@@ -346,7 +346,7 @@ const FORMATS = {
   flac: {
     name: 'FLAC', extension: '.flac', type: 'audio/flac',
     sink(plan, side, opts, writable) {
-      const labels = { rate: opts.rate, title: engine().playlistName(plan.number, side.name), songs: side.songs.length, tone: !!opts.tone };
+      const labels = { rate: opts.rate, title: engine().playlistName(plan.number, side.name), songs: side.songs.length };
       return writable ? flacFileSink(writable, labels) : flacBlobSink(labels);
     },
   },
