@@ -83,6 +83,12 @@ add_custom_target(web ALL DEPENDS ${REELCALC_PAGE})
 
 include(GNUInstallDirs)
 install(FILES ${REELCALC_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/reelcalc)
+# The page holds libFLAC and libebur128 compiled in, whose licences ask
+# that their notices go with it.
+install(FILES ${PROJECT_SOURCE_DIR}/third_party/flac/COPYING.Xiph DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        RENAME libFLAC-COPYING.Xiph)
+install(FILES ${PROJECT_SOURCE_DIR}/third_party/libebur128/COPYING DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        RENAME libebur128-COPYING)
 
 if(REELCALC_BUILD_TESTS)
   # The Record view's WAV files are compared with reelcalc-render's where
