@@ -196,8 +196,10 @@ test('a side resampled at 48 kHz, FLAC as the WAV, and the hook refuses a format
   assert.ok(wavData(fs.readFileSync(path.join(folder, 'resampled.wav'))).equals(wavData(wav)));
   // Not a CD's rate: the cue sheet is no CD's, its marks still in place.
   assert.match(run('metaflac', ['--list', '--block-type=CUESHEET', file]), /is CD: false/);
-  const refused = await page.evaluate(() => window.reelcalc.renderSide(1, 'A', { format: 'mp3' }).then(() => 'made', (e) => e.message));
-  assert.strictEqual(refused, 'The format must be \'wav\' or \'flac\': mp3');
+  for (const format of ['mp3', 'constructor', 7]) {
+    const refused = await page.evaluate((f) => window.reelcalc.renderSide(1, 'A', { format: f }).then(() => 'made', (e) => e.message), format);
+    assert.strictEqual(refused, 'The format must be \'wav\' or \'flac\': ' + format);
+  }
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });

@@ -1,10 +1,10 @@
 // The Record view: for the chosen plan, each side played through the
 // browser's audio for a deck to record (after a countdown to press
 // record, with a large clock of the time along the side, the song
-// playing, the next one and the tape left), or rendered into one WAV or FLAC file
-// as reelcalc-render renders it. A song without an audio file (typed by
-// hand, or from a list whose folder is not chosen again) cannot be played,
-// and the view says which.
+// playing, the next one and the tape left), or rendered into one WAV or
+// FLAC file as reelcalc-render renders it. A song without an audio file
+// (typed by hand, or from a list whose folder is not chosen again) cannot
+// be played, and the view says which.
 import { SidePlayer, useTestClock } from './play_side.js';
 import { renderSideWav, fileSink, blobSink } from './wav_side.js';
 import { flacFileSink, flacBlobSink } from './flac_side.js';
@@ -436,11 +436,11 @@ export async function renderSide(number, sideLetter, opts = {}) {
   const s = sideLetter === 'B' ? 1 : 0;
   if (!plan.sides[s]) throw new Error('Plan ' + number + ' has no side ' + sideLetter + '.');
   const checked = hookOptions(opts);
+  const format = Object.hasOwn(FORMATS, opts.format || 'wav') ? FORMATS[opts.format || 'wav'] : null;
+  if (!format) throw new Error('The format must be \'wav\' or \'flac\': ' + String(opts.format));
   const { side } = withFiles(plan.sides[s]);
   const refused = await fitProblem(side, checked.rate, checked.leadIn);
   if (refused) throw new Error(refused);
-  const format = FORMATS[opts.format || 'wav'];
-  if (!format) throw new Error('The format must be \'wav\' or \'flac\': ' + String(opts.format));
   const wav = await sideWav(plan, s, checked, null, format.sink(plan, plan.sides[s], checked, null));
   return new Uint8Array(await wav.result.arrayBuffer());
 }
