@@ -6,9 +6,9 @@
 // at the file's start and the header, with the sample count and the
 // tracks' marks, written there at the end; never the whole side in memory.
 import { moduleCall } from './side_rules.js';
+import { moduleBytes, record } from '../module_bytes.js';
 import { fileSink, blobSink } from './wav_side.js';
 
-const decoder = new TextDecoder();
 const encoder = new TextEncoder();
 
 // The module's stream: { headerBytes, add(pcm), cut(), silence(frames),
@@ -17,25 +17,14 @@ const encoder = new TextEncoder();
 // the encoder's reason.
 function openStream(rate, title, tracks) {
   return moduleCall((Module) => {
-    const name = encoder.encode(title);
-    const at = Module._malloc(name.length || 1);
-    Module.HEAPU8.set(name, at);
-    const flac = Module._rc_flac_open(rate, at, name.length, tracks);
-    Module._free(at);
+    const { withBytes, answer } = moduleBytes(Module);
+    const flac = withBytes([encoder.encode(title)], (at, size) => Module._rc_flac_open(rate, at, size, tracks));
     let buffer = { pointer: 0, size: 0 };
-    const failed = () => {
-      const pointer = Module._rc_flac_error(flac);
-      return new Error('The FLAC file cannot be made: ' + decoder.decode(Module.HEAPU8.slice(pointer, pointer + Module._rc_flac_error_size(flac))) + '.');
-    };
-    const made = (ok) => {
-      if (!ok) throw failed();
-      const pointer = Module._rc_flac_bytes(flac);
-      return Module.HEAPU8.slice(pointer, pointer + Module._rc_flac_bytes_size(flac));
-    };
-    const close = () => {
-      if (buffer.pointer) Module._free(buffer.pointer);
-      buffer = { pointer: 0, size: 0 };
-      Module._rc_flac_close(flac);
+    // The step's answer: 1 and the bytes made, or 0 and the reason.
+    const made = () => {
+      const a = answer();
+      if (!a.u32()) throw new Error('The FLAC file cannot be made: ' + a.text() + '.');
+      return a;
     };
     return {
       headerBytes: Module._rc_flac_header_size(flac),
@@ -46,21 +35,23 @@ function openStream(rate, title, tracks) {
           buffer = { pointer: Module._malloc(pcm.length), size: pcm.length };
         }
         Module.HEAPU8.set(pcm, buffer.pointer);
-        return made(Module._rc_flac_add(flac, buffer.pointer, pcm.length / 4));
+        Module._rc_flac_add(flac, buffer.pointer, pcm.length / 4);
+        return made().bytes();
       },
-      cut() { return made(Module._rc_flac_cut(flac)); },
-      silence(frames) { return made(Module._rc_flac_silence(flac, frames)); },
+      cut() { Module._rc_flac_cut(flac); return made().bytes(); },
+      silence(frames) { Module._rc_flac_silence(flac, frames); return made().bytes(); },
       // The last bytes and the header: { bytes, header }.
       finish(tone, leadIn, starts) {
-        const list = Module._malloc(8 * starts.length || 8);
-        new Float64Array(Module.HEAPU8.buffer, list, starts.length).set(starts);
-        const ok = Module._rc_flac_finish(flac, tone, leadIn, list, starts.length);
-        Module._free(list);
-        const bytes = made(ok);
-        const pointer = Module._rc_flac_header(flac);
-        return { bytes, header: Module.HEAPU8.slice(pointer, pointer + this.headerBytes) };
+        const facts = record([['f64', tone], ['f64', leadIn], ['u32', starts.length], ...starts.map((start) => ['f64', start])]);
+        withBytes([facts], (at, size) => Module._rc_flac_finish(flac, at, size));
+        const a = made();
+        return { bytes: a.bytes(), header: a.bytes() };
       },
-      close,
+      close() {
+        if (buffer.pointer) Module._free(buffer.pointer);
+        buffer = { pointer: 0, size: 0 };
+        Module._rc_flac_close(flac);
+      },
     };
   });
 }
