@@ -79,7 +79,7 @@ void rc_flac_cut(reelcalc::PageFlac* flac) {
 // A pause of `frames` frames of silence.
 void rc_flac_silence(reelcalc::PageFlac* flac, double frames) {
   std::string error;
-  const bool ok = flac->stream.silence(static_cast<std::int64_t>(frames), &error);
+  const bool ok = flac->stream.silence(reelcalc::whole_number(frames), &error);
   answer_step(flac, ok, error);
 }
 
@@ -89,10 +89,10 @@ void rc_flac_silence(reelcalc::PageFlac* flac, double frames) {
 // the sample count and the tracks' marks.
 void rc_flac_finish(reelcalc::PageFlac* flac, const char* blob, int size) {
   reelcalc::WireFields in(blob, size);
-  const auto tone = static_cast<std::int64_t>(in.f64());
-  const auto lead_in = static_cast<std::int64_t>(in.f64());
-  std::vector<std::int64_t> starts(in.u32());
-  for (std::int64_t& start : starts) start = static_cast<std::int64_t>(in.f64());
+  const std::int64_t tone = in.i64();
+  const std::int64_t lead_in = in.i64();
+  std::vector<std::int64_t> starts;
+  for (std::uint32_t n = in.u32(); n > 0 && in.more(); --n) starts.push_back(in.i64());
   std::string error;
   const bool ok = flac->stream.finish(&error);
   reelcalc::WireWriter& out = answer_step(flac, ok, error);
