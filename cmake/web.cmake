@@ -68,7 +68,8 @@ file(GLOB_RECURSE REELCALC_PAGE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/port/* ${PROJECT_SOURCE_DIR}/src/media/* ${PROJECT_SOURCE_DIR}/src/audio/loudness.*
   ${PROJECT_SOURCE_DIR}/src/audio/sample_shaper.* ${PROJECT_SOURCE_DIR}/src/audio/side_layout.*
   ${PROJECT_SOURCE_DIR}/src/audio/side_fit.* ${PROJECT_SOURCE_DIR}/src/audio/side_cue.*
-  ${PROJECT_SOURCE_DIR}/src/audio/flac_side.* ${PROJECT_SOURCE_DIR}/third_party/libebur128/*
+  ${PROJECT_SOURCE_DIR}/src/audio/flac_side.* ${PROJECT_SOURCE_DIR}/src/audio/render_values.*
+  ${PROJECT_SOURCE_DIR}/third_party/libebur128/*
   ${PROJECT_SOURCE_DIR}/third_party/flac/*
   ${PROJECT_SOURCE_DIR}/web/src/*)
 add_custom_command(

@@ -78,7 +78,8 @@ RC_EXPORT void rc_audio_length(const char* name, int name_size, double file_size
                                int parts_size);
 RC_EXPORT void rc_listing_order(const char* paths, int paths_size);
 
-// ---- web_record.cc: a recorded side's rules, loudness and dither.
+// ---- web_record.cc: a recorded side's rules, loudness and dither, the
+// values of reelcalc-render's options, the tone and the side's one gain.
 RC_EXPORT double rc_samples_at_rate(double samples, double in_rate, double out_rate);
 RC_EXPORT double rc_samples_of_frames(double frames, double rate);
 RC_EXPORT void rc_sample_time_text(double samples, double rate);
@@ -97,6 +98,13 @@ RC_EXPORT reelcalc::SampleShaper* rc_shaper_open(double gain, int exact, double 
 RC_EXPORT void rc_shaper_shape(reelcalc::SampleShaper* shaper, const float* in, int count,
                                std::int16_t* out);
 RC_EXPORT void rc_shaper_close(reelcalc::SampleShaper* shaper);
+RC_EXPORT double rc_gain_factor(double gain_db);
+RC_EXPORT void rc_render_value(const char* name, int name_size, const char* text, int text_size);
+RC_EXPORT void rc_tone_rate_refusal(double hz, double rate);
+RC_EXPORT void rc_level_tone(double hz, double level_db, double rate, double from, int frames,
+                             std::int16_t* out);
+RC_EXPORT void rc_tape_left_text(double samples, double max_samples, double rate);
+RC_EXPORT void rc_side_gains(const char* blob, int size);
 
 // ---- web_flac.cc: a recorded side's FLAC file, as it is made.
 RC_EXPORT reelcalc::PageFlac* rc_flac_open(int rate, const char* title, int title_size, int tracks);

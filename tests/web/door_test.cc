@@ -326,12 +326,14 @@ TEST(Door, AnAudioFilesLengthFromItsParts) {
   }
 }
 
-// A side's plan: lead-in, total and starts in samples, and the refusal
-// past the window in reelcalc-render's words.
+// A side's plan: the lead-in, the tone, the lead-out, the total and the
+// starts in samples, and the refusal past the window in reelcalc-render's
+// words.
 TEST(Door, ASidesPlanAndItsRefusal) {
-  auto plan = [](double max_seconds, std::uint32_t count) {
+  auto plan = [](double max_seconds, std::uint32_t count, double tone_ms = 0,
+                 double lead_out_ms = 0) {
     WireWriter side;
-    side.f64(1000).f64(2).f64(max_seconds).f64(500).u32(count);
+    side.f64(1000).f64(2).f64(max_seconds).f64(500).f64(tone_ms).f64(lead_out_ms).u32(count);
     side.f64(3).f64(3000).bytes("One");
     side.f64(4).f64(4000).bytes("Two");
     rc_side_plan(side.data().data(), size_of(side.data()));
@@ -340,16 +342,31 @@ TEST(Door, ASidesPlanAndItsRefusal) {
   {
     Answer a;
     EXPECT_EQ(a->f64(), 500);
+    EXPECT_EQ(a->f64(), 0);
+    EXPECT_EQ(a->f64(), 0);
     EXPECT_EQ(a->f64(), 500 + 3000 + 2000 + 4000);
     EXPECT_EQ(a->f64(), 500);
     EXPECT_EQ(a->f64(), 5500);
     EXPECT_EQ(a->bytes(), "");
     EXPECT_FALSE(a->more());
   }
+  // The tone before the lead-in, the lead-out after the last song.
+  plan(12, 2, 1000, 750);
+  {
+    Answer a;
+    EXPECT_EQ(a->f64(), 500);
+    EXPECT_EQ(a->f64(), 1000);
+    EXPECT_EQ(a->f64(), 750);
+    EXPECT_EQ(a->f64(), 1000 + 500 + 3000 + 2000 + 4000 + 750);
+    EXPECT_EQ(a->f64(), 1500);
+    EXPECT_EQ(a->f64(), 6500);
+    EXPECT_EQ(a->bytes(), "");
+    EXPECT_FALSE(a->more());
+  }
   plan(9, 2);
   {
     Answer a;
-    for (int i = 0; i < 4; ++i) a->f64();
+    for (int i = 0; i < 6; ++i) a->f64();
     EXPECT_NE(a->bytes(), "");
     EXPECT_FALSE(a->more());
   }
@@ -357,7 +374,7 @@ TEST(Door, ASidesPlanAndItsRefusal) {
   plan(10, 0xFFFFFFFF);
   {
     Answer a;
-    for (int i = 0; i < 4; ++i) a->f64();
+    for (int i = 0; i < 6; ++i) a->f64();
     EXPECT_EQ(a->bytes(), "");
     EXPECT_FALSE(a->more());
   }
@@ -366,7 +383,7 @@ TEST(Door, ASidesPlanAndItsRefusal) {
 TEST(Door, TheFitCheckBeforeTheWork) {
   auto fit = [](double max_seconds) {
     WireWriter side;
-    side.f64(1000).f64(2).f64(max_seconds).f64(0).u32(1);
+    side.f64(1000).f64(2).f64(max_seconds).f64(0).f64(0).f64(0).u32(1);
     side.f64(30).f64(30000).f64(1000).bytes("Long");
     rc_side_fit_before(side.data().data(), size_of(side.data()));
   };
@@ -384,6 +401,68 @@ TEST(Door, NumbersAnsweredAsThemselves) {
   EXPECT_EQ(rc_samples_of_frames(75, 44100), 44100);
   const std::string a = "a9", b = "a10";
   EXPECT_EQ(rc_name_before(a.data(), size_of(a), b.data(), size_of(b)), name_before(a, b) ? 1 : 0);
+}
+
+// The options' values, the tone, the tape left and the side's gains, each
+// answer read to its last byte.
+TEST(Door, TheRecordsOptionsToneAndGains) {
+  auto value = [](const std::string& name, const std::string& text) {
+    rc_render_value(name.data(), size_of(name), text.data(), size_of(text));
+  };
+  value("tone", "2.5");
+  {
+    Answer a;
+    EXPECT_EQ(a->f64(), 0);
+    EXPECT_EQ(a->f64(), 2500);
+    EXPECT_FALSE(a->more());
+  }
+  value("peak", "");
+  {
+    Answer a;
+    EXPECT_EQ(a->f64(), 0);
+    EXPECT_TRUE(std::isnan(a->f64()));
+    EXPECT_FALSE(a->more());
+  }
+  value("tone-level", "3");
+  {
+    Answer a;
+    EXPECT_EQ(a->f64(), 1);
+    EXPECT_EQ(a->bytes(),
+              "the tone's level must be dBFS from -60 to 0, such as -18: --tone-level=3");
+    EXPECT_FALSE(a->more());
+  }
+  value("gap", "1");
+  {
+    Answer a;
+    EXPECT_EQ(a->f64(), 2);
+    EXPECT_FALSE(a->more());
+  }
+  rc_tone_rate_refusal(4000, 8000);
+  EXPECT_EQ(text_answer(), "the tone's frequency must be below half the rate, 4000 Hz");
+  rc_tape_left_text(8000 * 50, 8000 * 60, 8000);
+  EXPECT_EQ(text_answer(), "0:10 of tape left");
+  std::int16_t tone[8];
+  rc_level_tone(2000, 0, 8000, 0, 4, tone);
+  EXPECT_EQ(std::vector<std::int16_t>(tone, tone + 8),
+            std::vector<std::int16_t>({0, 0, 32767, 32767, 0, 0, -32767, -32767}));
+  EXPECT_EQ(rc_gain_factor(0), 1.0);
+
+  // Two songs, the louder's true peak at -6 dBFS, brought to -1 dBFS.
+  WireWriter songs;
+  songs.f64(-1).u32(2);
+  songs.f64(0).f64(0.5).f64(0.5).f64(1);
+  songs.f64(-6).f64(0.5).f64(0.5).f64(0);
+  rc_side_gains(songs.data().data(), size_of(songs.data()));
+  {
+    Answer a;
+    const double side_db = a->f64();
+    EXPECT_NEAR(side_db, -1 - 20 * std::log10(0.5), 1e-12);
+    EXPECT_NEAR(a->f64(), std::pow(10.0, side_db / 20), 1e-12);
+    EXPECT_EQ(a->f64(), 0);
+    EXPECT_NEAR(a->f64(), std::pow(10.0, (side_db - 6) / 20), 1e-12);
+    EXPECT_EQ(a->f64(), 0);
+    EXPECT_FALSE(a->more());
+  }
 }
 
 TEST(Door, TheMeterAndTheShaper) {

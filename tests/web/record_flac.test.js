@@ -152,13 +152,18 @@ test('the page\'s FLAC of a side is its WAV\'s samples, and reelcalc-render\'s f
   const page = await pageWithPlan(SONGS.map(([name]) => name));
   const playlist = Buffer.from(await page.evaluate(() => [...window.reelcalc.m3u8Bytes(0)]));
   fs.writeFileSync(path.join(folder, 'plan-1.m3u8'), playlist);
-  for (const leadIn of [0, 1.5]) {
-    const label = 'lead-in ' + leadIn + ' s';
+  // As the files are; after a lead-in; with the program's other parts, a
+  // level tone (a track of its own), one gain for the side's peak and a
+  // lead-out.
+  for (const options of [{ leadIn: 0 }, { leadIn: 1.5 }, { tone: 4, leadIn: 1, peak: -1, leadOut: 1.5 }]) {
+    const label = JSON.stringify(options);
     const native = path.join(folder, 'native.flac');
-    run(renderBinary, ['--rate=44100', '--lead-in=' + leadIn, '-o', native, path.join(folder, 'plan-1.m3u8')]);
+    const args = Object.entries(options).map(([key, value]) => '--' + key.replace(/[A-Z]/g, (c) => '-' + c.toLowerCase()) + '=' + value);
+    run(renderBinary, ['--rate=44100', ...args, '-o', native, path.join(folder, 'plan-1.m3u8')]);
     const theirs = fs.readFileSync(native);
-    const ours = Buffer.from(await page.evaluate(async (l) => [...await window.reelcalc.renderSide(1, 'A', { rate: 44100, leadIn: l, format: 'flac' })], leadIn));
-    const wav = Buffer.from(await page.evaluate(async (l) => [...await window.reelcalc.renderSide(1, 'A', { rate: 44100, leadIn: l })], leadIn));
+    const ours = Buffer.from(await page.evaluate(async (o) => [...await window.reelcalc.renderSide(1, 'A', Object.assign({ rate: 44100, format: 'flac' }, o))], options));
+    const wav = Buffer.from(await page.evaluate(async (o) => [...await window.reelcalc.renderSide(1, 'A', Object.assign({ rate: 44100 }, o))], options));
+    const leadIn = options.leadIn;
     const file = path.join(folder, 'page.flac');
     fs.writeFileSync(file, ours);
     // Decoded by flac, its frames' checksums checked, it is the WAV's PCM.
@@ -169,8 +174,9 @@ test('the page\'s FLAC of a side is its WAV\'s samples, and reelcalc-render\'s f
     // sheet; each names its own encoder.
     const [a, b] = [labels(file), labels(native)];
     assert.strictEqual(a.cue, b.cue, label + ': the cue sheets');
-    assert.match(a.cue, leadIn ? /TRACK 01 AUDIO\n\s+INDEX 00 00:00:00\n\s+INDEX 01 00:01:37\n/ : /TRACK 01 AUDIO\n\s+INDEX 01 00:00:00\n/, label);
-    assert.strictEqual(a.cue.match(/TRACK \d\d/g).length, 3, label + ': a track a song');
+    assert.match(a.cue, options.tone ? /TRACK 01 AUDIO\n\s+INDEX 01 00:00:00\n\s+TRACK 02 AUDIO\n\s+INDEX 00 00:04:00\n\s+INDEX 01 00:05:00\n/
+      : leadIn ? /TRACK 01 AUDIO\n\s+INDEX 00 00:00:00\n\s+INDEX 01 00:01:37\n/ : /TRACK 01 AUDIO\n\s+INDEX 01 00:00:00\n/, label);
+    assert.strictEqual(a.cue.match(/TRACK \d\d/g).length, options.tone ? 4 : 3, label + ': a track a song, and the tone\'s');
     assert.match(b.tags, /^TITLE=.+\nENCODER=reelcalc-render [\d.]+\n$/, label + ': the program\'s tags');
     assert.strictEqual(a.tags, b.tags.replace('=reelcalc-render ', '=reelcalc page '), label + ': the tags');
     // Byte for byte, once the program's comments stand in for the page's.
@@ -215,7 +221,7 @@ test('FLAC chosen in the view: downloaded as the hook makes it, written to the f
   const hooked = Buffer.from(await page.evaluate(async () => [...await window.reelcalc.renderSide(1, 'A', { format: 'flac' })]));
   assert.ok(fs.readFileSync(await download.path()).equals(hooked), 'the file saved differs from the hook\'s bytes');
   await page.waitForFunction(() => /^plan-1\.flac: /.test(document.getElementById('record-status').textContent));
-  assert.match(await page.textContent('#record-status'), /^plan-1\.flac: 0:\d\d, [\d,]+ samples a channel at 44100 a second\.$/);
+  assert.match(await page.textContent('#record-status'), /^plan-1\.flac: 0:\d\d, [\d,]+ samples a channel at 44100 a second, 0:\d\d of tape left\.$/);
   await page.close();
 
   const chosen = await pageWithPlan(names);

@@ -14,6 +14,10 @@ export const defaultTape = () => ({
   inOrder: false, keptAlbums: [],
 });
 
+export function defaultRecord() {
+  return { leadIn: '0', loudness: '', rate: '44100', tone: '', toneHz: '', toneLevel: '', peak: '', leadOut: '' };
+}
+
 export const state = {
   // Each: key (for the table's rows), title (bytes, without the '*'),
   // seconds, required, path (relative to the chosen folder) or null,
@@ -42,6 +46,9 @@ export const state = {
   unsaved: false,
   // The files of the chosen folder, by path, for the recording (not kept).
   files: new Map(),
+  // The Record view's options as typed, each box's text (an empty one is
+  // the option not given), read by reelcalc-render's rules when used.
+  record: defaultRecord(),
 };
 
 let nextKey = 1;
@@ -52,7 +59,7 @@ export function newSong(fields) {
 
 const views = [];
 // Views: objects with render(state, what), `what` a Set of 'songs',
-// 'tape', 'results', 'messages'.
+// 'tape', 'results', 'messages', 'record'.
 export function addView(view) { views.push(view); }
 
 // The views draw with the module's rules (times, names), so nothing is
@@ -130,4 +137,13 @@ export function restore() {
 export function setMessages(messages) {
   state.messages = messages;
   render('messages');
+}
+
+// One of the Record view's options typed or chosen (a key of
+// state.record): what a side is played or saved with from now on.
+export function setRecordOption(name, text) {
+  if (!Object.prototype.hasOwnProperty.call(state.record, name)) throw new Error('no record option ' + name);
+  if (state.record[name] === text) return;
+  state.record[name] = String(text);
+  render('record');
 }
