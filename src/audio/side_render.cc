@@ -1,8 +1,5 @@
 #include "audio/side_render.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -17,6 +14,7 @@
 #include "audio/sample_shaper.h"
 #include "audio/side_fit.h"
 #include "audio/side_layout.h"
+#include "port/posix_env.h"
 #include "text/decimal.h"
 #include "text/time_values.h"
 
@@ -29,52 +27,44 @@ constexpr unsigned kMostThreads = 16;
 // Stereo frames handled at once: small enough to stay in the caches.
 constexpr std::size_t kChunk = 4096;
 
-// A song's spool: an unnamed file beside the output, so that nothing is
-// left behind whatever happens.
-int open_spool(const std::string& folder, std::string* error) {
-  std::string pattern = folder + "/.reelcalc-render-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    *error = "cannot make a spool file in " + folder + ": " + std::strerror(errno);
+// A song's spool: a file beside the output that no name leads to, so
+// that nothing is left behind whatever happens.
+int open_spool(Env& env, const std::string& folder, std::string* error) {
+  int failure = 0;
+  const int spool = env.create_spool(folder, &failure);
+  if (spool == Env::kNoHandle) {
+    *error = "cannot make a spool file in " + folder + ": " + std::strerror(failure);
     return -1;
   }
-  ::unlink(name.data());
-  return fd;
+  return spool;
 }
 
-bool write_floats(int fd, const float* samples, std::size_t count, std::string* error) {
-  const char* p = reinterpret_cast<const char*>(samples);
-  std::size_t left = count * sizeof(float);
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *error = n < 0 ? std::strerror(errno) : "nothing written";
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+bool write_floats(Env& env, int spool, const float* samples, std::size_t count,
+                  std::string* error) {
+  const int failure = env.write_all(
+      spool, std::string_view(reinterpret_cast<const char*>(samples), count * sizeof(float)));
+  if (failure != 0) {
+    *error = std::strerror(failure);
+    return false;
   }
   return true;
 }
 
-bool read_floats(int fd, float* samples, std::size_t count, std::int64_t at_sample,
+bool read_floats(Env& env, int spool, float* samples, std::size_t count, std::int64_t at_sample,
                  std::string* error) {
   char* p = reinterpret_cast<char*>(samples);
   std::size_t left = count * sizeof(float);
-  off_t at = static_cast<off_t>(at_sample) * static_cast<off_t>(sizeof(float));
+  std::uint64_t at = static_cast<std::uint64_t>(at_sample) * sizeof(float);
   while (left > 0) {
-    const ssize_t n = ::pread(fd, p, left, at);
-    if (n < 0 && errno == EINTR) continue;
+    int failure = 0;
+    const long n = env.read_at(spool, p, left, at, &failure);
     if (n <= 0) {
       *error = std::string("cannot read back a spool file: ") +
-               (n < 0 ? std::strerror(errno) : "it is shorter than written");
+               (n < 0 ? std::strerror(failure) : "it is shorter than written");
       return false;
     }
     p += n;
-    at += n;
+    at += static_cast<std::uint64_t>(n);
     left -= static_cast<std::size_t>(n);
   }
   return true;
@@ -98,6 +88,7 @@ struct Piece {
 
 struct SongJob {
   Stage stage = Stage::kWaiting;
+  Env* env = nullptr;  // the spool's
   int spool = -1;
   std::int64_t spooled = 0;   // frames in the spool so far
   bool exact = false;         // as the stream said when it opened
@@ -117,7 +108,7 @@ struct SongJob {
   std::size_t measure_from = 0, encode_from = 0;
   std::string error;
   ~SongJob() {
-    if (spool >= 0) ::close(spool);
+    if (spool >= 0) env->close(spool);
   }
 };
 
@@ -133,8 +124,8 @@ std::string song_name(std::size_t index, const SideSong& song) {
 // peak_too, its true peak (one meter for both, which filters the
 // samples once); `spooled` hears how far the spool is, so that its
 // pieces start before it ends.
-bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& settings,
-                 bool peak_too, const std::string& spool_folder,
+bool decode_song(Env& env, std::size_t index, const SideSong& song,
+                 const RenderSettings& settings, bool peak_too, const std::string& spool_folder,
                  const std::function<void(std::int64_t)>& spooled, SongJob* job) {
   std::string why;
   auto fail = [&](const std::string& what) {
@@ -142,7 +133,7 @@ bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& 
     return false;
   };
   SongDecoder decoder;
-  if (!decoder.open(song.path, song.span, settings.rate, &why)) return fail(why);
+  if (!decoder.open(env, song.path, song.file, song.span, settings.rate, &why)) return fail(why);
   // Known from the stream at once, for the pieces shaped while it decodes.
   job->exact = decoder.exact_in(settings.bits);
   std::unique_ptr<LoudnessMeter> meter;
@@ -150,7 +141,8 @@ bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& 
     meter = std::make_unique<LoudnessMeter>(settings.rate, settings.loudness.has_value(), peak_too);
     if (!meter->ok()) return fail("the loudness meter cannot start");
   }
-  job->spool = open_spool(spool_folder, &job->error);
+  job->env = &env;
+  job->spool = open_spool(env, spool_folder, &job->error);
   if (job->spool < 0) return false;
   std::vector<float> samples(kChunk * 2);
   // The largest size by the floats' bits, which order as the sizes do
@@ -168,7 +160,7 @@ bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& 
       largest = bits > largest ? bits : largest;
     }
     if (meter) meter->add(samples.data(), static_cast<std::size_t>(n));
-    if (!write_floats(job->spool, samples.data(), count, &why)) {
+    if (!write_floats(env, job->spool, samples.data(), count, &why)) {
       job->error = "cannot write a spool file in " + spool_folder + ": " + why;
       return false;
     }
@@ -222,8 +214,8 @@ std::int64_t piece_size(std::size_t k, std::int64_t frames, int rate) {
 }
 
 // The true peak of piece `k` of a song from its spool, linear.
-bool measure_piece(std::size_t k, std::int64_t frames, const RenderSettings& settings, int spool,
-                   double* peak, std::string* error) {
+bool measure_piece(Env& env, std::size_t k, std::int64_t frames, const RenderSettings& settings,
+                   int spool, double* peak, std::string* error) {
   const std::int64_t from = static_cast<std::int64_t>(k) * piece_frames(settings.rate);
   const std::int64_t end = from + piece_size(k, frames, settings.rate);
   LoudnessMeter meter(settings.rate, false, true);
@@ -235,13 +227,13 @@ bool measure_piece(std::size_t k, std::int64_t frames, const RenderSettings& set
   const std::int64_t lead = std::min(from, kMeterLeadFrames);
   if (lead > 0) {
     std::vector<float> before(static_cast<std::size_t>(lead) * 2);
-    if (!read_floats(spool, before.data(), before.size(), (from - lead) * 2, error)) return false;
+    if (!read_floats(env, spool, before.data(), before.size(), (from - lead) * 2, error)) return false;
     meter.add(before.data(), static_cast<std::size_t>(lead));
   }
   *peak = 0.0;
   for (std::int64_t at = from; at < end;) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, end - at));
-    if (!read_floats(spool, samples.data(), n * 2, at * 2, error)) return false;
+    if (!read_floats(env, spool, samples.data(), n * 2, at * 2, error)) return false;
     meter.add(samples.data(), n);
     *peak = std::max(*peak, meter.last_true_peak());
     at += static_cast<std::int64_t>(n);
@@ -250,9 +242,9 @@ bool measure_piece(std::size_t k, std::int64_t frames, const RenderSettings& set
 }
 
 // Shapes and encodes piece `k` of a song from its spool, at `gain`.
-bool encode_piece(std::size_t index, std::size_t k, std::int64_t frames, double gain, bool exact,
-                  const RenderSettings& settings, SideFormat format, int spool, Piece* piece,
-                  std::string* error) {
+bool encode_piece(Env& env, std::size_t index, std::size_t k, std::int64_t frames, double gain,
+                  bool exact, const RenderSettings& settings, SideFormat format, int spool,
+                  Piece* piece, std::string* error) {
   const std::int64_t from = static_cast<std::int64_t>(k) * piece_frames(settings.rate);
   const std::int64_t size = piece_size(k, frames, settings.rate);
   // Room for the piece at once (FLAC rarely passes the PCM's size), so
@@ -268,7 +260,7 @@ bool encode_piece(std::size_t index, std::size_t k, std::int64_t frames, double 
   std::vector<std::int32_t> shaped(kChunk * 2);
   for (std::int64_t done = 0; done < size;) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, size - done));
-    if (!read_floats(spool, samples.data(), n * 2, (from + done) * 2, error)) return false;
+    if (!read_floats(env, spool, samples.data(), n * 2, (from + done) * 2, error)) return false;
     shaper.shape(samples.data(), n * 2, shaped.data());
     for (std::size_t i = 0; i < n * 2; ++i) {
       const std::int32_t v = shaped[i] < 0 ? -shaped[i] : shaped[i];
@@ -310,6 +302,14 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
                  std::int64_t max_seconds, const RenderSettings& settings, SideFormat format,
                  int fd, const std::string& spool_folder, const RenderEvents& events,
                  SideRendered* rendered, std::string* error) {
+  return render_side(songs, gap_seconds, max_seconds, settings, format, system_env(), fd,
+                     spool_folder, events, rendered, error);
+}
+
+bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
+                 std::int64_t max_seconds, const RenderSettings& settings, SideFormat format,
+                 Env& env, int handle, const std::string& spool_folder, const RenderEvents& events,
+                 SideRendered* rendered, std::string* error) {
   *rendered = SideRendered();
   const std::int64_t rate = settings.rate;
   rendered->max_samples = max_seconds * rate;
@@ -324,7 +324,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
   labels.encoder = settings.encoder;
   labels.tracks = count + (tone > 0 ? 1 : 0);
   std::unique_ptr<SideSink> sink =
-      make_side_sink(format, fd, settings.rate, settings.bits,
+      make_side_sink(format, env, handle, settings.rate, settings.bits,
                      settings.encoder.empty() ? nullptr : &labels, error);
   if (!sink) return false;
 
@@ -496,7 +496,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
       std::string why;
       if (task.kind == Task::kClose) {
         lock.unlock();
-        ::close(task.spool);
+        env.close(task.spool);
         lock.lock();
         continue;
       }
@@ -509,7 +509,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
           if (job.pieces.size() < pieces) job.pieces.resize(pieces);
           to_work.notify_one();
         };
-        const bool ok = decode_song(task.song, songs[task.song], settings, peak_while_decoding,
+        const bool ok = decode_song(env, task.song, songs[task.song], settings, peak_while_decoding,
                                     spool_folder, spooled, &job);
         lock.lock();
         if (ok) {
@@ -528,7 +528,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
         const std::int64_t frames = job.spooled;
         lock.unlock();
         double peak = 0.0;
-        const bool ok = measure_piece(task.piece, frames, settings, job.spool, &peak, &why);
+        const bool ok = measure_piece(env, task.piece, frames, settings, job.spool, &peak, &why);
         lock.lock();
         job.true_peak = std::max(job.true_peak, peak);
         ++job.measured;
@@ -540,7 +540,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
         const bool exact = job.exact;
         lock.unlock();
         Piece made;
-        bool ok = encode_piece(task.song, task.piece, frames, task.gain, exact, settings, format,
+        bool ok = encode_piece(env, task.song, task.piece, frames, task.gain, exact, settings, format,
                                job.spool, &made, &why);
         if (ok && format == SideFormat::kFlac && task.first_sample >= 0)
           ok = number_flac_piece(&made.encoded, task.first_sample, &why);
@@ -575,7 +575,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
     }
     for (std::thread& worker : workers) worker.join();
     workers.clear();
-    for (int spool : spent) ::close(spool);
+    for (int spool : spent) env.close(spool);
     spent.clear();
   };
 

@@ -1,20 +1,25 @@
 #include "audio/side_sink.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "port/write_all.h"
+#include "port/env.h"
 
 namespace reelcalc {
 namespace {
 
 constexpr std::size_t kChunk = 4096;
 
-bool write_bytes(int fd, const void* bytes, std::size_t size, std::string* error) {
-  const int failure = write_all(fd, std::string_view(static_cast<const char*>(bytes), size));
+// The side's file: a handle of an environment.
+struct SideFile {
+  Env* env;
+  int handle;
+};
+
+bool write_bytes(const SideFile& file, const void* bytes, std::size_t size, std::string* error) {
+  const int failure =
+      file.env->write_all(file.handle, std::string_view(static_cast<const char*>(bytes), size));
   if (failure != 0) {
     *error = std::strerror(failure);
     return false;
@@ -67,7 +72,7 @@ void put32(std::string& out, std::uint32_t v) {
 
 class WavSink : public SideSink {
  public:
-  WavSink(int fd, int rate, int bits) : fd_(fd), rate_(rate), bytes_(bits / 8) {}
+  WavSink(SideFile file, int rate, int bits) : file_(file), rate_(rate), bytes_(bits / 8) {}
 
   bool start(std::string* error) { return write_header(0, error); }
 
@@ -88,26 +93,20 @@ class WavSink : public SideSink {
   bool rewritable() const override { return true; }
 
   bool rewrite(std::int64_t frame, const EncodedPiece& piece, std::string* error) override {
-    const char* bytes = reinterpret_cast<const char*>(piece.bytes.data());
-    std::size_t left = piece.bytes.size();
-    off_t at = static_cast<off_t>(44 + frame * 2 * bytes_);
-    while (left > 0) {
-      const ssize_t n = ::pwrite(fd_, bytes, left, at);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        *error = n < 0 ? std::strerror(errno) : "nothing written";
-        return false;
-      }
-      bytes += n;
-      at += n;
-      left -= static_cast<std::size_t>(n);
+    const int failure = file_.env->write_at(
+        file_.handle,
+        std::string_view(reinterpret_cast<const char*>(piece.bytes.data()), piece.bytes.size()),
+        static_cast<std::uint64_t>(44 + frame * 2 * bytes_));
+    if (failure != 0) {
+      *error = std::strerror(failure);
+      return false;
     }
     return true;
   }
 
   bool finish(const std::vector<FlacTrackMark>&, std::string* error) override {
-    if (::lseek(fd_, 0, SEEK_SET) < 0) {
-      *error = std::strerror(errno);
+    if (const int failure = file_.env->seek(file_.handle, 0)) {
+      *error = std::strerror(failure);
       return false;
     }
     return write_header(data_bytes_, error);
@@ -120,7 +119,7 @@ class WavSink : public SideSink {
       *error = "the side is too long for a WAV file";
       return false;
     }
-    return write_bytes(fd_, bytes, size, error);
+    return write_bytes(file_, bytes, size, error);
   }
 
   bool write_header(std::uint64_t data_bytes, std::string* error) {
@@ -137,10 +136,10 @@ class WavSink : public SideSink {
     put16(header, static_cast<std::uint32_t>(bytes_ * 8));
     header += "data";
     put32(header, static_cast<std::uint32_t>(data_bytes));
-    return write_bytes(fd_, header.data(), header.size(), error);
+    return write_bytes(file_, header.data(), header.size(), error);
   }
 
-  int fd_;
+  SideFile file_;
   int rate_;
   int bytes_;
   std::uint64_t data_bytes_ = 0;
@@ -152,12 +151,12 @@ class WavSink : public SideSink {
 // place first, the frames as they come, the header at its place at the end.
 class FlacSink : public SideSink {
  public:
-  FlacSink(int fd, int rate, int bits, const FlacLabels* labels)
-      : fd_(fd), writer_(rate, bits, labels) {}
+  FlacSink(SideFile file, int rate, int bits, const FlacLabels* labels)
+      : file_(file), writer_(rate, bits, labels) {}
 
   bool start(std::string* error) {
     const std::string header = writer_.header(nullptr);
-    return write_bytes(fd_, header.data(), header.size(), error);
+    return write_bytes(file_, header.data(), header.size(), error);
   }
 
   bool silence(std::int64_t frames, std::string* error) override {
@@ -169,23 +168,23 @@ class FlacSink : public SideSink {
     EncodedPiece copy;
     const EncodedPiece* placed = nullptr;
     return writer_.place(piece, &copy, &placed, error) && flush(error) &&
-           write_bytes(fd_, placed->bytes.data(), placed->bytes.size(), error);
+           write_bytes(file_, placed->bytes.data(), placed->bytes.size(), error);
   }
 
   bool finish(const std::vector<FlacTrackMark>& marks, std::string* error) override {
     if (!flush(error)) return false;
-    if (::lseek(fd_, 0, SEEK_SET) < 0) {
-      *error = std::strerror(errno);
+    if (const int failure = file_.env->seek(file_.handle, 0)) {
+      *error = std::strerror(failure);
       return false;
     }
     const std::string header = writer_.header(&marks);
-    return write_bytes(fd_, header.data(), header.size(), error);
+    return write_bytes(file_, header.data(), header.size(), error);
   }
 
  private:
   bool flush(std::string* error) {
     std::vector<std::uint8_t>& pending = writer_.pending();
-    const bool ok = write_bytes(fd_, pending.data(), pending.size(), error);
+    const bool ok = write_bytes(file_, pending.data(), pending.size(), error);
     pending.clear();
     return ok;
   }
@@ -193,7 +192,7 @@ class FlacSink : public SideSink {
   // Silent frames gathered before they are written: few, large writes.
   static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
 
-  int fd_;
+  SideFile file_;
   FlacSideWriter writer_;
 };
 
@@ -205,14 +204,15 @@ std::unique_ptr<PieceEncoder> make_piece_encoder(SideFormat format, int rate, in
   return make_flac_piece_encoder(rate, bits, piece, error);
 }
 
-std::unique_ptr<SideSink> make_side_sink(SideFormat format, int fd, int rate, int bits,
-                                         const FlacLabels* labels, std::string* error) {
+std::unique_ptr<SideSink> make_side_sink(SideFormat format, Env& env, int handle, int rate,
+                                         int bits, const FlacLabels* labels, std::string* error) {
+  const SideFile file{&env, handle};
   if (format == SideFormat::kFlac) {
-    auto sink = std::make_unique<FlacSink>(fd, rate, bits, labels);
+    auto sink = std::make_unique<FlacSink>(file, rate, bits, labels);
     if (!sink->start(error)) return nullptr;
     return sink;
   }
-  auto sink = std::make_unique<WavSink>(fd, rate, bits);
+  auto sink = std::make_unique<WavSink>(file, rate, bits);
   if (!sink->start(error)) return nullptr;
   return sink;
 }

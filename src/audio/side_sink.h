@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/flac_side.h"
+#include "port/env.h"
 
 namespace reelcalc {
 
@@ -44,10 +45,11 @@ class SideSink {
   virtual bool finish(const std::vector<FlacTrackMark>& marks, std::string* error) = 0;
 };
 
-// The writer of a side into fd, which the caller opened and closes. FLAC
-// is FlacSideWriter's stream, its header written at its place by finish,
-// with the labels, where given; WAV is PCM, its sizes filled in by finish.
-std::unique_ptr<SideSink> make_side_sink(SideFormat format, int fd, int rate, int bits,
-                                         const FlacLabels* labels, std::string* error);
+// The writer of a side into the file open on handle in env, which the
+// caller opened and closes. FLAC is FlacSideWriter's stream, its header
+// written at its place by finish, with the labels, where given; WAV is
+// PCM, its sizes filled in by finish.
+std::unique_ptr<SideSink> make_side_sink(SideFormat format, Env& env, int handle, int rate,
+                                         int bits, const FlacLabels* labels, std::string* error);
 
 }  // namespace reelcalc

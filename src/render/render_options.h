@@ -38,7 +38,4 @@ bool parse_render_options(const std::vector<std::string>& args, RenderOptions* o
 // side's file goes under its own name.
 bool output_is_folder(const RenderOptions& options);
 
-// The text of --help.
-std::string render_help_text();
-
 }  // namespace reelcalc

@@ -57,7 +57,8 @@ RC_EXPORT void rc_not_audio_message();
 RC_EXPORT void rc_no_playing_time_message();
 RC_EXPORT int rc_name_before(const char* a, int a_size, const char* b, int b_size);
 
-// ---- web_rules.cc: times, limits, a list's end and sources, folder order.
+// ---- web_rules.cc: times, limits, a list's end and sources, folder order,
+// the boxes of the tape and the question, and the page's refusals.
 RC_EXPORT void rc_time_text(double seconds);
 RC_EXPORT void rc_read_time(const char* text, int size);
 RC_EXPORT void rc_read_pause(const char* text, int size);
@@ -72,6 +73,15 @@ RC_EXPORT void rc_list_with_sources(double stop, double min_seconds, double max_
                                     int songs_size);
 RC_EXPORT void rc_folder_order(const char* paths, int size);
 RC_EXPORT void rc_playlist_name(double number, int side);
+RC_EXPORT void rc_playlist_file_name(const char* prefix, int size, double number, int side);
+RC_EXPORT void rc_page_question(const char* boxes, int size);
+RC_EXPORT void rc_page_command_line(const char* run, int size);
+RC_EXPORT void rc_typed_title(const char* text, int size);
+RC_EXPORT void rc_song_time_problem(const char* text, int size);
+RC_EXPORT void rc_songs_problem(double songs, double bad_time);
+RC_EXPORT void rc_plan_files_refusal(double number);
+RC_EXPORT void rc_plan_side_refusal(double number, int sides, const char* given, int size);
+RC_EXPORT void rc_length_from_tags(double samples, double rate, double duration);
 
 // ---- web_lengths.cc: the lengths of audio files and a folder's listing.
 RC_EXPORT void rc_audio_length(const char* name, int name_size, double file_size, const char* parts,

@@ -484,5 +484,85 @@ TEST(Door, TheMeterAndTheShaper) {
   rc_shaper_close(shaper);
 }
 
+// The page's boxes, its command line and its words, read field by field:
+// each answer is the rule's own, to its last byte.
+TEST(Door, ThePagesBoxesCommandLineAndRefusals) {
+  const auto boxes = [](WireWriter& w, const char* minutes, const char* gap, const char* best) {
+    w.bytes("minutes").bytes(minutes).bytes("").bytes("").bytes(gap).bytes("0").bytes(best).u32(1);
+  };
+  WireWriter question;
+  boxes(question, "60", "1.5", "4");
+  rc_page_question(question.data().data(), size_of(question.data()));
+  const PageAsk ask =
+      read_page_question(PageQuestion{"minutes", "60", "", "", "1.5", "0", "4", true});
+  {
+    Answer a;
+    EXPECT_EQ(a->f64(), ask.window.min_seconds);
+    EXPECT_EQ(a->f64(), ask.window.max_seconds);
+    EXPECT_EQ(a->bytes(), "side of a C60");
+    EXPECT_EQ(a->bytes(), "");
+    EXPECT_EQ(a->u32(), 0u);
+    EXPECT_EQ(a->u32(), 0u);
+    EXPECT_EQ(a->f64(), 0);
+    EXPECT_EQ(a->bytes(), ask.gap_problem);
+    EXPECT_EQ(a->f64(), 0);
+    EXPECT_EQ(a->f64(), 4);
+    EXPECT_EQ(a->bytes(), ask.problem);
+    EXPECT_FALSE(a->more());
+  }
+  WireWriter run;
+  boxes(run, "90", "0:04", "3");
+  run.u32(0).u32(1).u32(1).u32(0).u32(1).bytes("X");
+  run.bytes("X").u32('B').bytes("X").u32(0).bytes("").u32(0);
+  rc_page_command_line(run.data().data(), size_of(run.data()));
+  {
+    Answer a;
+    std::vector<std::string> args(a->u32());
+    for (std::string& arg : args) arg = a->bytes();
+    EXPECT_FALSE(a->more());
+    EXPECT_EQ(args, std::vector<std::string>(
+                        {"/s", "--best=3", "--gap=4", "--sides", "--together=1-2", "--side-b=1"}));
+  }
+  const std::string typed = "**Intro\n";
+  rc_typed_title(typed.data(), size_of(typed));
+  {
+    Answer a;
+    EXPECT_EQ(a->u32(), 1u);
+    EXPECT_EQ(a->bytes(), "Intro ");
+    EXPECT_FALSE(a->more());
+  }
+  rc_length_from_tags(441001, 44100, 0);
+  {
+    Answer a;
+    EXPECT_EQ(a->u32(), 1u);
+    EXPECT_EQ(a->f64(), 11);
+    EXPECT_EQ(a->f64(), 10001);
+    EXPECT_FALSE(a->more());
+  }
+  const std::string prefix = "plan", side = "abc", time = "3:4x";
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    std::string text;
+  } texts[] = {
+      {"a side's playlist file", [&] { rc_playlist_file_name(prefix.data(), 4, 3, 'A'); },
+       "plan-3-A.m3u8"},
+      {"a plan's playlist file", [&] { rc_playlist_file_name(prefix.data(), 4, 12, 0); },
+       "plan-12.m3u8"},
+      {"a time that is none", [&] { rc_song_time_problem(time.data(), size_of(time)); },
+       song_time_problem(time)},
+      {"no songs", [] { rc_songs_problem(0, 0); }, songs_problem(0, 0)},
+      {"songs to plan", [] { rc_songs_problem(3, 0); }, ""},
+      {"no plan chosen", [] { rc_plan_files_refusal(0); }, plan_files_refusal(0)},
+      {"a plan out of date", [] { rc_plan_files_refusal(7); }, plan_files_refusal(7)},
+      {"a side not there", [&] { rc_plan_side_refusal(2, 2, side.data(), size_of(side)); },
+       plan_side_refusal(2, 2, "abc")},
+  };
+  for (const auto& c : texts) {
+    c.call();
+    EXPECT_EQ(text_answer(), c.text) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace reelcalc
