@@ -12,7 +12,6 @@
 
 #include "audio/loudness.h"
 #include "audio/sample_shaper.h"
-#include "audio/side_cue.h"
 #include "audio/side_fit.h"
 #include "audio/side_layout.h"
 #include "port/posix_env.h"
@@ -709,15 +708,9 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
     *error = past_window_refusal(songs, song_samples, settings.parts, written, max_seconds, rate);
     return false;
   }
-  std::vector<FlacTrackMark> marks;
-  if (tone > 0) marks.push_back(FlacTrackMark{-1, 0});
-  for (std::size_t i = 0; i < rendered->songs.size(); ++i) {
-    FlacTrackMark mark;
-    mark.start_frame = cue_frame_of_sample(rendered->songs[i].start, rate);
-    if (i == 0 && lead_in > 0) mark.pregap_frame = cue_frame_of_sample(tone, rate);
-    marks.push_back(mark);
-  }
-  return sink->finish(marks, error);
+  std::vector<std::int64_t> starts;
+  for (const SongRendered& song : rendered->songs) starts.push_back(song.start);
+  return sink->finish(flac_track_marks(tone, lead_in, starts, rate), error);
 }
 
 }  // namespace reelcalc

@@ -29,12 +29,12 @@ const FILE_PART = 4 << 20;
 
 // The side as a Blob made of small parts, which the browser may keep on
 // disk; for a browser that cannot write a file as it is made, and the
-// hooks. finish() resolves to the Blob.
-export function blobSink() {
+// hooks. finish() resolves to the Blob, of `type`.
+export function blobSink(type = 'audio/wav') {
   const parts = [];
   return {
     async write(bytes) { parts.push(new Blob([bytes])); },
-    async finish(header) { return new Blob([header].concat(parts), { type: 'audio/wav' }); },
+    async finish(header) { return new Blob([header].concat(parts), { type }); },
     async abort() { parts.length = 0; },
   };
 }
@@ -43,8 +43,8 @@ export function blobSink() {
 // of the File System Access API (FileSystemWritableFileStream): the
 // header's place first, the samples as they come, then the header. The
 // browser keeps the writes aside until close(), so a side that fails or
-// is refused leaves the file as it was.
-export function fileSink(writable) {
+// is refused leaves the file as it was. headerBytes: the header's place.
+export function fileSink(writable, headerBytes = HEADER_BYTES) {
   let gathered = new Uint8Array(FILE_PART);
   let filled = 0;
   let started = false;
@@ -57,7 +57,7 @@ export function fileSink(writable) {
   };
   return {
     async write(bytes) {
-      if (!started) { started = true; await writable.write(new Uint8Array(HEADER_BYTES)); }
+      if (!started) { started = true; await writable.write(new Uint8Array(headerBytes)); }
       for (let at = 0; at < bytes.length;) {
         const n = Math.min(bytes.length - at, FILE_PART - filled);
         gathered.set(bytes.subarray(at, at + n), filled);
@@ -67,7 +67,7 @@ export function fileSink(writable) {
       }
     },
     async finish(header) {
-      if (!started) { started = true; await writable.write(new Uint8Array(HEADER_BYTES)); }
+      if (!started) { started = true; await writable.write(new Uint8Array(headerBytes)); }
       await flush();
       await writable.write({ type: 'write', position: 0, data: header });
       await writable.close();
@@ -101,7 +101,9 @@ export async function renderSideWav(side, options, onSong, sink = blobSink()) {
 async function renderInto(side, options, onSong, sink) {
   const rate = options.rate || 44100;
   const target = options.loudness === undefined ? null : options.loudness;
+  // A sink that codes silence itself (flac_side.js) is told its length.
   const silence = async (frames) => {
+    if (sink.silence) return sink.silence(frames);
     for (let bytes = frames * 4; bytes > 0; bytes -= SILENCE.length) await sink.write(SILENCE.subarray(0, Math.min(bytes, SILENCE.length)));
   };
   const parts = partSamples(options, rate);
@@ -142,6 +144,7 @@ async function renderInto(side, options, onSong, sink) {
       const job = await begun[i];
       if (i > 0) { await silence(side.gap * rate); written += side.gap * rate; }
       starts.push(written);
+      if (sink.songStart) await sink.songStart();
       for (let bytes = await job.next(); bytes; bytes = await job.next()) {
         // A sink is done with the bytes it was given once its write is.
         await sink.write(bytes);
