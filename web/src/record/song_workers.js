@@ -3,12 +3,14 @@
 // side by side; the page only gathers their shaped parts in order. The
 // workers are made for one side and ended with it, so that nothing they
 // held outlives the saving.
-import { moduleSource } from '../page/engine_here.js';
+// The module's text, as the page holds it (read when the first side is
+// saved, so that these modules load where there is no page, as in Node).
+const moduleSource = () => document.getElementById('module-source').textContent;
 
 let url = null;
 function workerUrl() {
   // One blob for every worker: the module is a megabyte of text.
-  if (!url) url = URL.createObjectURL(new Blob([moduleSource, '\n', document.getElementById('song-worker-source').textContent], { type: 'text/javascript' }));
+  if (!url) url = URL.createObjectURL(new Blob([moduleSource(), '\n', document.getElementById('song-worker-source').textContent], { type: 'text/javascript' }));
   return url;
 }
 
@@ -19,7 +21,7 @@ let compiled = null;
 function compiledModule() {
   if (!compiled) {
     compiled = (async () => {
-      const found = /wasmBinaryFile="data:application\/octet-stream;base64,([^"]+)"/.exec(moduleSource);
+      const found = /wasmBinaryFile="data:application\/octet-stream;base64,([^"]+)"/.exec(moduleSource());
       if (!found) return null;
       const text = atob(found[1]);
       const bytes = new Uint8Array(text.length);
