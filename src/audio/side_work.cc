@@ -89,9 +89,10 @@ SideWork::SideWork(const std::vector<SideSong>& songs, std::int64_t first_song,
   peaks_needed_ = settings.loudness || settings.peak;
   // A side of at least two songs for each worker keeps every core busy
   // decoding: each song's true peak is then measured as it decodes, by the
-  // meter that measures its loudness, which filters the samples once.
-  // Fewer songs have their true peaks measured in pieces on all the cores,
-  // so that no song's decode and meter in turn hold up the side.
+  // meter that measures its loudness, from the samples at hand rather than
+  // read back from its spool. Fewer songs have their true peaks measured
+  // in pieces on all the cores, so that no song's decode and meter in turn
+  // hold up the side.
   peak_while_decoding_ = peaks_needed_ && count_ >= 2 * static_cast<std::size_t>(threads_);
   place_songs();
 }
