@@ -23,14 +23,11 @@ constexpr std::uint64_t kMostWavDataBytes = 0xFFFFFFFFULL - 36;
 // The most bytes the media layer may ask for at once.
 constexpr std::int64_t kMostPartBytes = std::int64_t{1} << 30;
 
-// The samples a whole file plays as its headers state them, and their
-// rate; -1 where they state none (or a chain of Ogg streams, whose last
-// page tells nothing of the whole). Not for MP4, whose stated count and
-// what the decoder plays differ by the priming it works out as it opens
-// the file.
+// The samples a whole file plays as its headers state them, by the media
+// layer's rule, and their rate; -1 where they state none.
 std::int64_t stated_file_samples(const std::string& path, std::int64_t* rate) {
   const AudioKind kind = audio_kind_of(path);
-  if (kind == AudioKind::kNone || kind == AudioKind::kOther || kind == AudioKind::kMp4) return -1;
+  if (!states_played_samples(kind)) return -1;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;
@@ -50,9 +47,9 @@ std::int64_t stated_file_samples(const std::string& path, std::int64_t* rate) {
     length = read_audio_length(kind, st.st_size, read);
   }
   ::close(fd);
-  if (length.status != AudioLength::Status::kFound || length.chained || length.rate <= 0) return -1;
-  *rate = length.rate;
-  return length.played;
+  const StatedLength stated = stated_length(length);
+  *rate = stated.rate;
+  return stated.samples;
 }
 
 // The parts around the songs a side has: "the tone and the lead-out".

@@ -393,24 +393,6 @@ bool walk_aimed(const Units& u, const OrderTables* order, const PinTables* pins,
   return ApartWalk<SumsTest>(u, test, aims, plans).run();
 }
 
-// Ends the walk once `best` plans have gone on, or the sink says stop.
-class Capped : public PlanSink {
- public:
-  Capped(PlanSink& sink, std::int64_t best) : sink_(sink), left_(best) {}
-  bool take(Subset a, const int* sa, int ca, TimeValue ta, Subset b, const int* sb, int cb,
-            TimeValue tb) override {
-    --left_;
-    stopped_ = !sink_.take(a, sa, ca, ta, b, sb, cb, tb);
-    return !stopped_ && left_ > 0;
-  }
-  bool done() const { return stopped_ || left_ <= 0; }
-
- private:
-  PlanSink& sink_;
-  std::int64_t left_;
-  bool stopped_ = false;
-};
-
 // The pairs of final totals some plan may end on, both in the window: bit
 // q - lo of row p - lo. With pins from the last row of the pair
 // tables; with the order kept as the totals of A with a highest unit j
@@ -662,8 +644,8 @@ void best_plans_apart(const SongGroups& groups, bool in_order, std::int64_t best
 
   const std::vector<Bits> pairs = final_pairs(u, order.get(), pins.get());
   auto held = [&](TimeValue p, TimeValue q) { return pairs[p - u.lo].get(q - u.lo); };
-  Capped capped(sink, best);
-  SongPlans plans(groups, capped);
+  PlanQuota quota(sink, best);
+  SongPlans plans(groups, quota);
   // The pairs in the best order: each sum from the greatest down, each
   // difference from the least up; a pair and its mirror together, so that
   // the walk lists their plans in its own order.
@@ -676,7 +658,7 @@ void best_plans_apart(const SongGroups& groups, bool in_order, std::int64_t best
       if (diff != 0 && held(q, p)) aims.push_back({q, q, p, p});
       if (aims.empty()) continue;
       walk_aimed(u, order.get(), pins.get(), aims, plans);
-      if (capped.done()) return;
+      if (quota.done()) return;
     }
   }
 }

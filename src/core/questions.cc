@@ -56,63 +56,13 @@ class GroupBlocks : public BlockSink {
   std::vector<int> songs_a_, songs_b_;
 };
 
-// The questions under constraints: the searches of today over the units
-// (ranges kept together count as one song, pinned songs as required), and
-// where the sides are told apart, the searches of plans apart.
-std::string answer_constrained(const SongList& searched, const SearchRequest& request,
-                               std::int64_t best, SearchMethod method, BlockSink& sink,
-                               CountProgress* progress) {
+// The questions of `request` over `searched` as it stands, its
+// constraints left aside: each song alone, any song on either side.
+std::string answer_unconstrained(const SongList& searched, const SearchRequest& request,
+                                 std::int64_t best, SearchMethod method, BlockSink& sink,
+                                 CountProgress* progress) {
   using Question = SearchRequest::Question;
   const bool fast = method == SearchMethod::kFast;
-  const SongGroups groups = song_groups(searched, request.constraints);
-  const SongList& units = groups.units;
-  const bool apart = request.sides && request.constraints.sides_told_apart();
-  const bool in_order = request.constraints.in_order;
-  if (apart) {
-    switch (request.question) {
-      case Question::kCount:
-        return count_plans_apart(groups, in_order, {}, progress).decimal();
-      case Question::kBest:
-        best_plans_apart(groups, in_order, best, sink);
-        return "";
-      case Question::kList:
-        fast ? search_plans_apart(groups, in_order, sink)
-             : walk_all_plans_apart(groups, in_order, sink);
-        return "";
-    }
-    return "";
-  }
-  GroupBlocks blocks(groups, sink);
-  switch (request.question) {
-    case Question::kCount:
-      if (request.sides) return count_plans(units, {}, progress).decimal();
-      return subset_count_digits(
-          count_combinations(units, method, kDefaultCountCells, kCombinationHalvesBytes, progress));
-    case Question::kBest:
-      if (request.sides) {
-        best_plans(units, best, blocks);
-      } else {
-        best_combinations(units, best, blocks, method);
-      }
-      return "";
-    case Question::kList:
-      if (request.sides) {
-        fast ? search_plans(units, blocks) : walk_all_plans(units, blocks);
-      } else {
-        fast ? search_combinations(units, blocks) : walk_all_subsets(units, blocks);
-      }
-      return "";
-  }
-  return "";
-}
-
-std::string answer_on(const SongList& searched, const SearchRequest& request, std::int64_t best,
-                      SearchMethod method, BlockSink& sink, CountProgress* progress) {
-  using Question = SearchRequest::Question;
-  const bool fast = method == SearchMethod::kFast;
-  if (request.constraints.any()) {
-    return answer_constrained(searched, request, best, method, sink, progress);
-  }
   switch (request.question) {
     case Question::kCount:
       if (request.sides) return count_plans(searched, {}, progress).decimal();
@@ -134,6 +84,43 @@ std::string answer_on(const SongList& searched, const SearchRequest& request, st
       return "";
   }
   return "";
+}
+
+// The questions under constraints: the searches of today over the units
+// (ranges kept together count as one song, pinned songs as required), and
+// where the sides are told apart, the searches of plans apart.
+std::string answer_constrained(const SongList& searched, const SearchRequest& request,
+                               std::int64_t best, SearchMethod method, BlockSink& sink,
+                               CountProgress* progress) {
+  using Question = SearchRequest::Question;
+  const bool fast = method == SearchMethod::kFast;
+  const SongGroups groups = song_groups(searched, request.constraints);
+  const bool apart = request.sides && request.constraints.sides_told_apart();
+  const bool in_order = request.constraints.in_order;
+  if (apart) {
+    switch (request.question) {
+      case Question::kCount:
+        return count_plans_apart(groups, in_order, {}, progress).decimal();
+      case Question::kBest:
+        best_plans_apart(groups, in_order, best, sink);
+        return "";
+      case Question::kList:
+        fast ? search_plans_apart(groups, in_order, sink)
+             : walk_all_plans_apart(groups, in_order, sink);
+        return "";
+    }
+    return "";
+  }
+  GroupBlocks blocks(groups, sink);
+  return answer_unconstrained(groups.units, request, best, method, blocks, progress);
+}
+
+std::string answer_on(const SongList& searched, const SearchRequest& request, std::int64_t best,
+                      SearchMethod method, BlockSink& sink, CountProgress* progress) {
+  if (request.constraints.any()) {
+    return answer_constrained(searched, request, best, method, sink, progress);
+  }
+  return answer_unconstrained(searched, request, best, method, sink, progress);
 }
 
 }  // namespace

@@ -76,24 +76,6 @@ bool replay(const KeptPlan& plan, int n, PlanSink& sink) {
                    songs_b.data(), static_cast<int>(songs_b.size()), plan.total_b);
 }
 
-// Stops the walk of one class of targets once `left` plans have gone on.
-class PlanQuota : public PlanSink {
- public:
-  PlanQuota(PlanSink& sink, std::int64_t left) : sink_(sink), left_(left) {}
-  bool take(Subset a, const int* songs_a, int count_a, TimeValue total_a, Subset b,
-            const int* songs_b, int count_b, TimeValue total_b) override {
-    --left_;
-    sink_stopped_ = !sink_.take(a, songs_a, count_a, total_a, b, songs_b, count_b, total_b);
-    return !sink_stopped_ && left_ > 0;
-  }
-  bool done() const { return sink_stopped_ || left_ <= 0; }
-
- private:
-  PlanSink& sink_;
-  std::int64_t left_;
-  bool sink_stopped_ = false;
-};
-
 // The pairs of final totals {p, q}, p <= q, within [lo, hi] (0 <= lo,
 // hi small enough to double), in the best order: combined total from high
 // to low, then difference from small to large. Calls aim(p, q) for each

@@ -3,6 +3,8 @@
 // benchmarks count or compare instead.
 #pragma once
 
+#include <cstdint>
+
 #include "core/subset.h"
 #include "core/time_value.h"
 
@@ -30,6 +32,25 @@ class PlanSink {
   virtual ~PlanSink() = default;
   virtual bool take(Subset a, const int* songs_a, int count_a, TimeValue total_a, Subset b,
                     const int* songs_b, int count_b, TimeValue total_b) = 0;
+};
+
+// Hands plans on to `sink` until `left` of them have gone on or the sink
+// says stop, for a search that ends at a number of plans.
+class PlanQuota : public PlanSink {
+ public:
+  PlanQuota(PlanSink& sink, std::int64_t left) : sink_(sink), left_(left) {}
+  bool take(Subset a, const int* songs_a, int count_a, TimeValue total_a, Subset b,
+            const int* songs_b, int count_b, TimeValue total_b) override {
+    --left_;
+    sink_stopped_ = !sink_.take(a, songs_a, count_a, total_a, b, songs_b, count_b, total_b);
+    return !sink_stopped_ && left_ > 0;
+  }
+  bool done() const { return sink_stopped_ || left_ <= 0; }
+
+ private:
+  PlanSink& sink_;
+  std::int64_t left_;
+  bool sink_stopped_ = false;
 };
 
 }  // namespace reelcalc

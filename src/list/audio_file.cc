@@ -77,18 +77,22 @@ std::int64_t sample_frames_of(const TagLib::AudioProperties* properties) {
   return 0;
 }
 
-// The length the media layer reads from the file's own bytes, through the
-// library's handle on the file.
-AudioLength media_length(const std::string& path, TagLib::File* file) {
-  auto read = [file](std::int64_t offset, std::int64_t size, std::string* bytes) {
+// The file's bytes for the media layer, through the library's handle on
+// the file.
+PartReader reader_of(TagLib::File* file) {
+  return [file](std::int64_t offset, std::int64_t size, std::string* bytes) {
     file->seek(static_cast<long>(offset));
     const TagLib::ByteVector block = file->readBlock(static_cast<unsigned long>(size));
     if (static_cast<std::int64_t>(block.size()) != size) return false;
     bytes->assign(block.data(), block.size());
     return true;
   };
+}
+
+// The length the media layer reads from the file's own bytes.
+AudioLength media_length(const std::string& path, TagLib::File* file) {
   const long size = file->length();
-  return size > 0 ? read_audio_length(audio_kind_of(path), size, read) : AudioLength();
+  return size > 0 ? read_audio_length(audio_kind_of(path), size, reader_of(file)) : AudioLength();
 }
 
 // Where the media layer reads no length: the formats it does not read
@@ -127,21 +131,10 @@ bool fallback_samples(const std::string& path, TagLib::File* file,
   return true;
 }
 
-// Whether the file's stream, after an ID3v2 tag if one leads, opens as
-// Musepack SV7 ("MP+") or SV8 ("MPCK") does.
-bool starts_musepack_stream(TagLib::File* file) {
-  file->seek(0);
-  const TagLib::ByteVector id3 = file->readBlock(10);
-  long start = 0;
-  if (id3.size() == 10 && id3.startsWith("ID3")) {
-    // A syncsafe size of 28 bits, then a footer of 10 more where flagged.
-    long size = 0;
-    for (int i = 6; i < 10; ++i) size = (size << 7) | (static_cast<unsigned char>(id3[i]) & 0x7F);
-    start = 10 + size + ((static_cast<unsigned char>(id3[5]) & 0x10) ? 10 : 0);
-  }
-  file->seek(start);
-  const TagLib::ByteVector head = file->readBlock(4);
-  return head.startsWith("MP+") || head.startsWith("MPCK");
+// Whether the file's stream opens as Musepack SV7 or SV8 does, by the
+// media layer's reading of the bytes TagLib reads.
+bool musepack_stream_starts(TagLib::File* file) {
+  return starts_musepack_stream(file->length(), reader_of(file));
 }
 
 // The exact length, in samples at *rate a second: from the media layer's
@@ -240,7 +233,7 @@ bool read_audio_file(const std::string& path, AudioFile* file, std::string* erro
   // as Musepack SV4 to SV6, which no decoder of a side plays: junk named
   // .mpc would be listed as a song of whatever length its bytes spell.
   if (dynamic_cast<const TagLib::MPC::Properties*>(properties) &&
-      !starts_musepack_stream(ref.file())) {
+      !musepack_stream_starts(ref.file())) {
     *error = std::string(kNotReadableAsAudio);
     return false;
   }

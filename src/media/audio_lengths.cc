@@ -76,6 +76,19 @@ AudioLength read_audio_length(AudioKind kind, const FileParts& file) {
   }
 }
 
+bool states_played_samples(AudioKind kind) {
+  return kind != AudioKind::kNone && kind != AudioKind::kOther && kind != AudioKind::kMp4;
+}
+
+StatedLength stated_length(const AudioLength& length) {
+  StatedLength stated;
+  if (length.status == AudioLength::Status::kFound && !length.chained && length.rate > 0) {
+    stated.samples = length.played;
+    stated.rate = length.rate;
+  }
+  return stated;
+}
+
 void add_file_part(FileParts* file, std::int64_t offset, std::string bytes) {
   auto next = file->parts.lower_bound(offset);
   if (next != file->parts.begin()) {
@@ -114,6 +127,19 @@ AudioLength read_audio_length(AudioKind kind, std::int64_t file_size, const Part
     add_file_part(&file, length.offset, std::move(bytes));
   }
   return length_parts::with_status(AudioLength::Status::kNotAudio);
+}
+
+bool starts_musepack_stream(std::int64_t file_size, const PartReader& read) {
+  using length_parts::kId3v2HeaderBytes;
+  std::string bytes;
+  std::int64_t start = 0;
+  // One tag only: TagLib reads the stream from the end of the first.
+  if (file_size >= kId3v2HeaderBytes && read(0, kId3v2HeaderBytes, &bytes)) {
+    start = length_parts::id3v2_tag_bytes(reinterpret_cast<const unsigned char*>(bytes.data()));
+  }
+  const std::int64_t size = std::min<std::int64_t>(4, file_size - start);
+  if (size < 3 || !read(start, size, &bytes)) return false;
+  return bytes.compare(0, 3, "MP+") == 0 || bytes == "MPCK";
 }
 
 }  // namespace reelcalc

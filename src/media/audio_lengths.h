@@ -63,6 +63,24 @@ struct AudioLength {
 
 AudioLength read_audio_length(AudioKind kind, const FileParts& file);
 
+// What a whole file plays as its headers state it, before any decoding:
+// the rule of reelcalc-render's fit check, which the page's Record view
+// asks too. Only the kinds whose headers state what a decoder plays: not
+// MP4, whose stated count and what the decoder plays differ by the priming
+// it works out as it opens the file, nor the kinds not read here.
+bool states_played_samples(AudioKind kind);
+
+struct StatedLength {
+  std::int64_t samples = -1;  // -1 where the headers state none
+  std::int64_t rate = 0;      // 0 then
+};
+
+// The samples and rate `length`, read by read_audio_length from a file of
+// a kind that states them, says the file plays: none unless its length was
+// found, nor for a chain of Ogg streams, whose last page tells nothing of
+// the whole.
+StatedLength stated_length(const AudioLength& length);
+
 // Adds a part read from the file to those read before, joined with the
 // parts it touches, so that every run of bytes read is one part.
 void add_file_part(FileParts* file, std::int64_t offset, std::string bytes);
@@ -74,5 +92,11 @@ using PartReader = std::function<bool(std::int64_t offset, std::int64_t size, st
 // The length of a file of file_size bytes whose parts `read` reads, each
 // as the reader asks for it; kNotAudio when a part cannot be read.
 AudioLength read_audio_length(AudioKind kind, std::int64_t file_size, const PartReader& read);
+
+// Whether a Musepack file of file_size bytes, whose parts `read` reads,
+// opens after an ID3v2 tag, if one leads, as SV7 ("MP+") or SV8 ("MPCK")
+// does, where TagLib starts to read its stream: without either, TagLib
+// reads any bytes as SV4 to SV6, which no decoder of a side plays.
+bool starts_musepack_stream(std::int64_t file_size, const PartReader& read);
 
 }  // namespace reelcalc

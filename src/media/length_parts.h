@@ -87,15 +87,27 @@ inline AudioLength with_status(Status status) {
   return length;
 }
 
+// The bytes of an ID3v2 tag's header: "ID3", its version, its flags and
+// its size.
+constexpr std::int64_t kId3v2HeaderBytes = 10;
+
+// The bytes the ID3v2 tag that the kId3v2HeaderBytes at p open takes: its
+// header, its syncsafe size of 28 bits, and a footer of 10 more where
+// flagged; 0 where they open no tag.
+inline std::int64_t id3v2_tag_bytes(const unsigned char* p) {
+  if (!named(p, "ID3") || p[3] == 0xFF || p[4] == 0xFF) return 0;
+  const std::int64_t size =
+      (p[6] & 0x7F) << 21 | (p[7] & 0x7F) << 14 | (p[8] & 0x7F) << 7 | (p[9] & 0x7F);
+  return kId3v2HeaderBytes + size + ((p[5] & 0x10) ? 10 : 0);
+}
+
 // Where the audio starts after the ID3v2 tags that may lead a file.
 inline std::int64_t after_id3v2(const Bytes& bytes) {
   std::int64_t at = 0;
-  while (bytes.fits(at, 10)) {
-    const unsigned char* p = bytes.at(at, 10);
-    if (!named(p, "ID3") || p[3] == 0xFF || p[4] == 0xFF) break;
-    std::int64_t size =
-        (p[6] & 0x7F) << 21 | (p[7] & 0x7F) << 14 | (p[8] & 0x7F) << 7 | (p[9] & 0x7F);
-    at += 10 + size + ((p[5] & 0x10) ? 10 : 0);
+  while (bytes.fits(at, kId3v2HeaderBytes)) {
+    const std::int64_t tag = id3v2_tag_bytes(bytes.at(at, kId3v2HeaderBytes));
+    if (tag == 0) break;
+    at += tag;
   }
   return at;
 }

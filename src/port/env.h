@@ -86,11 +86,6 @@ class Env {
   // The folder paths start from and the real paths of names.
   virtual FolderView folder_view() = 0;
 
-  // Whether the files a song list names can be seen at all: false where
-  // the run's folder holds only the list (the page's, whose songs stand on
-  // a disk it cannot see), so that their absence proves nothing.
-  virtual bool sees_audio() { return true; }
-
   // What reelcalc-list and the writes that must be whole ask besides; an
   // environment without them fails each with ENOSYS.
 

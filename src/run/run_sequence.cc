@@ -70,8 +70,13 @@ SongList with_titles_for_terminal(const SongList& list) {
 class ReelcalcRun {
  public:
   ReelcalcRun(const std::vector<std::string>& args, const RunFacts& facts, Env& env,
-              RunStreams& streams)
-      : args_(args), facts_(facts), env_(env), streams_(streams), console_(streams.console()) {}
+              RunStreams& streams, RunMade* made)
+      : args_(args),
+        facts_(facts),
+        env_(env),
+        streams_(streams),
+        made_(made),
+        console_(streams.console()) {}
 
   int run() {
     const StepStatus ended = run_steps(
@@ -107,6 +112,7 @@ class ReelcalcRun {
   const RunFacts& facts_;
   Env& env_;
   RunStreams& streams_;
+  RunMade* made_;
   Output& console_;
   int status_ = 0;  // 1 once an output has failed, the run going on
 
@@ -283,7 +289,7 @@ StepStatus ReelcalcRun::answer() {
   write_report(console_is_terminal_ && to_console ? shown_list_ : list_, settings_, held_console_,
                to_console ? held_console_ : held_report_);
   std::string refusal;
-  if (!playlists_.audio_present(list_, blocks_, &refusal)) {
+  if (facts_.songs_visible && !playlists_.audio_present(list_, blocks_, &refusal)) {
     print_error(refusal);
     return StepStatus::end(1);
   }
@@ -362,8 +368,8 @@ StepStatus ReelcalcRun::write_playlists() {
     print_error(kNoPlaylistWritten);
   }
   const std::vector<PlaylistFile> files = playlists_.files(list_, options_.request.gap, blocks_);
-  if (facts_.playlists != nullptr) {
-    for (const PlaylistFile& file : files) facts_.playlists->push_back(file.name);
+  if (made_ != nullptr) {
+    for (const PlaylistFile& file : files) made_->playlists.push_back(file.name);
   }
   std::string failed;
   if (int failure = playlists_.write_all(files, &failed)) {
@@ -377,8 +383,8 @@ StepStatus ReelcalcRun::write_playlists() {
 }  // namespace
 
 int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, Env& env,
-                 RunStreams& streams) {
-  return ReelcalcRun(args, facts, env, streams).run();
+                 RunStreams& streams, RunMade* made) {
+  return ReelcalcRun(args, facts, env, streams, made).run();
 }
 
 }  // namespace reelcalc

@@ -40,8 +40,16 @@ class RunStreams {
 struct RunFacts {
   std::string_view version;  // as --version shows it
   SearchMethod method = SearchMethod::kFast;
-  // When given, receives the name of each playlist as it is created.
-  std::vector<std::string>* playlists = nullptr;
+  // Whether the audio files a song list names can be seen at all: false
+  // where the run's folder holds only the list (the page's, whose songs
+  // stand on a disk it cannot see), so that their absence proves nothing
+  // and --playlists does not look for them.
+  bool songs_visible = true;
+};
+
+// What a run made, for a caller that reads it back.
+struct RunMade {
+  std::vector<std::string> playlists;  // each playlist's name, as it is created
 };
 
 // Runs reelcalc on `args`, the arguments after the program's name:
@@ -51,6 +59,6 @@ struct RunFacts {
 //
 // (text/options.h reads the options). Returns the exit status.
 int run_sequence(const std::vector<std::string>& args, const RunFacts& facts, Env& env,
-                 RunStreams& streams);
+                 RunStreams& streams, RunMade* made = nullptr);
 
 }  // namespace reelcalc

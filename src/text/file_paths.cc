@@ -27,6 +27,27 @@ std::string joined(const std::vector<std::string>& names, std::size_t from = 0) 
   return path;
 }
 
+// path as an absolute path, each ".." leaving the folder before it: with
+// `real`, the folder that part really is (the system's view), else the
+// folder its names alone name.
+std::string absolute_by(std::string_view path, const FolderView& view, bool real) {
+  std::string whole(path);
+  if (whole.empty() || whole[0] != '/') whole = view.current_folder + "/" + whole;
+  std::vector<std::string> names;
+  for (std::string& name : names_of(whole)) {
+    if (name != "..") {
+      names.push_back(std::move(name));
+      continue;
+    }
+    std::string resolved;
+    if (real && view.real_path && view.real_path("/" + joined(names), &resolved)) {
+      names = names_of(resolved);
+    }
+    if (!names.empty()) names.pop_back();
+  }
+  return "/" + joined(names);
+}
+
 }  // namespace
 
 std::string folder_of_path(std::string_view path) {
@@ -38,35 +59,13 @@ std::string folder_of_path(std::string_view path) {
 }
 
 std::string absolute_path(std::string_view path, const FolderView& view) {
-  std::string whole(path);
-  if (whole.empty() || whole[0] != '/') whole = view.current_folder + "/" + whole;
-  std::vector<std::string> names;
-  for (std::string& name : names_of(whole)) {
-    if (name != "..") {
-      names.push_back(std::move(name));
-      continue;
-    }
-    std::string real;
-    if (view.real_path && view.real_path("/" + joined(names), &real)) names = names_of(real);
-    if (!names.empty()) names.pop_back();
-  }
-  return "/" + joined(names);
+  return absolute_by(path, view, true);
 }
 
 // path as an absolute path with each "name/.." dropped by its names alone,
 // as a reader of the path would take it.
 std::string lexical_absolute_path(std::string_view path, const FolderView& view) {
-  std::string whole(path);
-  if (whole.empty() || whole[0] != '/') whole = view.current_folder + "/" + whole;
-  std::vector<std::string> names;
-  for (std::string& name : names_of(whole)) {
-    if (name != "..") {
-      names.push_back(std::move(name));
-    } else if (!names.empty()) {
-      names.pop_back();
-    }
-  }
-  return "/" + joined(names);
+  return absolute_by(path, view, false);
 }
 
 std::string path_from_folder(std::string_view folder, std::string_view path,

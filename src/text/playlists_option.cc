@@ -179,7 +179,6 @@ std::string Playlists::refusal_for(const std::string& name, const PlaylistRun& r
 
 bool Playlists::audio_present(const SongList& list, const std::vector<ReportedBlock>& blocks,
                               std::string* refusal) const {
-  if (!env_->sees_audio()) return true;
   for (const ReportedBlock& block : blocks) {
     for (const std::vector<int>* side : {&block.side_a, &block.side_b}) {
       for (int song : *side) {

@@ -62,7 +62,7 @@ class Playlists {
 
   // Whether every audio file the blocks name is there and is a plain file
   // that can be read; else false with the message for the first that is
-  // not. Where the environment cannot see the audio at all, true.
+  // not.
   bool audio_present(const SongList& list, const std::vector<ReportedBlock>& blocks,
                      std::string* refusal) const;
 

@@ -35,27 +35,52 @@ std::size_t utf8_length(std::string_view text, std::size_t at) {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-}  // namespace
+// What a terminal could take for a command, character by character: a
+// byte that is no part of valid UTF-8, a C0 control or DEL, one of
+// U+0080 to U+009F (which a terminal may act on as on ESC sequences), or
+// none of those.
+enum class Kind { kStray, kControl, kC1, kPlain };
 
-std::string controls_blanked(std::string_view text) {
+Kind kind_of(std::string_view character) {
+  const unsigned char c = static_cast<unsigned char>(character[0]);
+  if (c < 0x20 || c == 0x7F) return Kind::kControl;
+  if (c == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0) return Kind::kC1;
+  return Kind::kPlain;
+}
+
+// text with each character, one byte for one that is not valid UTF-8, as
+// show(kind, its bytes, out) writes it to out.
+template <typename Show>
+std::string shown_by_kind(std::string_view text, Show show) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
     const std::size_t length = utf8_length(text, i);
-    if (length == 0) {
-      out += c >= 0x80 && c <= 0x9F ? ' ' : static_cast<char>(c);
-      ++i;
-    } else if (c < 0x20 || c == 0x7F ||
-               (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
-      out += ' ';
-      i += length;
-    } else {
-      out.append(text, i, length);
-      i += length;
-    }
+    const std::string_view character = text.substr(i, length == 0 ? 1 : length);
+    show(length == 0 ? Kind::kStray : kind_of(character), character, out);
+    i += character.size();
   }
   return out;
+}
+
+}  // namespace
+
+std::string controls_blanked(std::string_view text) {
+  return shown_by_kind(text, [](Kind kind, std::string_view character, std::string& out) {
+    const unsigned char c = static_cast<unsigned char>(character[0]);
+    switch (kind) {
+      case Kind::kStray:
+        out += c >= 0x80 && c <= 0x9F ? ' ' : static_cast<char>(c);
+        break;
+      case Kind::kControl:
+      case Kind::kC1:
+        out += ' ';
+        break;
+      case Kind::kPlain:
+        out += character;
+        break;
+    }
+  });
 }
 
 std::string shown_name(std::string_view name) {
@@ -69,38 +94,32 @@ std::string shown_name(std::string_view name) {
 }
 
 std::string printable_for_terminal(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const std::size_t length = utf8_length(text, i);
-    if (length == 0) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-      ++i;
-    } else if (c < 0x20 || c == 0x7F) {
-      out += '\\';
-      out += static_cast<char>('0' + (c >> 6));
-      out += static_cast<char>('0' + ((c >> 3) & 7));
-      out += static_cast<char>('0' + (c & 7));
-      ++i;
-    } else if (c == '\\') {
-      out += "\\\\";
-      ++i;
-    } else if (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-      // U+0080 to U+009F: a terminal may act on them as on ESC sequences.
-      const unsigned char low = static_cast<unsigned char>(text[i + 1]) - 0x80;
-      out += "\\u00";
-      out += kHex[8 + (low >> 4)];
-      out += kHex[low & 0xF];
-      i += 2;
-    } else {
-      out.append(text, i, length);
-      i += length;
+  return shown_by_kind(text, [](Kind kind, std::string_view character, std::string& out) {
+    const unsigned char c = static_cast<unsigned char>(character[0]);
+    switch (kind) {
+      case Kind::kStray:
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+        break;
+      case Kind::kControl:
+        out += '\\';
+        out += static_cast<char>('0' + (c >> 6));
+        out += static_cast<char>('0' + ((c >> 3) & 7));
+        out += static_cast<char>('0' + (c & 7));
+        break;
+      case Kind::kC1: {
+        const unsigned char low = static_cast<unsigned char>(character[1]) - 0x80;
+        out += "\\u00";
+        out += kHex[8 + (low >> 4)];
+        out += kHex[low & 0xF];
+        break;
+      }
+      case Kind::kPlain:
+        out += c == '\\' ? std::string_view("\\\\") : character;
+        break;
     }
-  }
-  return out;
+  });
 }
 
 }  // namespace reelcalc

@@ -1,10 +1,16 @@
-// The functions the page's worker calls in the WebAssembly module. Bytes go
-// in and out through the module's memory: the caller writes its arguments
-// into buffers it allocated there, and reads each answer from the buffer
-// rc_answer() points at, which stays valid until the next call.
+// The functions the page's worker calls in the WebAssembly module (see
+// door.h). Bytes go in and out through the module's memory: the caller
+// writes its arguments into buffers it allocated there, and reads each
+// answer (wire.h) from the buffer rc_answer() points at, which stays valid
+// until the next call.
+#include "web/door.h"
+
+#ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
+#endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -21,30 +27,16 @@
 #include "text/song_sources.h"
 #include "web/plan_blocks.h"
 #include "web/web_run.h"
+#include "web/wire.h"
 
 namespace {
 
-std::string answer;
+using reelcalc::new_answer;
 
-// The answer is a row of fields: 32-bit numbers, 64-bit floating-point
-// numbers and byte strings, each string led by its length.
-void put_u32(std::uint32_t v) { answer.append(reinterpret_cast<const char*>(&v), 4); }
-void put_f64(double v) { answer.append(reinterpret_cast<const char*>(&v), 8); }
-void put_bytes(const std::string& bytes) {
-  put_u32(static_cast<std::uint32_t>(bytes.size()));
-  answer += bytes;
-}
-
-// The arguments, each ended by a zero byte.
-std::vector<std::string> split_args(const char* args, int size) {
+// The arguments: a record of strings.
+std::vector<std::string> args_from_wire(const char* args, int size) {
   std::vector<std::string> out;
-  const char* end = args + size;
-  for (const char* p = args; p < end;) {
-    const char* zero = static_cast<const char*>(std::memchr(p, 0, end - p));
-    if (!zero) zero = end;
-    out.emplace_back(p, zero);
-    p = zero + 1;
-  }
+  for (reelcalc::WireFields f(args, size); f.more();) out.push_back(f.bytes());
   return out;
 }
 
@@ -53,31 +45,54 @@ reelcalc::ReadStatus read_list(const char* bytes, int size, reelcalc::SongList& 
   return reelcalc::read_song_list(in, list);
 }
 
+reelcalc::WebRunResult* last_run = nullptr;
+
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
 // Hands a batch of blocks to the worker, which posts it to the page at once.
 EM_JS(int, post_blocks, (const double* data, int count),
       { return Module.onBlocks(HEAPF64.subarray(data >> 3, (data >> 3) + count)) ? 1 : 0; });
+static double now_ms() { return emscripten_get_now(); }
+#else
+static RcBlockSink block_sink = nullptr;
+void rc_set_block_sink(RcBlockSink sink) { block_sink = sink; }
+static int post_blocks(const double* data, int count) {
+  return block_sink && block_sink(data, count) ? 1 : 0;
+}
+static double now_ms() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+#endif
 
-extern "C" {
+namespace reelcalc {
+namespace {
+WireWriter answer;
+}  // namespace
+WireWriter& new_answer() {
+  answer.clear();
+  return answer;
+}
+const std::string& last_answer() { return answer.data(); }
+}  // namespace reelcalc
 
-EMSCRIPTEN_KEEPALIVE const char* rc_answer() { return answer.data(); }
-EMSCRIPTEN_KEEPALIVE int rc_answer_size() { return static_cast<int>(answer.size()); }
+const char* rc_answer() { return reelcalc::last_answer().data(); }
+int rc_answer_size() { return static_cast<int>(reelcalc::last_answer().size()); }
 
-reelcalc::WebRunResult* last_run = nullptr;
-
-// reelcalc NAME ARGS... in a folder holding only NAME with the list's bytes.
-// The answer is the status; the bytes are read piece by piece with
-// rc_run_pieces and rc_run_piece (part 0 standard output, 1 standard
-// error, 2 the report), until rc_run_done lets them go.
-EMSCRIPTEN_KEEPALIVE void rc_run(const char* name, int name_size, const char* list, int list_size,
-                                 const char* args, int args_size) {
+// reelcalc NAME ARGS... in a folder holding only NAME with the list's bytes,
+// `args` a record of strings. The answer is the status; the bytes are read
+// piece by piece with rc_run_pieces and rc_run_piece (part 0 standard
+// output, 1 standard error, 2 the report), until rc_run_done lets them go.
+void rc_run(const char* name, int name_size, const char* list, int list_size, const char* args,
+            int args_size) {
   delete last_run;
   last_run = new reelcalc::WebRunResult;
   reelcalc::run_in_folder(std::string(name, name_size), std::string(list, list_size),
-                          split_args(args, args_size), *last_run);
-  answer.clear();
-  put_u32(static_cast<std::uint32_t>(last_run->status));
+                          args_from_wire(args, args_size), *last_run);
+  reelcalc::WireWriter& out = new_answer();
+  out.u32(static_cast<std::uint32_t>(last_run->status));
 }
 
 namespace {
@@ -89,21 +104,21 @@ const std::string* run_piece(int part, int i) {
 }
 }  // namespace
 
-EMSCRIPTEN_KEEPALIVE int rc_run_pieces(int part) {
+int rc_run_pieces(int part) {
   if (!last_run) return 0;
   if (part == 1) return 1;
   return static_cast<int>(
       (part == 0 ? last_run->standard_output : last_run->report).pieces().size());
 }
-EMSCRIPTEN_KEEPALIVE const char* rc_run_piece(int part, int i) {
+const char* rc_run_piece(int part, int i) {
   const std::string* piece = run_piece(part, i);
   return piece ? piece->data() : nullptr;
 }
-EMSCRIPTEN_KEEPALIVE int rc_run_piece_size(int part, int i) {
+int rc_run_piece_size(int part, int i) {
   const std::string* piece = run_piece(part, i);
   return piece ? static_cast<int>(piece->size()) : 0;
 }
-EMSCRIPTEN_KEEPALIVE void rc_run_done() {
+void rc_run_done() {
   delete last_run;
   last_run = nullptr;
 }
@@ -112,39 +127,40 @@ EMSCRIPTEN_KEEPALIVE void rc_run_done() {
 // many songs, 2 unreadable, 3 too large), the stop count, both limits as
 // shown and in seconds, then each song's title line (without its line end)
 // and time.
-EMSCRIPTEN_KEEPALIVE void rc_read_list(const char* bytes, int size) {
+void rc_read_list(const char* bytes, int size) {
   reelcalc::SongList list;
   reelcalc::ReadStatus status = read_list(bytes, size, list);
-  answer.clear();
-  put_u32(static_cast<std::uint32_t>(status));
-  put_f64(static_cast<double>(list.stop_after_combo));
-  put_bytes(list.Min_Time);
-  put_bytes(list.Max_Time);
-  put_f64(static_cast<double>(list.MinTime));
-  put_f64(static_cast<double>(list.MaxTime));
-  put_u32(static_cast<std::uint32_t>(list.number_of_songs));
+  reelcalc::WireWriter& out = new_answer();
+  out.u32(static_cast<std::uint32_t>(status));
+  out.f64(static_cast<double>(list.stop_after_combo));
+  out.bytes(list.Min_Time);
+  out.bytes(list.Max_Time);
+  out.f64(static_cast<double>(list.MinTime));
+  out.f64(static_cast<double>(list.MaxTime));
+  out.u32(static_cast<std::uint32_t>(list.number_of_songs));
   for (int k = 1; k <= list.number_of_songs; ++k) {
     std::string title = list.All_Songs[k].Title;
     if (!title.empty() && title.back() == '\n') title.pop_back();
-    put_bytes(title);
-    put_f64(static_cast<double>(list.All_Songs[k].SecondsDuration));
+    out.bytes(title);
+    out.f64(static_cast<double>(list.All_Songs[k].SecondsDuration));
   }
 }
 
 // The blocks the report of the list and the options would hold, handed to
 // Module.onBlocks in batches: the first at once, then one every
-// `interval_ms`; onBlocks returns false to stop. The answer: a status (0
+// `interval_ms`; onBlocks returns false to stop. `args` are the options, a
+// record of strings. The answer: a status (0
 // done, 1 the list or the options refused, with the message), the count's
 // digits for --count, and the message.
-EMSCRIPTEN_KEEPALIVE void rc_plan(const char* list_bytes, int list_size, const char* args,
-                                  int args_size, double interval_ms) {
-  answer.clear();
+void rc_plan(const char* list_bytes, int list_size, const char* args, int args_size,
+             double interval_ms) {
+  new_answer();
   reelcalc::Options options;
   std::string error;
   reelcalc::SongList list;
   std::string count;
   // A refused option leaves its message in `error`.
-  if (!reelcalc::parse_options(split_args(args, args_size), options, error)) {
+  if (!reelcalc::parse_options(args_from_wire(args, args_size), options, error)) {
     if (error.empty()) error = "bad options";
   } else if (reelcalc::ReadStatus status = read_list(list_bytes, list_size, list);
              status != reelcalc::ReadStatus::kOk) {
@@ -153,7 +169,7 @@ EMSCRIPTEN_KEEPALIVE void rc_plan(const char* list_bytes, int list_size, const c
   } else if (options.request.sides && !reelcalc::all_times_non_negative(list)) {
     error = std::string(reelcalc::kSidesNeedNoNegativeTimes);
   } else {
-    double last = emscripten_get_now();
+    double last = now_ms();
     bool first = true;
     reelcalc::BlockFeed feed;
     feed.take = [](const reelcalc::BlockBatch& batch) {
@@ -162,7 +178,7 @@ EMSCRIPTEN_KEEPALIVE void rc_plan(const char* list_bytes, int list_size, const c
     feed.due = [&](std::int64_t blocks) {
       // The clock is asked only now and then: a block takes far less.
       if (!first && blocks % 256 != 0) return false;
-      double now = emscripten_get_now();
+      double now = now_ms();
       if (!first && now - last < interval_ms) return false;
       first = false;
       last = now;
@@ -170,67 +186,59 @@ EMSCRIPTEN_KEEPALIVE void rc_plan(const char* list_bytes, int list_size, const c
     };
     count = reelcalc::plan_blocks(list, options.request, feed);
   }
-  answer.clear();
-  put_u32(error.empty() ? 0 : 1);
-  put_bytes(count);
-  put_bytes(error);
+  reelcalc::WireWriter& out = new_answer();
+  out.u32(error.empty() ? 0 : 1);
+  out.bytes(count);
+  out.bytes(error);
 }
 
 // A song's title line by reelcalc-list's rules, from its tags and its
 // file's path.
-EMSCRIPTEN_KEEPALIVE void rc_song_title(const char* artist, int artist_size, const char* title,
-                                        int title_size, const char* path, int path_size) {
-  answer = reelcalc::song_title(std::string_view(artist, artist_size),
-                                std::string_view(title, title_size),
-                                reelcalc::file_stem(std::string_view(path, path_size)));
+void rc_song_title(const char* artist, int artist_size, const char* title, int title_size,
+                   const char* path, int path_size) {
+  new_answer().bytes(reelcalc::song_title(std::string_view(artist, artist_size),
+                                          std::string_view(title, title_size),
+                                          reelcalc::file_stem(std::string_view(path, path_size))));
 }
 
 // A song's album as reelcalc-list records it, from its album tag and its
 // path from the folder that holds the chosen one (its first name the
 // chosen folder's).
-EMSCRIPTEN_KEEPALIVE void rc_song_album(const char* tag, int tag_size, const char* path,
-                                        int path_size) {
-  answer =
-      reelcalc::album_or_folder(std::string_view(tag, tag_size), std::string_view(path, path_size));
+void rc_song_album(const char* tag, int tag_size, const char* path, int path_size) {
+  new_answer().bytes(reelcalc::album_or_folder(std::string_view(tag, tag_size),
+                                               std::string_view(path, path_size)));
 }
 
 // The window of one side of the tape named (say "C90"): a status (1 for a
 // name that is no tape), both limits in seconds and the note.
-EMSCRIPTEN_KEEPALIVE void rc_tape_window(const char* name, int name_size) {
+void rc_tape_window(const char* name, int name_size) {
   reelcalc::Window window;
   bool known = reelcalc::tape_window(std::string_view(name, name_size), &window);
-  answer.clear();
-  put_u32(known ? 0 : 1);
-  put_f64(static_cast<double>(window.min_seconds));
-  put_f64(static_cast<double>(window.max_seconds));
-  put_bytes(window.note);
+  reelcalc::WireWriter& out = new_answer();
+  out.u32(known ? 0 : 1);
+  out.f64(static_cast<double>(window.min_seconds));
+  out.f64(static_cast<double>(window.max_seconds));
+  out.bytes(window.note);
 }
 
 // The song list text reelcalc-list writes. `songs` holds for each song a
-// byte (1: required), its seconds as a 64-bit float and its title, led by
-// its length as 32 bits; `note` follows the upper limit.
-EMSCRIPTEN_KEEPALIVE void rc_list_text(double stop, double min_seconds, double max_seconds,
-                                       const char* note, int note_size, const char* songs,
-                                       int songs_size) {
+// number (1: required), its seconds and its title; `note` follows the
+// upper limit.
+void rc_list_text(double stop, double min_seconds, double max_seconds, const char* note,
+                  int note_size, const char* songs, int songs_size) {
   reelcalc::Window window;
-  window.min_seconds = static_cast<std::int64_t>(min_seconds);
-  window.max_seconds = static_cast<std::int64_t>(max_seconds);
+  window.min_seconds = reelcalc::whole_number(min_seconds);
+  window.max_seconds = reelcalc::whole_number(max_seconds);
   window.note.assign(note, note_size);
   std::vector<reelcalc::ListSong> list;
-  for (const char* p = songs; p + 13 <= songs + songs_size;) {
+  for (reelcalc::WireFields f(songs, songs_size); f.more();) {
     reelcalc::ListSong song;
-    song.required = *p++ != 0;
-    double seconds;
-    std::uint32_t size;
-    std::memcpy(&seconds, p, 8);
-    std::memcpy(&size, p + 8, 4);
-    p += 12;
-    song.seconds = static_cast<std::int64_t>(seconds);
-    song.title.assign(p, std::min<std::size_t>(size, songs + songs_size - p));
-    p += song.title.size();
+    song.required = f.u32() != 0;
+    song.seconds = f.i64();
+    song.title = f.bytes();
     list.push_back(std::move(song));
   }
-  answer = reelcalc::song_list_text(static_cast<std::int64_t>(stop), window, list);
+  new_answer().bytes(reelcalc::song_list_text(reelcalc::whole_number(stop), window, list));
 }
 
 // The M3U8 playlist of one side of a plan, as --playlists writes it. `name`
@@ -239,66 +247,41 @@ EMSCRIPTEN_KEEPALIVE void rc_list_text(double stop, double min_seconds, double m
 // chosen folder, each led by its length as 32 bits, then its recorded length
 // in milliseconds as a 64-bit float (0: none). A song with no path (one
 // typed in) is named by its title.
-EMSCRIPTEN_KEEPALIVE void rc_side_playlist(const char* name, int name_size, double gap,
-                                           double max_seconds, const char* songs, int songs_size) {
+void rc_side_playlist(const char* name, int name_size, double gap, double max_seconds,
+                      const char* songs, int songs_size) {
   reelcalc::SidePlaylist side;
   side.name.assign(name, name_size);
-  side.gap = static_cast<reelcalc::TimeValue>(gap);
-  side.MaxTime = static_cast<reelcalc::TimeValue>(max_seconds);
-  const char* end = songs + songs_size;
-  auto take = [&](const char*& p, std::string& out) {
-    std::uint32_t size = 0;
-    if (end - p >= 4) std::memcpy(&size, p, 4);
-    p += std::min<std::ptrdiff_t>(4, end - p);
-    out.assign(p, std::min<std::size_t>(size, end - p));
-    p += out.size();
-  };
-  for (const char* p = songs; end - p >= 8;) {
+  side.gap = reelcalc::whole_number(gap);
+  side.MaxTime = reelcalc::whole_number(max_seconds);
+  for (reelcalc::WireFields f(songs, songs_size); f.more();) {
     reelcalc::PlaylistSong song;
-    double seconds;
-    std::memcpy(&seconds, p, 8);
-    p += 8;
-    song.seconds = static_cast<reelcalc::TimeValue>(seconds);
-    std::string path;
-    take(p, song.title);
-    take(p, path);
-    if (end - p >= 8) {
-      double length_ms;
-      std::memcpy(&length_ms, p, 8);
-      p += 8;
-      song.length_ms = static_cast<std::int64_t>(length_ms);
-    }
+    song.seconds = f.i64();
+    song.title = f.bytes();
+    const std::string path = f.bytes();
+    song.length_ms = f.i64();
     song.location = reelcalc::relative_playlist_location(path.empty() ? song.title : path);
     side.songs.push_back(std::move(song));
   }
-  answer = reelcalc::side_playlist_text(side);
+  new_answer().bytes(reelcalc::side_playlist_text(side));
 }
 
 // The program's message for a list with more than 99 songs.
-EMSCRIPTEN_KEEPALIVE void rc_too_many_songs_message() {
-  answer = std::string(reelcalc::kTooManySongs);
-}
+void rc_too_many_songs_message() { new_answer().bytes(std::string(reelcalc::kTooManySongs)); }
 
 // The program's message for a list past the size a list may have, `name`
 // the list's.
-EMSCRIPTEN_KEEPALIVE void rc_too_large_message(const char* name, int name_size) {
-  answer = reelcalc::input_too_large_message(std::string_view(name, name_size));
+void rc_too_large_message(const char* name, int name_size) {
+  new_answer().bytes(reelcalc::input_too_large_message(std::string_view(name, name_size)));
 }
 
 // reelcalc-list's reason for an audio file that is no audio.
-EMSCRIPTEN_KEEPALIVE void rc_not_audio_message() {
-  answer = std::string(reelcalc::kNotReadableAsAudio);
-}
+void rc_not_audio_message() { new_answer().bytes(std::string(reelcalc::kNotReadableAsAudio)); }
 
 // reelcalc-list's reason for an audio file that gives no playing time.
-EMSCRIPTEN_KEEPALIVE void rc_no_playing_time_message() {
-  answer = std::string(reelcalc::kNoPlayingTime);
-}
+void rc_no_playing_time_message() { new_answer().bytes(std::string(reelcalc::kNoPlayingTime)); }
 
 // Whether a comes before b in a folder's listing, as reelcalc-list lists
 // a folder.
-EMSCRIPTEN_KEEPALIVE int rc_name_before(const char* a, int a_size, const char* b, int b_size) {
+int rc_name_before(const char* a, int a_size, const char* b, int b_size) {
   return reelcalc::name_before(std::string_view(a, a_size), std::string_view(b, b_size)) ? 1 : 0;
 }
-
-}  // extern "C"

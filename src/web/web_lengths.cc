@@ -1,9 +1,6 @@
 // The functions the page calls to read audio files: their lengths from the
 // parts of each file it has read, and the order reelcalc-list lists them in.
-// Each answer stays in memory, where rc_length_answer() points, until the
-// next call.
-#include <emscripten/emscripten.h>
-
+// Each answer is a record of wire.h, its layout written beside its function.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -15,18 +12,13 @@
 #include "media/audio_lengths.h"
 #include "text/name_order.h"
 #include "text/song_list_writer.h"
+#include "web/door.h"
 #include "web/wire.h"
 
 namespace {
 
-std::string answer;
-
 using reelcalc::AudioLength;
-
-void put_u32(std::string& out, std::uint32_t v) {
-  out.append(reinterpret_cast<const char*>(&v), 4);
-}
-void put_f64(std::string& out, double v) { out.append(reinterpret_cast<const char*>(&v), 8); }
+using reelcalc::new_answer;
 
 // A folder of the chosen files, by the paths' parts.
 struct Folder {
@@ -47,11 +39,6 @@ void list_folder(Folder& folder, std::vector<std::uint32_t>& out) {
 
 }  // namespace
 
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE const char* rc_length_answer() { return answer.data(); }
-EMSCRIPTEN_KEEPALIVE int rc_length_answer_size() { return static_cast<int>(answer.size()); }
-
 // The length of an audio file from the parts of it read so far. `parts`
 // holds for each part its offset as a 64-bit float, its size as 32 bits and
 // its bytes. The answer: a status (0 found, 1 another part is needed, 2 no
@@ -61,8 +48,8 @@ EMSCRIPTEN_KEEPALIVE int rc_length_answer_size() { return static_cast<int>(answe
 // size of the part to read next; last, whether its tags were read (1) or
 // are left to the tag reader (0), and its title, artist and album, each
 // led by its size as 32 bits.
-EMSCRIPTEN_KEEPALIVE void rc_audio_length(const char* name, int name_size, double file_size,
-                                          const char* parts, int parts_size) {
+void rc_audio_length(const char* name, int name_size, double file_size, const char* parts,
+                     int parts_size) {
   const reelcalc::FileParts file = reelcalc::file_parts_from_wire(parts, parts_size, file_size);
   AudioLength length =
       reelcalc::read_audio_length(reelcalc::audio_kind_of(std::string_view(name, name_size)), file);
@@ -72,26 +59,20 @@ EMSCRIPTEN_KEEPALIVE void rc_audio_length(const char* name, int name_size, doubl
       {AudioLength::Status::kNotAudio, 2},
       {AudioLength::Status::kNoPlayingTime, 3},
       {AudioLength::Status::kNotReadHere, 4}};
-  std::string out;
-  put_u32(out, kCodes.at(length.status));
+  reelcalc::WireWriter& out = new_answer();
+  out.u32(kCodes.at(length.status));
   bool known = length.status == AudioLength::Status::kFound;
-  put_f64(out, known
-                   ? static_cast<double>(reelcalc::seconds_rounded_up(length.samples, length.rate))
-                   : 0);
-  put_f64(out,
-          known ? static_cast<double>((length.samples * 1000 + length.rate - 1) / length.rate) : 0);
-  put_f64(out, static_cast<double>(length.samples));
-  put_f64(out, static_cast<double>(length.rate));
-  put_f64(out, static_cast<double>(length.offset));
-  put_f64(out, static_cast<double>(length.size));
-  put_u32(out, length.has_tags ? 1 : 0);
-  put_u32(out, static_cast<std::uint32_t>(length.title.size()));
-  out += length.title;
-  put_u32(out, static_cast<std::uint32_t>(length.artist.size()));
-  out += length.artist;
-  put_u32(out, static_cast<std::uint32_t>(length.album.size()));
-  out += length.album;
-  answer = std::move(out);
+  out.f64(known ? static_cast<double>(reelcalc::seconds_rounded_up(length.samples, length.rate))
+                : 0);
+  out.f64(known ? static_cast<double>((length.samples * 1000 + length.rate - 1) / length.rate) : 0);
+  out.f64(static_cast<double>(length.samples));
+  out.f64(static_cast<double>(length.rate));
+  out.f64(static_cast<double>(length.offset));
+  out.f64(static_cast<double>(length.size));
+  out.u32(length.has_tags ? 1 : 0);
+  out.bytes(length.title);
+  out.bytes(length.artist);
+  out.bytes(length.album);
 }
 
 // The audio files among `paths` (relative to the chosen folder, each ended
@@ -99,7 +80,7 @@ EMSCRIPTEN_KEEPALIVE void rc_audio_length(const char* name, int name_size, doubl
 // folder its audio files in name order, then its subfolders in name order;
 // hidden names (a leading dot) and files of no audio kind passed over. The
 // answer: their count and their numbers among `paths`, 32 bits each.
-EMSCRIPTEN_KEEPALIVE void rc_listing_order(const char* paths, int paths_size) {
+void rc_listing_order(const char* paths, int paths_size) {
   Folder root;
   int number = 0;
   for (const char* p = paths; p < paths + paths_size; ++number) {
@@ -123,10 +104,7 @@ EMSCRIPTEN_KEEPALIVE void rc_listing_order(const char* paths, int paths_size) {
   }
   std::vector<std::uint32_t> order;
   list_folder(root, order);
-  std::string out;
-  put_u32(out, static_cast<std::uint32_t>(order.size()));
-  for (std::uint32_t i : order) put_u32(out, i);
-  answer = std::move(out);
+  reelcalc::WireWriter& out = new_answer();
+  out.u32(static_cast<std::uint32_t>(order.size()));
+  for (std::uint32_t i : order) out.u32(i);
 }
-
-}  // extern "C"

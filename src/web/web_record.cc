@@ -2,11 +2,8 @@
 // functions reelcalc-render renders a side by (audio/side_fit, audio/side_layout,
 // text/side_plan, media/sample_counts), so that the page's samples, its fit check
 // and its refusals are the program's.
-// Each answer is read from the buffer rc_record_answer() points at, which
-// stays valid until the next call here; the layout of each is written
-// beside its function.
-#include <emscripten/emscripten.h>
-
+// Each answer is a record of wire.h, its layout written beside its
+// function.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -22,55 +19,40 @@
 #include "media/sample_counts.h"
 #include "media/song_check.h"
 #include "text/side_plan.h"
+#include "web/door.h"
 #include "web/wire.h"
 
-namespace {
-
-std::string answer;
-
-void put_f64(double v) { answer.append(reinterpret_cast<const char*>(&v), 8); }
-void put_bytes(const std::string& bytes) {
-  const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
-  answer.append(reinterpret_cast<const char*>(&size), 4);
-  answer += bytes;
-}
-
-}  // namespace
-
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE const char* rc_record_answer() { return answer.data(); }
-EMSCRIPTEN_KEEPALIVE int rc_record_answer_size() { return static_cast<int>(answer.size()); }
+using reelcalc::new_answer;
 
 // A source sample count at in_rate as the count at out_rate.
-EMSCRIPTEN_KEEPALIVE double rc_samples_at_rate(double samples, double in_rate, double out_rate) {
+double rc_samples_at_rate(double samples, double in_rate, double out_rate) {
   return static_cast<double>(reelcalc::samples_at_rate(static_cast<std::int64_t>(samples),
                                                        static_cast<std::int64_t>(in_rate),
                                                        static_cast<std::int64_t>(out_rate)));
 }
 
 // A CUE place in frames as a sample count at rate.
-EMSCRIPTEN_KEEPALIVE double rc_samples_of_frames(double frames, double rate) {
+double rc_samples_of_frames(double frames, double rate) {
   return static_cast<double>(reelcalc::samples_of_frames(static_cast<std::int64_t>(frames),
                                                          static_cast<std::int64_t>(rate)));
 }
 
 // A length in samples as reelcalc-render writes it ("1:02.345").
-EMSCRIPTEN_KEEPALIVE void rc_sample_time_text(double samples, double rate) {
-  answer = reelcalc::sample_time_text(static_cast<std::int64_t>(samples), static_cast<int>(rate));
+void rc_sample_time_text(double samples, double rate) {
+  new_answer().bytes(
+      reelcalc::sample_time_text(static_cast<std::int64_t>(samples), static_cast<int>(rate)));
 }
 
 // Why a decoded song must not be recorded, as reelcalc-render says it
 // (empty when it decoded whole): `decoded` samples at `rate`, beside the
 // samples its headers state (-1 for none) and its listed seconds.
-EMSCRIPTEN_KEEPALIVE void rc_song_damage(double rate, double decoded, double stated,
-                                         double listed_seconds) {
+void rc_song_damage(double rate, double decoded, double stated, double listed_seconds) {
   reelcalc::SongCounts counts;
   counts.rate = static_cast<std::int64_t>(rate);
   counts.decoded = static_cast<std::int64_t>(decoded);
   counts.stated = static_cast<std::int64_t>(stated);
   counts.listed_seconds = static_cast<std::int64_t>(listed_seconds);
-  answer = reelcalc::song_damage(counts);
+  new_answer().bytes(reelcalc::song_damage(counts));
 }
 
 // A side's plan of samples and its fit check. The blob: rate, gap (whole
@@ -80,14 +62,14 @@ EMSCRIPTEN_KEEPALIVE void rc_song_damage(double rate, double decoded, double sta
 // bytes. The answer: the lead-in's samples, the side's samples and each
 // song's start (floats), then the refusal of a side past its window, as
 // reelcalc-render words it (bytes, empty when it fits).
-EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
+void rc_side_plan(const char* blob, int size) {
   reelcalc::WireFields in(blob, size);
   const std::int64_t rate = in.i64();
   const std::int64_t gap = in.i64();
   const std::int64_t max_seconds = in.i64();
   reelcalc::SideParts parts;
   parts.lead_in_ms = in.i64();
-  std::vector<reelcalc::SideSong> songs(in.u32());
+  std::vector<reelcalc::SideSong> songs(in.count(20));
   std::vector<std::int64_t> samples;
   for (reelcalc::SideSong& song : songs) {
     song.listed_seconds = in.i64();
@@ -95,8 +77,8 @@ EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
     song.title = in.bytes();
   }
   const std::int64_t lead_in = reelcalc::samples_of_ms(parts.lead_in_ms, rate);
-  answer.clear();
-  put_f64(static_cast<double>(lead_in));
+  reelcalc::WireWriter& out = new_answer();
+  out.f64(static_cast<double>(lead_in));
   std::vector<double> starts;
   std::int64_t at = reelcalc::side_parts_samples(parts, rate);
   for (std::size_t i = 0; i < songs.size(); ++i) {
@@ -104,9 +86,9 @@ EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
     starts.push_back(static_cast<double>(at));
     at += samples[i];
   }
-  put_f64(static_cast<double>(at));
-  for (double start : starts) put_f64(start);
-  put_bytes(at > max_seconds * rate
+  out.f64(static_cast<double>(at));
+  for (double start : starts) out.f64(start);
+  out.bytes(at > max_seconds * rate
                 ? reelcalc::past_window_refusal(songs, samples, parts, at, max_seconds, rate)
                 : std::string());
 }
@@ -119,28 +101,26 @@ EMSCRIPTEN_KEEPALIVE void rc_side_plan(const char* blob, int size) {
 // works out its priming as it opens it, or a chain of Ogg streams) and
 // their rate; 1 with the offset and size of the part to read next; 2 for
 // a file whose length is not read so.
-EMSCRIPTEN_KEEPALIVE void rc_record_length(const char* name, int name_size, double file_size,
-                                           const char* parts, int parts_size) {
+void rc_record_length(const char* name, int name_size, double file_size, const char* parts,
+                      int parts_size) {
   const reelcalc::FileParts file = reelcalc::file_parts_from_wire(parts, parts_size, file_size);
   const reelcalc::AudioKind kind = reelcalc::audio_kind_of(std::string_view(name, name_size));
-  answer.clear();
-  if (kind == reelcalc::AudioKind::kNone || kind == reelcalc::AudioKind::kOther ||
-      kind == reelcalc::AudioKind::kMp4) {
-    put_f64(2);
+  reelcalc::WireWriter& out = new_answer();
+  if (!reelcalc::states_played_samples(kind)) {
+    out.f64(2);
     return;
   }
   const reelcalc::AudioLength length = reelcalc::read_audio_length(kind, file);
   if (length.status == reelcalc::AudioLength::Status::kNeedBytes) {
-    put_f64(1);
-    put_f64(static_cast<double>(length.offset));
-    put_f64(static_cast<double>(length.size));
+    out.f64(1);
+    out.f64(static_cast<double>(length.offset));
+    out.f64(static_cast<double>(length.size));
     return;
   }
-  const bool stated =
-      length.status == reelcalc::AudioLength::Status::kFound && !length.chained && length.rate > 0;
-  put_f64(0);
-  put_f64(stated ? static_cast<double>(length.played) : -1);
-  put_f64(stated ? static_cast<double>(length.rate) : 0);
+  const reelcalc::StatedLength stated = reelcalc::stated_length(length);
+  out.f64(0);
+  out.f64(static_cast<double>(stated.samples));
+  out.f64(static_cast<double>(stated.rate));
 }
 
 // reelcalc-render's fit check before the work, for a side at rate: the
@@ -148,14 +128,14 @@ EMSCRIPTEN_KEEPALIVE void rc_record_length(const char* name, int name_size, doub
 // headers state (-1 for none) followed by their rate. The answer: the
 // refusal (bytes), empty where the side is left to the exact check after
 // its decoding.
-EMSCRIPTEN_KEEPALIVE void rc_side_fit_before(const char* blob, int size) {
+void rc_side_fit_before(const char* blob, int size) {
   reelcalc::WireFields in(blob, size);
   const std::int64_t rate = in.i64();
   const std::int64_t gap = in.i64();
   const std::int64_t max_seconds = in.i64();
   reelcalc::SideParts parts;
   parts.lead_in_ms = in.i64();
-  std::vector<reelcalc::SideSong> songs(in.u32());
+  std::vector<reelcalc::SideSong> songs(in.count(28));
   std::vector<reelcalc::SongLength> lengths;
   for (reelcalc::SideSong& song : songs) {
     song.listed_seconds = in.i64();
@@ -171,8 +151,8 @@ EMSCRIPTEN_KEEPALIVE void rc_side_fit_before(const char* blob, int size) {
     }
     lengths.push_back(length);
   }
-  answer.clear();
-  put_bytes(reelcalc::side_fit_refusal(songs, lengths, gap, parts, max_seconds, rate, 16,
+  reelcalc::WireWriter& out = new_answer();
+  out.bytes(reelcalc::side_fit_refusal(songs, lengths, gap, parts, max_seconds, rate, 16,
                                        reelcalc::SideFormat::kWav));
 }
 
@@ -180,44 +160,38 @@ EMSCRIPTEN_KEEPALIVE void rc_side_fit_before(const char* blob, int size) {
 // song), or null; rc_loudness_add feeds it `frames` interleaved stereo
 // frames of floats; the integrated loudness is in LUFS (-inf for
 // silence), the true peak linear; rc_loudness_close ends it.
-EMSCRIPTEN_KEEPALIVE reelcalc::LoudnessMeter* rc_loudness_open(int rate) {
+reelcalc::LoudnessMeter* rc_loudness_open(int rate) {
   auto* meter = new reelcalc::LoudnessMeter(rate);
   if (meter->ok()) return meter;
   delete meter;
   return nullptr;
 }
 
-EMSCRIPTEN_KEEPALIVE void rc_loudness_add(reelcalc::LoudnessMeter* meter, const float* samples,
-                                          int frames) {
+void rc_loudness_add(reelcalc::LoudnessMeter* meter, const float* samples, int frames) {
   meter->add(samples, static_cast<std::size_t>(frames));
 }
 
-EMSCRIPTEN_KEEPALIVE double rc_loudness_integrated(const reelcalc::LoudnessMeter* meter) {
-  return meter->integrated();
-}
+double rc_loudness_integrated(const reelcalc::LoudnessMeter* meter) { return meter->integrated(); }
 
-EMSCRIPTEN_KEEPALIVE double rc_loudness_true_peak(const reelcalc::LoudnessMeter* meter) {
-  return meter->true_peak();
-}
+double rc_loudness_true_peak(const reelcalc::LoudnessMeter* meter) { return meter->true_peak(); }
 
-EMSCRIPTEN_KEEPALIVE void rc_loudness_close(reelcalc::LoudnessMeter* meter) { delete meter; }
+void rc_loudness_close(reelcalc::LoudnessMeter* meter) { delete meter; }
 
 // The gain in dB that brings a song to target LUFS under the true-peak
 // ceiling, as reelcalc-render gives it.
-EMSCRIPTEN_KEEPALIVE double rc_loudness_gain_db(double integrated, double true_peak,
-                                                double target) {
+double rc_loudness_gain_db(double integrated, double true_peak, double target) {
   return reelcalc::loudness_gain_db(integrated, true_peak, target);
 }
 
 // The dither of reelcalc-render's songs: a shaper to 16 bits with a gain,
 // passing exact samples bit for bit, its noise from seed (the song's
 // number); rc_shaper_shape shapes `count` floats into 16-bit integers.
-EMSCRIPTEN_KEEPALIVE reelcalc::SampleShaper* rc_shaper_open(double gain, int exact, double seed) {
+reelcalc::SampleShaper* rc_shaper_open(double gain, int exact, double seed) {
   return new reelcalc::SampleShaper(16, gain, exact != 0, static_cast<std::uint64_t>(seed));
 }
 
-EMSCRIPTEN_KEEPALIVE void rc_shaper_shape(reelcalc::SampleShaper* shaper, const float* in,
-                                          int count, std::int16_t* out) {
+void rc_shaper_shape(reelcalc::SampleShaper* shaper, const float* in, int count,
+                     std::int16_t* out) {
   static std::vector<std::int32_t> shaped;
   shaped.resize(static_cast<std::size_t>(count));
   shaper->shape(in, shaped.size(), shaped.data());
@@ -226,6 +200,4 @@ EMSCRIPTEN_KEEPALIVE void rc_shaper_shape(reelcalc::SampleShaper* shaper, const 
   }
 }
 
-EMSCRIPTEN_KEEPALIVE void rc_shaper_close(reelcalc::SampleShaper* shaper) { delete shaper; }
-
-}  // extern "C"
+void rc_shaper_close(reelcalc::SampleShaper* shaper) { delete shaper; }

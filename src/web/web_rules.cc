@@ -2,11 +2,8 @@
 // the page's script: how a time is read and written, how many blocks a
 // report holds, the song limit, a list's end and its song sources, the
 // order and the kinds of the audio files of a folder, and the name of a
-// plan's playlist (see page_rules.h). Each answer is read from the buffer
-// rc_rules_answer() points at, which stays valid until the next call here;
-// the layout of each is written beside its function.
-#include <emscripten/emscripten.h>
-
+// plan's playlist (see page_rules.h). Each answer is a record of wire.h,
+// its layout written beside its function.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -22,30 +19,15 @@
 #include "text/song_sources.h"
 #include "text/tape_options.h"
 #include "text/time_values.h"
+#include "web/door.h"
 #include "web/page_rules.h"
 #include "web/wire.h"
 
-namespace {
-
-std::string answer;
-
-void put_u32(std::uint32_t v) { answer.append(reinterpret_cast<const char*>(&v), 4); }
-void put_f64(double v) { answer.append(reinterpret_cast<const char*>(&v), 8); }
-void put_bytes(std::string_view bytes) {
-  put_u32(static_cast<std::uint32_t>(bytes.size()));
-  answer += bytes;
-}
-
-}  // namespace
-
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE const char* rc_rules_answer() { return answer.data(); }
-EMSCRIPTEN_KEEPALIVE int rc_rules_answer_size() { return static_cast<int>(answer.size()); }
+using reelcalc::new_answer;
 
 // A total as the report writes it ("4:05", "-1:30").
-EMSCRIPTEN_KEEPALIVE void rc_time_text(double seconds) {
-  answer = reelcalc::format_total_time(static_cast<reelcalc::TimeValue>(seconds));
+void rc_time_text(double seconds) {
+  new_answer().bytes(reelcalc::format_total_time(static_cast<reelcalc::TimeValue>(seconds)));
 }
 
 // A time typed into one of the page's boxes: minutes and seconds as the
@@ -54,31 +36,31 @@ EMSCRIPTEN_KEEPALIVE void rc_time_text(double seconds) {
 // (0 a time, 1 not written as a time, 2 nothing but blanks) and the
 // seconds. A list line that is no time reads as 0:00; the page marks it
 // instead.
-EMSCRIPTEN_KEEPALIVE void rc_read_time(const char* text, int size) {
+void rc_read_time(const char* text, int size) {
   reelcalc::TypedTime time = reelcalc::read_typed_time(std::string_view(text, size));
-  answer.clear();
-  put_u32(time.status == reelcalc::TypedTime::Status::kTime       ? 0
+  reelcalc::WireWriter& out = new_answer();
+  out.u32(time.status == reelcalc::TypedTime::Status::kTime       ? 0
           : time.status == reelcalc::TypedTime::Status::kNotATime ? 1
                                                                   : 2);
-  put_f64(static_cast<double>(time.seconds));
+  out.f64(static_cast<double>(time.seconds));
 }
 
 // A pause typed into its box (see read_typed_pause), answered as
 // rc_read_time answers.
-EMSCRIPTEN_KEEPALIVE void rc_read_pause(const char* text, int size) {
+void rc_read_pause(const char* text, int size) {
   reelcalc::TypedTime time = reelcalc::read_typed_pause(std::string_view(text, size));
-  answer.clear();
-  put_u32(time.status == reelcalc::TypedTime::Status::kTime       ? 0
+  reelcalc::WireWriter& out = new_answer();
+  out.u32(time.status == reelcalc::TypedTime::Status::kTime       ? 0
           : time.status == reelcalc::TypedTime::Status::kNotATime ? 1
                                                                   : 2);
-  put_f64(static_cast<double>(time.seconds));
+  out.f64(static_cast<double>(time.seconds));
 }
 
 // Where each song of a side starts along it, to the second, as the side's
 // playlist says (see song_start_seconds): `songs` holds for each song its
 // time in the list and its recorded length in milliseconds (0: none), both
 // 64-bit floats. The answer: the count, then each start as a 64-bit float.
-EMSCRIPTEN_KEEPALIVE void rc_song_start_seconds(double gap, const char* songs, int size) {
+void rc_song_start_seconds(double gap, const char* songs, int size) {
   reelcalc::SidePlaylist side;
   side.gap = static_cast<reelcalc::TimeValue>(gap);
   for (reelcalc::WireFields f(songs, size); f.more();) {
@@ -88,14 +70,14 @@ EMSCRIPTEN_KEEPALIVE void rc_song_start_seconds(double gap, const char* songs, i
     side.songs.push_back(std::move(song));
   }
   const std::vector<reelcalc::TimeValue> starts = reelcalc::song_start_seconds(side);
-  answer.clear();
-  put_u32(static_cast<std::uint32_t>(starts.size()));
-  for (reelcalc::TimeValue start : starts) put_f64(static_cast<double>(start));
+  reelcalc::WireWriter& out = new_answer();
+  out.u32(static_cast<std::uint32_t>(starts.size()));
+  for (reelcalc::TimeValue start : starts) out.f64(static_cast<double>(start));
 }
 
 // The most blocks a report holds: question 0 a listing, 1 the best `best`,
 // 2 a count; 0 for no limit.
-EMSCRIPTEN_KEEPALIVE double rc_block_limit(double stop, int question, double best) {
+double rc_block_limit(double stop, int question, double best) {
   reelcalc::SongList list;
   list.stop_after_combo = static_cast<std::int64_t>(stop);
   reelcalc::SearchRequest request;
@@ -107,10 +89,10 @@ EMSCRIPTEN_KEEPALIVE double rc_block_limit(double stop, int question, double bes
 }
 
 // The most songs a list holds.
-EMSCRIPTEN_KEEPALIVE int rc_most_songs() { return reelcalc::kMaxSongs; }
+int rc_most_songs() { return reelcalc::kMaxSongs; }
 
 // The whole seconds a song of `length_ms` milliseconds takes on tape.
-EMSCRIPTEN_KEEPALIVE double rc_seconds_rounded_up(double length_ms) {
+double rc_seconds_rounded_up(double length_ms) {
   return static_cast<double>(reelcalc::seconds_rounded_up(static_cast<std::int64_t>(length_ms)));
 }
 
@@ -121,35 +103,35 @@ EMSCRIPTEN_KEEPALIVE double rc_seconds_rounded_up(double length_ms) {
 // usable) with its message, then for each source its number, its path as
 // the file system names it, its length in milliseconds (0: not told) and
 // its album ("" where the block names none).
-EMSCRIPTEN_KEEPALIVE void rc_list_extras(const char* bytes, int size) {
+void rc_list_extras(const char* bytes, int size) {
   reelcalc::ListExtras extras = reelcalc::list_extras(std::string_view(bytes, size));
-  answer.clear();
-  put_u32(static_cast<std::uint32_t>(extras.end_line));
-  put_u32(static_cast<std::uint32_t>(extras.unread_lines));
-  put_u32(extras.sources_status == reelcalc::SourcesStatus::kNone ? 0
+  reelcalc::WireWriter& out = new_answer();
+  out.u32(static_cast<std::uint32_t>(extras.end_line));
+  out.u32(static_cast<std::uint32_t>(extras.unread_lines));
+  out.u32(extras.sources_status == reelcalc::SourcesStatus::kNone ? 0
           : extras.sources_status == reelcalc::SourcesStatus::kOk ? 1
                                                                   : 2);
-  put_bytes(extras.sources_error);
-  put_u32(static_cast<std::uint32_t>(extras.sources.size()));
+  out.bytes(extras.sources_error);
+  out.u32(static_cast<std::uint32_t>(extras.sources.size()));
   for (const reelcalc::SongSource& source : extras.sources) {
-    put_u32(static_cast<std::uint32_t>(source.number));
-    put_bytes(source.kind == reelcalc::SongSource::Kind::kUrl ? std::string() : source.location);
-    put_f64(static_cast<double>(source.length_ms));
-    put_bytes(source.album);
+    out.u32(static_cast<std::uint32_t>(source.number));
+    out.bytes(source.kind == reelcalc::SongSource::Kind::kUrl ? std::string() : source.location);
+    out.f64(static_cast<double>(source.length_ms));
+    out.bytes(source.album);
   }
 }
 
 // The runs of songs of one album, from each song's album (led by its
 // length): the count, then each run's first and last song number.
-EMSCRIPTEN_KEEPALIVE void rc_album_runs(const char* albums, int size) {
+void rc_album_runs(const char* albums, int size) {
   std::vector<std::string> names;
   for (reelcalc::WireFields f(albums, size); f.more();) names.push_back(f.bytes());
-  answer.clear();
+  reelcalc::WireWriter& out = new_answer();
   const std::vector<reelcalc::SongRange> runs = reelcalc::album_runs(names);
-  put_u32(static_cast<std::uint32_t>(runs.size()));
+  out.u32(static_cast<std::uint32_t>(runs.size()));
   for (const reelcalc::SongRange& run : runs) {
-    put_u32(static_cast<std::uint32_t>(run.first));
-    put_u32(static_cast<std::uint32_t>(run.last));
+    out.u32(static_cast<std::uint32_t>(run.first));
+    out.u32(static_cast<std::uint32_t>(run.last));
   }
 }
 
@@ -158,9 +140,8 @@ EMSCRIPTEN_KEEPALIVE void rc_album_runs(const char* albums, int size) {
 // the empty line and the block of sources. `songs` holds for each song a
 // number (1: required), its seconds, its title, its path ("" for none),
 // its length in milliseconds (0: not known) and its album.
-EMSCRIPTEN_KEEPALIVE void rc_list_with_sources(double stop, double min_seconds, double max_seconds,
-                                               const char* note, int note_size, const char* songs,
-                                               int songs_size) {
+void rc_list_with_sources(double stop, double min_seconds, double max_seconds, const char* note,
+                          int note_size, const char* songs, int songs_size) {
   reelcalc::Window window;
   window.min_seconds = static_cast<std::int64_t>(min_seconds);
   window.max_seconds = static_cast<std::int64_t>(max_seconds);
@@ -176,7 +157,7 @@ EMSCRIPTEN_KEEPALIVE void rc_list_with_sources(double stop, double min_seconds, 
     song.album = f.bytes();
     list.push_back(std::move(song));
   }
-  answer = reelcalc::list_with_sources(static_cast<std::int64_t>(stop), window, list);
+  new_answer().bytes(reelcalc::list_with_sources(static_cast<std::int64_t>(stop), window, list));
 }
 
 // The audio files among `paths` (each led by its length; relative to the
@@ -184,20 +165,19 @@ EMSCRIPTEN_KEEPALIVE void rc_list_with_sources(double stop, double min_seconds, 
 // folder: in each folder its audio files in name order, then its
 // subfolders in name order; hidden names and files of no audio kind are
 // passed over. The answer: the count, then each path's index.
-EMSCRIPTEN_KEEPALIVE void rc_folder_order(const char* paths, int size) {
+void rc_folder_order(const char* paths, int size) {
   std::vector<std::string> names;
   for (reelcalc::WireFields f(paths, size); f.more();) names.push_back(f.bytes());
   std::vector<std::size_t> order = reelcalc::folder_order(names);
-  answer.clear();
-  put_u32(static_cast<std::uint32_t>(order.size()));
-  for (std::size_t i : order) put_u32(static_cast<std::uint32_t>(i));
+  reelcalc::WireWriter& out = new_answer();
+  out.u32(static_cast<std::uint32_t>(order.size()));
+  for (std::size_t i : order) out.u32(static_cast<std::uint32_t>(i));
 }
 
 // The name a plan's playlist gives itself, as --playlists names the
 // playlist of block `number`: "Combination 3", or with a side ('A' or 'B')
 // "Combination 3, side A".
-EMSCRIPTEN_KEEPALIVE void rc_playlist_name(double number, int side) {
-  answer = reelcalc::playlist_name(static_cast<std::int64_t>(number), static_cast<char>(side));
+void rc_playlist_name(double number, int side) {
+  new_answer().bytes(
+      reelcalc::playlist_name(static_cast<std::int64_t>(number), static_cast<char>(side)));
 }
-
-}  // extern "C"

@@ -99,5 +99,77 @@ TEST(AudioLengths, AChainOfOggStreamsIsToldApart) {
   EXPECT_TRUE(chained.chained);
 }
 
+// What the fit check before decoding takes from a whole file's headers:
+// what a decoder plays; nothing for MP4 (its priming is the decoder's),
+// a chain of Ogg streams, a file cut short or a kind not read here.
+TEST(AudioLengths, WhatTheHeadersStateBeforeDecoding) {
+  const struct {
+    const char* file;
+    bool cut;  // the file cut short
+    std::int64_t samples, rate;
+  } cases[] = {
+      {"tones/cbr-gapless.mp3", false, 10500, 8000},
+      {"tones/tone.flac", false, 10007, 8000},
+      {"tones/tone.opus", false, 52800, 48000},
+      {"tones/itunes-gapless.m4a", false, -1, 0},
+      {"ogg/chained.ogg", false, -1, 0},
+      {"tones/tone.wav", true, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const AudioKind kind = audio_kind_of(c.file);
+    std::string bytes = read_bytes(kTones + c.file);
+    if (c.cut) bytes.resize(bytes.size() - 2 * 8000);
+    const StatedLength stated =
+        states_played_samples(kind) ? stated_length(length_of(c.file, bytes)) : StatedLength();
+    EXPECT_EQ(stated.samples, c.samples);
+    EXPECT_EQ(stated.rate, c.rate);
+  }
+  EXPECT_FALSE(states_played_samples(audio_kind_of("a.mpc")));
+  EXPECT_FALSE(states_played_samples(audio_kind_of("a.txt")));
+}
+
+// Musepack SV7 or SV8 where TagLib starts to read the stream: after the
+// first ID3v2 tag, whose syncsafe size counts neither its header nor the
+// footer a flag adds.
+TEST(AudioLengths, AMusepackStreamOpensAfterOneId3v2Tag) {
+  const std::string tag = std::string("ID3\x04\x00\x00\x00\x00\x01\x02", 10) +
+                          std::string(130, 't');  // 1 << 7 | 2 bytes after the header
+  const std::string footed = std::string("ID3\x04\x00\x10\x00\x00\x00\x05", 10) +
+                             std::string(15, 't');  // 5, and a footer of 10
+  const struct {
+    std::string file;
+    bool musepack;
+  } cases[] = {
+      {"MP+\x07" + std::string(40, 'a'), true},
+      {"MPCKSH" + std::string(40, 'a'), true},
+      {"MP+", true},
+      {"MPC", false},
+      {"MPCX", false},
+      {"junk" + std::string(40, 'a'), false},
+      {"", false},
+      {tag + "MP+\x07" + std::string(40, 'a'), true},
+      {tag + "MPCK", true},
+      {tag.substr(0, 139) + "MP+\x07", false},
+      {footed + "MPCK", true},
+      {footed.substr(0, 15) + "MPCK", false},
+      // TagLib reads a second tag as the stream
+      {tag + tag + "MPCK", false},
+      {tag.substr(0, 100), false},
+      // a version of 0xFF opens no tag
+      {"ID3\xFF" + tag.substr(4) + "MPCK", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.substr(0, 12));
+    auto read = [&](std::int64_t offset, std::int64_t size, std::string* bytes) {
+      if (offset < 0 || size < 0 || static_cast<std::size_t>(offset + size) > c.file.size())
+        return false;
+      *bytes = c.file.substr(offset, size);
+      return true;
+    };
+    EXPECT_EQ(starts_musepack_stream(static_cast<std::int64_t>(c.file.size()), read), c.musepack);
+  }
+}
+
 }  // namespace
 }  // namespace reelcalc

@@ -1,27 +1,14 @@
 // The planner's functions over an instance of the WebAssembly module: bytes
 // in, bytes and plain values out. The page, its worker, the tests and the
 // benchmark use this one wrapper.
-import { moduleBytes } from './module_bytes.js';
+import { moduleBytes, record } from './module_bytes.js';
 
 export function makeEngine(Module) {
   const encoder = new TextEncoder();
-  const { withBytes } = moduleBytes(Module);
-
-  function answer() {
-    const pointer = Module._rc_answer();
-    const size = Module._rc_answer_size();
-    return new Reader(Module.HEAPU8.slice(pointer, pointer + size));
-  }
+  const { withBytes, answer } = moduleBytes(Module);
 
   function argBytes(args) {
-    const parts = args.map((arg) => encoder.encode(arg));
-    const out = new Uint8Array(parts.reduce((n, part) => n + part.length + 1, 0));
-    let at = 0;
-    for (const part of parts) {
-      out.set(part, at);
-      at += part.length + 1;
-    }
-    return out;
+    return record(args.map((arg) => ['bytes', encoder.encode(arg)]));
   }
 
   function toBytes(list) {
@@ -74,8 +61,8 @@ export function makeEngine(Module) {
         Module._rc_plan(l, ln, a, an, intervalMs));
       const r = answer();
       const status = r.u32();
-      const count = new TextDecoder().decode(r.bytes());
-      const error = new TextDecoder().decode(r.bytes());
+      const count = r.text();
+      const error = r.text();
       return { status, count, error };
     },
 
@@ -94,7 +81,7 @@ export function makeEngine(Module) {
       } else {
         throw new Error('no message ' + which);
       }
-      return new TextDecoder().decode(answer().bytes_);
+      return answer().text();
     },
 
     // Whether name a comes before name b in a folder, as reelcalc-list
@@ -107,7 +94,7 @@ export function makeEngine(Module) {
     songTitle(artist, title, path) {
       withBytes([encoder.encode(artist), encoder.encode(title), encoder.encode(path)],
         (...a) => Module._rc_song_title(...a));
-      return answer().bytes_;
+      return answer().bytes();
     },
 
     // The window of a side of the named tape, or null.
@@ -115,50 +102,27 @@ export function makeEngine(Module) {
       withBytes([encoder.encode(name)], (...a) => Module._rc_tape_window(...a));
       const r = answer();
       if (r.u32() !== 0) return null;
-      return { min: r.f64(), max: r.f64(), note: new TextDecoder().decode(r.bytes()) };
+      return { min: r.f64(), max: r.f64(), note: r.text() };
     },
 
     // The list text reelcalc-list writes (bytes); songs: {title (bytes),
     // seconds, required}.
     listText(stop, min, max, note, songs) {
-      const size = songs.reduce((n, song) => n + 13 + song.title.length, 0);
-      const blob = new Uint8Array(size);
-      const view = new DataView(blob.buffer);
-      let at = 0;
-      for (const song of songs) {
-        blob[at] = song.required ? 1 : 0;
-        view.setFloat64(at + 1, song.seconds, true);
-        view.setUint32(at + 9, song.title.length, true);
-        blob.set(song.title, at + 13);
-        at += 13 + song.title.length;
-      }
+      const blob = record(songs.flatMap((song) => [
+        ['u32', song.required ? 1 : 0], ['f64', song.seconds], ['bytes', song.title]]));
       withBytes([encoder.encode(note), blob], (n, nn, b, bn) =>
         Module._rc_list_text(stop, min, max, n, nn, b, bn));
-      return answer().bytes_;
+      return answer().bytes();
     },
 
     // The M3U8 playlist of a side (bytes) as reelcalc --playlists writes
     // it; songs: {title (bytes), seconds, path (a string, relative to the
     // chosen folder) or null, lengthMs (0 where not known)}.
     sidePlaylist(name, gap, max, songs) {
-      const parts = songs.map((song) => ({ song, path: encoder.encode(song.path || '') }));
-      const size = parts.reduce((n, { song, path }) => n + 24 + song.title.length + path.length, 0);
-      const blob = new Uint8Array(size);
-      const view = new DataView(blob.buffer);
-      let at = 0;
-      for (const { song, path } of parts) {
-        view.setFloat64(at, song.seconds, true);
-        view.setUint32(at + 8, song.title.length, true);
-        blob.set(song.title, at + 12);
-        at += 12 + song.title.length;
-        view.setUint32(at, path.length, true);
-        blob.set(path, at + 4);
-        at += 4 + path.length;
-        view.setFloat64(at, song.lengthMs || 0, true);
-        at += 8;
-      }
+      const blob = record(songs.flatMap((song) => [['f64', song.seconds], ['bytes', song.title],
+        ['bytes', encoder.encode(song.path || '')], ['f64', song.lengthMs || 0]]));
       withBytes([encoder.encode(name), blob], (n, nn, b, bn) => Module._rc_side_playlist(n, nn, gap, max, b, bn));
-      return answer().bytes_;
+      return answer().bytes();
     },
 
     // ---- The program's rules, for the page's boxes and exports (see
@@ -167,14 +131,14 @@ export function makeEngine(Module) {
     // A total as the report writes it: "4:05", "-1:30".
     timeText(seconds) {
       Module._rc_time_text(seconds);
-      return decoder.decode(rulesAnswer().bytes_);
+      return answer().text();
     },
 
     // The pause typed into its box, as readTime answers: whole seconds or
     // M:SS, from 0 to 3600.
     readPause(text) {
       withBytes([encoder.encode(text)], (...a) => Module._rc_read_pause(...a));
-      const r = rulesAnswer();
+      const r = answer();
       const status = r.u32();
       return { ok: status === 0, empty: status === 2, seconds: r.f64() };
     },
@@ -182,9 +146,9 @@ export function makeEngine(Module) {
     // Where each song of a side starts along it, in whole seconds, as its
     // playlist says; songs: {seconds, lengthMs}.
     songStarts(gap, songs) {
-      const blob = fieldBlob(songs.flatMap((song) => [['f64', song.seconds], ['f64', song.lengthMs || 0]]));
+      const blob = record(songs.flatMap((song) => [['f64', song.seconds], ['f64', song.lengthMs || 0]]));
       withBytes([blob], (b, bn) => Module._rc_song_start_seconds(gap, b, bn));
-      const r = rulesAnswer();
+      const r = answer();
       const out = [];
       for (let n = r.u32(), k = 0; k < n; ++k) out.push(r.f64());
       return out;
@@ -194,7 +158,7 @@ export function makeEngine(Module) {
     // as the list reads them, or whole seconds.
     readTime(text) {
       withBytes([encoder.encode(text)], (...a) => Module._rc_read_time(...a));
-      const r = rulesAnswer();
+      const r = answer();
       const status = r.u32();
       return { ok: status === 0, empty: status === 2, seconds: r.f64() };
     },
@@ -213,11 +177,11 @@ export function makeEngine(Module) {
     // read, and its song sources ({ number, path (bytes), lengthMs }).
     listExtras(list) {
       withBytes([toBytes(list)], (...a) => Module._rc_list_extras(...a));
-      const r = rulesAnswer();
+      const r = answer();
       const out = { endLine: r.u32(), unreadLines: r.u32(), sourcesStatus: ['none', 'ok', 'bad'][r.u32()],
-        sourcesError: decoder.decode(r.bytes()), sources: [] };
+        sourcesError: r.text(), sources: [] };
       for (let n = r.u32(), k = 0; k < n; ++k) {
-        out.sources.push({ number: r.u32(), path: r.bytes(), lengthMs: r.f64(), album: decoder.decode(r.bytes()) });
+        out.sources.push({ number: r.u32(), path: r.bytes(), lengthMs: r.f64(), album: r.text() });
       }
       return out;
     },
@@ -226,18 +190,18 @@ export function makeEngine(Module) {
     // (bytes); songs: {title (bytes), seconds, required, path (string or
     // null), lengthMs, album (string)}.
     listWithSources(stop, min, max, note, songs) {
-      const blob = fieldBlob(songs.flatMap((song) => [
+      const blob = record(songs.flatMap((song) => [
         ['u32', song.required ? 1 : 0], ['f64', song.seconds], ['bytes', song.title],
         ['bytes', encoder.encode(song.path || '')], ['f64', song.lengthMs || 0], ['bytes', encoder.encode(song.album || '')]]));
       withBytes([encoder.encode(note), blob], (n, nn, b, bn) => Module._rc_list_with_sources(stop, min, max, n, nn, b, bn));
-      return rulesAnswer().bytes_;
+      return answer().bytes();
     },
 
     // The runs of songs of one album (albums: a string for each song, ""
     // for none), as --albums keeps them: [{ first, last }], song numbers.
     albumRuns(albums) {
-      withBytes([fieldBlob(albums.map((album) => ['bytes', encoder.encode(album || '')]))], (...a) => Module._rc_album_runs(...a));
-      const r = rulesAnswer();
+      withBytes([record(albums.map((album) => ['bytes', encoder.encode(album || '')]))], (...a) => Module._rc_album_runs(...a));
+      const r = answer();
       const runs = [];
       for (let n = r.u32(), k = 0; k < n; ++k) runs.push({ first: r.u32(), last: r.u32() });
       return runs;
@@ -246,9 +210,9 @@ export function makeEngine(Module) {
     // The indices of the audio files among paths (strings, relative to the
     // chosen folder), in reelcalc-list's folder order.
     folderOrder(paths) {
-      const blob = fieldBlob(paths.map((path) => ['bytes', encoder.encode(path)]));
+      const blob = record(paths.map((path) => ['bytes', encoder.encode(path)]));
       withBytes([blob], (...a) => Module._rc_folder_order(...a));
-      const r = rulesAnswer();
+      const r = answer();
       const out = [];
       for (let n = r.u32(), k = 0; k < n; ++k) out.push(r.u32());
       return out;
@@ -258,42 +222,7 @@ export function makeEngine(Module) {
     // 'B' or '' for a one-sided plan.
     playlistName(number, side) {
       Module._rc_playlist_name(number, side ? side.charCodeAt(0) : 0);
-      return decoder.decode(rulesAnswer().bytes_);
+      return answer().text();
     },
   };
-
-  function rulesAnswer() {
-    const pointer = Module._rc_rules_answer();
-    const size = Module._rc_rules_answer_size();
-    return new Reader(Module.HEAPU8.slice(pointer, pointer + size));
-  }
 }
-
-const decoder = new TextDecoder();
-
-// A blob of fields: ['u32', n], ['f64', x] and ['bytes', Uint8Array], the
-// last led by its length.
-function fieldBlob(fields) {
-  const size = fields.reduce((n, [kind, value]) => n + (kind === 'u32' ? 4 : kind === 'f64' ? 8 : 4 + value.length), 0);
-  const blob = new Uint8Array(size);
-  const view = new DataView(blob.buffer);
-  let at = 0;
-  for (const [kind, value] of fields) {
-    if (kind === 'u32') { view.setUint32(at, value, true); at += 4; }
-    else if (kind === 'f64') { view.setFloat64(at, value, true); at += 8; }
-    else { view.setUint32(at, value.length, true); blob.set(value, at + 4); at += 4 + value.length; }
-  }
-  return blob;
-}
-
-class Reader {
-  constructor(bytes) {
-    this.bytes_ = bytes;
-    this.view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    this.at = 0;
-  }
-  u32() { const v = this.view.getUint32(this.at, true); this.at += 4; return v; }
-  f64() { const v = this.view.getFloat64(this.at, true); this.at += 8; return v; }
-  bytes() { const n = this.u32(); const b = this.bytes_.slice(this.at, this.at + n); this.at += n; return b; }
-}
-

@@ -6,7 +6,6 @@
 import { moduleBytes } from '../module_bytes.js';
 
 const encoder = new TextEncoder();
-const decoder = new TextDecoder();
 
 // The first part read of every file: most headers fit in it.
 const FIRST_PART = 64 << 10;
@@ -24,26 +23,7 @@ export const NO_PLAYING_TIME = 3;
 export const READ_BY_TAGS = 4;
 
 export function makeReaders(Module) {
-  const { withBytes } = moduleBytes(Module);
-  function answerView() {
-    const pointer = Module._rc_length_answer();
-    const size = Module._rc_length_answer_size();
-    const bytes = Module.HEAPU8.slice(pointer, pointer + size);
-    return new DataView(bytes.buffer);
-  }
-  // web_api.cc's answers: plain bytes.
-  function apiAnswer() {
-    const pointer = Module._rc_answer();
-    return Module.HEAPU8.slice(pointer, pointer + Module._rc_answer_size());
-  }
-
-  // The title, artist and album the answer holds from byte 56, each led
-  // by its size.
-  function tagsAt(a, text) {
-    const artistAt = 60 + a.getUint32(56, true);
-    const albumAt = artistAt + 4 + a.getUint32(artistAt, true);
-    return { title: text(56), artist: text(artistAt), album: text(albumAt) };
-  }
+  const { withBytes, answer } = moduleBytes(Module);
 
   // One call of the reader over the parts read so far.
   function lengthFrom(name, size, parts) {
@@ -58,15 +38,14 @@ export function makeReaders(Module) {
       at += 12 + part.bytes.length;
     }
     withBytes([encoder.encode(name), blob], (n, nn, b, bn) => Module._rc_audio_length(n, nn, size, b, bn));
-    const a = answerView();
-    const text = (at) => decoder.decode(new Uint8Array(a.buffer, at + 4, a.getUint32(at, true)));
-    const title = text(56);
-    return {
-      status: a.getUint32(0, true), seconds: a.getFloat64(4, true), lengthMs: a.getFloat64(12, true),
-      samples: a.getFloat64(20, true), rate: a.getFloat64(28, true),
-      needOffset: a.getFloat64(36, true), needSize: a.getFloat64(44, true),
-      tags: a.getUint32(52, true) ? tagsAt(a, text) : null,
+    const a = answer();
+    const found = {
+      status: a.u32(), seconds: a.f64(), lengthMs: a.f64(), samples: a.f64(), rate: a.f64(),
+      needOffset: a.f64(), needSize: a.f64(),
     };
+    const hasTags = a.u32();
+    const tags = { title: a.text(), artist: a.text(), album: a.text() };
+    return { ...found, tags: hasTags ? tags : null };
   }
 
   return {
@@ -101,9 +80,9 @@ export function makeReaders(Module) {
       let at = 0;
       for (const part of parts) { blob.set(part, at); at += part.length + 1; }
       withBytes([blob], (b, bn) => Module._rc_listing_order(b, bn));
-      const a = answerView();
+      const a = answer();
       const order = [];
-      for (let i = 0, n = a.getUint32(0, true); i < n; ++i) order.push(a.getUint32(4 + 4 * i, true));
+      for (let i = 0, n = a.u32(); i < n; ++i) order.push(a.u32());
       return order;
     },
 
@@ -111,21 +90,21 @@ export function makeReaders(Module) {
     // tag and its path with the chosen folder's name first.
     songAlbum(tag, path) {
       withBytes([encoder.encode(tag), encoder.encode(path)], (...a) => Module._rc_song_album(...a));
-      return decoder.decode(apiAnswer());
+      return answer().text();
     },
 
     // A song's title line by reelcalc-list's rules (a string).
     songTitle(artist, title, path) {
       withBytes([encoder.encode(artist), encoder.encode(title), encoder.encode(path)],
         (...a) => Module._rc_song_title(...a));
-      return decoder.decode(apiAnswer());
+      return answer().text();
     },
 
     // reelcalc-list's reason for a file that is no audio, or gives no
     // playing time.
     reason(status) {
       if (status === NOT_AUDIO) Module._rc_not_audio_message(); else Module._rc_no_playing_time_message();
-      return decoder.decode(apiAnswer());
+      return answer().text();
     },
   };
 }

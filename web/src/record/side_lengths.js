@@ -7,13 +7,14 @@ import { moduleBytes } from '../module_bytes.js';
 
 let Module = null;
 let withBytes = null;
+let answer = null;
 // Each file's stated length once read: { samples, rate }, samples -1 where
 // its headers state none.
 const lengths = new WeakMap();
 
 export function useReaders(module) {
   Module = module;
-  withBytes = moduleBytes(module).withBytes;
+  ({ withBytes, answer } = moduleBytes(module));
 }
 
 const encoder = new TextEncoder();
@@ -33,9 +34,8 @@ function statedFrom(name, size, parts) {
     at += 12 + part.bytes.length;
   }
   withBytes([encoder.encode(name), blob], (n, nn, b, bn) => Module._rc_record_length(n, nn, size, b, bn));
-  const pointer = Module._rc_record_answer();
-  const a = new DataView(Module.HEAPU8.slice(pointer, pointer + Module._rc_record_answer_size()).buffer);
-  return [0, 1, 2].map((i) => (a.byteLength >= 8 * (i + 1) ? a.getFloat64(8 * i, true) : 0));
+  const a = answer();
+  return [0, 1, 2].map(() => (a.more() ? a.f64() : 0));
 }
 
 async function statedLength(file, name) {

@@ -6,14 +6,14 @@
 import { moduleBytes } from '../module_bytes.js';
 
 const encoder = new TextEncoder();
-const decoder = new TextDecoder();
 
 let Module = null;
 let withBytes = null;
+let answer = null;
 
 export function useModule(module) {
   Module = module;
-  withBytes = moduleBytes(module).withBytes;
+  ({ withBytes, answer } = moduleBytes(module));
 }
 
 // A buffer of floats in the module's memory, grown as asked and reused.
@@ -42,11 +42,6 @@ export function moduleCall(fn) {
   return fn(Module, floats, ints);
 }
 
-function answerBytes() {
-  const pointer = Module._rc_record_answer();
-  return Module.HEAPU8.slice(pointer, pointer + Module._rc_record_answer_size());
-}
-
 // A source sample count at inRate as the count at outRate, to the nearest.
 export function samplesAtRate(samples, inRate, outRate) {
   return Module._rc_samples_at_rate(samples, inRate, outRate);
@@ -60,7 +55,7 @@ export function samplesOfFrames(frames, rate) {
 // "1:02.345": samples as the program writes a length, rounded up.
 export function sampleTimeText(samples, rate) {
   Module._rc_sample_time_text(samples, rate);
-  return decoder.decode(answerBytes());
+  return answer().text();
 }
 
 // Why a decoded song must not go on the tape, in reelcalc-render's words,
@@ -68,7 +63,7 @@ export function sampleTimeText(samples, rate) {
 // (-1 for none) and its listed seconds.
 export function songDamage(rate, decoded, stated, listedSeconds) {
   Module._rc_song_damage(rate, decoded, stated, listedSeconds);
-  return decoder.decode(answerBytes()) || null;
+  return answer().text() || null;
 }
 
 // The lead-in of `seconds` (to the millisecond) as samples at rate.
@@ -95,13 +90,11 @@ export function sidePlan(side, counts, rate, leadInSeconds) {
     blob.set(title, at); at += title.length;
   });
   withBytes([blob], (b, n) => Module._rc_side_plan(b, n));
-  const answer = answerBytes();
-  const a = new DataView(answer.buffer);
-  const starts = [];
-  for (let i = 0; i < titles.length; ++i) starts.push(a.getFloat64(16 + 8 * i, true));
-  const textAt = 16 + 8 * titles.length;
-  const problem = decoder.decode(answer.subarray(textAt + 4, textAt + 4 + a.getUint32(textAt, true)));
-  return { leadIn: a.getFloat64(0, true), total: a.getFloat64(8, true), starts, problem: problem ? sentence(problem) : null };
+  const a = answer();
+  const leadIn = a.f64(), total = a.f64();
+  const starts = titles.map(() => a.f64());
+  const problem = a.text();
+  return { leadIn, total, starts, problem: problem ? sentence(problem) : null };
 }
 
 // reelcalc-render's fit check before the work, for the side at rate: its
@@ -122,9 +115,7 @@ export function sideFitBefore(side, stated, rate, leadInSeconds) {
     blob.set(title, at); at += title.length;
   });
   withBytes([blob], (b, n) => Module._rc_side_fit_before(b, n));
-  const answer = answerBytes();
-  const size = new DataView(answer.buffer).getUint32(0, true);
-  const text = decoder.decode(answer.subarray(4, 4 + size));
+  const text = answer().text();
   return text ? sentence(text) : null;
 }
 
