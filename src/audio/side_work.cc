@@ -265,12 +265,13 @@ void SideWork::work() {
       lock.lock();
       continue;
     }
+    // A decode, or a measure that settles its song's gain, may let many
+    // pieces start; any task may let the writer go on.
+    bool more = task.kind == Task::kDecode;
     if (task.kind == Task::kDecode) decode(task, lock);
-    if (task.kind == Task::kMeasure) measure(task, lock);
+    if (task.kind == Task::kMeasure) more = measure(task, lock);
     if (task.kind == Task::kEncode) encode(task, lock);
-    // A decode or a measure may let many pieces start; a piece, the
-    // writer go on.
-    if (task.kind != Task::kEncode) to_work_.notify_all();
+    if (more) to_work_.notify_all();
     to_write_.notify_one();
   }
 }
@@ -301,7 +302,8 @@ void SideWork::decode(const Task& task, std::unique_lock<std::mutex>& lock) {
   settle(task.song);
 }
 
-void SideWork::measure(const Task& task, std::unique_lock<std::mutex>& lock) {
+// Whether the song's gain settled with this piece.
+bool SideWork::measure(const Task& task, std::unique_lock<std::mutex>& lock) {
   SongJob& job = jobs_[task.song];
   const std::int64_t frames = job.spooled;
   lock.unlock();
@@ -312,7 +314,9 @@ void SideWork::measure(const Task& task, std::unique_lock<std::mutex>& lock) {
   job.true_peak = std::max(job.true_peak, peak);
   ++job.measured;
   if (!ok && job.error.empty()) job.error = song_name(task.song, songs_[task.song]) + ": " + why;
+  const bool settled = job.settled;
   settle(task.song);
+  return job.settled != settled;
 }
 
 void SideWork::encode(const Task& task, std::unique_lock<std::mutex>& lock) {

@@ -123,7 +123,7 @@ class SideWork {
   // Each worker.
   void work();
   void decode(const Task& task, std::unique_lock<std::mutex>& lock);
-  void measure(const Task& task, std::unique_lock<std::mutex>& lock);
+  bool measure(const Task& task, std::unique_lock<std::mutex>& lock);
   void encode(const Task& task, std::unique_lock<std::mutex>& lock);
 
   // The writer.
