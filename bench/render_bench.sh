@@ -21,9 +21,12 @@
 # With --baseline, the same four renders are made with another build's
 # reelcalc-render as well (such as one of an older commit), in the same
 # run, their ratios printed beside, and each render's files (audio and
-# cue sheet) and summary compared with the baseline's byte for byte: a
-# change for speed alone leaves every byte as it was. The status is then 1
-# where any differs.
+# cue sheet) and summary compared with the baseline's byte for byte; then
+# this side and a side of the test fixtures are rendered once by each
+# build with more options (loudness, peak, 24 bits, 48 kHz, a lead-in, a
+# tone), as FLAC and as WAV, and compared so too: a change for speed
+# alone leaves every byte as it was. The status is then 1 where any
+# differs.
 #
 # Needs sox, flac, lame, vorbis-tools, opus-tools, ffmpeg and time
 # (Debian packages of those names) besides the build.
@@ -47,6 +50,7 @@ for program in "$bin/reelcalc" "$bin/reelcalc-list" "$render"; do
   [ -x "$program" ] || { echo "render_bench: build $program first" >&2; exit 1; }
 done
 
+fixtures=$PWD/tests/fixtures/render
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -139,7 +143,46 @@ echo "== Each render's time over the decode on all $(nproc) cores"
 printf '%s\n' "${ratios[@]}"
 cat flac.out
 ls -l flac.flac side.wav | awk '{printf "%s %d bytes\n", $NF, $5}'
-if [ -n "$baseline" ]; then
-  [ "$differ" = 0 ] && echo "== Every render's files and summary the same as the baseline's, byte for byte"
-  exit "$differ"
-fi
+[ -n "$baseline" ] || exit 0
+
+# The same side and a side of the test fixtures (every format, a CUE
+# track, a song past full scale), once each with more options, against
+# the baseline: the parts a change for speed may move (pieces, true peaks
+# in pieces, a gain found late) under every rate, size and gain.
+echo "== Each render's files, summary and status against the baseline's, byte for byte"
+mkdir fixtures
+(cd fixtures && cp "$fixtures"/tones/* "$fixtures"/cue/* "$fixtures"/hot/* "$fixtures"/channels/* \
+  "$fixtures"/surround/* . &&
+  "$bin/reelcalc-list" --sources --min=0:01 --max=2:00 -o list.txt ./*.wav ./*.flac ./*.ogg \
+    ./*.opus ./*.mp3 ./*.m4a ./*.oga side.cue &&
+  "$bin/reelcalc" list.txt --best=1 --gap=1 --playlists=side >/dev/null)
+same_bytes() {
+  local folder=$1 out=$2 build
+  shift 2
+  for build in new base; do
+    local program=$render
+    [ "$build" = base ] && program=$baseline
+    rm -rf "$folder/$build" && mkdir "$folder/$build"
+    status=0
+    (cd "$folder" && "$program" "$@" -o "$build/$out" side-1.m3u8 >"$build/out" 2>"$build/err") || status=$?
+    echo "$status" >>"$folder/$build/out"
+    sed -i "s#$build/##g" "$folder/$build/out" "$folder/$build/err"
+  done
+  if diff -r "$folder/new" "$folder/base" >/dev/null; then
+    echo "same: $folder ${*:+$* }-o $out"
+  else
+    echo "render_bench: $folder ${*:+$* }-o $out differs from the baseline's" >&2
+    differ=1
+  fi
+}
+for options in "" "--loudness=-16" "--peak=-1" "--loudness=-20 --peak=-3" "--bits=24 --loudness=-16" \
+  "--rate=48000 --peak=-2" "--lead-in=1 --loudness=-23" "--tone=3 --peak=-1 --lead-out=2"; do
+  for out in s.flac s.wav; do
+    # shellcheck disable=SC2086
+    same_bytes . "$out" $options
+    # shellcheck disable=SC2086
+    same_bytes fixtures "$out" $options
+  done
+done
+[ "$differ" = 0 ] && echo "== Every render's files and summary the same as the baseline's, byte for byte"
+exit "$differ"
