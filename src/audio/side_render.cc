@@ -15,6 +15,7 @@
 #include "audio/side_fit.h"
 #include "audio/side_layout.h"
 #include "audio/side_work.h"
+#include "port/write_back.h"
 #include "text/decimal.h"
 #include "text/time_values.h"
 
@@ -255,12 +256,12 @@ std::vector<FlacTrackMark> track_marks(const SideRendered& rendered, int rate) {
   return marks;
 }
 
-// A side's songs over their spools, beside the output.
+// A side's songs over their spools, beside the output `fd`.
 class SpoolSteps : public SongSteps {
  public:
   SpoolSteps(const std::vector<SideSong>& songs, const RenderSettings& settings, SideFormat format,
-             const std::string& spool_folder)
-      : songs_(songs), settings_(settings), format_(format), spool_folder_(spool_folder) {}
+             const std::string& spool_folder, int fd)
+      : songs_(songs), settings_(settings), format_(format), spool_folder_(spool_folder), fd_(fd) {}
 
   bool decode(std::size_t i, bool peak_too, const std::function<void(std::int64_t)>& spooled,
               SongJob* job) override {
@@ -277,13 +278,21 @@ class SpoolSteps : public SongSteps {
     return format_ != SideFormat::kFlac || first_sample < 0 ||
            number_flac_piece(&piece->encoded, first_sample, error);
   }
-  void close_spool(int spool) override { ::close(spool); }
+  // A spool closes once its song is in the side (or the side has
+  // failed): the side's bytes so far then start for the disk, on this
+  // worker rather than the writer, so that the fsync that ends the side
+  // finds little left to write.
+  void close_spool(int spool) override {
+    ::close(spool);
+    start_write_back(fd_);
+  }
 
  private:
   const std::vector<SideSong>& songs_;
   const RenderSettings& settings_;
   const SideFormat format_;
   const std::string& spool_folder_;
+  const int fd_;
 };
 
 }  // namespace
@@ -304,7 +313,7 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
       open_sink(settings, format, fd, songs.size() + (tone > 0 ? 1 : 0), error);
   if (!sink) return false;
 
-  SpoolSteps steps(songs, settings, format, spool_folder);
+  SpoolSteps steps(songs, settings, format, spool_folder, fd);
   SideWork work(songs, tone + lead_in, gap_seconds * rate, settings, &steps, rendered);
   work.start();
   std::int64_t written = tone + lead_in;
