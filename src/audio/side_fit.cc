@@ -1,14 +1,12 @@
 #include "audio/side_fit.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <vector>
 
 #include "audio/song_decoder.h"
 #include "media/audio_lengths.h"
+#include "port/file_part.h"
+#include "port/posix_env.h"
 #include "text/cue_time.h"
 #include "text/decimal.h"
 #include "text/time_values.h"
@@ -25,28 +23,24 @@ constexpr std::int64_t kMostPartBytes = std::int64_t{1} << 30;
 
 // The samples a whole file plays as its headers state them, by the media
 // layer's rule, and their rate; -1 where they state none.
-std::int64_t stated_file_samples(const std::string& path, std::int64_t* rate) {
+std::int64_t stated_file_samples(Env& env, const std::string& path, const FileInfo& checked,
+                                 std::int64_t* rate) {
   const AudioKind kind = audio_kind_of(path);
   if (!states_played_samples(kind)) return -1;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
+  int error = 0;
+  const int handle = env.open_plain_to_read(path, &error);
+  if (handle == Env::kNoHandle) return -1;
+  const FileInfo file = env.info(handle);
   AudioLength length;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    auto read = [fd](std::int64_t offset, std::int64_t size, std::string* bytes) {
-      if (size < 0 || size > kMostPartBytes) return false;
-      bytes->resize(static_cast<std::size_t>(size));
-      for (std::int64_t got = 0; got < size;) {
-        const ssize_t n = ::pread(fd, &(*bytes)[static_cast<std::size_t>(got)],
-                                  static_cast<std::size_t>(size - got), offset + got);
-        if (n <= 0) return false;
-        got += n;
-      }
-      return true;
+  // Only the file the run checked tells the song's length.
+  if (file.kind == FileInfo::Kind::kRegular && file.size > 0 &&
+      (!checked.exists() || file.same_file(checked))) {
+    auto read = [&env, handle](std::int64_t offset, std::int64_t size, std::string* bytes) {
+      return size <= kMostPartBytes && read_file_part(env, handle, offset, size, bytes);
     };
-    length = read_audio_length(kind, st.st_size, read);
+    length = read_audio_length(kind, static_cast<std::int64_t>(file.size), read);
   }
-  ::close(fd);
+  env.close(handle);
   const StatedLength stated = stated_length(length);
   *rate = stated.rate;
   return stated.samples;
@@ -82,6 +76,10 @@ std::string song_name(std::size_t index, const SideSong& song) {
 }  // namespace
 
 SongLength song_length_before_decoding(const SideSong& song, std::int64_t rate) {
+  return song_length_before_decoding(system_env(), song, rate);
+}
+
+SongLength song_length_before_decoding(Env& env, const SideSong& song, std::int64_t rate) {
   SongLength length;
   if (song.span.is_track && song.span.end_frames >= 0) {
     // A span past any file's length tells nothing: the decoder refuses it
@@ -92,7 +90,8 @@ SongLength song_length_before_decoding(const SideSong& song, std::int64_t rate) 
     return length;
   }
   std::int64_t file_rate = 0;
-  const std::int64_t stated = song.span.is_track ? -1 : stated_file_samples(song.path, &file_rate);
+  const std::int64_t stated =
+      song.span.is_track ? -1 : stated_file_samples(env, song.path, song.file, &file_rate);
   if (stated >= 0) {
     length.samples = samples_at_rate(stated, file_rate, rate);
     length.exact = true;

@@ -11,6 +11,7 @@
 #include "audio/side_layout.h"
 #include "audio/side_render.h"
 #include "audio/side_sink.h"
+#include "port/env.h"
 
 namespace reelcalc {
 
@@ -25,8 +26,10 @@ struct SongLength {
   bool exact = false;
 };
 
-// The length of song at rate; its file read only as a plain file, and only
-// the parts the media layer asks for.
+// The length of song at rate; its file read through env only as a plain
+// file (the system's where none is named), and only the parts the media
+// layer asks for.
+SongLength song_length_before_decoding(Env& env, const SideSong& song, std::int64_t rate);
 SongLength song_length_before_decoding(const SideSong& song, std::int64_t rate);
 
 // The refusal of a side of `samples` at rate past its window of

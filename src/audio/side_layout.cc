@@ -1,5 +1,6 @@
 #include "audio/side_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -39,14 +40,17 @@ std::int64_t side_parts_samples(const SideParts& parts, std::int64_t rate) {
 
 void level_tone(double hz, double level_db, int bits, std::int64_t rate, std::int64_t from,
                 std::size_t frames, std::int32_t* out) {
-  const double full = static_cast<double>(std::int64_t{1} << (bits - 1));
+  const long top = 1L << (bits - 1);
+  const double full = static_cast<double>(top);
   const double amplitude = std::pow(10.0, level_db / 20.0) * full;
   const double step = 2.0 * M_PI * hz / static_cast<double>(rate);
   for (std::size_t i = 0; i < frames; ++i) {
     // The phase from the whole sample number, so that pieces of the tone
     // join without a seam.
     const double n = static_cast<double>(from + static_cast<std::int64_t>(i));
-    const auto v = static_cast<std::int32_t>(std::lrint(amplitude * std::sin(step * n)));
+    // At 0 dBFS a crest would round to one step past the largest sample.
+    const auto v = static_cast<std::int32_t>(
+        std::clamp(std::lrint(amplitude * std::sin(step * n)), 1 - top, top - 1));
     out[2 * i] = v;
     out[2 * i + 1] = v;
   }
@@ -77,6 +81,16 @@ double full_scale_gain_db(double sample_peak, double gain_db, int bits) {
   // way, rounds to at most the step below the top: never at full scale.
   const double most = 20.0 * std::log10((full - 2.5) / (sample_peak * full));
   return gain_db < most ? gain_db : most;
+}
+
+double song_side_gain_db(double own_db, double side_db, double sample_peak, bool exact, int bits,
+                         bool* held) {
+  const double total = own_db + side_db;
+  *held = false;
+  if (exact && total == 0.0) return total;
+  const double most = full_scale_gain_db(sample_peak, total, bits);
+  *held = most < total;
+  return most;
 }
 
 }  // namespace reelcalc

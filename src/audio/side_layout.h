@@ -49,7 +49,8 @@ std::int64_t side_parts_samples(const SideParts& parts, std::int64_t rate);
 
 // Frames [from, from + frames) of the level tone as integers of `bits`
 // bits, interleaved stereo, both channels alike: a sine from phase 0,
-// rounded to the nearest step (no dither, so that it measures clean).
+// rounded to the nearest step (no dither, so that it measures clean) and
+// held within the largest sample either way.
 void level_tone(double hz, double level_db, int bits, std::int64_t rate, std::int64_t from,
                 std::size_t frames, std::int32_t* out);
 
@@ -70,5 +71,13 @@ double side_peak_gain_db(double true_peak, double target);
 // is `sample_peak` (linear) stays under full scale in `bits` bits, a step
 // of dither either way included; `gain_db` itself where it already does.
 double full_scale_gain_db(double sample_peak, double gain_db, int bits);
+
+// A song's gain in dB in the side: its own (own_db, its matched loudness)
+// and the side's (side_db, for its peak), held under full scale as
+// full_scale_gain_db holds it; *held says whether it was. A song that
+// passes unchanged (`exact`, its samples integers of `bits`, and no gain)
+// is never held: its integers already fit.
+double song_side_gain_db(double own_db, double side_db, double sample_peak, bool exact, int bits,
+                         bool* held);
 
 }  // namespace reelcalc

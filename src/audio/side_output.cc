@@ -1,76 +1,19 @@
 #include "audio/side_output.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "audio/side_cue.h"
-#include "port/write_all.h"
+#include "port/posix_env.h"
+#include "text/ascii_text.h"
 #include "text/file_paths.h"
 
 namespace reelcalc {
 namespace {
 
-// The temporary names a signal handler removes: fixed slots, as a handler
-// may not allocate.
-constexpr int kSlots = 8;
-constexpr std::size_t kSlotBytes = 4096;
-char slot_names[kSlots][kSlotBytes];
-std::atomic<bool> slot_used[kSlots];
-
-// The random part mkstemp fills in.
-constexpr char kRandom[] = "XXXXXX";
-constexpr std::size_t kRandomBytes = sizeof kRandom - 1;
-
-int take_slot(const std::string& name) {
-  if (name.size() >= kSlotBytes) return -1;
-  for (int i = 0; i < kSlots; ++i) {
-    bool expected = false;
-    if (slot_used[i].load() || !slot_used[i].compare_exchange_strong(expected, true)) continue;
-    std::memcpy(slot_names[i], name.c_str(), name.size() + 1);
-    return i;
-  }
-  return -1;
-}
-
-void give_slot(int slot) {
-  if (slot >= 0) slot_used[slot].store(false);
-}
-
-void on_signal(int signal) {
-  for (int i = 0; i < kSlots; ++i) {
-    if (slot_used[i].load()) ::unlink(slot_names[i]);
-  }
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
-}
-
-std::string base_name(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-// The most bytes a name in folder may hold.
-std::size_t name_max_of(const std::string& folder) {
-  const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-  return most > 0 ? static_cast<std::size_t>(most) : 255;
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
+// The random part of a temporary name, which the environment picks.
+constexpr std::size_t kRandomBytes = 6;
 
 // name without its extension (from its last '.', unless that starts it).
 std::string stem_of(const std::string& name) {
@@ -88,16 +31,36 @@ bool looks_like_ours(const std::string& head) {
   return false;
 }
 
+// Whether `name` is a killed render's temporary, which no running render
+// holds: a plain file of this user, starting as the side's files start.
+bool stale(Env& env, const std::string& name) {
+  const FileInfo own = env.info(name, false);
+  if (own.kind != FileInfo::Kind::kRegular || !own.own) return false;
+  int error = 0;
+  const int handle = env.open_plain_to_read(name, &error);
+  if (handle == Env::kNoHandle) return false;
+  char head[8];
+  const FileInfo opened = env.info(handle);
+  // A render that still runs holds its temporaries.
+  const bool unheld = opened.same_file(own) && opened.own && env.hold(handle);
+  const long n = unheld ? env.read_at(handle, head, sizeof head, 0, &error) : -1;
+  env.close(handle);
+  return n >= 0 && looks_like_ours(std::string(head, static_cast<std::size_t>(n)));
+}
+
 }  // namespace
 
+PendingFile::PendingFile(Env& env) : env_(env) {}
+PendingFile::PendingFile() : env_(system_env()) {}
+
 PendingFile::~PendingFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-  give_slot(slot_);
+  if (handle_ != Env::kNoHandle) env_.close(handle_);
+  if (!temp_.empty()) env_.remove(temp_);
+  env_.forget_on_stop(on_stop_);
 }
 
 std::string temporary_prefix(std::string_view path, std::size_t name_max) {
-  std::string name = base_name(path);
+  std::string name = name_of_path(path);
   // "." before it, "." and the random part after it.
   const std::size_t room = name_max > kRandomBytes + 2 ? name_max - kRandomBytes - 2 : 1;
   if (name.size() > room) {
@@ -111,28 +74,20 @@ std::string temporary_prefix(std::string_view path, std::size_t name_max) {
 bool PendingFile::create(const std::string& path, std::string* error) {
   path_ = path;
   const std::string folder = folder_of_path(path);
-  const std::string pattern = folder + "/" + temporary_prefix(path, name_max_of(folder)) + kRandom;
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    *error = "cannot create a file in " + folder + ": " + std::strerror(errno);
+  int failure = 0;
+  handle_ = env_.create_temporary(folder, temporary_prefix(path, env_.name_max(folder)), &temp_,
+                                  &failure);
+  if (handle_ == Env::kNoHandle) {
+    temp_.clear();
+    *error = "cannot create a file in " + folder + ": " + std::strerror(failure);
     return false;
   }
-  temp_ = name.data();
-  slot_ = take_slot(temp_);
-  // Held while the render runs, so that another run never takes it for
-  // the leftover of a killed one.
-  ::flock(fd_, LOCK_EX | LOCK_NB);
-  // Readable as any new file is, as the folder's umask has it.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd_, 0666 & ~mask);
+  on_stop_ = env_.remove_on_stop(temp_);
   return true;
 }
 
 bool PendingFile::write(const std::string& bytes, std::string* error) {
-  const int failure = write_all(fd_, bytes);
+  const int failure = env_.write_all(handle_, bytes);
   if (failure != 0) {
     *error = std::strerror(failure);
     return false;
@@ -142,117 +97,86 @@ bool PendingFile::write(const std::string& bytes, std::string* error) {
 
 bool PendingFile::flush(std::string* error) {
   if (flushed_) return true;
-  if (::fsync(fd_) != 0 && errno != EINVAL) {
-    *error = std::strerror(errno);
+  if (const int failure = env_.flush(handle_)) {
+    *error = std::strerror(failure);
     return false;
   }
   flushed_ = true;
   return true;
 }
 
-bool PendingFile::commit(std::string* error) {
+bool PendingFile::close(std::string* error) {
+  if (handle_ == Env::kNoHandle) return true;
   if (!flush(error)) return false;
-  // Renamed while still open and locked; a close after fsync loses nothing.
-  if (::rename(temp_.c_str(), path_.c_str()) != 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  temp_.clear();
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) {
-    *error = std::strerror(errno);
+  const int handle = handle_;
+  handle_ = Env::kNoHandle;
+  if (const int failure = env_.close(handle)) {
+    *error = std::strerror(failure);
     return false;
   }
   return true;
 }
 
-void remove_stale_temporaries(const std::string& path) {
+bool PendingFile::commit(std::string* error) {
+  if (!close(error)) return false;
+  if (const int failure = env_.rename(temp_, path_)) {
+    *error = std::strerror(failure);
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+void remove_stale_temporaries(Env& env, const std::string& path) {
   const std::string folder = folder_of_path(path);
-  const std::string prefix = temporary_prefix(path, name_max_of(folder));
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  std::vector<std::string> stale;
-  while (const struct dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.size() == prefix.size() + kRandomBytes && name.compare(0, prefix.size(), prefix) == 0)
-      stale.push_back(folder + "/" + name);
-  }
-  ::closedir(dir);
-  for (const std::string& name : stale) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st;
-    char head[8];
-    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-    // A render that still runs holds its temporaries locked.
-    const bool unheld = plain && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    const ssize_t n = unheld ? ::pread(fd, head, sizeof head, 0) : -1;
-    if (n >= 0 && looks_like_ours(std::string(head, static_cast<std::size_t>(n))))
-      ::unlink(name.c_str());
-    ::close(fd);
+  const std::string prefix = temporary_prefix(path, env.name_max(folder));
+  std::vector<std::string> names;
+  if (env.read_folder(folder, &names) != 0) return;
+  for (const std::string& name : names) {
+    if (name.size() == prefix.size() + kRandomBytes &&
+        name.compare(0, prefix.size(), prefix) == 0 && stale(env, folder + "/" + name))
+      env.remove(folder + "/" + name);
   }
 }
 
-void remove_pending_files_on_signals() {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
-                     SIGVTALRM, SIGPROF, SIGXCPU}) {
-    struct sigaction old;
-    if (signal != SIGPIPE && ::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
-      continue;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal, &action, nullptr);
-  }
-  ::signal(SIGXFSZ, SIG_IGN);
+void remove_stale_temporaries(const std::string& path) {
+  remove_stale_temporaries(system_env(), path);
 }
 
-FileInfo input_identity(int fd) {
-  FileInfo info;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return info;
-  info.kind = S_ISREG(st.st_mode) ? FileInfo::Kind::kRegular : FileInfo::Kind::kOther;
-  info.device = static_cast<std::uint64_t>(st.st_dev);
-  info.inode = static_cast<std::uint64_t>(st.st_ino);
-  return info;
-}
+FileInfo input_identity(int fd) { return system_env().info(fd); }
 
-std::string output_refusal(const std::string& path, const InputFiles& inputs) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return "";
-    return std::strerror(errno);
-  }
-  if (S_ISLNK(st.st_mode)) return "it is a symbolic link; name the file itself";
-  if (!S_ISREG(st.st_mode)) return "it is not a plain file";
+std::string output_refusal(Env& env, const std::string& path, const InputFiles& inputs) {
+  const FileInfo output = env.info(path, false);
+  if (!output.exists()) return output.error == ENOENT ? "" : std::strerror(output.error);
+  if (output.kind == FileInfo::Kind::kLink) return "it is a symbolic link; name the file itself";
+  if (output.kind != FileInfo::Kind::kRegular) return "it is not a plain file";
   // A plain file, not a link: its own entry is the file.
-  FileInfo output;
-  output.kind = FileInfo::Kind::kRegular;
-  output.device = static_cast<std::uint64_t>(st.st_dev);
-  output.inode = static_cast<std::uint64_t>(st.st_ino);
   return inputs.holds(output) ? "it is one of the inputs" : "";
 }
 
-std::string cue_refusal(const std::string& path, const std::string& audio_name,
+std::string output_refusal(const std::string& path, const InputFiles& inputs) {
+  return output_refusal(system_env(), path, inputs);
+}
+
+std::string cue_refusal(Env& env, const std::string& path, const std::string& audio_name,
                         const std::string& side_name, const std::vector<std::string>& titles,
                         const InputFiles& inputs) {
-  std::string refusal = output_refusal(path, inputs);
+  std::string refusal = output_refusal(env, path, inputs);
   if (!refusal.empty()) return refusal;
-  // Never blocks: output_refusal found a plain file, or nothing.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? "" : std::strerror(errno);
+  // Never waits: output_refusal found a plain file, or nothing.
+  int failure = 0;
+  const int handle = env.open_plain_to_read(path, &failure);
+  if (handle == Env::kNoHandle) {
+    if (failure == ENOENT) return "";
+    return failure == Env::kNotPlainFile ? "it is not a plain file" : std::strerror(failure);
+  }
   // A sheet of this program's holds at most 99 tracks of a few lines.
   std::string text;
-  char buffer[65536];
-  for (ssize_t n;
-       text.size() <= kMostSideCueBytes && (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  std::vector<char> buffer(65536);
+  for (long n; text.size() <= kMostSideCueBytes &&
+               (n = env.read(handle, buffer.data(), buffer.size(), &failure)) > 0;)
+    text.append(buffer.data(), static_cast<std::size_t>(n));
+  env.close(handle);
   if (text.substr(0, 4096).find("\nFILE \"" + audio_name + "\" WAVE\n") != std::string::npos)
     return "";
   // The sheet this side would have had in the other format: its title and
@@ -264,10 +188,16 @@ std::string cue_refusal(const std::string& path, const std::string& audio_name,
       read_side_cue(side_cue_text(audio_name, side_name, marks, 44100), &own) &&
       found.title == own.title && found.track_titles == own.track_titles &&
       stem_of(found.file) == stem_of(audio_name)) {
-    const std::string extension = lower(found.file.substr(stem_of(found.file).size()));
+    const std::string extension = lower_ascii(found.file.substr(stem_of(found.file).size()));
     if (extension == ".flac" || extension == ".wav") return "";
   }
   return "it is a cue sheet of another file";
+}
+
+std::string cue_refusal(const std::string& path, const std::string& audio_name,
+                        const std::string& side_name, const std::vector<std::string>& titles,
+                        const InputFiles& inputs) {
+  return cue_refusal(system_env(), path, audio_name, side_name, titles, inputs);
 }
 
 std::string cue_name_refusal(std::string_view audio_name) {

@@ -1,8 +1,5 @@
 #include "audio/side_render.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -15,7 +12,7 @@
 #include "audio/side_fit.h"
 #include "audio/side_layout.h"
 #include "audio/side_work.h"
-#include "port/write_back.h"
+#include "port/posix_env.h"
 #include "text/decimal.h"
 #include "text/time_values.h"
 
@@ -26,52 +23,44 @@ namespace {
 // Stereo frames handled at once: small enough to stay in the caches.
 constexpr std::size_t kChunk = 4096;
 
-// A song's spool: an unnamed file beside the output, so that nothing is
-// left behind whatever happens.
-int open_spool(const std::string& folder, std::string* error) {
-  std::string pattern = folder + "/.reelcalc-render-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    *error = "cannot make a spool file in " + folder + ": " + std::strerror(errno);
+// A song's spool: a file beside the output that no name leads to, so
+// that nothing is left behind whatever happens.
+int open_spool(Env& env, const std::string& folder, std::string* error) {
+  int failure = 0;
+  const int spool = env.create_spool(folder, &failure);
+  if (spool == Env::kNoHandle) {
+    *error = "cannot make a spool file in " + folder + ": " + std::strerror(failure);
     return -1;
   }
-  ::unlink(name.data());
-  return fd;
+  return spool;
 }
 
-bool write_floats(int fd, const float* samples, std::size_t count, std::string* error) {
-  const char* p = reinterpret_cast<const char*>(samples);
-  std::size_t left = count * sizeof(float);
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *error = n < 0 ? std::strerror(errno) : "nothing written";
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+bool write_floats(Env& env, int spool, const float* samples, std::size_t count,
+                  std::string* error) {
+  const int failure = env.write_all(
+      spool, std::string_view(reinterpret_cast<const char*>(samples), count * sizeof(float)));
+  if (failure != 0) {
+    *error = std::strerror(failure);
+    return false;
   }
   return true;
 }
 
-bool read_floats(int fd, float* samples, std::size_t count, std::int64_t at_sample,
+bool read_floats(Env& env, int spool, float* samples, std::size_t count, std::int64_t at_sample,
                  std::string* error) {
   char* p = reinterpret_cast<char*>(samples);
   std::size_t left = count * sizeof(float);
-  off_t at = static_cast<off_t>(at_sample) * static_cast<off_t>(sizeof(float));
+  std::uint64_t at = static_cast<std::uint64_t>(at_sample) * sizeof(float);
   while (left > 0) {
-    const ssize_t n = ::pread(fd, p, left, at);
-    if (n < 0 && errno == EINTR) continue;
+    int failure = 0;
+    const long n = env.read_at(spool, p, left, at, &failure);
     if (n <= 0) {
       *error = std::string("cannot read back a spool file: ") +
-               (n < 0 ? std::strerror(errno) : "it is shorter than written");
+               (n < 0 ? std::strerror(failure) : "it is shorter than written");
       return false;
     }
     p += n;
-    at += n;
+    at += static_cast<std::uint64_t>(n);
     left -= static_cast<std::size_t>(n);
   }
   return true;
@@ -82,7 +71,7 @@ bool read_floats(int fd, float* samples, std::size_t count, std::int64_t at_samp
 // peak_too, its true peak (one meter for both, which filters the
 // samples once); `spooled` hears how far the spool is, so that its
 // pieces start before it ends.
-bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& settings,
+bool decode_song(Env& env, std::size_t index, const SideSong& song, const RenderSettings& settings,
                  bool peak_too, const std::string& spool_folder,
                  const std::function<void(std::int64_t)>& spooled, SongJob* job) {
   std::string why;
@@ -91,7 +80,7 @@ bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& 
     return false;
   };
   SongDecoder decoder;
-  if (!decoder.open(song.path, song.span, settings.rate, &why)) return fail(why);
+  if (!decoder.open(env, song.path, song.file, song.span, settings.rate, &why)) return fail(why);
   // Known from the stream at once, for the pieces shaped while it decodes.
   job->exact = decoder.exact_in(settings.bits);
   std::unique_ptr<LoudnessMeter> meter;
@@ -99,7 +88,7 @@ bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& 
     meter = std::make_unique<LoudnessMeter>(settings.rate, settings.loudness.has_value(), peak_too);
     if (!meter->ok()) return fail("the loudness meter cannot start");
   }
-  job->spool = open_spool(spool_folder, &job->error);
+  job->spool = open_spool(env, spool_folder, &job->error);
   if (job->spool < 0) return false;
   std::vector<float> samples(kChunk * 2);
   // The largest size by the floats' bits, which order as the sizes do
@@ -117,7 +106,7 @@ bool decode_song(std::size_t index, const SideSong& song, const RenderSettings& 
       largest = bits > largest ? bits : largest;
     }
     if (meter) meter->add(samples.data(), static_cast<std::size_t>(n));
-    if (!write_floats(job->spool, samples.data(), count, &why)) {
+    if (!write_floats(env, job->spool, samples.data(), count, &why)) {
       job->error = "cannot write a spool file in " + spool_folder + ": " + why;
       return false;
     }
@@ -149,8 +138,8 @@ std::int64_t piece_size(std::size_t k, std::int64_t frames, int rate) {
 }
 
 // The true peak of piece `k` of a song from its spool, linear.
-bool measure_piece(std::size_t k, std::int64_t frames, const RenderSettings& settings, int spool,
-                   double* peak, std::string* error) {
+bool measure_piece(Env& env, std::size_t k, std::int64_t frames, const RenderSettings& settings,
+                   int spool, double* peak, std::string* error) {
   const std::int64_t from = static_cast<std::int64_t>(k) * piece_frames(settings.rate);
   const std::int64_t end = from + piece_size(k, frames, settings.rate);
   LoudnessMeter meter(settings.rate, false, true);
@@ -162,13 +151,14 @@ bool measure_piece(std::size_t k, std::int64_t frames, const RenderSettings& set
   const std::int64_t lead = std::min<std::int64_t>(from, kTruePeakLeadFrames);
   if (lead > 0) {
     std::vector<float> before(static_cast<std::size_t>(lead) * 2);
-    if (!read_floats(spool, before.data(), before.size(), (from - lead) * 2, error)) return false;
+    if (!read_floats(env, spool, before.data(), before.size(), (from - lead) * 2, error))
+      return false;
     meter.add(before.data(), static_cast<std::size_t>(lead));
   }
   *peak = 0.0;
   for (std::int64_t at = from; at < end;) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, end - at));
-    if (!read_floats(spool, samples.data(), n * 2, at * 2, error)) return false;
+    if (!read_floats(env, spool, samples.data(), n * 2, at * 2, error)) return false;
     meter.add(samples.data(), n);
     *peak = std::max(*peak, meter.last_true_peak());
     at += static_cast<std::int64_t>(n);
@@ -177,9 +167,9 @@ bool measure_piece(std::size_t k, std::int64_t frames, const RenderSettings& set
 }
 
 // Shapes and encodes piece `k` of a song from its spool, at `gain`.
-bool encode_piece(std::size_t index, std::size_t k, std::int64_t frames, double gain, bool exact,
-                  const RenderSettings& settings, SideFormat format, int spool, Piece* piece,
-                  std::string* error) {
+bool encode_piece(Env& env, std::size_t index, std::size_t k, std::int64_t frames, double gain,
+                  bool exact, const RenderSettings& settings, SideFormat format, int spool,
+                  Piece* piece, std::string* error) {
   const std::int64_t from = static_cast<std::int64_t>(k) * piece_frames(settings.rate);
   const std::int64_t size = piece_size(k, frames, settings.rate);
   // Room for the piece at once (FLAC rarely passes the PCM's size), so
@@ -195,7 +185,7 @@ bool encode_piece(std::size_t index, std::size_t k, std::int64_t frames, double 
   std::vector<std::int32_t> shaped(kChunk * 2);
   for (std::int64_t done = 0; done < size;) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, size - done));
-    if (!read_floats(spool, samples.data(), n * 2, (from + done) * 2, error)) return false;
+    if (!read_floats(env, spool, samples.data(), n * 2, (from + done) * 2, error)) return false;
     shaper.shape(samples.data(), n * 2, shaped.data());
     for (std::size_t i = 0; i < n * 2; ++i) {
       const std::int32_t v = shaped[i] < 0 ? -shaped[i] : shaped[i];
@@ -232,13 +222,13 @@ bool write_tone(const RenderSettings& settings, SideFormat format, std::int64_t 
 }
 
 // The side's writer, its FLAC labelled with its title, program and tracks.
-std::unique_ptr<SideSink> open_sink(const RenderSettings& settings, SideFormat format, int fd,
-                                    std::size_t tracks, std::string* error) {
+std::unique_ptr<SideSink> open_sink(const RenderSettings& settings, SideFormat format, Env& env,
+                                    int handle, std::size_t tracks, std::string* error) {
   FlacLabels labels;
   labels.title = settings.title;
   labels.encoder = settings.encoder;
   labels.tracks = tracks;
-  return make_side_sink(format, fd, settings.rate, settings.bits,
+  return make_side_sink(format, env, handle, settings.rate, settings.bits,
                         settings.encoder.empty() ? nullptr : &labels, error);
 }
 
@@ -256,43 +246,49 @@ std::vector<FlacTrackMark> track_marks(const SideRendered& rendered, int rate) {
   return marks;
 }
 
-// A side's songs over their spools, beside the output `fd`.
+// A side's songs over their spools in env, beside the output on `handle`.
 class SpoolSteps : public SongSteps {
  public:
-  SpoolSteps(const std::vector<SideSong>& songs, const RenderSettings& settings, SideFormat format,
-             const std::string& spool_folder, int fd)
-      : songs_(songs), settings_(settings), format_(format), spool_folder_(spool_folder), fd_(fd) {}
+  SpoolSteps(Env& env, const std::vector<SideSong>& songs, const RenderSettings& settings,
+             SideFormat format, const std::string& spool_folder, int handle)
+      : env_(env),
+        songs_(songs),
+        settings_(settings),
+        format_(format),
+        spool_folder_(spool_folder),
+        handle_(handle) {}
 
   bool decode(std::size_t i, bool peak_too, const std::function<void(std::int64_t)>& spooled,
               SongJob* job) override {
-    return decode_song(i, songs_[i], settings_, peak_too, spool_folder_, spooled, job);
+    return decode_song(env_, i, songs_[i], settings_, peak_too, spool_folder_, spooled, job);
   }
   bool measure(std::size_t k, std::int64_t frames, int spool, double* peak,
                std::string* error) override {
-    return measure_piece(k, frames, settings_, spool, peak, error);
+    return measure_piece(env_, k, frames, settings_, spool, peak, error);
   }
   bool encode(std::size_t i, std::size_t k, std::int64_t frames, double gain, bool exact,
               std::int64_t first_sample, int spool, Piece* piece, std::string* error) override {
-    if (!encode_piece(i, k, frames, gain, exact, settings_, format_, spool, piece, error))
+    if (!encode_piece(env_, i, k, frames, gain, exact, settings_, format_, spool, piece, error))
       return false;
     return format_ != SideFormat::kFlac || first_sample < 0 ||
            number_flac_piece(&piece->encoded, first_sample, error);
   }
   // A spool closes once its song is in the side (or the side has
   // failed): the side's bytes so far then start for the disk, on this
-  // worker rather than the writer, so that the fsync that ends the side
+  // worker rather than the writer, so that the flush that ends the side
   // finds little left to write.
   void close_spool(int spool) override {
-    ::close(spool);
-    start_write_back(fd_);
+    env_.close(spool);
+    env_.start_flush(handle_);
   }
 
  private:
+  Env& env_;
   const std::vector<SideSong>& songs_;
   const RenderSettings& settings_;
   const SideFormat format_;
   const std::string& spool_folder_;
-  const int fd_;
+  const int handle_;
 };
 
 }  // namespace
@@ -300,6 +296,14 @@ class SpoolSteps : public SongSteps {
 bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
                  std::int64_t max_seconds, const RenderSettings& settings, SideFormat format,
                  int fd, const std::string& spool_folder, const RenderEvents& events,
+                 SideRendered* rendered, std::string* error) {
+  return render_side(songs, gap_seconds, max_seconds, settings, format, system_env(), fd,
+                     spool_folder, events, rendered, error);
+}
+
+bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
+                 std::int64_t max_seconds, const RenderSettings& settings, SideFormat format,
+                 Env& env, int handle, const std::string& spool_folder, const RenderEvents& events,
                  SideRendered* rendered, std::string* error) {
   *rendered = SideRendered();
   const std::int64_t rate = settings.rate;
@@ -310,10 +314,10 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
   rendered->tone_samples = tone;
   rendered->lead_in_samples = lead_in;
   std::unique_ptr<SideSink> sink =
-      open_sink(settings, format, fd, songs.size() + (tone > 0 ? 1 : 0), error);
+      open_sink(settings, format, env, handle, songs.size() + (tone > 0 ? 1 : 0), error);
   if (!sink) return false;
 
-  SpoolSteps steps(songs, settings, format, spool_folder, fd);
+  SpoolSteps steps(env, songs, settings, format, spool_folder, handle);
   SideWork work(songs, tone + lead_in, gap_seconds * rate, settings, &steps, rendered);
   work.start();
   std::int64_t written = tone + lead_in;

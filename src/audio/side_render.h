@@ -14,12 +14,14 @@
 #include "audio/side_layout.h"
 #include "audio/side_sink.h"
 #include "audio/song_decoder.h"
+#include "port/env.h"
 #include "text/side_plan.h"
 
 namespace reelcalc {
 
 struct SideSong {
   std::string path;                 // the audio file
+  FileInfo file;                    // the file found there when checked, where it was
   std::string title;                // for messages
   std::int64_t listed_seconds = 0;  // its time in the plan
   SongSpan span;
@@ -67,12 +69,17 @@ struct RenderEvents {
 };
 
 // Renders the tone, the lead-in, the songs gap_seconds apart and the
-// lead-out into fd in `format`, with spool files in spool_folder, and
+// lead-out into the file open on handle in env (or on the system's
+// descriptor fd) in `format`, with spool files in spool_folder, and
 // checks the side against its window of max_seconds before the file is
 // finished. False with the message for a song that cannot be decoded, a
 // failed write, or a side that runs past its window (by how much, naming
 // the songs that play longer than their listed time, else the parts
 // around them).
+bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
+                 std::int64_t max_seconds, const RenderSettings& settings, SideFormat format,
+                 Env& env, int handle, const std::string& spool_folder, const RenderEvents& events,
+                 SideRendered* rendered, std::string* error);
 bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
                  std::int64_t max_seconds, const RenderSettings& settings, SideFormat format,
                  int fd, const std::string& spool_folder, const RenderEvents& events,

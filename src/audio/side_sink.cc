@@ -1,14 +1,13 @@
 #include "audio/side_sink.h"
 
 #include <FLAC/stream_encoder.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
-#include "port/write_all.h"
+#include "port/env.h"
 
 namespace reelcalc {
 namespace {
@@ -19,8 +18,15 @@ constexpr unsigned kBlockSize = kFlacBlockSize;
 // The blocks of a piece, at least: about three seconds at 44.1 kHz.
 constexpr std::int64_t kPieceBlocks = 32;
 
-bool write_bytes(int fd, const void* bytes, std::size_t size, std::string* error) {
-  const int failure = write_all(fd, std::string_view(static_cast<const char*>(bytes), size));
+// The side's file: a handle of an environment.
+struct SideFile {
+  Env* env;
+  int handle;
+};
+
+bool write_bytes(const SideFile& file, const void* bytes, std::size_t size, std::string* error) {
+  const int failure =
+      file.env->write_all(file.handle, std::string_view(static_cast<const char*>(bytes), size));
   if (failure != 0) {
     *error = std::strerror(failure);
     return false;
@@ -111,7 +117,7 @@ void put32(std::string& out, std::uint32_t v) {
 
 class WavSink : public SideSink {
  public:
-  WavSink(int fd, int rate, int bits) : fd_(fd), rate_(rate), bytes_(bits / 8) {}
+  WavSink(SideFile file, int rate, int bits) : file_(file), rate_(rate), bytes_(bits / 8) {}
 
   bool start(std::string* error) { return write_header(0, error); }
 
@@ -132,26 +138,20 @@ class WavSink : public SideSink {
   bool rewritable() const override { return true; }
 
   bool rewrite(std::int64_t frame, const EncodedPiece& piece, std::string* error) override {
-    const char* bytes = reinterpret_cast<const char*>(piece.bytes.data());
-    std::size_t left = piece.bytes.size();
-    off_t at = static_cast<off_t>(44 + frame * 2 * bytes_);
-    while (left > 0) {
-      const ssize_t n = ::pwrite(fd_, bytes, left, at);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        *error = n < 0 ? std::strerror(errno) : "nothing written";
-        return false;
-      }
-      bytes += n;
-      at += n;
-      left -= static_cast<std::size_t>(n);
+    const int failure = file_.env->write_at(
+        file_.handle,
+        std::string_view(reinterpret_cast<const char*>(piece.bytes.data()), piece.bytes.size()),
+        static_cast<std::uint64_t>(44 + frame * 2 * bytes_));
+    if (failure != 0) {
+      *error = std::strerror(failure);
+      return false;
     }
     return true;
   }
 
   bool finish(const std::vector<FlacTrackMark>&, std::string* error) override {
-    if (::lseek(fd_, 0, SEEK_SET) < 0) {
-      *error = std::strerror(errno);
+    if (const int failure = file_.env->seek(file_.handle, 0)) {
+      *error = std::strerror(failure);
       return false;
     }
     return write_header(data_bytes_, error);
@@ -164,7 +164,7 @@ class WavSink : public SideSink {
       *error = "the side is too long for a WAV file";
       return false;
     }
-    return write_bytes(fd_, bytes, size, error);
+    return write_bytes(file_, bytes, size, error);
   }
 
   bool write_header(std::uint64_t data_bytes, std::string* error) {
@@ -181,10 +181,10 @@ class WavSink : public SideSink {
     put16(header, static_cast<std::uint32_t>(bytes_ * 8));
     header += "data";
     put32(header, static_cast<std::uint32_t>(data_bytes));
-    return write_bytes(fd_, header.data(), header.size(), error);
+    return write_bytes(file_, header.data(), header.size(), error);
   }
 
-  int fd_;
+  SideFile file_;
   int rate_;
   int bytes_;
   std::uint64_t data_bytes_ = 0;
@@ -285,23 +285,23 @@ class FlacPieceEncoder : public PieceEncoder {
 
 class FlacSink : public SideSink {
  public:
-  FlacSink(int fd, int rate, int bits, const FlacLabels* labels)
-      : fd_(fd),
+  FlacSink(SideFile file, int rate, int bits, const FlacLabels* labels)
+      : file_(file),
         rate_(rate),
         bits_(bits),
         labels_(labels ? *labels : FlacLabels()),
         labelled_(labels != nullptr) {}
 
   bool start(std::string* error) {
-    if (!write_bytes(fd_, "fLaC", 4, error) || !write_info(error)) return false;
+    if (!write_bytes(file_, "fLaC", 4, error) || !write_info(error)) return false;
     if (!labelled_) return true;
     const std::string comments = comment_block();
     // The cue sheet is made when the marks are known: room is kept for
     // every track with two indexes, the rest padding.
     reserved_ = cuesheet_bytes(2 * cue_tracks()) + 4;
     const std::string room(reserved_, '\0');
-    return write_bytes(fd_, comments.data(), comments.size(), error) &&
-           write_bytes(fd_, room.data(), room.size(), error);
+    return write_bytes(file_, comments.data(), comments.size(), error) &&
+           write_bytes(file_, room.data(), room.size(), error);
   }
 
   bool silence(std::int64_t frames, std::string* error) override {
@@ -336,23 +336,23 @@ class FlacSink : public SideSink {
       return false;
     }
     position_ += numbered->samples;
-    return flush(error) && write_bytes(fd_, numbered->bytes.data(), numbered->bytes.size(), error);
+    return flush(error) && write_bytes(file_, numbered->bytes.data(), numbered->bytes.size(), error);
   }
 
   bool finish(const std::vector<FlacTrackMark>& marks, std::string* error) override {
     if (!flush(error)) return false;
-    if (::lseek(fd_, 4, SEEK_SET) < 0) {
-      *error = std::strerror(errno);
+    if (const int failure = file_.env->seek(file_.handle, 4)) {
+      *error = std::strerror(failure);
       return false;
     }
     if (!write_info(error)) return false;
     if (!labelled_) return true;
     const std::string sheet = cue_and_padding(marks);
-    if (::lseek(fd_, static_cast<off_t>(4 + 38 + comment_block().size()), SEEK_SET) < 0) {
-      *error = std::strerror(errno);
+    if (const int failure = file_.env->seek(file_.handle, static_cast<std::uint64_t>(4 + 38 + comment_block().size()))) {
+      *error = std::strerror(failure);
       return false;
     }
-    return write_bytes(fd_, sheet.data(), sheet.size(), error);
+    return write_bytes(file_, sheet.data(), sheet.size(), error);
   }
 
  private:
@@ -456,7 +456,7 @@ class FlacSink : public SideSink {
                                  static_cast<std::uint64_t>(bits_ - 1) << 36 |
                                  (total & 0xFFFFFFFFFULL);
     for (int i = 0; i < 8; ++i) b[14 + i] = static_cast<std::uint8_t>(packed >> (56 - 8 * i));
-    return write_bytes(fd_, b, sizeof b, error);
+    return write_bytes(file_, b, sizeof b, error);
   }
 
   // A frame of `samples` zeros: two CONSTANT subframes.
@@ -520,14 +520,14 @@ class FlacSink : public SideSink {
   }
 
   bool flush(std::string* error) {
-    const bool ok = write_bytes(fd_, buffer_.data(), buffer_.size(), error);
+    const bool ok = write_bytes(file_, buffer_.data(), buffer_.size(), error);
     buffer_.clear();
     return ok;
   }
 
   static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
 
-  int fd_;
+  SideFile file_;
   int rate_;
   int bits_;
   FlacLabels labels_;
@@ -653,14 +653,15 @@ std::unique_ptr<PieceEncoder> make_piece_encoder(SideFormat format, int rate, in
   return encoder;
 }
 
-std::unique_ptr<SideSink> make_side_sink(SideFormat format, int fd, int rate, int bits,
-                                         const FlacLabels* labels, std::string* error) {
+std::unique_ptr<SideSink> make_side_sink(SideFormat format, Env& env, int handle, int rate,
+                                         int bits, const FlacLabels* labels, std::string* error) {
+  const SideFile file{&env, handle};
   if (format == SideFormat::kFlac) {
-    auto sink = std::make_unique<FlacSink>(fd, rate, bits, labels);
+    auto sink = std::make_unique<FlacSink>(file, rate, bits, labels);
     if (!sink->start(error)) return nullptr;
     return sink;
   }
-  auto sink = std::make_unique<WavSink>(fd, rate, bits);
+  auto sink = std::make_unique<WavSink>(file, rate, bits);
   if (!sink->start(error)) return nullptr;
   return sink;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "port/env.h"
+
 namespace reelcalc {
 
 enum class SideFormat { kFlac, kWav };
@@ -99,13 +101,14 @@ class SideSink {
   virtual bool finish(const std::vector<FlacTrackMark>& marks, std::string* error) = 0;
 };
 
-// The writer of a side into fd, which the caller opened and closes. FLAC
+// The writer of a side into the file open on handle in env, which the
+// caller opened and closes. FLAC
 // is a stream of variable block sizes, each frame numbered by its first
 // sample; its STREAMINFO holds the sample count and no MD5 (none can be
 // made from frames encoded apart), and labels, where given, its comments
 // and CUESHEET. WAV is PCM, its sizes filled in by finish.
-std::unique_ptr<SideSink> make_side_sink(SideFormat format, int fd, int rate, int bits,
-                                         const FlacLabels* labels, std::string* error);
+std::unique_ptr<SideSink> make_side_sink(SideFormat format, Env& env, int handle, int rate,
+                                         int bits, const FlacLabels* labels, std::string* error);
 
 // FLAC's checksums: CRC-8 (x^8 + x^2 + x + 1) of a frame's header and
 // CRC-16 (x^16 + x^15 + x^2 + 1) of the whole frame, from 0.

@@ -22,17 +22,10 @@ double own_gain_db(const SongJob& job, const RenderSettings& settings) {
 // The song's gain, its own and the side's, held under full scale.
 double settled_gain(SongJob* job, const RenderSettings& settings, double side_gain_db) {
   SongRendered& result = job->result;
-  const double own = own_gain_db(*job, settings);
-  double total = own + side_gain_db;
-  // A song that passes unchanged cannot pass full scale: its integers
-  // already fit.
-  if (!(job->exact && total == 0.0)) {
-    const double held = full_scale_gain_db(result.sample_peak, total, settings.bits);
-    if (held < total) {
-      total = held;
-      result.held = GainHeld::kFullScale;
-    }
-  }
+  bool held = false;
+  const double total = song_side_gain_db(own_gain_db(*job, settings), side_gain_db,
+                                         result.sample_peak, job->exact, settings.bits, &held);
+  if (held) result.held = GainHeld::kFullScale;
   result.gain_db = total - side_gain_db;
   if (result.measured && std::isfinite(result.loudness)) {
     result.reached = result.loudness + result.gain_db;

@@ -17,6 +17,8 @@ extern "C" {
 #include "media/audio_lengths.h"
 #include "media/length_rules.h"
 #include "media/song_check.h"
+#include "port/file_part.h"
+#include "port/posix_env.h"
 #include "text/side_plan.h"
 
 namespace reelcalc {
@@ -38,32 +40,61 @@ std::string av_error_text(int code) {
   return text;
 }
 
+// A song's file as FFmpeg's libraries read it: through the environment,
+// from the handle it was opened on.
+struct SongFile {
+  Env* env = nullptr;
+  int handle = Env::kNoHandle;
+  std::int64_t size = 0;
+  std::int64_t at = 0;  // where the libraries read next
+
+  static int read(void* opaque, std::uint8_t* bytes, int n) {
+    SongFile& file = *static_cast<SongFile*>(opaque);
+    int error = 0;
+    const long got =
+        file.env->read_at(file.handle, reinterpret_cast<char*>(bytes), static_cast<std::size_t>(n),
+                          static_cast<std::uint64_t>(file.at), &error);
+    if (got < 0) return AVERROR(error);
+    if (got == 0) return AVERROR_EOF;
+    file.at += got;
+    return static_cast<int>(got);
+  }
+
+  static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+    SongFile& file = *static_cast<SongFile*>(opaque);
+    if (whence & AVSEEK_SIZE) return file.size;
+    switch (whence & ~AVSEEK_FORCE) {
+      case SEEK_SET:
+        break;
+      case SEEK_CUR:
+        offset += file.at;
+        break;
+      case SEEK_END:
+        offset += file.size;
+        break;
+      default:
+        return AVERROR(EINVAL);
+    }
+    if (offset < 0) return AVERROR(EINVAL);
+    return file.at = offset;
+  }
+};
+
 // The samples the file's headers state it holds, at rate a second, as the
-// media layer reads them through the libraries' own reading of files; -1
-// where they state none. *chained for an Ogg file of several streams, *cut
-// for a file cut short whose headers still tell what it held.
-std::int64_t stated_samples(const std::string& path, std::int64_t rate, bool* chained, bool* cut) {
+// media layer reads them from the file the decoder reads; -1 where they
+// state none. *chained for an Ogg file of several streams, *cut for a file
+// cut short whose headers still tell what it held.
+std::int64_t stated_samples(const std::string& path, const SongFile& file, std::int64_t rate,
+                            bool* chained, bool* cut) {
   *chained = false;
   *cut = false;
   const AudioKind kind = audio_kind_of(path);
   if (kind == AudioKind::kNone || kind == AudioKind::kOther) return kUnknown;
-  AVIOContext* io = nullptr;
-  if (avio_open(&io, path.c_str(), AVIO_FLAG_READ) < 0) return kUnknown;
-  const std::int64_t size = avio_size(io);
-  auto read = [io](std::int64_t offset, std::int64_t n, std::string* bytes) {
-    if (avio_seek(io, offset, SEEK_SET) != offset || n > (std::int64_t{1} << 30)) return false;
-    bytes->resize(static_cast<std::size_t>(n));
-    std::int64_t got = 0;
-    while (got < n) {
-      const int chunk = static_cast<int>(std::min<std::int64_t>(n - got, 1 << 20));
-      const int made = avio_read(io, reinterpret_cast<unsigned char*>(&(*bytes)[got]), chunk);
-      if (made <= 0) return false;
-      got += made;
-    }
-    return true;
+  auto read = [&file](std::int64_t offset, std::int64_t n, std::string* bytes) {
+    return n <= (std::int64_t{1} << 30) && read_file_part(*file.env, file.handle, offset, n, bytes);
   };
-  const AudioLength length = size > 0 ? read_audio_length(kind, size, read) : AudioLength();
-  avio_closep(&io);
+  const AudioLength length =
+      file.size > 0 ? read_audio_length(kind, file.size, read) : AudioLength();
   if (length.status == AudioLength::Status::kNoPlayingTime && length.played > 0) {
     *cut = true;
     return length.rate == rate ? length.played : kUnknown;
@@ -76,6 +107,8 @@ std::int64_t stated_samples(const std::string& path, std::int64_t rate, bool* ch
 }  // namespace
 
 struct SongDecoder::State {
+  SongFile file;
+  AVIOContext* io = nullptr;
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
   AVPacket* packet = nullptr;
@@ -118,6 +151,9 @@ struct SongDecoder::State {
     swr_free(&resampler);
     avcodec_free_context(&codec);
     avformat_close_input(&format);
+    if (io) av_freep(&io->buffer);
+    avio_context_free(&io);
+    if (file.handle != Env::kNoHandle) file.env->close(file.handle);
   }
 
   std::size_t ready_frames() const { return ready.size() / 2 - ready_begin; }
@@ -442,6 +478,200 @@ struct SongDecoder::State {
     }
     return receive_frames(error);
   }
+
+  // Opens the file at path through env, as a plain file only and never
+  // waiting, and the demuxer over it; where `checked` names a file, only
+  // that one.
+  bool open_file(Env& env, const std::string& path, const FileInfo& checked, std::string* error) {
+    int failure = 0;
+    file.env = &env;
+    file.handle = env.open_plain_to_read(path, &failure);
+    if (file.handle == Env::kNoHandle) {
+      *error = failure == Env::kNotPlainFile
+                   ? std::string("not a plain file")
+                   : "not an audio file the decoder reads: " + av_error_text(AVERROR(failure));
+      return false;
+    }
+    const FileInfo opened = env.info(file.handle);
+    if (checked.exists() && !opened.same_file(checked)) {
+      *error = "the file was replaced after it was checked";
+      return false;
+    }
+    file.size = static_cast<std::int64_t>(opened.size);
+    constexpr int kBufferBytes = 32768;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
+    if (buffer)
+      io = avio_alloc_context(buffer, kBufferBytes, 0, &file, SongFile::read, nullptr,
+                              SongFile::seek);
+    if (!io) av_free(buffer);
+    if (!io || !(format = avformat_alloc_context())) {
+      *error = "out of memory";
+      return false;
+    }
+    format->pb = io;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    int status = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    if (status < 0) {
+      *error = "not an audio file the decoder reads: " + av_error_text(status);
+      return false;
+    }
+    if ((status = avformat_find_stream_info(format, nullptr)) < 0) {
+      *error = "no audio found in it: " + av_error_text(status);
+      return false;
+    }
+    return true;
+  }
+
+  // The best audio stream's decoder, its rate and channels, the mix to
+  // stereo and the resampler to the side's rate.
+  bool open_codec(std::string* error) {
+    const AVCodec* decoder = nullptr;
+    stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (stream < 0 || !decoder) {
+      *error = "no audio stream in it that the decoder reads";
+      return false;
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+      if (static_cast<int>(i) != stream) format->streams[i]->discard = AVDISCARD_ALL;
+    }
+    codec = avcodec_alloc_context3(decoder);
+    if (!codec || avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0) {
+      *error = "out of memory";
+      return false;
+    }
+    // One song, one thread: the songs of a side decode side by side.
+    codec->thread_count = 1;
+    if (const int status = avcodec_open2(codec, decoder, nullptr); status < 0) {
+      *error = "its audio cannot be decoded: " + av_error_text(status);
+      return false;
+    }
+    in_rate = codec->sample_rate;
+    channels = codec->ch_layout.nb_channels;
+    if (in_rate <= 0 || channels <= 0) {
+      *error = "its audio has no sample rate or no channels";
+      return false;
+    }
+    const AVSampleFormat packed = av_get_packed_sample_fmt(codec->sample_fmt);
+    if (packed == AV_SAMPLE_FMT_U8) source_bits = 8;
+    if (packed == AV_SAMPLE_FMT_S16) source_bits = 16;
+    if (packed == AV_SAMPLE_FMT_S32)
+      source_bits = codec->bits_per_raw_sample > 0 ? codec->bits_per_raw_sample : 32;
+    if (!mix_for(codec->ch_layout)) {
+      *error = "its channels cannot be mixed to stereo";
+      return false;
+    }
+    if (in_rate != out_rate) {
+      AVChannelLayout stereo_layout = AV_CHANNEL_LAYOUT_STEREO;
+      if (swr_alloc_set_opts2(&resampler, &stereo_layout, AV_SAMPLE_FMT_FLT, out_rate,
+                              &stereo_layout, AV_SAMPLE_FMT_FLT, in_rate, 0, nullptr) < 0 ||
+          swr_init(resampler) < 0) {
+        *error = "the resampler cannot be set up";
+        return false;
+      }
+    }
+    packet = av_packet_alloc();
+    frame = av_frame_alloc();
+    first = av_packet_alloc();
+    if (!packet || !frame || !first) {
+      *error = "out of memory";
+      return false;
+    }
+    return true;
+  }
+
+  // Reads the first packet ahead: where the demuxer drops priming samples
+  // (an MP4 edit list), it says how many in the packet's side data, which
+  // this returns.
+  std::int64_t read_first_packet() {
+    for (;;) {
+      if (av_read_frame(format, first) < 0) {
+        av_packet_free(&first);
+        return 0;
+      }
+      if (first->stream_index == stream) break;
+      av_packet_unref(first);
+    }
+    std::size_t size = 0;
+    const std::uint8_t* dropped = av_packet_get_side_data(first, AV_PKT_DATA_SKIP_SAMPLES, &size);
+    if (!dropped || size < 4) return 0;
+    return static_cast<std::int64_t>(dropped[0]) | static_cast<std::int64_t>(dropped[1]) << 8 |
+           static_cast<std::int64_t>(dropped[2]) << 16 |
+           static_cast<std::int64_t>(dropped[3]) << 24;
+  }
+
+  bool is_mp4() const {
+    const std::string container = format->iformat->name;
+    return container.find("mp4") != std::string::npos || container.find("mov") != std::string::npos;
+  }
+
+  // What the demuxer and the decoder leave in that the song does not play.
+  void find_song_end(std::int64_t already_skipped) {
+    const AVStream* st = format->streams[stream];
+    const std::int64_t duration =
+        st->duration > 0 ? av_rescale_q(st->duration, st->time_base, AVRational{1, in_rate}) : 0;
+    if (is_mp4()) {
+      const AVDictionaryEntry* smpb = av_dict_get(format->metadata, "iTunSMPB", nullptr, 0);
+      if (!smpb) smpb = av_dict_get(st->metadata, "iTunSMPB", nullptr, 0);
+      ItunesGapless gapless;
+      if (smpb && read_itunes_gapless(smpb->value, &gapless) && gapless.samples > 0) {
+        skip = std::max<std::int64_t>(0, gapless.delay - already_skipped);
+        limit = gapless.samples;
+      } else if (duration > 0) {
+        // The edit list's length: the priming is dropped, the padding of the
+        // last frame is not.
+        limit = duration;
+      }
+    } else if (std::string(format->iformat->name) == "ogg" &&
+               codec->codec_id == AV_CODEC_ID_VORBIS && duration > 0) {
+      // The last page's granule position ends the song within its last packet.
+      limit = duration;
+    }
+  }
+
+  // What the headers state the whole file plays, past the priming dropped;
+  // where the container sets the song's end, no more than that.
+  bool find_stated(const std::string& path, std::int64_t already_skipped, std::string* error) {
+    bool chained = false, cut = false;
+    stated = stated_samples(path, file, in_rate, &chained, &cut);
+    if (chained) {
+      *error = "it holds several Ogg streams one after another, of which only the first would play";
+      return false;
+    }
+    if (stated != kUnknown) {
+      // An MP4 file's sample table counts the priming too.
+      if (is_mp4()) stated = std::max<std::int64_t>(0, stated - already_skipped - skip);
+      // The container's end of a file cut short is where the cut fell, not
+      // where the song ends: the headers' statement is what it must play.
+      if (limit != kUnknown && !cut) stated = std::min(stated, limit);
+    }
+    return true;
+  }
+
+  // A CUE track's span: where the song starts and ends in its file.
+  bool take_span(const SongSpan& span, std::string* error) {
+    if (!span.is_track) return true;
+    if (span.start_frames > kMostSpanFrames || span.end_frames > kMostSpanFrames) {
+      *error = "the part of the file it plays reaches past the length any file can have";
+      return false;
+    }
+    const std::int64_t start = samples_of_frames(span.start_frames, in_rate);
+    if (stated != kUnknown && start >= stated) {
+      *error = "the part of the file it plays starts at " + sample_time_floor_text(start, in_rate) +
+               ", past the file's end at " + sample_time_floor_text(stated, in_rate);
+      return false;
+    }
+    skip += start;
+    if (limit != kUnknown) limit = std::max<std::int64_t>(0, limit - start);
+    if (span.end_frames >= 0) {
+      const std::int64_t length =
+          std::max<std::int64_t>(0, samples_of_frames(span.end_frames, in_rate) - start);
+      limit = limit == kUnknown ? length : std::min(limit, length);
+    }
+    if (stated != kUnknown) stated = std::max<std::int64_t>(0, stated - start);
+    if (stated != kUnknown && limit != kUnknown) stated = std::min(stated, limit);
+    seek_to_span(start);
+    return true;
+  }
 };
 
 SongDecoder::SongDecoder() = default;
@@ -449,6 +679,11 @@ SongDecoder::~SongDecoder() = default;
 
 bool SongDecoder::open(const std::string& path, const SongSpan& span, int out_rate,
                        std::string* error) {
+  return open(system_env(), path, FileInfo(), span, out_rate, error);
+}
+
+bool SongDecoder::open(Env& env, const std::string& path, const FileInfo& checked,
+                       const SongSpan& span, int out_rate, std::string* error) {
   // The libraries' own notes (a duration estimated, a damaged frame
   // skipped) would break into the progress line; failures come back here.
   static const bool quiet = [] {
@@ -459,154 +694,10 @@ bool SongDecoder::open(const std::string& path, const SongSpan& span, int out_ra
   state_ = std::make_unique<State>();
   State& s = *state_;
   s.out_rate = out_rate;
-  int status = avformat_open_input(&s.format, path.c_str(), nullptr, nullptr);
-  if (status < 0) {
-    *error = "not an audio file the decoder reads: " + av_error_text(status);
-    return false;
-  }
-  if ((status = avformat_find_stream_info(s.format, nullptr)) < 0) {
-    *error = "no audio found in it: " + av_error_text(status);
-    return false;
-  }
-  const AVCodec* decoder = nullptr;
-  s.stream = av_find_best_stream(s.format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-  if (s.stream < 0 || !decoder) {
-    *error = "no audio stream in it that the decoder reads";
-    return false;
-  }
-  AVStream* st = s.format->streams[s.stream];
-  for (unsigned i = 0; i < s.format->nb_streams; ++i) {
-    if (static_cast<int>(i) != s.stream) s.format->streams[i]->discard = AVDISCARD_ALL;
-  }
-  s.codec = avcodec_alloc_context3(decoder);
-  if (!s.codec || avcodec_parameters_to_context(s.codec, st->codecpar) < 0) {
-    *error = "out of memory";
-    return false;
-  }
-  // One song, one thread: the songs of a side decode side by side.
-  s.codec->thread_count = 1;
-  if ((status = avcodec_open2(s.codec, decoder, nullptr)) < 0) {
-    *error = "its audio cannot be decoded: " + av_error_text(status);
-    return false;
-  }
-  s.in_rate = s.codec->sample_rate;
-  s.channels = s.codec->ch_layout.nb_channels;
-  if (s.in_rate <= 0 || s.channels <= 0) {
-    *error = "its audio has no sample rate or no channels";
-    return false;
-  }
-  const AVSampleFormat packed = av_get_packed_sample_fmt(s.codec->sample_fmt);
-  if (packed == AV_SAMPLE_FMT_U8) s.source_bits = 8;
-  if (packed == AV_SAMPLE_FMT_S16) s.source_bits = 16;
-  if (packed == AV_SAMPLE_FMT_S32)
-    s.source_bits = s.codec->bits_per_raw_sample > 0 ? s.codec->bits_per_raw_sample : 32;
-
-  if (!s.mix_for(s.codec->ch_layout)) {
-    *error = "its channels cannot be mixed to stereo";
-    return false;
-  }
-
-  if (s.in_rate != out_rate) {
-    AVChannelLayout stereo_layout = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&s.resampler, &stereo_layout, AV_SAMPLE_FMT_FLT, out_rate,
-                            &stereo_layout, AV_SAMPLE_FMT_FLT, s.in_rate, 0, nullptr) < 0 ||
-        swr_init(s.resampler) < 0) {
-      *error = "the resampler cannot be set up";
-      return false;
-    }
-  }
-
-  s.packet = av_packet_alloc();
-  s.frame = av_frame_alloc();
-  s.first = av_packet_alloc();
-  if (!s.packet || !s.frame || !s.first) {
-    *error = "out of memory";
-    return false;
-  }
-  // The first packet, read ahead: where the demuxer drops priming samples
-  // (an MP4 edit list), it says how many in the packet's side data.
-  std::int64_t already_skipped = 0;
-  for (;;) {
-    status = av_read_frame(s.format, s.first);
-    if (status < 0) {
-      av_packet_free(&s.first);
-      break;
-    }
-    if (s.first->stream_index != s.stream) {
-      av_packet_unref(s.first);
-      continue;
-    }
-    std::size_t size = 0;
-    const std::uint8_t* skip = av_packet_get_side_data(s.first, AV_PKT_DATA_SKIP_SAMPLES, &size);
-    if (skip && size >= 4) {
-      already_skipped =
-          static_cast<std::int64_t>(skip[0]) | static_cast<std::int64_t>(skip[1]) << 8 |
-          static_cast<std::int64_t>(skip[2]) << 16 | static_cast<std::int64_t>(skip[3]) << 24;
-    }
-    break;
-  }
-
-  // What the demuxer and the decoder leave in that the song does not play.
-  const std::string container = s.format->iformat->name;
-  const std::int64_t duration =
-      st->duration > 0 ? av_rescale_q(st->duration, st->time_base, AVRational{1, s.in_rate}) : 0;
-  const bool mp4 =
-      container.find("mp4") != std::string::npos || container.find("mov") != std::string::npos;
-  if (mp4) {
-    const AVDictionaryEntry* smpb = av_dict_get(s.format->metadata, "iTunSMPB", nullptr, 0);
-    if (!smpb) smpb = av_dict_get(st->metadata, "iTunSMPB", nullptr, 0);
-    ItunesGapless gapless;
-    if (smpb && read_itunes_gapless(smpb->value, &gapless) && gapless.samples > 0) {
-      s.skip = std::max<std::int64_t>(0, gapless.delay - already_skipped);
-      s.limit = gapless.samples;
-    } else if (duration > 0) {
-      // The edit list's length: the priming is dropped, the padding of the
-      // last frame is not.
-      s.limit = duration;
-    }
-  } else if (container == "ogg" && s.codec->codec_id == AV_CODEC_ID_VORBIS && duration > 0) {
-    // The last page's granule position ends the song within its last packet.
-    s.limit = duration;
-  }
-  // What the headers state the whole file plays, past the priming dropped;
-  // where the container sets the song's end, no more than that.
-  bool chained = false, cut = false;
-  s.stated = stated_samples(path, s.in_rate, &chained, &cut);
-  if (chained) {
-    *error = "it holds several Ogg streams one after another, of which only the first would play";
-    return false;
-  }
-  if (s.stated != kUnknown) {
-    // An MP4 file's sample table counts the priming too.
-    if (mp4) s.stated = std::max<std::int64_t>(0, s.stated - already_skipped - s.skip);
-    // The container's end of a file cut short is where the cut fell, not
-    // where the song ends: the headers' statement is what it must play.
-    if (s.limit != kUnknown && !cut) s.stated = std::min(s.stated, s.limit);
-  }
-  if (span.is_track) {
-    if (span.start_frames > kMostSpanFrames || span.end_frames > kMostSpanFrames) {
-      *error = "the part of the file it plays reaches past the length any file can have";
-      return false;
-    }
-    const std::int64_t start = samples_of_frames(span.start_frames, s.in_rate);
-    if (s.stated != kUnknown && start >= s.stated) {
-      *error = "the part of the file it plays starts at " +
-               sample_time_floor_text(start, s.in_rate) + ", past the file's end at " +
-               sample_time_floor_text(s.stated, s.in_rate);
-      return false;
-    }
-    s.skip += start;
-    if (s.limit != kUnknown) s.limit = std::max<std::int64_t>(0, s.limit - start);
-    if (span.end_frames >= 0) {
-      const std::int64_t length =
-          std::max<std::int64_t>(0, samples_of_frames(span.end_frames, s.in_rate) - start);
-      s.limit = s.limit == kUnknown ? length : std::min(s.limit, length);
-    }
-    if (s.stated != kUnknown) s.stated = std::max<std::int64_t>(0, s.stated - start);
-    if (s.stated != kUnknown && s.limit != kUnknown) s.stated = std::min(s.stated, s.limit);
-    s.seek_to_span(start);
-  }
-  return true;
+  if (!s.open_file(env, path, checked, error) || !s.open_codec(error)) return false;
+  const std::int64_t already_skipped = s.read_first_packet();
+  s.find_song_end(already_skipped);
+  return s.find_stated(path, already_skipped, error) && s.take_span(span, error);
 }
 
 std::int64_t SongDecoder::read(float* out, std::int64_t frames, std::string* error) {

@@ -10,6 +10,7 @@
 #include "media/length_rules.h"
 #include "media/sample_counts.h"
 #include "media/song_check.h"
+#include "port/env.h"
 
 namespace reelcalc {
 
@@ -28,9 +29,15 @@ class SongDecoder {
   SongDecoder(const SongDecoder&) = delete;
   SongDecoder& operator=(const SongDecoder&) = delete;
 
-  // Opens the audio file at path to play `span` of it at out_rate samples a
-  // second. False with the reason when it holds no audio the libraries
-  // read, a chain of Ogg streams, or a span that starts past its end.
+  // Opens the audio file at path through env to play `span` of it at
+  // out_rate samples a second, reading only from the handle it opened: as
+  // a plain file, never waiting on it, and where `checked` names a file
+  // (as a run found it when it checked its inputs), only that one. False
+  // with the reason when it holds no audio the libraries read, a chain of
+  // Ogg streams, or a span that starts past its end.
+  bool open(Env& env, const std::string& path, const FileInfo& checked, const SongSpan& span,
+            int out_rate, std::string* error);
+  // The same on the system's environment, for any file found at path.
   bool open(const std::string& path, const SongSpan& span, int out_rate, std::string* error);
 
   // Up to `frames` stereo frames, interleaved, into out: the song's samples

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/fd_output.h"
-#include "cli/progress_line.h"
+#include "text/progress_line.h"
 #include "port/posix_env.h"
 #include "port/write_all.h"
 #include "run/run_sequence.h"

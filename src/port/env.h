@@ -29,9 +29,11 @@ struct FileInfo {
   Kind kind = Kind::kNone;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  int error = 0;         // the errno that kNone stands for
-  bool readable = true;  // for a handle: whether it was opened for reading
-  bool writable = true;  // for a name: whether this run may write to it
+  std::uint64_t size = 0;  // a plain file's bytes
+  int error = 0;           // the errno that kNone stands for
+  bool readable = true;    // for a handle: whether it was opened for reading
+  bool writable = true;    // for a name: whether this run may write to it
+  bool own = true;         // whether the run's user owns it
 
   bool exists() const { return kind != Kind::kNone; }
   // Whether both are the same file (both there, same device and inode).
@@ -125,6 +127,83 @@ class Env {
     (void)from, (void)to;
     return ENOSYS;
   }
+
+  // What reelcalc-render asks besides: files read and written in place,
+  // temporaries that take an output's name once whole, and spools; an
+  // environment without them fails each with ENOSYS.
+
+  // Reads up to n bytes from `offset`, the handle's place unmoved: how
+  // many (0 from the end on), or -1 with *error.
+  virtual long read_at(int handle, char* bytes, std::size_t n, std::uint64_t offset, int* error) {
+    (void)handle, (void)bytes, (void)n, (void)offset;
+    *error = ENOSYS;
+    return -1;
+  }
+  // Writes every byte from `offset`, the handle's place unmoved; 0 or the
+  // errno of the failure.
+  virtual int write_at(int handle, std::string_view bytes, std::uint64_t offset) {
+    (void)handle, (void)bytes, (void)offset;
+    return ENOSYS;
+  }
+  // Moves the place where the handle's writes go on; 0 or the errno.
+  virtual int seek(int handle, std::uint64_t offset) {
+    (void)handle, (void)offset;
+    return ENOSYS;
+  }
+  // Puts what was written through handle on the disk, so that a full disk
+  // or a failing device shows before a file is renamed; 0 or the errno.
+  virtual int flush(int handle) {
+    (void)handle;
+    return 0;
+  }
+  // Starts putting what was written through handle on the disk, without
+  // waiting for it, so that a later flush of a long file has little left
+  // to wait for. A hint: what fails shows at that flush.
+  virtual void start_flush(int handle) { (void)handle; }
+  // The most bytes a name in `folder` may hold.
+  virtual std::size_t name_max(const std::string& folder) {
+    (void)folder;
+    return 255;
+  }
+  // Creates a new plain file in `folder`, named `prefix` and six
+  // characters the environment picks, open to write and to read, readable
+  // as any new file is, and held (see hold) for as long as it is open: its
+  // handle with *name its path, or kNoHandle with *error.
+  virtual int create_temporary(const std::string& folder, const std::string& prefix,
+                               std::string* name, int* error) {
+    (void)folder, (void)prefix, (void)name;
+    *error = ENOSYS;
+    return kNoHandle;
+  }
+  // Holds the file open on handle for this run; false where another run
+  // holds it (a render still at work on its temporaries).
+  virtual bool hold(int handle) {
+    (void)handle;
+    return true;
+  }
+  // A file in `folder` to write and read back that no name leads to, gone
+  // once its handle is closed whatever happens: its handle, or kNoHandle
+  // with *error.
+  virtual int create_spool(const std::string& folder, int* error) {
+    (void)folder;
+    *error = ENOSYS;
+    return kNoHandle;
+  }
+  // Has the file `name` removed should a signal end the program before
+  // forget_on_stop(the number returned); -1 where it cannot be.
+  virtual int remove_on_stop(const std::string& name) {
+    (void)name;
+    return -1;
+  }
+  virtual void forget_on_stop(int token) { (void)token; }
+  // From here on, a signal that ends the program (SIGINT, SIGTERM, SIGHUP,
+  // SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+  // SIGXCPU) removes the files remove_on_stop named, then ends it as the
+  // signal would; a signal the program was started with ignored stays
+  // ignored (nohup), but for SIGPIPE, which ends a run whose reader is
+  // gone. SIGXFSZ is ignored, so that a file past the size limit is a
+  // failed write (EFBIG) like any other.
+  virtual void remove_pending_on_stop() {}
 };
 
 }  // namespace reelcalc

@@ -42,12 +42,13 @@ MemoryEnv::MemoryEnv() {
   nodes_["/"] = make(FileInfo::Kind::kFolder);
   auto in = make(FileInfo::Kind::kOther);
   in->writer = true;
-  handles_[0] = {in, 0, true};
-  handles_[1] = {make(FileInfo::Kind::kDevice), 0, false};
-  handles_[2] = {make(FileInfo::Kind::kDevice), 0, false};
+  handles_[0] = {in, 0, true, false};
+  handles_[1] = {make(FileInfo::Kind::kDevice), 0, false, true};
+  handles_[2] = {make(FileInfo::Kind::kDevice), 0, false, true};
 }
 
 std::shared_ptr<MemoryEnv::Node> MemoryEnv::make(FileInfo::Kind kind) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   auto node = std::make_shared<Node>();
   node->kind = kind;
   node->inode = next_inode_++;
@@ -55,6 +56,7 @@ std::shared_ptr<MemoryEnv::Node> MemoryEnv::make(FileInfo::Kind kind) {
 }
 
 void MemoryEnv::put(const std::string& path, std::shared_ptr<Node> node) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   std::string resolved;
   int error = 0;
   // A test may build what no name can reach (a path past the system's
@@ -69,18 +71,21 @@ void MemoryEnv::put(const std::string& path, std::shared_ptr<Node> node) {
 void MemoryEnv::add_folder(const std::string& path) { put(path, make(FileInfo::Kind::kFolder)); }
 
 void MemoryEnv::add_file(const std::string& path, const std::string& bytes) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   auto node = make(FileInfo::Kind::kRegular);
   node->bytes = bytes;
   put(path, node);
 }
 
 void MemoryEnv::add_link(const std::string& path, const std::string& target) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   auto node = make(FileInfo::Kind::kLink);
   node->target = target;
   put(path, node);
 }
 
 void MemoryEnv::add_pipe(const std::string& path, bool writer, const std::string& bytes) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   auto node = make(FileInfo::Kind::kOther);
   node->writer = writer;
   node->bytes = bytes;
@@ -91,6 +96,7 @@ void MemoryEnv::add_device(const std::string& path) { put(path, make(FileInfo::K
 
 void MemoryEnv::set_permissions(const std::string& path, bool readable, bool writable,
                                 bool searchable) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   int error = 0;
   if (auto node = find(path, false, &error)) {
     node->readable = readable;
@@ -100,6 +106,7 @@ void MemoryEnv::set_permissions(const std::string& path, bool readable, bool wri
 }
 
 void MemoryEnv::set_current_folder(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   std::string resolved;
   int error = 0;
   if (resolve(path, true, &resolved, &error)) current_ = resolved;
@@ -108,6 +115,7 @@ void MemoryEnv::set_current_folder(const std::string& path) {
 void MemoryEnv::set_standard_input(const std::string& bytes) { handles_[0].node->bytes = bytes; }
 
 void MemoryEnv::set_terminal(bool standard_output_is_terminal, bool standard_error_is_terminal) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   handles_[1].node->terminal = standard_output_is_terminal;
   handles_[2].node->terminal = standard_error_is_terminal;
 }
@@ -116,17 +124,20 @@ const std::string& MemoryEnv::standard_output_text() const { return handles_.at(
 const std::string& MemoryEnv::standard_error_text() const { return handles_.at(2).node->bytes; }
 
 std::string MemoryEnv::bytes(const std::string& path) const {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   int error = 0;
   auto node = find(path, true, &error);
   return node ? node->bytes : "";
 }
 
 bool MemoryEnv::has(const std::string& path) const {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   int error = 0;
   return find(path, false, &error) != nullptr;
 }
 
 std::map<std::string, std::string> MemoryEnv::tree() const {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   std::map<std::string, std::string> tree;
   for (const auto& [path, node] : nodes_) {
     switch (node->kind) {
@@ -144,12 +155,14 @@ std::map<std::string, std::string> MemoryEnv::tree() const {
 }
 
 void MemoryEnv::fail_at(Step step, int nth, int error) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   failures_.push_back({step, {counts_[static_cast<int>(step)] + nth, error}});
 }
 
 int MemoryEnv::count(Step step) const { return counts_[static_cast<int>(step)]; }
 
 int MemoryEnv::step(Step step) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   const int now = ++counts_[static_cast<int>(step)];
   for (const auto& [planned, failure] : failures_) {
     if (planned == step && failure.at == now) return failure.error;
@@ -161,6 +174,7 @@ int MemoryEnv::open_handles() const { return static_cast<int>(handles_.size()) -
 
 bool MemoryEnv::resolve(const std::string& path, bool follow, std::string* resolved,
                         int* error) const {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   if (path.empty()) {
     *error = ENOENT;
     return false;
@@ -217,11 +231,18 @@ bool MemoryEnv::resolve(const std::string& path, bool follow, std::string* resol
     }
   }
   *resolved = joined(done);
+  // "name/" leads only to a folder.
+  auto last = nodes_.find(*resolved);
+  if (ends_in_slash && last != nodes_.end() && last->second->kind != FileInfo::Kind::kFolder) {
+    *error = ENOTDIR;
+    return false;
+  }
   return true;
 }
 
 std::shared_ptr<MemoryEnv::Node> MemoryEnv::find(const std::string& path, bool follow,
                                                  int* error) const {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   std::string resolved;
   if (!resolve(path, follow, &resolved, error)) return nullptr;
   auto found = nodes_.find(resolved);
@@ -233,6 +254,7 @@ std::shared_ptr<MemoryEnv::Node> MemoryEnv::find(const std::string& path, bool f
 }
 
 int MemoryEnv::creatable(const std::string& resolved) const {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   auto folder = nodes_.find(parent_of(resolved));
   if (folder == nodes_.end()) return ENOENT;
   if (folder->second->kind != FileInfo::Kind::kFolder) return ENOTDIR;
@@ -240,13 +262,35 @@ int MemoryEnv::creatable(const std::string& resolved) const {
   return 0;
 }
 
-int MemoryEnv::handle_for(std::shared_ptr<Node> node, bool reads) {
+int MemoryEnv::handle_for(std::shared_ptr<Node> node, bool reads, bool writes) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   const int handle = next_handle_++;
-  handles_[handle] = {std::move(node), 0, reads};
+  handles_[handle] = {std::move(node), 0, reads, writes};
   return handle;
 }
 
+MemoryEnv::Handle* MemoryEnv::writer(int handle) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
+  auto found = handles_.find(handle);
+  return found == handles_.end() || !found->second.writes ? nullptr : &found->second;
+}
+
+int MemoryEnv::write_into(Handle& open, std::string_view bytes, std::size_t at) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
+  const int failure = step(Step::kWrite);
+  if (failure) bytes = bytes.substr(0, bytes.size() / 2);
+  std::string& all = open.node->bytes;
+  if (open.node->kind == FileInfo::Kind::kDevice) {
+    all.append(bytes);
+    return failure;
+  }
+  if (all.size() < at + bytes.size()) all.resize(at + bytes.size(), '\0');
+  all.replace(at, bytes.size(), bytes);
+  return failure;
+}
+
 int MemoryEnv::open_to_read(const std::string& name, int* error) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   auto node = find(name, true, error);
   if (!node) return kNoHandle;
   if (!node->readable) {
@@ -262,6 +306,7 @@ int MemoryEnv::open_to_read(const std::string& name, int* error) {
 }
 
 int MemoryEnv::open_plain_to_read(const std::string& name, int* error) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   auto node = find(name, true, error);
   if (!node) return kNoHandle;
   if (!node->readable) {
@@ -276,6 +321,7 @@ int MemoryEnv::open_plain_to_read(const std::string& name, int* error) {
 }
 
 long MemoryEnv::read(int handle, char* bytes, std::size_t n, int* error) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   auto found = handles_.find(handle);
   if (found == handles_.end() || !found->second.reads) {
     *error = EBADF;
@@ -294,6 +340,7 @@ long MemoryEnv::read(int handle, char* bytes, std::size_t n, int* error) {
 }
 
 FileInfo MemoryEnv::info(int handle) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   FileInfo info;
   auto found = handles_.find(handle);
   if (found == handles_.end()) {
@@ -303,23 +350,27 @@ FileInfo MemoryEnv::info(int handle) {
   info.kind = found->second.node->kind;
   info.device = 1;
   info.inode = found->second.node->inode;
+  info.size = found->second.node->bytes.size();
   info.readable = found->second.reads;
   return info;
 }
 
 FileInfo MemoryEnv::info(const std::string& name, bool follow_links) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   FileInfo info;
   auto node = find(name, follow_links, &info.error);
   if (!node) return info;
   info.kind = node->kind;
   info.device = 1;
   info.inode = node->inode;
+  info.size = node->bytes.size();
   info.readable = node->readable;
   info.writable = node->writable;
   return info;
 }
 
 int MemoryEnv::can_create_in(const std::string& folder) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   int error = 0;
   auto node = find(folder, true, &error);
   if (!node) return error;
@@ -328,6 +379,7 @@ int MemoryEnv::can_create_in(const std::string& folder) {
 }
 
 int MemoryEnv::create_or_empty(const std::string& name, int* error) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   std::string resolved;
   if (!resolve(name, true, &resolved, error)) return kNoHandle;
   auto found = nodes_.find(resolved);
@@ -342,17 +394,18 @@ int MemoryEnv::create_or_empty(const std::string& name, int* error) {
       *error = EINTR;
     } else {
       if (node.kind == FileInfo::Kind::kRegular) node.bytes.clear();
-      return handle_for(found->second, false);
+      return handle_for(found->second, false, true);
     }
     return kNoHandle;
   }
   if ((*error = creatable(resolved)) != 0) return kNoHandle;
   auto node = make(FileInfo::Kind::kRegular);
   nodes_[resolved] = node;
-  return handle_for(node, false);
+  return handle_for(node, false, true);
 }
 
 int MemoryEnv::create_new(const std::string& name, int* error) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   std::string resolved;
   if (!resolve(name, false, &resolved, error)) return kNoHandle;
   if (nodes_.count(resolved)) {
@@ -362,10 +415,11 @@ int MemoryEnv::create_new(const std::string& name, int* error) {
   if ((*error = creatable(resolved)) != 0) return kNoHandle;
   auto node = make(FileInfo::Kind::kRegular);
   nodes_[resolved] = node;
-  return handle_for(node, false);
+  return handle_for(node, false, true);
 }
 
 int MemoryEnv::replace(const std::string& name, const FileInfo& checked, int* error) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   auto node = find(name, false, error);
   if (!node) return kNoHandle;
   if (node->kind == FileInfo::Kind::kLink) {
@@ -381,21 +435,24 @@ int MemoryEnv::replace(const std::string& name, const FileInfo& checked, int* er
     return kNoHandle;
   }
   node->bytes.clear();
-  return handle_for(node, false);
+  return handle_for(node, false, true);
 }
 
 int MemoryEnv::write_all(int handle, std::string_view bytes) {
-  auto found = handles_.find(handle);
-  if (found == handles_.end() || found->second.reads) return EBADF;
-  const int failure = step(Step::kWrite);
-  found->second.node->bytes.append(failure ? bytes.substr(0, bytes.size() / 2) : bytes);
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
+  Handle* open = writer(handle);
+  if (!open) return EBADF;
+  const int failure = write_into(*open, bytes, open->offset);
+  open->offset += failure ? bytes.size() / 2 : bytes.size();
   return failure;
 }
 
 int MemoryEnv::close(int handle) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   auto found = handles_.find(handle);
   if (found == handles_.end()) return EBADF;
-  const bool wrote = !found->second.reads;
+  const bool wrote = found->second.writes;
+  if (found->second.node->holder == handle) found->second.node->holder = 0;
   // The standard streams stay, as they do for a process that closes its
   // own: what a run writes afterwards is still seen.
   if (handle > 2) handles_.erase(found);
@@ -403,11 +460,13 @@ int MemoryEnv::close(int handle) {
 }
 
 bool MemoryEnv::is_terminal(int handle) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   auto found = handles_.find(handle);
   return found != handles_.end() && found->second.node->terminal;
 }
 
 int MemoryEnv::remove(const std::string& name) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   std::string resolved;
   int error = 0;
   if (!resolve(name, false, &resolved, &error)) return error;
@@ -420,6 +479,7 @@ int MemoryEnv::remove(const std::string& name) {
 }
 
 int MemoryEnv::read_folder(const std::string& name, std::vector<std::string>* names) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   std::string resolved;
   int error = 0;
   if (!resolve(name, true, &resolved, &error)) return error;
@@ -437,6 +497,7 @@ int MemoryEnv::read_folder(const std::string& name, std::vector<std::string>* na
 }
 
 int MemoryEnv::rename(const std::string& from, const std::string& to) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   if (int failure = step(Step::kRename)) return failure;
   std::string source, target;
   int error = 0;
@@ -455,9 +516,11 @@ int MemoryEnv::rename(const std::string& from, const std::string& to) {
 }
 
 FolderView MemoryEnv::folder_view() {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
   FolderView view;
   view.current_folder = current_;
   view.real_path = [this](const std::string& path, std::string* real) {
+    std::lock_guard<std::recursive_mutex> lock(*mutex_);
     std::string resolved;
     int error = 0;
     if (!resolve(path, true, &resolved, &error) || !nodes_.count(resolved)) return false;
@@ -465,6 +528,85 @@ FolderView MemoryEnv::folder_view() {
     return true;
   };
   return view;
+}
+
+long MemoryEnv::read_at(int handle, char* bytes, std::size_t n, std::uint64_t offset, int* error) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
+  auto found = handles_.find(handle);
+  if (found == handles_.end() || !found->second.reads ||
+      found->second.node->kind != FileInfo::Kind::kRegular) {
+    *error = found == handles_.end() || !found->second.reads ? EBADF : ESPIPE;
+    return -1;
+  }
+  const std::string& all = found->second.node->bytes;
+  if (offset >= all.size()) return 0;
+  const std::size_t got = std::min<std::size_t>(n, all.size() - offset);
+  all.copy(bytes, got, offset);
+  return static_cast<long>(got);
+}
+
+int MemoryEnv::write_at(int handle, std::string_view bytes, std::uint64_t offset) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
+  Handle* open = writer(handle);
+  if (!open) return EBADF;
+  if (open->node->kind != FileInfo::Kind::kRegular) return ESPIPE;
+  return write_into(*open, bytes, offset);
+}
+
+int MemoryEnv::seek(int handle, std::uint64_t offset) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
+  auto found = handles_.find(handle);
+  if (found == handles_.end()) return EBADF;
+  if (found->second.node->kind != FileInfo::Kind::kRegular) return ESPIPE;
+  found->second.offset = offset;
+  return 0;
+}
+
+std::size_t MemoryEnv::name_max(const std::string& folder) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
+  (void)folder;
+  return kMostNameBytes;
+}
+
+int MemoryEnv::create_temporary(const std::string& folder, const std::string& prefix,
+                                std::string* name, int* error) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int tries = 0; tries < 100; ++tries) {
+    std::string chosen = prefix;
+    for (int n = ++next_temporary_, i = 0; i < 6; ++i, n /= 36) chosen += kLetters[n % 36];
+    const std::string path = folder + "/" + chosen;
+    std::string resolved;
+    if (!resolve(path, false, &resolved, error)) return kNoHandle;
+    if (nodes_.count(resolved)) continue;
+    if ((*error = creatable(resolved)) != 0) return kNoHandle;
+    auto node = make(FileInfo::Kind::kRegular);
+    nodes_[resolved] = node;
+    const int handle = handle_for(node, true, true);
+    node->holder = handle;
+    *name = path;
+    return handle;
+  }
+  *error = EEXIST;
+  return kNoHandle;
+}
+
+bool MemoryEnv::hold(int handle) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
+  auto found = handles_.find(handle);
+  if (found == handles_.end()) return false;
+  Node& node = *found->second.node;
+  if (node.holder != 0 && node.holder != handle) return false;
+  node.holder = handle;
+  return true;
+}
+
+int MemoryEnv::create_spool(const std::string& folder, int* error) {
+  std::lock_guard<std::recursive_mutex> lock(*mutex_);
+  std::string resolved;
+  if (!resolve(folder + "/.spool", false, &resolved, error)) return kNoHandle;
+  if ((*error = creatable(resolved)) != 0) return kNoHandle;
+  return handle_for(make(FileInfo::Kind::kRegular), true, true);
 }
 
 }  // namespace reelcalc

@@ -3,12 +3,14 @@
 // standard streams that keep what is written to them. Tests run whole
 // programs over it, and make any write, rename or close fail on purpose
 // (a full disk, a file past its size limit, a folder gone read-only) to see
-// that nothing of the user's is lost.
+// that nothing of the user's is lost. Its calls may come from several
+// threads at once (a render decodes its songs side by side).
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,14 @@ class MemoryEnv : public Env {
   int read_folder(const std::string& name, std::vector<std::string>* names) override;
   int rename(const std::string& from, const std::string& to) override;
   FolderView folder_view() override;
+  long read_at(int handle, char* bytes, std::size_t n, std::uint64_t offset, int* error) override;
+  int write_at(int handle, std::string_view bytes, std::uint64_t offset) override;
+  int seek(int handle, std::uint64_t offset) override;
+  std::size_t name_max(const std::string& folder) override;
+  int create_temporary(const std::string& folder, const std::string& prefix, std::string* name,
+                       int* error) override;
+  bool hold(int handle) override;
+  int create_spool(const std::string& folder, int* error) override;
 
  private:
   struct Node {
@@ -99,11 +109,13 @@ class MemoryEnv : public Env {
     bool readable = true, writable = true, searchable = true;
     bool writer = false;  // a pipe's
     bool terminal = false;
+    int holder = 0;  // the handle that holds it, or 0
   };
   struct Handle {
     std::shared_ptr<Node> node;
     std::size_t offset = 0;
     bool reads = true;
+    bool writes = false;
   };
   struct Failure {
     int at = 0;  // the step's count at which it fails
@@ -119,7 +131,12 @@ class MemoryEnv : public Env {
   int creatable(const std::string& resolved) const;
   std::shared_ptr<Node> make(FileInfo::Kind kind);
   void put(const std::string& path, std::shared_ptr<Node> node);
-  int handle_for(std::shared_ptr<Node> node, bool reads);
+  int handle_for(std::shared_ptr<Node> node, bool reads, bool writes = false);
+  // The handle open for writing, or nullptr.
+  Handle* writer(int handle);
+  // Writes bytes into the handle's file at `at`, growing it; a failed
+  // write writes half of them.
+  int write_into(Handle& open, std::string_view bytes, std::size_t at);
   // The error of the failure planned for this step, or 0.
   int step(Step step);
 
@@ -131,6 +148,8 @@ class MemoryEnv : public Env {
   int counts_[3] = {0, 0, 0};
   std::vector<std::pair<Step, Failure>> failures_;
   bool waited_on_pipe_ = false;
+  int next_temporary_ = 0;
+  std::unique_ptr<std::recursive_mutex> mutex_ = std::make_unique<std::recursive_mutex>();
 };
 
 }  // namespace reelcalc

@@ -18,7 +18,8 @@ void ignore_write_signals();
 // descriptor: console texts or error messages would land in a report.
 // Holds each closed slot of 0, 1 and 2 with a descriptor that fails every
 // transfer in that stream's direction, so that the failure is reported.
-void hold_closed_standard_streams();
+// Returns the slots that were closed: bit k for descriptor k.
+unsigned hold_closed_standard_streams();
 
 class PosixEnv : public Env {
  public:
@@ -42,6 +43,23 @@ class PosixEnv : public Env {
   int read_folder(const std::string& name, std::vector<std::string>* names) override;
   int keep_permissions(int handle, const std::string& like) override;
   int rename(const std::string& from, const std::string& to) override;
+  long read_at(int handle, char* bytes, std::size_t n, std::uint64_t offset, int* error) override;
+  int write_at(int handle, std::string_view bytes, std::uint64_t offset) override;
+  int seek(int handle, std::uint64_t offset) override;
+  int flush(int handle) override;
+  void start_flush(int handle) override;
+  std::size_t name_max(const std::string& folder) override;
+  int create_temporary(const std::string& folder, const std::string& prefix, std::string* name,
+                       int* error) override;
+  bool hold(int handle) override;
+  int create_spool(const std::string& folder, int* error) override;
+  int remove_on_stop(const std::string& name) override;
+  void forget_on_stop(int token) override;
+  void remove_pending_on_stop() override;
 };
+
+// The environment of the system the program runs on, for the calls that
+// name none.
+Env& system_env();
 
 }  // namespace reelcalc

@@ -1,6 +1,6 @@
-// Sending a file's bytes on to its disk early: writeback begun from the
-// system's cache on Linux (write_back_linux.cc), nothing elsewhere
-// (write_back_portable.cc).
+// Sending a file's bytes on to its disk early, behind PosixEnv's
+// start_flush: writeback begun from the system's cache on Linux
+// (write_back_linux.cc), nothing elsewhere (write_back_portable.cc).
 #pragma once
 
 namespace reelcalc {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "audio/render_values.h"
+
 namespace reelcalc {
 namespace {
 
@@ -13,33 +15,45 @@ bool has_prefix(const std::string& text, const char* prefix, std::string* value)
   return true;
 }
 
-// A decimal with up to `decimals` places after an optional '-', in units of
-// 10^-decimals: "2.5" with 3 places is 2500.
-bool read_decimal(const std::string& text, int decimals, bool negative_ok, std::int64_t* value) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (negative_ok && i < text.size() && text[i] == '-') {
-    negative = true;
-    ++i;
+// An option of a value ("--rate=44100"): which, and its text after '='.
+bool value_option(const std::string& arg, RenderValue* which, std::string* text) {
+  const std::size_t equals = arg.find('=');
+  if (arg.compare(0, 2, "--") != 0 || equals == std::string::npos) return false;
+  *text = arg.substr(equals + 1);
+  return render_value_named(arg.substr(2, equals - 2), which);
+}
+
+void set_value(RenderValue which, double value, RenderOptions* options) {
+  const auto ms = static_cast<std::int64_t>(value);
+  switch (which) {
+    case RenderValue::kRate:
+      options->rate = static_cast<int>(value);
+      break;
+    case RenderValue::kBits:
+      options->bits = static_cast<int>(value);
+      break;
+    case RenderValue::kLeadIn:
+      options->lead_in_ms = ms;
+      break;
+    case RenderValue::kLoudness:
+      options->loudness = value;
+      break;
+    case RenderValue::kTone:
+      options->tone_ms = ms;
+      break;
+    case RenderValue::kToneHz:
+      options->tone_hz = value;
+      break;
+    case RenderValue::kToneLevel:
+      options->tone_level = value;
+      break;
+    case RenderValue::kPeak:
+      options->peak = value;
+      break;
+    case RenderValue::kLeadOut:
+      options->lead_out_ms = ms;
+      break;
   }
-  std::int64_t whole = 0;
-  int digits = 0, places = -1;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '.' && places < 0 && digits > 0) {
-      places = 0;
-    } else if (c >= '0' && c <= '9' && digits < 12 && places < decimals) {
-      whole = whole * 10 + (c - '0');
-      ++digits;
-      if (places >= 0) ++places;
-    } else {
-      return false;
-    }
-  }
-  if (digits == 0 || places == 0) return false;
-  for (int p = places < 0 ? 0 : places; p < decimals; ++p) whole *= 10;
-  *value = negative ? -whole : whole;
-  return true;
 }
 
 }  // namespace
@@ -50,7 +64,7 @@ bool parse_render_options(const std::vector<std::string>& args, RenderOptions* o
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string value;
-    std::int64_t number = 0;
+    RenderValue which;
     if (only_playlists || arg.empty() || arg[0] != '-') {
       options->playlists.push_back(arg);
     } else if (arg == "--") {
@@ -59,60 +73,14 @@ bool parse_render_options(const std::vector<std::string>& args, RenderOptions* o
       options->help = true;
     } else if (arg == "--version") {
       options->version = true;
-    } else if (has_prefix(arg, "--rate=", &value)) {
-      if (!read_decimal(value, 0, false, &number) || number < 8000 || number > 384000) {
-        *error = "the rate must be a whole number of samples a second from 8000 to 384000: " + arg;
+    } else if (value_option(arg, &which, &value)) {
+      double number = 0;
+      const std::string rule = read_render_value(which, value, &number);
+      if (!rule.empty()) {
+        *error = rule + ": " + arg;
         return false;
       }
-      options->rate = static_cast<int>(number);
-    } else if (has_prefix(arg, "--bits=", &value)) {
-      if (value != "16" && value != "24") {
-        *error = "the bits must be 16 or 24: " + arg;
-        return false;
-      }
-      options->bits = value == "16" ? 16 : 24;
-    } else if (has_prefix(arg, "--lead-in=", &value)) {
-      if (!read_decimal(value, 3, false, &number) || number > 3600 * 1000) {
-        *error = "the lead-in must be seconds, to the millisecond, up to an hour: " + arg;
-        return false;
-      }
-      options->lead_in_ms = number;
-    } else if (has_prefix(arg, "--loudness=", &value)) {
-      if (!read_decimal(value, 2, true, &number) || number < -7000 || number > 0) {
-        *error = "the loudness must be LUFS from -70 to 0, such as -16: " + arg;
-        return false;
-      }
-      options->loudness = static_cast<double>(number) / 100.0;
-    } else if (has_prefix(arg, "--tone=", &value)) {
-      if (!read_decimal(value, 3, false, &number) || number > 600 * 1000) {
-        *error = "the tone must be seconds, to the millisecond, up to ten minutes: " + arg;
-        return false;
-      }
-      options->tone_ms = number;
-    } else if (has_prefix(arg, "--tone-hz=", &value)) {
-      if (!read_decimal(value, 2, false, &number) || number < 2000 || number > 2000000) {
-        *error = "the tone's frequency must be Hz from 20 to 20000, such as 1000: " + arg;
-        return false;
-      }
-      options->tone_hz = static_cast<double>(number) / 100.0;
-    } else if (has_prefix(arg, "--tone-level=", &value)) {
-      if (!read_decimal(value, 2, true, &number) || number < -6000 || number > 0) {
-        *error = "the tone's level must be dBFS from -60 to 0, such as -18: " + arg;
-        return false;
-      }
-      options->tone_level = static_cast<double>(number) / 100.0;
-    } else if (has_prefix(arg, "--peak=", &value)) {
-      if (!read_decimal(value, 2, true, &number) || number < -6000 || number > 0) {
-        *error = "the peak must be dBFS from -60 to 0, such as -1: " + arg;
-        return false;
-      }
-      options->peak = static_cast<double>(number) / 100.0;
-    } else if (has_prefix(arg, "--lead-out=", &value)) {
-      if (!read_decimal(value, 3, false, &number) || number > 3600 * 1000) {
-        *error = "the lead-out must be seconds, to the millisecond, up to an hour: " + arg;
-        return false;
-      }
-      options->lead_out_ms = number;
+      set_value(which, number, options);
     } else if (has_prefix(arg, "--output=", &value) ||
                (arg.size() > 2 && arg[1] != '-' && has_prefix(arg, "-o", &value))) {
       if (value.empty()) {
@@ -131,46 +99,12 @@ bool parse_render_options(const std::vector<std::string>& args, RenderOptions* o
       return false;
     }
   }
-  // A tone at or past half the rate would sound as another.
-  if (options->tone_hz * 2 >= options->rate) {
-    *error = "the tone's frequency must be below half the rate, " +
-             std::to_string(options->rate / 2) + " Hz";
-    return false;
-  }
-  return true;
+  *error = tone_rate_refusal(options->tone_hz, options->rate);
+  return error->empty();
 }
 
 bool output_is_folder(const RenderOptions& options) {
   return options.output && !options.output->empty() && options.output->back() == '/';
-}
-
-std::string render_help_text() {
-  return "Usage: reelcalc-render [OPTION]... PLAYLIST.m3u8...\n"
-         "Records each side in one go: renders each side playlist that reelcalc --playlists\n"
-         "wrote into one audio file beside it (tape-1-A.m3u8 gives tape-1-A.flac), with\n"
-         "the planned pauses as digital silence and a cue sheet of its track marks\n"
-         "(tape-1-A.cue).\n"
-         "\n"
-         "  -o FILE, --output=FILE\n"
-         "                   the audio file of the one playlist given; .flac or .wav\n"
-         "  -o FOLDER/       every side's FLAC file into FOLDER, under its own name\n"
-         "  --rate=HZ        samples a second (default 44100)\n"
-         "  --bits=BITS      bits a sample, 16 or 24 (default 16)\n"
-         "  --lead-in=S      seconds of silence before the first song (default 0)\n"
-         "  --loudness=LUFS  match each song's loudness to LUFS (such as -16), its\n"
-         "                   true peak kept below -1 dBTP\n"
-         "  --peak=DBFS      one gain for the whole side, its highest true peak at DBFS\n"
-         "                   (such as -1), after --loudness where both are given\n"
-         "  --tone=S         seconds of a level tone before the lead-in (default none)\n"
-         "  --tone-hz=HZ     the tone's frequency (default 1000)\n"
-         "  --tone-level=DBFS\n"
-         "                   the tone's peak level (default -18)\n"
-         "  --lead-out=S     seconds of silence after the last song (default 0)\n"
-         "  --help           show this help and stop\n"
-         "  --version        show the version and stop\n"
-         "\n"
-         "A side that would run past its window, a song that cannot be read, or a\n"
-         "failed write leaves no file behind; the status is then 1.\n";
 }
 
 }  // namespace reelcalc

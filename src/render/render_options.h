@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/side_layout.h"
+
 namespace reelcalc {
 
 struct RenderOptions {
@@ -15,8 +17,8 @@ struct RenderOptions {
   std::int64_t lead_in_ms = 0;
   std::optional<double> loudness;
   std::int64_t tone_ms = 0;
-  double tone_hz = 1000.0;
-  double tone_level = -18.0;
+  double tone_hz = kToneHz;
+  double tone_level = kToneLevelDb;
   std::optional<double> peak;
   std::int64_t lead_out_ms = 0;
   std::vector<std::string> playlists;
@@ -35,8 +37,5 @@ bool parse_render_options(const std::vector<std::string>& args, RenderOptions* o
 // Whether -o names a folder (its name ends in '/'), into which every
 // side's file goes under its own name.
 bool output_is_folder(const RenderOptions& options);
-
-// The text of --help.
-std::string render_help_text();
 
 }  // namespace reelcalc

@@ -58,6 +58,28 @@ std::string folder_of_path(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
+std::string name_of_path(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string path_without_extension(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash) ||
+      dot == (slash == std::string_view::npos ? 0 : slash + 1))
+    return std::string(path);
+  return std::string(path.substr(0, dot));
+}
+
+std::string real_place(std::string_view path, const FolderView& view) {
+  const std::string folder = absolute_path(folder_of_path(path), view);
+  std::string real;
+  if (!view.real_path(folder, &real)) real = folder;
+  if (real.empty() || real.back() != '/') real += '/';
+  return real + name_of_path(path);
+}
+
 std::string absolute_path(std::string_view path, const FolderView& view) {
   return absolute_by(path, view, true);
 }

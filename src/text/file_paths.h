@@ -15,6 +15,18 @@ namespace reelcalc {
 // "c.flac" gives ".", "/c.flac" gives "/".
 std::string folder_of_path(std::string_view path);
 
+// The last name of path: "a/b/c.flac" gives "c.flac".
+std::string name_of_path(std::string_view path);
+
+// path without the extension of its last name (from that name's last '.',
+// unless the dot starts it): "a/b/c.flac" gives "a/b/c", "a/.flac" stays.
+std::string path_without_extension(std::string_view path);
+
+// Where the file at path is or will be: its folder as it really is (every
+// link followed) and its name, so that two names of one file not there yet
+// still meet.
+std::string real_place(std::string_view path, const FolderView& view);
+
 // path as an absolute path: from the current folder when it is relative,
 // without "." names or repeated slashes. A ".." leaves the folder that the
 // part before it really is (which may differ from its name when that is a

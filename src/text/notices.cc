@@ -239,4 +239,33 @@ std::string list_version_text(std::string_view version) {
   return joined({"reelcalc-list ", version, "\n"});
 }
 
+std::string render_help_text() {
+  return "Usage: reelcalc-render [OPTION]... PLAYLIST.m3u8...\n"
+         "Records each side in one go: renders each side playlist that reelcalc --playlists\n"
+         "wrote into one audio file beside it (tape-1-A.m3u8 gives tape-1-A.flac), with\n"
+         "the planned pauses as digital silence and a cue sheet of its track marks\n"
+         "(tape-1-A.cue).\n"
+         "\n"
+         "  -o FILE, --output=FILE\n"
+         "                   the audio file of the one playlist given; .flac or .wav\n"
+         "  -o FOLDER/       every side's FLAC file into FOLDER, under its own name\n"
+         "  --rate=HZ        samples a second (default 44100)\n"
+         "  --bits=BITS      bits a sample, 16 or 24 (default 16)\n"
+         "  --lead-in=S      seconds of silence before the first song (default 0)\n"
+         "  --loudness=LUFS  match each song's loudness to LUFS (such as -16), its\n"
+         "                   true peak kept below -1 dBTP\n"
+         "  --peak=DBFS      one gain for the whole side, its highest true peak at DBFS\n"
+         "                   (such as -1), after --loudness where both are given\n"
+         "  --tone=S         seconds of a level tone before the lead-in (default none)\n"
+         "  --tone-hz=HZ     the tone's frequency (default 1000)\n"
+         "  --tone-level=DBFS\n"
+         "                   the tone's peak level (default -18)\n"
+         "  --lead-out=S     seconds of silence after the last song (default 0)\n"
+         "  --help           show this help and stop\n"
+         "  --version        show the version and stop\n"
+         "\n"
+         "A side that would run past its window, a song that cannot be read, or a\n"
+         "failed write leaves no file behind; the status is then 1.\n";
+}
+
 }  // namespace reelcalc

@@ -115,3 +115,10 @@ std::string unmatched_require_message(std::string_view text);
 constexpr std::string_view kNothingWritten = "nothing written";
 
 }  // namespace reelcalc
+
+namespace reelcalc {
+
+// The texts of reelcalc-render: its --help.
+std::string render_help_text();
+
+}  // namespace reelcalc

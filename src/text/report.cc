@@ -109,10 +109,10 @@ void ReportWriter::write_gap() {
   report_.write(out);
 }
 
-std::string song_ranges_text(const std::vector<SongRange>& ranges) {
+std::string song_ranges_text(const std::vector<SongRange>& ranges, std::string_view separator) {
   std::string text;
   for (const SongRange& r : ranges) {
-    if (!text.empty()) text += ", ";
+    if (!text.empty()) text += separator;
     text += std::to_string(r.first);
     if (r.last != r.first) text += "-" + std::to_string(r.last);
   }

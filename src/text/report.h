@@ -17,8 +17,10 @@
 
 namespace reelcalc {
 
-// "1-9, 10-14": song ranges as the report head and the messages name them.
-std::string song_ranges_text(const std::vector<SongRange>& ranges);
+// "1-9, 10-14": song ranges as the report head and the messages name them;
+// with the separator ",", as the options take them ("1-9,10-14").
+std::string song_ranges_text(const std::vector<SongRange>& ranges,
+                             std::string_view separator = ", ");
 
 // Writes the report texts for one run. The console and the report may be
 // the same Output (the report on standard output); then no progress

@@ -56,7 +56,8 @@ RC_EXPORT void rc_not_audio_message();
 RC_EXPORT void rc_no_playing_time_message();
 RC_EXPORT int rc_name_before(const char* a, int a_size, const char* b, int b_size);
 
-// ---- web_rules.cc: times, limits, a list's end and sources, folder order.
+// ---- web_rules.cc: times, limits, a list's end and sources, folder order,
+// the boxes of the tape and the question, and the page's refusals.
 RC_EXPORT void rc_time_text(double seconds);
 RC_EXPORT void rc_read_time(const char* text, int size);
 RC_EXPORT void rc_read_pause(const char* text, int size);
@@ -71,13 +72,23 @@ RC_EXPORT void rc_list_with_sources(double stop, double min_seconds, double max_
                                     int songs_size);
 RC_EXPORT void rc_folder_order(const char* paths, int size);
 RC_EXPORT void rc_playlist_name(double number, int side);
+RC_EXPORT void rc_playlist_file_name(const char* prefix, int size, double number, int side);
+RC_EXPORT void rc_page_question(const char* boxes, int size);
+RC_EXPORT void rc_page_command_line(const char* run, int size);
+RC_EXPORT void rc_typed_title(const char* text, int size);
+RC_EXPORT void rc_song_time_problem(const char* text, int size);
+RC_EXPORT void rc_songs_problem(double songs, double bad_time);
+RC_EXPORT void rc_plan_files_refusal(double number);
+RC_EXPORT void rc_plan_side_refusal(double number, int sides, const char* given, int size);
+RC_EXPORT void rc_length_from_tags(double samples, double rate, double duration);
 
 // ---- web_lengths.cc: the lengths of audio files and a folder's listing.
 RC_EXPORT void rc_audio_length(const char* name, int name_size, double file_size, const char* parts,
                                int parts_size);
 RC_EXPORT void rc_listing_order(const char* paths, int paths_size);
 
-// ---- web_record.cc: a recorded side's rules, loudness and dither.
+// ---- web_record.cc: a recorded side's rules, loudness and dither, the
+// values of reelcalc-render's options, the tone and the side's one gain.
 RC_EXPORT double rc_samples_at_rate(double samples, double in_rate, double out_rate);
 RC_EXPORT double rc_samples_of_frames(double frames, double rate);
 RC_EXPORT void rc_sample_time_text(double samples, double rate);
@@ -96,3 +107,10 @@ RC_EXPORT reelcalc::SampleShaper* rc_shaper_open(double gain, int exact, double 
 RC_EXPORT void rc_shaper_shape(reelcalc::SampleShaper* shaper, const float* in, int count,
                                std::int16_t* out);
 RC_EXPORT void rc_shaper_close(reelcalc::SampleShaper* shaper);
+RC_EXPORT double rc_gain_factor(double gain_db);
+RC_EXPORT void rc_render_value(const char* name, int name_size, const char* text, int text_size);
+RC_EXPORT void rc_tone_rate_refusal(double hz, double rate);
+RC_EXPORT void rc_level_tone(double hz, double level_db, double rate, double from, int frames,
+                             std::int16_t* out);
+RC_EXPORT void rc_tape_left_text(double samples, double max_samples, double rate);
+RC_EXPORT void rc_side_gains(const char* blob, int size);

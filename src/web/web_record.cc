@@ -5,6 +5,7 @@
 // Each answer is a record of wire.h, its layout written beside its
 // function.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "audio/loudness.h"
+#include "audio/render_values.h"
 #include "audio/sample_shaper.h"
 #include "audio/side_fit.h"
 #include "audio/side_layout.h"
@@ -23,6 +25,20 @@
 #include "web/wire.h"
 
 using reelcalc::new_answer;
+
+namespace {
+
+// The side's parts as the page writes them: the lead-in, the tone and the
+// lead-out in milliseconds.
+reelcalc::SideParts side_parts(reelcalc::WireFields* in) {
+  reelcalc::SideParts parts;
+  parts.lead_in_ms = in->i64();
+  parts.tone_ms = in->i64();
+  parts.lead_out_ms = in->i64();
+  return parts;
+}
+
+}  // namespace
 
 // A source sample count at in_rate as the count at out_rate.
 double rc_samples_at_rate(double samples, double in_rate, double out_rate) {
@@ -56,19 +72,19 @@ void rc_song_damage(double rate, double decoded, double stated, double listed_se
 }
 
 // A side's plan of samples and its fit check. The blob: rate, gap (whole
-// seconds), the window's maximum (seconds), the lead-in (milliseconds) as
-// 64-bit floats, the song count as a 32-bit number, and each song's listed
-// seconds and samples (at the side's rate) as floats and its title as
-// bytes. The answer: the lead-in's samples, the side's samples and each
-// song's start (floats), then the refusal of a side past its window, as
+// seconds), the window's maximum (seconds), the lead-in, the tone and the
+// lead-out (milliseconds) as 64-bit floats, the song count as a 32-bit
+// number, and each song's listed seconds and samples (at the side's rate)
+// as floats and its title as bytes. The answer: the samples of the
+// lead-in, the tone and the lead-out, the side's samples and each song's
+// start (floats), then the refusal of a side past its window, as
 // reelcalc-render words it (bytes, empty when it fits).
 void rc_side_plan(const char* blob, int size) {
   reelcalc::WireFields in(blob, size);
   const std::int64_t rate = in.i64();
   const std::int64_t gap = in.i64();
   const std::int64_t max_seconds = in.i64();
-  reelcalc::SideParts parts;
-  parts.lead_in_ms = in.i64();
+  const reelcalc::SideParts parts = side_parts(&in);
   std::vector<reelcalc::SideSong> songs(in.count(20));
   std::vector<std::int64_t> samples;
   for (reelcalc::SideSong& song : songs) {
@@ -77,15 +93,20 @@ void rc_side_plan(const char* blob, int size) {
     song.title = in.bytes();
   }
   const std::int64_t lead_in = reelcalc::samples_of_ms(parts.lead_in_ms, rate);
+  const std::int64_t tone = reelcalc::samples_of_ms(parts.tone_ms, rate);
+  const std::int64_t lead_out = reelcalc::samples_of_ms(parts.lead_out_ms, rate);
   reelcalc::WireWriter& out = new_answer();
   out.f64(static_cast<double>(lead_in));
+  out.f64(static_cast<double>(tone));
+  out.f64(static_cast<double>(lead_out));
   std::vector<double> starts;
-  std::int64_t at = reelcalc::side_parts_samples(parts, rate);
+  std::int64_t at = tone + lead_in;
   for (std::size_t i = 0; i < songs.size(); ++i) {
     if (i > 0) at += gap * rate;
     starts.push_back(static_cast<double>(at));
     at += samples[i];
   }
+  at += lead_out;
   out.f64(static_cast<double>(at));
   for (double start : starts) out.f64(start);
   out.bytes(at > max_seconds * rate
@@ -133,8 +154,7 @@ void rc_side_fit_before(const char* blob, int size) {
   const std::int64_t rate = in.i64();
   const std::int64_t gap = in.i64();
   const std::int64_t max_seconds = in.i64();
-  reelcalc::SideParts parts;
-  parts.lead_in_ms = in.i64();
+  const reelcalc::SideParts parts = side_parts(&in);
   std::vector<reelcalc::SideSong> songs(in.count(28));
   std::vector<reelcalc::SongLength> lengths;
   for (reelcalc::SideSong& song : songs) {
@@ -201,3 +221,94 @@ void rc_shaper_shape(reelcalc::SampleShaper* shaper, const float* in, int count,
 }
 
 void rc_shaper_close(reelcalc::SampleShaper* shaper) { delete shaper; }
+
+// A gain in dB as the factor the shaper applies, as reelcalc-render works
+// it out (1 for none), so that the page's samples round as the program's.
+double rc_gain_factor(double gain_db) {
+  return gain_db == 0.0 ? 1.0 : std::pow(10.0, gain_db / 20.0);
+}
+
+// The value of reelcalc-render's option --NAME=TEXT read by the program's
+// rule, or its default where text is empty (NaN for none). The answer: 0
+// and the value in the option's unit (floats), or 1 and the program's
+// refusal (bytes), "the lead-in must be seconds, to the millisecond, up
+// to an hour: --lead-in=1,5"; 2 for a name of no option.
+void rc_render_value(const char* name, int name_size, const char* text, int text_size) {
+  const std::string option(name, name_size), value(text, text_size);
+  reelcalc::WireWriter& out = new_answer();
+  reelcalc::RenderValue which;
+  if (!reelcalc::render_value_named(option, &which)) {
+    out.f64(2);
+    return;
+  }
+  // An empty box on the page is an option not given.
+  double number = reelcalc::render_value_default(which);
+  const std::string rule =
+      value.empty() ? std::string() : reelcalc::read_render_value(which, value, &number);
+  out.f64(rule.empty() ? 0 : 1);
+  if (rule.empty()) {
+    out.f64(number);
+  } else {
+    out.bytes(rule + ": --" + option + "=" + value);
+  }
+}
+
+// Why a tone of hz cannot go on a side at rate, as the program refuses it
+// (a text, empty where it can).
+void rc_tone_rate_refusal(double hz, double rate) {
+  new_answer().bytes(reelcalc::tone_rate_refusal(hz, static_cast<int>(rate)));
+}
+
+// Frames [from, from + frames) of the level tone at rate, 16-bit
+// interleaved stereo, into out.
+void rc_level_tone(double hz, double level_db, double rate, double from, int frames,
+                   std::int16_t* out) {
+  static std::vector<std::int32_t> tone;
+  tone.resize(static_cast<std::size_t>(frames) * 2);
+  reelcalc::level_tone(hz, level_db, 16, static_cast<std::int64_t>(rate),
+                       static_cast<std::int64_t>(from), tone.size() / 2, tone.data());
+  for (std::size_t i = 0; i < tone.size(); ++i) out[i] = static_cast<std::int16_t>(tone[i]);
+}
+
+// "2:06 of tape left" after a side of `samples` in a window of
+// max_samples (a text).
+void rc_tape_left_text(double samples, double max_samples, double rate) {
+  new_answer().bytes(reelcalc::tape_left_text(static_cast<std::int64_t>(samples),
+                                              static_cast<std::int64_t>(max_samples),
+                                              static_cast<std::int64_t>(rate)));
+}
+
+// The one gain of a side for its peak, and each song's in it, as
+// reelcalc-render gives them. The blob: the peak asked (dBFS) as a 64-bit
+// float, the song count as a 32-bit number, and for each song its own
+// gain (dB), its true peak and its largest sample (linear, as decoded) and
+// whether its samples pass unchanged (1 or 0), as floats. The answer,
+// floats: the side's gain in dB, then each song's gain in the side
+// (linear, for the shaper) and 1 where it is held under full scale.
+void rc_side_gains(const char* blob, int size) {
+  reelcalc::WireFields in(blob, size);
+  const double target = in.f64();
+  struct Song {
+    double own_db, true_peak, sample_peak;
+    bool exact;
+  };
+  std::vector<Song> songs(in.count(32));
+  double highest = 0.0;
+  for (Song& song : songs) {
+    song.own_db = in.f64();
+    song.true_peak = in.f64();
+    song.sample_peak = in.f64();
+    song.exact = in.f64() != 0;
+    highest = std::max(highest, song.true_peak * std::pow(10.0, song.own_db / 20.0));
+  }
+  const double side_db = reelcalc::side_peak_gain_db(highest, target);
+  reelcalc::WireWriter& out = new_answer();
+  out.f64(side_db);
+  for (const Song& song : songs) {
+    bool held = false;
+    const double total =
+        reelcalc::song_side_gain_db(song.own_db, side_db, song.sample_peak, song.exact, 16, &held);
+    out.f64(rc_gain_factor(total));
+    out.f64(held ? 1 : 0);
+  }
+}

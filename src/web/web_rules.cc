@@ -1,9 +1,10 @@
 // The program's rules the page applies as a person edits and exports, for
 // the page's script: how a time is read and written, how many blocks a
 // report holds, the song limit, a list's end and its song sources, the
-// order and the kinds of the audio files of a folder, and the name of a
-// plan's playlist (see page_rules.h). Each answer is a record of wire.h,
-// its layout written beside its function.
+// order and the kinds of the audio files of a folder, the name of a
+// plan's playlist and its file, the boxes of the tape and the question and
+// their command line, and the page's refusals (see page_rules.h). Each answer is a record of
+// wire.h, its layout written beside its function.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -180,4 +181,126 @@ void rc_folder_order(const char* paths, int size) {
 void rc_playlist_name(double number, int side) {
   new_answer().bytes(
       reelcalc::playlist_name(static_cast<std::int64_t>(number), static_cast<char>(side)));
+}
+
+namespace {
+
+// The page's boxes of the tape and the question, as rc_page_question
+// takes them.
+reelcalc::PageQuestion read_boxes(reelcalc::WireFields& f) {
+  reelcalc::PageQuestion question;
+  question.kind = f.bytes();
+  question.minutes = f.bytes();
+  question.min_text = f.bytes();
+  question.max_text = f.bytes();
+  question.gap_text = f.bytes();
+  question.stop_text = f.bytes();
+  question.best_text = f.bytes();
+  question.best = f.u32() != 0;
+  return question;
+}
+
+}  // namespace
+
+// The name --playlists=PREFIX gives the playlist file of block `number`,
+// side 'A' or 'B', or 0 for a one-sided plan: "PREFIX-3-A.m3u8".
+void rc_playlist_file_name(const char* prefix, int size, double number, int side) {
+  new_answer().bytes(reelcalc::playlist_file_name(
+      std::string_view(prefix, size), static_cast<std::int64_t>(number), static_cast<char>(side)));
+}
+
+// What the page's boxes of the tape and the question ask (see
+// read_page_question). `boxes` holds, each led by its length, the tape's
+// kind, its minutes, the two limits, the pause, the stop count and the
+// count of the best, then a number (1: the question asks for the best).
+// The answer: the window's minimum and maximum as 64-bit floats, its note,
+// the window's problem, whether each limit's box holds no time (two
+// numbers), the pause in seconds and its mark, the stop count and the
+// count of the best (-1 for none) as 64-bit floats, and the question's
+// first problem.
+void rc_page_question(const char* boxes, int size) {
+  reelcalc::WireFields f(boxes, size);
+  const reelcalc::PageAsk ask = reelcalc::read_page_question(read_boxes(f));
+  reelcalc::WireWriter& out = new_answer();
+  out.f64(static_cast<double>(ask.window.min_seconds));
+  out.f64(static_cast<double>(ask.window.max_seconds));
+  out.bytes(ask.window.note);
+  out.bytes(ask.window_problem);
+  out.u32(ask.min_bad ? 1 : 0);
+  out.u32(ask.max_bad ? 1 : 0);
+  out.f64(static_cast<double>(ask.gap));
+  out.bytes(ask.gap_problem);
+  out.f64(static_cast<double>(ask.stop));
+  out.f64(static_cast<double>(ask.best));
+  out.bytes(ask.problem);
+}
+
+// The command line the page plans with (see page_command_line): `run`
+// holds the boxes as rc_page_question takes them, then numbers for the
+// count alone, the short form, both sides and the list's order kept
+// (1: yes), the number of albums kept together and each one's name, then
+// for each song its album and the side it is pinned to ('A', 'B' or 0).
+// The answer: the count of arguments, then each.
+void rc_page_command_line(const char* run, int size) {
+  reelcalc::WireFields f(run, size);
+  reelcalc::PageRun page;
+  page.boxes = read_boxes(f);
+  page.count = f.u32() != 0;
+  page.short_form = f.u32() != 0;
+  page.sides = f.u32() != 0;
+  page.in_order = f.u32() != 0;
+  for (std::uint32_t n = f.u32(); n > 0; --n) page.kept_albums.push_back(f.bytes());
+  while (f.more()) {
+    reelcalc::PageRun::Song song;
+    song.album = f.bytes();
+    song.side = static_cast<char>(f.u32());
+    page.songs.push_back(std::move(song));
+  }
+  const std::vector<std::string> args = reelcalc::page_command_line(page);
+  reelcalc::WireWriter& out = new_answer();
+  out.u32(static_cast<std::uint32_t>(args.size()));
+  for (const std::string& arg : args) out.bytes(arg);
+}
+
+// A title typed into a song's box (see read_typed_title). The answer: a
+// number (1: required), then the title.
+void rc_typed_title(const char* text, int size) {
+  const reelcalc::TypedTitle typed = reelcalc::read_typed_title(std::string_view(text, size));
+  reelcalc::WireWriter& out = new_answer();
+  out.u32(typed.required ? 1 : 0);
+  out.bytes(typed.title);
+}
+
+// The mark beside a song's time box (see song_time_problem).
+void rc_song_time_problem(const char* text, int size) {
+  new_answer().bytes(reelcalc::song_time_problem(std::string_view(text, size)));
+}
+
+// Why the songs cannot be planned (see songs_problem).
+void rc_songs_problem(double songs, double bad_time) {
+  new_answer().bytes(reelcalc::songs_problem(static_cast<std::int64_t>(songs),
+                                             static_cast<std::int64_t>(bad_time)));
+}
+
+// Why a plan's files are not handed out (see plan_files_refusal).
+void rc_plan_files_refusal(double number) {
+  new_answer().bytes(reelcalc::plan_files_refusal(static_cast<std::int64_t>(number)));
+}
+
+// Why a plan gives no playlist for a side (see plan_side_refusal).
+void rc_plan_side_refusal(double number, int sides, const char* given, int size) {
+  new_answer().bytes(reelcalc::plan_side_refusal(static_cast<std::int64_t>(number), sides,
+                                                 std::string_view(given, size)));
+}
+
+// A song's length from what the page's tag reader tells (see
+// length_from_tags). The answer: a number (1: found), then the seconds
+// and the milliseconds as 64-bit floats.
+void rc_length_from_tags(double samples, double rate, double duration) {
+  const reelcalc::TagLength length = reelcalc::length_from_tags(
+      static_cast<std::int64_t>(samples), static_cast<std::int64_t>(rate), duration);
+  reelcalc::WireWriter& out = new_answer();
+  out.u32(length.found ? 1 : 0);
+  out.f64(static_cast<double>(length.seconds));
+  out.f64(static_cast<double>(length.length_ms));
 }

@@ -75,6 +75,34 @@ TEST(SideLayout, GainHeldUnderFullScale) {
   EXPECT_EQ(full_scale_gain_db(0.0, 4.0, 16), 4.0);
 }
 
+// A song's gain in the side: its own and the side's together, held under
+// full scale, but never for a song whose integers pass unchanged.
+TEST(SideLayout, SongGainInTheSide) {
+  const struct {
+    double own, side, sample_peak;
+    bool exact;
+    bool held;
+  } cases[] = {
+      {0, 0, 1.0, true, false},     // exact, unchanged: its integers fit
+      {0, 0, 1.0, false, true},     // a float at full scale, dithered
+      {-3, 3, 1.0, true, false},    // exact, the two gains cancelling
+      {-6, 2, 0.9, false, false},   // well under full scale
+      {0, 0.5, 0.99, true, true},   // the side's gain alone takes it past
+      {-4, -2, 0.0, false, false},  // silence
+  };
+  for (const auto& c : cases) {
+    bool held = !c.held;
+    const double gain = song_side_gain_db(c.own, c.side, c.sample_peak, c.exact, 16, &held);
+    EXPECT_EQ(held, c.held) << c.own << " " << c.side << " " << c.sample_peak;
+    if (c.held) {
+      EXPECT_EQ(gain, full_scale_gain_db(c.sample_peak, c.own + c.side, 16));
+      EXPECT_LT(gain, c.own + c.side);
+    } else {
+      EXPECT_EQ(gain, c.own + c.side);
+    }
+  }
+}
+
 TEST(SideLayout, SongGainText) {
   const struct {
     bool measured;
@@ -112,6 +140,20 @@ TEST(SideLayout, TonePiecesJoin) {
   EXPECT_EQ(whole, parts);
   for (std::size_t i = 0; i < 1000; ++i) EXPECT_EQ(whole[2 * i], whole[2 * i + 1]);
   EXPECT_EQ(whole[0], 0);
+}
+
+// A tone at full scale keeps its crests within the largest sample, where
+// rounding would take them one step past it.
+TEST(SideLayout, ToneAtFullScaleStaysInRange) {
+  for (const int bits : {16, 24}) {
+    const std::int32_t top = (std::int32_t{1} << (bits - 1)) - 1;
+    std::vector<std::int32_t> tone(2 * 8);
+    level_tone(2000, 0, bits, 8000, 0, 8, tone.data());  // crests on samples
+    EXPECT_EQ(tone[2], top) << bits;
+    EXPECT_EQ(tone[6], -top) << bits;
+    level_tone(1000, -0.01, bits, 8000, 0, 8, tone.data());
+    for (const std::int32_t v : tone) EXPECT_LE(std::abs(v), top) << bits;
+  }
 }
 
 // A piece shaped after skip() holds the samples the whole song shaped in

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "port/memory_env.h"
 #include "render/render_runs.h"
 
 namespace reelcalc {
@@ -87,6 +88,46 @@ TEST(SongDecoder, ASpanPastAnyFilesLengthIsRefused) {
   EXPECT_FALSE(decoder.open(kRenderFixtures + "/tones/tone.wav", span, 8000, &error));
   EXPECT_EQ(error,
             "the part of the file it plays starts at 1:40.000, past the file's end at 0:01.388");
+}
+
+// Every fixture read through an environment in memory plays the same
+// samples as read from the system by name; only the file that was checked
+// is decoded, and what is no plain file is never opened.
+TEST(SongDecoder, ReadsTheCheckedFileThroughItsEnvironment) {
+  for (const auto& f : fixtures()) {
+    if (std::string(f.file) == "side.cue") continue;
+    SCOPED_TRACE(f.file);
+    const std::string path = kRenderFixtures + "/tones/" + f.file;
+    MemoryEnv env;
+    env.add_file(std::string("/") + f.file, reelcalc_test::read_file(path));
+    SongDecoder by_name, in_memory;
+    std::string error;
+    ASSERT_TRUE(by_name.open(path, SongSpan(), f.rate, &error)) << error;
+    ASSERT_TRUE(in_memory.open(env, std::string("/") + f.file, env.info(std::string("/") + f.file),
+                               SongSpan(), f.rate, &error))
+        << error;
+    std::vector<float> expected, samples;
+    ASSERT_EQ(decode_all(by_name, &error, &expected), f.samples) << error;
+    ASSERT_EQ(decode_all(in_memory, &error, &samples), f.samples) << error;
+    EXPECT_EQ(samples, expected);
+    EXPECT_EQ(in_memory.counts(2).stated, f.samples);
+  }
+  MemoryEnv env;
+  const std::string wav = reelcalc_test::read_file(kRenderFixtures + "/tones/tone.wav");
+  env.add_file("/tone.wav", wav);
+  const FileInfo checked = env.info("/tone.wav");
+  env.add_file("/tone.wav", wav);  // another file put in its place since
+  env.add_pipe("/pipe.wav");
+  {
+    SongDecoder decoder;
+    std::string error;
+    EXPECT_FALSE(decoder.open(env, "/tone.wav", checked, SongSpan(), 8000, &error));
+    EXPECT_EQ(error, "the file was replaced after it was checked");
+    EXPECT_FALSE(decoder.open(env, "/pipe.wav", FileInfo(), SongSpan(), 8000, &error));
+    EXPECT_EQ(error, "not a plain file");
+    EXPECT_FALSE(env.waited_on_pipe());
+  }
+  EXPECT_EQ(env.open_handles(), 0);
 }
 
 }  // namespace

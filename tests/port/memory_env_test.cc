@@ -249,5 +249,65 @@ TEST(PosixEnv, NeverWaitsOnAPipe) {
   EXPECT_EQ(names, (std::vector<std::string>{"old.txt", "pipe"}));
 }
 
+// What reelcalc-render asks besides, in memory as on the system: a file
+// written in place and read at any place, a temporary of its own name
+// held while open, a spool no name leads to, and their failures.
+TEST(MemoryEnv, PlacesTemporariesAndSpoolsAsTheSystemDoes) {
+  ScratchDir dir;
+  MemoryEnv memory;
+  PosixEnv posix;
+  const std::string root = dir.path();
+  memory.add_folder(root.substr(0, root.rfind('/')));
+  build_tree(root, &memory);
+  // A name ending in '/' leads to a folder only.
+  EXPECT_EQ(seen(memory, root + "/list.txt/", true), seen(posix, root + "/list.txt/", true));
+  EXPECT_EQ(seen(memory, root + "/link/", false), seen(posix, root + "/link/", false));
+  for (Env* env : {static_cast<Env*>(&memory), static_cast<Env*>(&posix)}) {
+    SCOPED_TRACE(env == &memory ? "in memory" : "on the system");
+    std::string name;
+    int error = 0;
+    const int handle = env->create_temporary(root + "/music", ".a.flac.", &name, &error);
+    ASSERT_NE(handle, Env::kNoHandle) << error;
+    EXPECT_EQ(name.substr(0, root.size() + 15), root + "/music/.a.flac.");
+    EXPECT_EQ(name.size(), root.size() + 15 + 6);
+    // Written on, then over its start, then read back from any place.
+    EXPECT_EQ(env->write_all(handle, "RIFF----WAVE"), 0);
+    EXPECT_EQ(env->write_at(handle, "1234", 4), 0);
+    EXPECT_EQ(env->seek(handle, 12), 0);
+    EXPECT_EQ(env->write_all(handle, "data"), 0);
+    char bytes[32] = {};
+    EXPECT_EQ(env->read_at(handle, bytes, sizeof bytes, 2, &error), 14);
+    EXPECT_EQ(std::string(bytes, 14), "FF1234WAVEdata");
+    EXPECT_EQ(env->read_at(handle, bytes, sizeof bytes, 16, &error), 0);
+    EXPECT_EQ(env->info(name).size, 16u);
+    EXPECT_EQ(env->flush(handle), 0);
+    // Held by its maker: another handle on it cannot take it.
+    const int other = env->open_plain_to_read(name, &error);
+    ASSERT_NE(other, Env::kNoHandle);
+    EXPECT_FALSE(env->hold(other));
+    EXPECT_EQ(env->close(handle), 0);
+    EXPECT_TRUE(env->hold(other));
+    env->close(other);
+    EXPECT_EQ(env->remove(name), 0);
+    // A spool: written and read back, under no name.
+    std::vector<std::string> before, after;
+    env->read_folder(root + "/music", &before);
+    const int spool = env->create_spool(root + "/music", &error);
+    ASSERT_NE(spool, Env::kNoHandle) << error;
+    env->read_folder(root + "/music", &after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(env->write_all(spool, "floats"), 0);
+    EXPECT_EQ(env->read_at(spool, bytes, 3, 3, &error), 3);
+    EXPECT_EQ(std::string(bytes, 3), "ats");
+    EXPECT_EQ(env->close(spool), 0);
+    // Where no file can be made, the same errno.
+    EXPECT_EQ(env->create_temporary(root + "/none", ".x.", &name, &error), Env::kNoHandle);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(env->create_spool(root + "/list.txt", &error), Env::kNoHandle);
+    EXPECT_EQ(error, ENOTDIR);
+    EXPECT_EQ(env->read_at(env->standard_output(), bytes, 1, 0, &error), -1);
+  }
+}
+
 }  // namespace
 }  // namespace reelcalc

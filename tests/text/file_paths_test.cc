@@ -40,6 +40,41 @@ TEST(FilePaths, FolderOfPath) {
   for (const auto& [path, folder] : cases) EXPECT_EQ(folder_of_path(path), folder) << path;
 }
 
+// A path's last name and the path without its extension, as a side's
+// file is named after its playlist.
+TEST(FilePaths, NameAndExtension) {
+  const struct {
+    const char* path;
+    const char* name;
+    const char* without_extension;
+  } cases[] = {
+      {"a/b/tape-1-A.m3u8", "tape-1-A.m3u8", "a/b/tape-1-A"},
+      {"side.flac", "side.flac", "side"},
+      {"a.b/side", "side", "a.b/side"},  // a dot in a folder's name is no extension
+      {"a/.flac", ".flac", "a/.flac"},   // nor one that starts the name
+      {".flac", ".flac", ".flac"},
+      {"a/side.", "side.", "a/side"},
+      {"/x.tar.gz", "x.tar.gz", "/x.tar"},
+      {"folder/", "", "folder/"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(name_of_path(c.path), c.name) << c.path;
+    EXPECT_EQ(path_without_extension(c.path), c.without_extension) << c.path;
+  }
+}
+
+// Two names of one file not there yet meet at one real place.
+TEST(FilePaths, RealPlace) {
+  const FolderView view = linked_view();
+  EXPECT_EQ(real_place("music/side.flac", view), "/data/music/side.flac");
+  EXPECT_EQ(real_place("/data/music/side.flac", view), "/data/music/side.flac");
+  EXPECT_EQ(real_place("./music//side.flac", view), "/data/music/side.flac");
+  EXPECT_EQ(real_place("side.flac", view), "/home/u/side.flac");
+  EXPECT_EQ(real_place("/side.flac", view), "/side.flac");
+  // A folder the system cannot see stays as named.
+  EXPECT_EQ(real_place("/gone/side.flac", view), "/gone/side.flac");
+}
+
 TEST(FilePaths, AbsolutePath) {
   const FolderView view = linked_view();
   const std::pair<const char*, const char*> cases[] = {

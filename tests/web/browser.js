@@ -61,6 +61,13 @@ async function forgetWork(context, page) {
   await cdp.detach();
 }
 
+// Clicks Plan and waits until that plan's report is in.
+async function planAndWait(page) {
+  const before = await page.evaluate(() => document.body.dataset.done || '');
+  await page.click('#plan');
+  await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before, { timeout: 60000 });
+}
+
 async function waitReady(page) {
   await page.waitForFunction(() => document.body.dataset.ready === 'yes', null, { timeout: 30000 });
 }
@@ -80,4 +87,4 @@ async function screenshotOf(page, selector, name) {
   return file;
 }
 
-module.exports = { settings, launch, openPage, waitReady, screenshot, screenshotOf };
+module.exports = { settings, launch, openPage, waitReady, planAndWait, screenshot, screenshotOf };

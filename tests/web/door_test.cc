@@ -326,12 +326,14 @@ TEST(Door, AnAudioFilesLengthFromItsParts) {
   }
 }
 
-// A side's plan: lead-in, total and starts in samples, and the refusal
-// past the window in reelcalc-render's words.
+// A side's plan: the lead-in, the tone, the lead-out, the total and the
+// starts in samples, and the refusal past the window in reelcalc-render's
+// words.
 TEST(Door, ASidesPlanAndItsRefusal) {
-  auto plan = [](double max_seconds, std::uint32_t count) {
+  auto plan = [](double max_seconds, std::uint32_t count, double tone_ms = 0,
+                 double lead_out_ms = 0) {
     WireWriter side;
-    side.f64(1000).f64(2).f64(max_seconds).f64(500).u32(count);
+    side.f64(1000).f64(2).f64(max_seconds).f64(500).f64(tone_ms).f64(lead_out_ms).u32(count);
     side.f64(3).f64(3000).bytes("One");
     side.f64(4).f64(4000).bytes("Two");
     rc_side_plan(side.data().data(), size_of(side.data()));
@@ -340,16 +342,31 @@ TEST(Door, ASidesPlanAndItsRefusal) {
   {
     Answer a;
     EXPECT_EQ(a->f64(), 500);
+    EXPECT_EQ(a->f64(), 0);
+    EXPECT_EQ(a->f64(), 0);
     EXPECT_EQ(a->f64(), 500 + 3000 + 2000 + 4000);
     EXPECT_EQ(a->f64(), 500);
     EXPECT_EQ(a->f64(), 5500);
     EXPECT_EQ(a->bytes(), "");
     EXPECT_FALSE(a->more());
   }
+  // The tone before the lead-in, the lead-out after the last song.
+  plan(12, 2, 1000, 750);
+  {
+    Answer a;
+    EXPECT_EQ(a->f64(), 500);
+    EXPECT_EQ(a->f64(), 1000);
+    EXPECT_EQ(a->f64(), 750);
+    EXPECT_EQ(a->f64(), 1000 + 500 + 3000 + 2000 + 4000 + 750);
+    EXPECT_EQ(a->f64(), 1500);
+    EXPECT_EQ(a->f64(), 6500);
+    EXPECT_EQ(a->bytes(), "");
+    EXPECT_FALSE(a->more());
+  }
   plan(9, 2);
   {
     Answer a;
-    for (int i = 0; i < 4; ++i) a->f64();
+    for (int i = 0; i < 6; ++i) a->f64();
     EXPECT_NE(a->bytes(), "");
     EXPECT_FALSE(a->more());
   }
@@ -357,7 +374,7 @@ TEST(Door, ASidesPlanAndItsRefusal) {
   plan(10, 0xFFFFFFFF);
   {
     Answer a;
-    for (int i = 0; i < 4; ++i) a->f64();
+    for (int i = 0; i < 6; ++i) a->f64();
     EXPECT_EQ(a->bytes(), "");
     EXPECT_FALSE(a->more());
   }
@@ -366,7 +383,7 @@ TEST(Door, ASidesPlanAndItsRefusal) {
 TEST(Door, TheFitCheckBeforeTheWork) {
   auto fit = [](double max_seconds) {
     WireWriter side;
-    side.f64(1000).f64(2).f64(max_seconds).f64(0).u32(1);
+    side.f64(1000).f64(2).f64(max_seconds).f64(0).f64(0).f64(0).u32(1);
     side.f64(30).f64(30000).f64(1000).bytes("Long");
     rc_side_fit_before(side.data().data(), size_of(side.data()));
   };
@@ -386,6 +403,68 @@ TEST(Door, NumbersAnsweredAsThemselves) {
   EXPECT_EQ(rc_name_before(a.data(), size_of(a), b.data(), size_of(b)), name_before(a, b) ? 1 : 0);
 }
 
+// The options' values, the tone, the tape left and the side's gains, each
+// answer read to its last byte.
+TEST(Door, TheRecordsOptionsToneAndGains) {
+  auto value = [](const std::string& name, const std::string& text) {
+    rc_render_value(name.data(), size_of(name), text.data(), size_of(text));
+  };
+  value("tone", "2.5");
+  {
+    Answer a;
+    EXPECT_EQ(a->f64(), 0);
+    EXPECT_EQ(a->f64(), 2500);
+    EXPECT_FALSE(a->more());
+  }
+  value("peak", "");
+  {
+    Answer a;
+    EXPECT_EQ(a->f64(), 0);
+    EXPECT_TRUE(std::isnan(a->f64()));
+    EXPECT_FALSE(a->more());
+  }
+  value("tone-level", "3");
+  {
+    Answer a;
+    EXPECT_EQ(a->f64(), 1);
+    EXPECT_EQ(a->bytes(),
+              "the tone's level must be dBFS from -60 to 0, such as -18: --tone-level=3");
+    EXPECT_FALSE(a->more());
+  }
+  value("gap", "1");
+  {
+    Answer a;
+    EXPECT_EQ(a->f64(), 2);
+    EXPECT_FALSE(a->more());
+  }
+  rc_tone_rate_refusal(4000, 8000);
+  EXPECT_EQ(text_answer(), "the tone's frequency must be below half the rate, 4000 Hz");
+  rc_tape_left_text(8000 * 50, 8000 * 60, 8000);
+  EXPECT_EQ(text_answer(), "0:10 of tape left");
+  std::int16_t tone[8];
+  rc_level_tone(2000, 0, 8000, 0, 4, tone);
+  EXPECT_EQ(std::vector<std::int16_t>(tone, tone + 8),
+            std::vector<std::int16_t>({0, 0, 32767, 32767, 0, 0, -32767, -32767}));
+  EXPECT_EQ(rc_gain_factor(0), 1.0);
+
+  // Two songs, the louder's true peak at -6 dBFS, brought to -1 dBFS.
+  WireWriter songs;
+  songs.f64(-1).u32(2);
+  songs.f64(0).f64(0.5).f64(0.5).f64(1);
+  songs.f64(-6).f64(0.5).f64(0.5).f64(0);
+  rc_side_gains(songs.data().data(), size_of(songs.data()));
+  {
+    Answer a;
+    const double side_db = a->f64();
+    EXPECT_NEAR(side_db, -1 - 20 * std::log10(0.5), 1e-12);
+    EXPECT_NEAR(a->f64(), std::pow(10.0, side_db / 20), 1e-12);
+    EXPECT_EQ(a->f64(), 0);
+    EXPECT_NEAR(a->f64(), std::pow(10.0, (side_db - 6) / 20), 1e-12);
+    EXPECT_EQ(a->f64(), 0);
+    EXPECT_FALSE(a->more());
+  }
+}
+
 TEST(Door, TheMeterAndTheShaper) {
   LoudnessMeter* meter = rc_loudness_open(48000);
   ASSERT_NE(meter, nullptr);
@@ -403,6 +482,86 @@ TEST(Door, TheMeterAndTheShaper) {
   EXPECT_EQ(out[2], 0);
   EXPECT_EQ(out[3], 32767);
   rc_shaper_close(shaper);
+}
+
+// The page's boxes, its command line and its words, read field by field:
+// each answer is the rule's own, to its last byte.
+TEST(Door, ThePagesBoxesCommandLineAndRefusals) {
+  const auto boxes = [](WireWriter& w, const char* minutes, const char* gap, const char* best) {
+    w.bytes("minutes").bytes(minutes).bytes("").bytes("").bytes(gap).bytes("0").bytes(best).u32(1);
+  };
+  WireWriter question;
+  boxes(question, "60", "1.5", "4");
+  rc_page_question(question.data().data(), size_of(question.data()));
+  const PageAsk ask =
+      read_page_question(PageQuestion{"minutes", "60", "", "", "1.5", "0", "4", true});
+  {
+    Answer a;
+    EXPECT_EQ(a->f64(), ask.window.min_seconds);
+    EXPECT_EQ(a->f64(), ask.window.max_seconds);
+    EXPECT_EQ(a->bytes(), "side of a C60");
+    EXPECT_EQ(a->bytes(), "");
+    EXPECT_EQ(a->u32(), 0u);
+    EXPECT_EQ(a->u32(), 0u);
+    EXPECT_EQ(a->f64(), 0);
+    EXPECT_EQ(a->bytes(), ask.gap_problem);
+    EXPECT_EQ(a->f64(), 0);
+    EXPECT_EQ(a->f64(), 4);
+    EXPECT_EQ(a->bytes(), ask.problem);
+    EXPECT_FALSE(a->more());
+  }
+  WireWriter run;
+  boxes(run, "90", "0:04", "3");
+  run.u32(0).u32(1).u32(1).u32(0).u32(1).bytes("X");
+  run.bytes("X").u32('B').bytes("X").u32(0).bytes("").u32(0);
+  rc_page_command_line(run.data().data(), size_of(run.data()));
+  {
+    Answer a;
+    std::vector<std::string> args(a->u32());
+    for (std::string& arg : args) arg = a->bytes();
+    EXPECT_FALSE(a->more());
+    EXPECT_EQ(args, std::vector<std::string>(
+                        {"/s", "--best=3", "--gap=4", "--sides", "--together=1-2", "--side-b=1"}));
+  }
+  const std::string typed = "**Intro\n";
+  rc_typed_title(typed.data(), size_of(typed));
+  {
+    Answer a;
+    EXPECT_EQ(a->u32(), 1u);
+    EXPECT_EQ(a->bytes(), "Intro ");
+    EXPECT_FALSE(a->more());
+  }
+  rc_length_from_tags(441001, 44100, 0);
+  {
+    Answer a;
+    EXPECT_EQ(a->u32(), 1u);
+    EXPECT_EQ(a->f64(), 11);
+    EXPECT_EQ(a->f64(), 10001);
+    EXPECT_FALSE(a->more());
+  }
+  const std::string prefix = "plan", side = "abc", time = "3:4x";
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    std::string text;
+  } texts[] = {
+      {"a side's playlist file", [&] { rc_playlist_file_name(prefix.data(), 4, 3, 'A'); },
+       "plan-3-A.m3u8"},
+      {"a plan's playlist file", [&] { rc_playlist_file_name(prefix.data(), 4, 12, 0); },
+       "plan-12.m3u8"},
+      {"a time that is none", [&] { rc_song_time_problem(time.data(), size_of(time)); },
+       song_time_problem(time)},
+      {"no songs", [] { rc_songs_problem(0, 0); }, songs_problem(0, 0)},
+      {"songs to plan", [] { rc_songs_problem(3, 0); }, ""},
+      {"no plan chosen", [] { rc_plan_files_refusal(0); }, plan_files_refusal(0)},
+      {"a plan out of date", [] { rc_plan_files_refusal(7); }, plan_files_refusal(7)},
+      {"a side not there", [&] { rc_plan_side_refusal(2, 2, side.data(), size_of(side)); },
+       plan_side_refusal(2, 2, "abc")},
+  };
+  for (const auto& c : texts) {
+    c.call();
+    EXPECT_EQ(text_answer(), c.text) << c.what;
+  }
 }
 
 }  // namespace

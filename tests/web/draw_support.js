@@ -5,10 +5,17 @@
 const path = require('path');
 const { pathToFileURL } = require('url');
 
-const drawFolder = path.resolve(__dirname, '..', '..', 'web', 'src', 'draw');
+const webSource = path.resolve(__dirname, '..', '..', 'web', 'src');
+const drawFolder = path.join(webSource, 'draw');
+// The page's module as the build made it, beside the page: the drawings
+// write their times with it, as the page's do.
+const moduleFile = path.join(path.dirname(process.env.REELCALC_PAGE || path.resolve(__dirname, '..', '..', 'build-web', 'reelcalc.html')),
+  'module', 'reelcalc-module.js');
 async function loadDraw() {
   const load = (name) => import(pathToFileURL(path.join(drawFolder, name)).href);
-  const [text, drawing, card] = await Promise.all([load('text_layout.js'), load('plan_drawing.js'), load('case_insert.js')]);
+  const [text, drawing, card, { makeEngine }] = await Promise.all([load('text_layout.js'), load('plan_drawing.js'), load('case_insert.js'),
+    import(pathToFileURL(path.join(webSource, 'engine.js')).href)]);
+  text.useTimeText(makeEngine(await require(moduleFile)()).timeText);
   return { ...text, ...drawing, ...card };
 }
 

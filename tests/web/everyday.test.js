@@ -14,7 +14,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { settings, launch, openPage, waitReady, screenshot } = require('./browser');
+const { settings, launch, openPage, waitReady, planAndWait, screenshot } = require('./browser');
 
 const fixtures = path.join(settings.top, 'tests', 'fixtures', 'audio');
 const c46 = fs.readFileSync(path.join(settings.top, 'examples', 'c46-both-sides.txt'));
@@ -27,12 +27,6 @@ test.after(async () => { await browser.close(); });
 const row = (n) => '#song-table tbody tr:nth-child(' + n + ')';
 const titles = (page) => page.$$eval('#song-table tbody td.title input', (inputs) => inputs.map((i) => i.value));
 const messages = (page) => page.textContent('#song-messages');
-
-async function planAndWait(page) {
-  const before = await page.evaluate(() => document.body.dataset.done || '');
-  await page.click('#plan');
-  await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before, { timeout: 60000 });
-}
 
 async function readFolder(page, folder, done = /read from the files|linked to/) {
   await page.setInputFiles('#audio-folder', folder);
@@ -211,15 +205,34 @@ test('a name holding \\ is kept as the system has it, from the folder chooser as
 test('the hooks refuse a plan out of date, as its buttons are disabled, with the reason', async () => {
   const page = await openPage(browser.context);
   await page.evaluate((bytes) => window.reelcalc.openList(new Uint8Array(bytes), 'c46-both-sides.txt'), [...c46]);
+  const refusal = (h) => page.evaluate((hook) => {
+    try { return { value: String(eval('window.reelcalc.' + hook)).slice(0, 20) }; } catch (error) { return { error: error.message }; }
+  }, h);
+  assert.deepStrictEqual(await refusal('m3u8(0)'), { error: 'No plan is chosen: plan the tape and choose a plan first.' });
   await page.fill('#best-n', '2');
   await planAndWait(page);
   assert.match(await page.evaluate(() => window.reelcalc.m3u8(1)), /^#EXTM3U\n/);
+  // A side the plan has not, or no side number at all.
+  for (const side of ['2', '"abc"', '"length"', '-1']) {
+    assert.deepStrictEqual(await refusal('m3u8(' + side + ')'), { error: 'Plan 1 has no side ' + JSON.parse(side) + ': its sides are 0 (A) and 1 (B).' }, side);
+  }
   await page.fill('#best-n', '3');
   for (const hook of ['m3u8(0)', 'm3u8Bytes(1)', 'jcardSvg()']) {
-    const answer = await page.evaluate((h) => {
-      try { return { value: String(eval('window.reelcalc.' + h)).slice(0, 20) }; } catch (error) { return { error: error.message }; }
-    }, hook);
-    assert.deepStrictEqual(answer, { error: 'Plan 1 is out of date: the songs or the question changed after it was made. Plan the tape again.' }, hook);
+    assert.deepStrictEqual(await refusal(hook), { error: 'Plan 1 is out of date: the songs or the question changed after it was made. Plan the tape again.' }, hook);
+  }
+  // Boxes that hold no number give the command line as typed, which the
+  // program refuses in its own words (a pause is never dropped unseen).
+  for (const [box, typed, refused] of [['#best-n', '1.5', 'bad option --best=1.5: --best=N needs a whole number N from 1 up'],
+    ['#gap', '1.5', 'bad option --gap=1.5: --gap=S needs a whole number of seconds S from 0 to 3600']]) {
+    await page.fill('#best-n', '3');
+    await page.fill('#gap', '0');
+    await page.fill(box, typed);
+    const run = await page.evaluate(async () => {
+      const answer = await window.reelcalc.run({ name: 'c46.txt', list: window.reelcalc.songListBytes(), args: window.reelcalc.formArgs() });
+      return { status: answer.status, stderr: new TextDecoder().decode(answer.stderr) };
+    });
+    assert.strictEqual(run.status, 1, typed);
+    assert.match(run.stderr, new RegExp(refused.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')), typed);
   }
   await page.close();
 });

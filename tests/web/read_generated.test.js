@@ -382,3 +382,30 @@ test('an Ogg file whose last page is 1022 bytes long is timed by that page', asy
     fs.rmSync(folder, { recursive: true, force: true });
   }
 });
+
+// Kinds the module's readers leave to the tag reader (WavPack, WMA):
+// timed from the samples it counts, else its duration, rounded up as the
+// list rounds; made with ffmpeg where it is installed.
+test('files the tag reader times give the list reelcalc-list writes', async (t) => {
+  const ffmpeg = spawnSync('ffmpeg', ['-version']);
+  if (ffmpeg.status !== 0) { t.skip('no ffmpeg here to make the files'); return; }
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-tag-timed-'));
+  try {
+    for (const [name, codec, seconds, title] of [['packed.wv', 'wavpack', 61.2, 'Packed'], ['windows.wma', 'wmav2', 3.7, 'Windows']]) {
+      const made = spawnSync('ffmpeg', ['-loglevel', 'error', '-f', 'lavfi', '-i', 'anullsrc=r=8000:cl=mono', '-t', String(seconds),
+        '-c:a', codec, '-metadata', 'title=' + title, path.join(folder, name)]);
+      assert.strictEqual(made.status, 0, made.stderr.toString());
+    }
+    const native = spawnSync(settings.reelcalcList, [folder]);
+    assert.strictEqual(native.status, 0, native.stderr.toString());
+    const page = await openPage(browser.context);
+    await page.setInputFiles('#audio-folder', folder);
+    await page.waitForFunction(() => /songs? read from the files/.test(document.getElementById('song-messages').textContent));
+    const text = await page.evaluate(() => window.reelcalc.songListText());
+    await page.close();
+    assert.match(text, /^Packed\n1:02$/m);
+    assert.strictEqual(listPart(text), listPart(native.stdout.toString('utf8')));
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});

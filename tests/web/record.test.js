@@ -147,15 +147,17 @@ async function savePicker(page, file, { failAt = 0, cancel = false } = {}) {
 
 // The page with the tones chosen and the one plan of them all on one side,
 // a second between songs.
-// With options.bothSides, the best plan over two sides instead.
+// With options.bothSides, the best plan over two sides instead; with
+// options.files, those of the tones alone.
 async function pageWithPlan(options = {}) {
+  const files = options.files || FILES;
   const page = await openPage(browser.context, options);
-  await page.setInputFiles('#audio-files', FILES.map(fileOf));
+  await page.setInputFiles('#audio-files', files.map(fileOf));
   await page.waitForFunction(() => /songs? read from the files/.test(document.getElementById('song-messages').textContent));
   const caption = await page.textContent('#song-caption');
-  assert.match(caption, new RegExp('^' + FILES.length + ' songs, '), caption);
+  assert.match(caption, new RegExp('^' + files.length + ' songs, '), caption);
   const [m, s] = caption.match(/(\d+):(\d\d) in all/).slice(1).map(Number);
-  const total = m * 60 + s + (FILES.length - 1);
+  const total = m * 60 + s + (files.length - 1);
   await page.selectOption('#tape-kind', 'limits');
   await page.fill('#min-time', String(options.bothSides ? 10 : total));
   await page.fill('#max-time', String(options.bothSides ? 20 : total + 10));
@@ -172,14 +174,21 @@ async function pageWithPlan(options = {}) {
 // reelcalc-render's WAV file of the page's side playlist of plan 1 (side
 // s, from 0).
 function renderNatively(page, folder, args, s = 0) {
+  return nativeBytes(page, folder, args, s).then(readWav);
+}
+
+// The bytes of reelcalc-render's WAV file of the page's side playlist of
+// plan 1 (side s), and what it said: { bytes, said }.
+function nativeRun(page, folder, args, s = 0) {
   return page.evaluate((i) => [...window.reelcalc.m3u8Bytes(i)], s).then((playlist) => {
     fs.writeFileSync(path.join(folder, 'plan-1.m3u8'), Buffer.from(playlist));
     const out = path.join(folder, 'native.wav');
     const run = spawnSync(renderBinary, [...args, '-o', out, path.join(folder, 'plan-1.m3u8')], { encoding: 'utf8' });
     assert.strictEqual(run.status, 0, run.stderr);
-    return readWav(fs.readFileSync(out));
+    return { bytes: fs.readFileSync(out), said: run.stdout };
   });
 }
+const nativeBytes = (page, folder, args, s = 0) => nativeRun(page, folder, args, s).then((run) => run.bytes);
 
 test('a side downloaded as WAV has reelcalc-render\'s length to the sample and its onsets', { skip: !renderBinary && 'REELCALC_RENDER_BINARY is not set: no reelcalc-render to compare with' }, async () => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-record-'));
@@ -362,13 +371,13 @@ test('the download button saves the side\'s WAV file, named after the plan, wher
   const hooked = await page.evaluate(async () => [...await window.reelcalc.renderSide(1, 'A', { rate: 48000 })]);
   assert.ok(saved.equals(Buffer.from(hooked)), 'the file saved differs from the hook\'s bytes');
   await page.waitForFunction(() => /^plan-1\.wav: /.test(document.getElementById('record-status').textContent));
-  assert.match(await page.textContent('#record-status'), /^plan-1\.wav: 0:\d\d, [\d,]+ samples a channel at 48000 a second\.$/);
+  assert.match(await page.textContent('#record-status'), /^plan-1\.wav: 0:\d\d, [\d,]+ samples a channel at 48000 a second, 0:\d\d of tape left\.$/);
   assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'download-side-a');
 
   // A lead-in that is no time is marked, and holds the side back.
   await page.fill('#record-lead-in', 'soon');
   assert.strictEqual(await page.getAttribute('#record-lead-in', 'aria-invalid'), 'true');
-  assert.match(await page.textContent('#record-status'), /^The lead-in is seconds, to the millisecond, up to an hour/);
+  assert.strictEqual(await page.textContent('#record-status'), 'The lead-in must be seconds, to the millisecond, up to an hour: --lead-in=soon.');
   assert.ok(await page.isDisabled('#play-side-a'));
   await page.fill('#record-lead-in', '1.5');
   assert.ok(!(await page.isDisabled('#play-side-a')));
@@ -391,7 +400,7 @@ test('the side is written to the file chosen as it is made, and a failed save sa
     await page.selectOption('#record-rate', '44100');
     await page.click('#download-side-a');
     await page.waitForFunction(() => /^plan-1\.wav: /.test(document.getElementById('record-status').textContent));
-    assert.match(await page.textContent('#record-status'), /^plan-1\.wav: 0:\d\d, [\d,]+ samples a channel at 44100 a second\.$/);
+    assert.match(await page.textContent('#record-status'), /^plan-1\.wav: 0:\d\d, [\d,]+ samples a channel at 44100 a second, 0:\d\d of tape left\.$/);
     assert.deepStrictEqual([seen.chosen, seen.ended], ['plan-1.wav', 'closed']);
     const hooked = Buffer.from(await page.evaluate(async () => [...await window.reelcalc.renderSide(1, 'A', { rate: 44100 })]));
     assert.ok(fs.readFileSync(file).equals(hooked), 'the file written differs from the hook\'s bytes');
@@ -487,7 +496,7 @@ test('Play side says why it cannot start: out of date, an option, a side playing
   const refusals = [
     ['out of date', 'Plan 1 is out of date: plan the tape again to record it.',
       () => page.fill('#gap', '2'), () => page.fill('#gap', '1').then(() => replan(page))],
-    ['an option', 'The lead-in is seconds, to the millisecond, up to an hour (such as 5 or 2.5).',
+    ['an option', 'The lead-in must be seconds, to the millisecond, up to an hour: --lead-in=1,5.',
       () => page.fill('#record-lead-in', '1,5'), () => page.fill('#record-lead-in', '0')],
     ['a side playing', 'Side A is playing: stop it first.',
       async () => { await page.click('#play-side-a'); await shownText(page, '#record-countdown', 'Press record on the deck: 5'); },
@@ -657,4 +666,193 @@ test('the page refuses the sides reelcalc-render refuses, to the text: an hour a
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
   }
+});
+
+// The tones the browser decodes to the program's very samples: lossless,
+// at their own rate of 8 kHz.
+const LOSSLESS = ['stereo.wav', 'tone.flac', 'tone.oga'];
+const withRender = { skip: !renderBinary && 'REELCALC_RENDER_BINARY is not set: no reelcalc-render to compare with' };
+
+// The first byte at which two files differ, or -1.
+function firstDifference(a, b) {
+  for (let i = 0; i < Math.min(a.length, b.length); ++i) if (a[i] !== b[i]) return i;
+  return a.length === b.length ? -1 : Math.min(a.length, b.length);
+}
+
+test('a side with a level tone, one gain for its peak and a lead-out is reelcalc-render\'s WAV file byte for byte', withRender, async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-record-'));
+  try {
+    for (const name of LOSSLESS) fs.copyFileSync(fileOf(name), path.join(folder, name));
+    const page = await pageWithPlan({ files: LOSSLESS });
+    for (const [label, hook, args] of [
+      ['a tone of 440 Hz at -20 dBFS, a lead-in, the peak at -3 dBFS, a lead-out',
+        { rate: 8000, tone: 2, toneHz: 440, toneLevel: -20, leadIn: 0.5, peak: -3, leadOut: 1.5 },
+        ['--rate=8000', '--tone=2', '--tone-hz=440', '--tone-level=-20', '--lead-in=0.5', '--peak=-3', '--lead-out=1.5']],
+      ['the tone as it is by default, matched loudness and then the peak',
+        { rate: 8000, tone: 1.25, loudness: -20, peak: -1, leadOut: 0.25 },
+        ['--rate=8000', '--tone=1.25', '--loudness=-20', '--peak=-1', '--lead-out=0.25']],
+      ['the peak at full scale, each song held under it', { rate: 8000, peak: 0 }, ['--rate=8000', '--peak=0']],
+    ]) {
+      const native = nativeBytes(page, folder, args);
+      const ours = Buffer.from(await page.evaluate((o) => window.reelcalc.renderSide(1, 'A', o).then((b) => [...b]), hook));
+      const theirs = await native;
+      assert.strictEqual(ours.length, theirs.length, label + ': the file\'s size');
+      if (hook.loudness === undefined) {
+        assert.strictEqual(firstDifference(ours, theirs), -1, label + ': the first byte that differs');
+      } else {
+        // Matched loudness comes from libebur128 and the maths library of
+        // two builds (the program's, the page's WebAssembly), which may
+        // round the last bit of a song's gain apart: a dithered sample here
+        // and there a step away, never more.
+        assert.strictEqual(firstDifference(ours.subarray(0, 44), theirs.subarray(0, 44)), -1, label + ': the header');
+        let apart = 0;
+        for (let i = 44; i < ours.length; i += 2) {
+          const step = Math.abs(ours.readInt16LE(i) - theirs.readInt16LE(i));
+          assert.ok(step <= 1, label + ': sample ' + ((i - 44) / 2) + ' is ' + step + ' steps apart');
+          apart += step;
+        }
+        assert.ok(apart <= (ours.length - 44) / 2 / 10000, label + ': ' + apart + ' samples a step apart');
+      }
+      // The file itself holds what was asked, whatever either made of it:
+      // the tone's crests at its level and its cycles at its frequency, and
+      // the lead-out digital silence of its exact length.
+      const wav = readWav(ours);
+      const tone = Math.floor((hook.tone || 0) * 8000);
+      if (tone) {
+        const level = 10 ** ((hook.toneLevel === undefined ? -18 : hook.toneLevel) / 20) * 32768;
+        const crest = wav.left.subarray(0, tone).reduce((m, x) => Math.max(m, Math.abs(x)), 0);
+        assert.ok(Math.abs(crest - level) <= 1, label + ': the tone\'s crest ' + crest + ' for ' + level);
+        let rises = 0;
+        for (let i = 1; i < tone; ++i) if (wav.left[i - 1] < 0 && wav.left[i] >= 0) ++rises;
+        assert.ok(Math.abs(rises - (hook.toneHz || 1000) * tone / 8000) <= 1, label + ': ' + rises + ' cycles of the tone');
+        assert.deepStrictEqual([...wav.left.subarray(0, tone)], [...wav.right.subarray(0, tone)], label + ': the tone alike in both channels');
+      }
+      const leadOut = Math.floor((hook.leadOut || 0) * 8000);
+      const silentTail = (channel) => { let n = 0; for (let i = wav.frames - 1; i >= 0 && channel[i] === 0; --i) ++n; return n; };
+      assert.ok(Math.min(silentTail(wav.left), silentTail(wav.right)) >= leadOut, label + ': the lead-out\'s silence');
+    }
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+// reelcalc-render's refusal of an option, as the page writes a sentence.
+function programOptionRefusal(args) {
+  const run = spawnSync(renderBinary, [...args, 'plan-1.m3u8'], { encoding: 'utf8' });
+  assert.strictEqual(run.status, 1, run.stderr);
+  const message = run.stderr.trim().replace(/^reelcalc-render: /, '').replace(/ \(reelcalc-render --help shows the options\)$/, '');
+  return message.charAt(0).toUpperCase() + message.slice(1) + '.';
+}
+
+// Each refusal in the program's words: the hook's, and where the view has
+// a box for it, the status and the buttons once it is typed.
+test('a tone and a lead-out that do not fit, and each bad value, refused in reelcalc-render\'s words', withRender, async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-refusals-'));
+  try {
+    for (const name of LOSSLESS) fs.copyFileSync(fileOf(name), path.join(folder, name));
+    const page = await pageWithPlan({ files: LOSSLESS });
+    await withoutSavePicker(page);
+    // [what, the hook's options, the program's, the boxes typed (rate 44100)]
+    const cases = [
+      ['a tone and a lead-out past the window', { tone: 10, leadOut: 4 }, ['--tone=10', '--lead-out=4'], { 'record-tone': '10', 'record-lead-out': '4' }],
+      ['the tone alone past the window', { tone: 13 }, ['--tone=13'], { 'record-tone': '13' }],
+      ['a tone past ten minutes', { tone: 601 }, ['--tone=601'], { 'record-tone': '601' }],
+      ['a tone that is no number', { tone: '2.5s' }, ['--tone=2.5s'], { 'record-tone': '2.5s' }],
+      ['a frequency no one hears', { toneHz: 10 }, ['--tone-hz=10'], { 'record-tone-hz': '10' }],
+      ['a tone at half the rate', { rate: 8000, toneHz: 4000 }, ['--rate=8000', '--tone-hz=4000'], null],
+      ['a tone past full scale', { toneLevel: 3 }, ['--tone-level=3'], { 'record-tone-level': '3' }],
+      ['a peak below the range', { peak: -61 }, ['--peak=-61'], { 'record-peak': '-61' }],
+      ['a peak past full scale', { peak: 0.5 }, ['--peak=0.5'], { 'record-peak': '0.5' }],
+      ['a lead-out below nothing', { leadOut: -1 }, ['--lead-out=-1'], { 'record-lead-out': '-1' }],
+      ['a lead-in to the microsecond', { leadIn: 0.0005 }, ['--lead-in=0.0005'], { 'record-lead-in': '0.0005' }],
+    ];
+    for (const [what, hook, args, boxes] of cases) {
+      const fits = /past the window/.test(what);
+      const theirs = fits ? await programRefusal(page, folder, ['--rate=8000', ...args]) : programOptionRefusal(args);
+      if (fits) assert.match(theirs, /^The side plays [\d:.]+, past its 0:\d\d by [\d:.]+: the tone (and the lead-out take|takes) it past the window\.$/, what);
+      const ours = await page.evaluate((o) => window.reelcalc.renderSide(1, 'A', o).then(() => 'made', (e) => e.message), Object.assign({ rate: 8000 }, hook));
+      assert.strictEqual(ours, theirs, what + ': the hook');
+      if (!boxes) continue;
+      for (const [id, text] of Object.entries(boxes)) await page.fill('#' + id, text);
+      const shown = fits ? await programRefusal(page, folder, ['--rate=44100', ...args]) : theirs;
+      if (fits) {
+        await shownText(page, '#record-why-a', 'Not now: ' + shown);
+      } else {
+        assert.strictEqual(await page.textContent('#record-status'), shown, what + ': the status');
+        assert.strictEqual(await page.getAttribute('#' + Object.keys(boxes)[0], 'aria-invalid'), 'true', what);
+      }
+      assert.ok(await page.isDisabled('#play-side-a'), what);
+      assert.ok(await page.isDisabled('#download-side-a'), what);
+      await page.click('#download-side-a', { force: true });
+      await shownText(page, '#record-status', shown);
+      if (what === 'a tone and a lead-out past the window') await screenshotOf(page, '#record-view', 'record-tone-past-window-desktop-light');
+      for (const id of Object.keys(boxes)) await page.fill('#' + id, '');
+      assert.ok(!(await page.isDisabled('#play-side-a')), what + ': mended');
+      assert.strictEqual(await page.getAttribute('#' + Object.keys(boxes)[0], 'aria-invalid'), null, what + ': mended');
+    }
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('Play side plays the tone, the lead-in, the songs and the lead-out, and Stop leaves no song marked as playing', async () => {
+  const page = await pageWithPlan({ files: LOSSLESS });
+  await page.evaluate(() => { window.testNow = 0; window.reelcalc.recordClock(() => window.testNow); });
+  for (const [id, text] of [['#record-tone', '1.5'], ['#record-lead-in', '0.5'], ['#record-lead-out', '2'], ['#record-peak', '-1']]) await page.fill(id, text);
+  // The options are the page's state, never the boxes': a box changed
+  // behind the page's back is drawn again from the state.
+  await page.evaluate(() => { document.getElementById('record-tone').value = '9'; });
+  await replan(page);
+  assert.strictEqual(await page.inputValue('#record-tone'), '1.5');
+  await screenshotOf(page, '#record-view', 'record-options-desktop-light');
+  const rate = await page.evaluate(async () => { const c = new AudioContext(); const r = c.sampleRate; await c.close(); return r; });
+  await page.click('#play-side-a');
+  await page.waitForFunction(() => { const p = window.reelcalc.recordPlayer(); return p && p.scheduled >= 1; });
+  const { sideStart, starts } = await page.evaluate(() => window.reelcalc.recordPlayer());
+  const first = await page.$eval('#plan-0 [data-song]', (segment) => segment.dataset.song);
+  // The first song after the tone and the lead-in, to the sample.
+  assert.strictEqual(starts[0], (Math.floor(1.5 * rate) + Math.floor(0.5 * rate)) / rate);
+  const nowAt = async (t, text) => {
+    await page.evaluate((x) => { window.testNow = x; }, sideStart + t);
+    await shownText(page, '#record-now', text);
+  };
+  await nowAt(0.2, 'The level tone: set the deck\'s record level by it');
+  await screenshotOf(page, '#record-view', 'record-tone-playing-desktop-light');
+  await nowAt(1.7, 'The lead-in');
+  await page.evaluate((x) => { window.testNow = x; }, sideStart + starts[0] + 0.01);
+  await page.waitForFunction((n) => document.getElementById('record-now').dataset.song === n, first);
+  // Each song is scheduled once the one before plays.
+  for (let i = 1; i < LOSSLESS.length; ++i) {
+    await page.waitForFunction((n) => window.reelcalc.recordPlayer().scheduled > n, i);
+    const at = (await page.evaluate(() => window.reelcalc.recordPlayer())).starts[i];
+    await page.evaluate((x) => { window.testNow = x; }, sideStart + at + 0.01);
+  }
+  const last = (await page.evaluate(() => window.reelcalc.recordPlayer())).starts[2];
+  // tone.oga, the last, plays 10300 samples at 8 kHz.
+  const end = last + Math.floor((10300 * rate * 2 + 8000) / 16000) / rate;
+  await nowAt(end + 1, 'The lead-out');
+  assert.strictEqual(await page.evaluate(() => document.getElementById('record-now').dataset.song), '');
+  // Played to its end, the lead-out's two seconds included: what the
+  // window leaves, in the program's words.
+  const samples = Math.round(end * rate) + 2 * rate;
+  await page.evaluate((x) => { window.testNow = x; }, sideStart + samples / rate + 0.01);
+  await page.waitForFunction(() => document.getElementById('record-player').hidden);
+  assert.strictEqual(await page.textContent('#record-status'), 'The side has played to its end: 0:' + String(Math.floor(18 - samples / rate)).padStart(2, '0') + ' of tape left.');
+  assert.strictEqual(await page.evaluate(() => 'song' in document.getElementById('record-now').dataset), false, 'data-song once the side has played');
+  // Stopped in a song, the song is no longer marked either.
+  await page.evaluate(() => { window.testNow = 100; });
+  await page.click('#play-side-a');
+  await page.waitForFunction(() => { const p = window.reelcalc.recordPlayer(); return p && p.scheduled >= 1; });
+  const again = (await page.evaluate(() => window.reelcalc.recordPlayer())).sideStart;
+  await page.evaluate((x) => { window.testNow = x; }, again + starts[0] + 0.01);
+  await page.waitForFunction((n) => document.getElementById('record-now').dataset.song === n, first);
+  await page.click('#record-stop');
+  await page.waitForFunction(() => document.getElementById('record-player').hidden);
+  assert.strictEqual(await page.evaluate(() => 'song' in document.getElementById('record-now').dataset), false, 'data-song after Stop');
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
 });

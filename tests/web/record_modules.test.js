@@ -98,7 +98,7 @@ test('the gain reaches the target, lowered below the true-peak ceiling; silence 
 });
 
 test('a side\'s samples by reelcalc-render\'s rules, from the module: rates to the nearest, CUE frames, lead-in, pauses, the fit', async () => {
-  const { samplesAtRate, samplesOfFrames, leadInSamples, sidePlan, sampleTimeText } = await load('side_rules.js');
+  const { samplesAtRate, samplesOfFrames, partSamples, sidePlan, sampleTimeText } = await load('side_rules.js');
   const { playedPart } = await load('side_samples.js');
   // The nearest sample, halves away from zero (as the program's integers round).
   for (const [samples, from, to, expected] of [[10500, 8000, 44100, 57881], [52800, 48000, 44100, 48510], [1, 44100, 8000, 0],
@@ -113,19 +113,66 @@ test('a side\'s samples by reelcalc-render\'s rules, from the module: rates to t
   // A file that says it plays less than it decodes (Vorbis's last granule), or more.
   assert.deepStrictEqual(playedPart(8960, 8000, null, 9001), { skip: 0, count: 9001 });
   assert.deepStrictEqual(playedPart(9216, 8000, null, 9001), { skip: 0, count: 9001 });
-  assert.strictEqual(leadInSamples(0.5, 44100), 22050);
-  assert.strictEqual(leadInSamples(1.2345, 8000), 9880);
+  assert.strictEqual(partSamples({ leadInMs: 500 }, 44100).leadIn, 22050);
+  assert.strictEqual(partSamples({ leadInMs: 1235 }, 8000).leadIn, 9880);
   const three = { gap: 2, maxTime: 100, songs: [{ title: 'a', seconds: 10 }, { title: 'b', seconds: 20 }, { title: 'c', seconds: 30 }] };
-  const layout = sidePlan(three, [100, 200, 300], 10, 5);
+  const layout = sidePlan(three, [100, 200, 300], 10, { leadInMs: 5000 });
   assert.deepStrictEqual({ starts: layout.starts, total: layout.total }, { starts: [50, 170, 390], total: 690 });
   const side = (gap) => ({ gap, maxTime: 10, songs: [{ title: 'One', seconds: 4 }, { title: 'Two', seconds: 3 }] });
-  assert.strictEqual(sidePlan(side(0), [40, 31], 10, 0).problem, null);
-  assert.strictEqual(sidePlan(side(3), [40, 31], 10, 0).problem, 'The side plays 0:10.100, past its 0:10 by 0:00.100: longer than listed: song 2, Two plays 0:03.100, listed as 0:03.');
-  assert.strictEqual(sidePlan(side(1), [40, 30], 10, 2.1).problem, 'The side plays 0:10.100, past its 0:10 by 0:00.100: the lead-in takes it past the window.');
+  assert.strictEqual(sidePlan(side(0), [40, 31], 10, {}).problem, null);
+  assert.strictEqual(sidePlan(side(3), [40, 31], 10, {}).problem, 'The side plays 0:10.100, past its 0:10 by 0:00.100: longer than listed: song 2, Two plays 0:03.100, listed as 0:03.');
+  assert.strictEqual(sidePlan(side(1), [40, 30], 10, { leadInMs: 2100 }).problem, 'The side plays 0:10.100, past its 0:10 by 0:00.100: the lead-in takes it past the window.');
   assert.strictEqual(sampleTimeText(44101, 44100), '0:01.001');
   // Past an hour, minutes as the program counts them.
   const hour = { gap: 0, maxTime: 3600, songs: [{ title: 'Long', seconds: 3600 }] };
-  assert.strictEqual(sidePlan(hour, [3600 * 8000], 8000, 1).problem, 'The side plays 60:01.000, past its 60:00 by 0:01.000: the lead-in takes it past the window.');
+  assert.strictEqual(sidePlan(hour, [3600 * 8000], 8000, { leadInMs: 1000 }).problem, 'The side plays 60:01.000, past its 60:00 by 0:01.000: the lead-in takes it past the window.');
+});
+
+test('the tone and the lead-out on a side, and the options\' values, by reelcalc-render\'s rules from the module', async () => {
+  const { sidePlan, partSamples, renderValue, toneRateRefusal, levelTone, tapeLeftText, sideGains } = await load('side_rules.js');
+  // The tone first, the lead-in after it, the lead-out after the last song.
+  const three = { gap: 2, maxTime: 100, songs: [{ title: 'a', seconds: 10 }, { title: 'b', seconds: 20 }, { title: 'c', seconds: 30 }] };
+  const parts = { toneMs: 2000, leadInMs: 5000, leadOutMs: 3050 };
+  const layout = sidePlan(three, [100, 200, 300], 10, parts);
+  assert.deepStrictEqual([layout.tone, layout.leadIn, layout.leadOut, layout.starts, layout.total], [20, 50, 30, [70, 190, 410], 740]);
+  assert.deepStrictEqual(partSamples(parts, 8000), Object.assign(partSamples(parts, 8000), { tone: 16000, leadIn: 40000, leadOut: 24400 }));
+  const side = { gap: 0, maxTime: 10, songs: [{ title: 'One', seconds: 4 }, { title: 'Two', seconds: 3 }] };
+  assert.strictEqual(sidePlan(side, [40, 30], 10, { toneMs: 2000, leadOutMs: 1100 }).problem,
+    'The side plays 0:10.100, past its 0:10 by 0:00.100: the tone and the lead-out take it past the window.');
+  // Each value read as the program reads its option, refused in its words.
+  for (const [name, text, expected] of [
+    ['lead-in', '2.5', { value: 2500 }], ['lead-in', '', { value: 0 }], ['tone', '1.25', { value: 1250 }],
+    ['tone-hz', '', { value: 1000 }], ['tone-hz', '440.5', { value: 440.5 }], ['tone-level', '', { value: -18 }],
+    ['peak', '', { value: null }], ['peak', '-1', { value: -1 }], ['loudness', '-16', { value: -16 }], ['lead-out', '600', { value: 600000 }],
+    ['rate', '48000', { value: 48000 }],
+    ['lead-in', '1.2345', { problem: 'The lead-in must be seconds, to the millisecond, up to an hour: --lead-in=1.2345.' }],
+    ['tone', '2.5s', { problem: 'The tone must be seconds, to the millisecond, up to ten minutes: --tone=2.5s.' }],
+    ['tone', '601', { problem: 'The tone must be seconds, to the millisecond, up to ten minutes: --tone=601.' }],
+    ['tone-hz', '10', { problem: 'The tone\'s frequency must be Hz from 20 to 20000, such as 1000: --tone-hz=10.' }],
+    ['tone-level', '3', { problem: 'The tone\'s level must be dBFS from -60 to 0, such as -18: --tone-level=3.' }],
+    ['peak', '-61', { problem: 'The peak must be dBFS from -60 to 0, such as -1: --peak=-61.' }],
+    ['lead-out', '-1', { problem: 'The lead-out must be seconds, to the millisecond, up to an hour: --lead-out=-1.' }],
+    ['rate', '100', { problem: 'The rate must be a whole number of samples a second from 8000 to 384000: --rate=100.' }],
+  ]) {
+    assert.deepStrictEqual(renderValue(name, text), expected, name + '=' + text);
+  }
+  assert.strictEqual(toneRateRefusal(4000, 8000), 'The tone\'s frequency must be below half the rate, 4000 Hz.');
+  assert.strictEqual(toneRateRefusal(3999, 8000), null);
+  // The tone: a sine from phase 0 whose crests reach its level, both
+  // channels alike, and pieces of it join without a seam.
+  const tone = levelTone({ toneHz: 1000, toneLevel: -6 }, 8000, 0, 16);
+  assert.deepStrictEqual([tone[0], tone[1], tone[4], tone[5]], [0, 0, 16423, 16423]);
+  assert.deepStrictEqual([...levelTone({ toneHz: 1000, toneLevel: -6 }, 8000, 5, 3)], [...tone.subarray(10, 16)]);
+  assert.strictEqual(tapeLeftText(8000 * 100, 120, 8000), '0:20 of tape left');
+  // One gain for the side: its highest true peak, at each song's own gain,
+  // brought to the peak asked; a song whose samples would pass full scale held.
+  const gains = sideGains([{ ownDb: 0, truePeak: 0.5, samplePeak: 0.5, exact: true }, { ownDb: -6, truePeak: 1, samplePeak: 0.99, exact: false }], -3);
+  assert.ok(Math.abs(gains.sideDb - (-3 - 20 * Math.log10(10 ** (-6 / 20)))) < 1e-9, String(gains.sideDb));
+  assert.ok(Math.abs(gains.gains[0] - 10 ** (gains.sideDb / 20)) < 1e-9);
+  assert.deepStrictEqual(gains.held, [false, false]);
+  const full = sideGains([{ ownDb: 0, truePeak: 0.5, samplePeak: 0.5, exact: false }, { ownDb: 0, truePeak: 0.9, samplePeak: 0.9, exact: false }], 0);
+  assert.deepStrictEqual(full.held, [false, true]);
+  assert.ok(full.gains[1] * 0.9 * 32768 < 32767, String(full.gains[1]));
 });
 
 test('a song decoded short is refused in reelcalc-render\'s words, from the module', async () => {

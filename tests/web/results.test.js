@@ -8,19 +8,13 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { settings, launch, openPage, screenshot } = require('./browser');
+const { settings, launch, openPage, planAndWait, screenshot } = require('./browser');
 
 const c46 = fs.readFileSync(path.join(settings.top, 'examples', 'c46-both-sides.txt'));
 
 let browser;
 test.before(async () => { browser = await launch(); });
 test.after(async () => { await browser.close(); });
-
-async function planAndWait(page) {
-  const before = await page.evaluate(() => document.body.dataset.done || '');
-  await page.click('#plan');
-  await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before, { timeout: 60000 });
-}
 
 const EXPORTS = ['#download-report', '#download-m3u-a', '#download-m3u-b', '#download-jcard', '#print-jcard'];
 const enabled = (page) => Promise.all(EXPORTS.map((id) => page.isEnabled(id)));
@@ -72,8 +66,9 @@ test('exported files are named after the plan', async () => {
     const [download] = await Promise.all([page.waitForEvent('download'), page.click(id)]);
     return download.suggestedFilename();
   };
-  assert.strictEqual(await name('#download-m3u-a'), 'plan-3-side-A.m3u8');
-  assert.strictEqual(await name('#download-m3u-b'), 'plan-3-side-B.m3u8');
+  // The playlists are named as reelcalc --playlists=plan names its files.
+  assert.strictEqual(await name('#download-m3u-a'), 'plan-3-A.m3u8');
+  assert.strictEqual(await name('#download-m3u-b'), 'plan-3-B.m3u8');
   assert.strictEqual(await name('#download-jcard'), 'plan-3-case-insert.svg');
   await page.check('input[name="sides"][value="one"]');
   await planAndWait(page);
@@ -165,5 +160,32 @@ test('every plan of a listing of a million is reached by scrolling and by keyboa
   assert.ok(seen.some(([max]) => max === KEPT), 'a bar with the total: ' + JSON.stringify(seen.slice(0, 5)));
   assert.ok(seen.some(([max, value]) => max === KEPT && value > 0 && value < KEPT), 'a bar part full');
   await screenshot(page, 'listing-of-a-million');
+  await page.close();
+});
+
+// Where the list is scrolled to belongs to the plans it shows: a new plan
+// starts at its top, and a plan chosen by keyboard stays in view when the
+// rows are drawn again (a resize) while the plans are the same.
+test('the plans of a new plan start at the top; the same plans keep their place', async () => {
+  const page = await openPage(browser.context);
+  await page.evaluate((bytes) => window.reelcalc.openList(new Uint8Array(bytes), 'c46-both-sides.txt'), [...c46]);
+  await page.fill('#best-n', '60');
+  await planAndWait(page);
+  const firstShown = () => page.evaluate(() => {
+    const list = document.getElementById('plan-list').getBoundingClientRect();
+    const rows = [...document.querySelectorAll('.plan-row')].filter((row) => row.getBoundingClientRect().bottom > list.top + 1);
+    return Math.min(...rows.map((row) => Number(row.getAttribute('aria-posinset'))));
+  });
+  await page.focus('#plan-list');
+  await page.keyboard.press('End');
+  const atEnd = await firstShown();
+  assert.ok(atEnd > 30, 'the list shows plans from ' + atEnd);
+  await page.setViewportSize({ width: 1280, height: 901 });
+  await page.waitForFunction(() => document.getElementById('plan-59'));
+  assert.strictEqual(await firstShown(), atEnd, 'drawn again in place');
+  await page.fill('#best-n', '50');
+  await planAndWait(page);
+  assert.strictEqual(await page.evaluate(() => document.getElementById('plan-list').scrollTop), 0);
+  assert.strictEqual(await firstShown(), 1);
   await page.close();
 });

@@ -7,7 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const path = require('path');
-const { settings, launch, openPage, screenshot } = require('./browser');
+const { settings, launch, openPage, planAndWait, screenshot } = require('./browser');
 const { runReelcalc } = require('./native');
 
 const album = path.join(settings.top, 'tests', 'fixtures', 'audio', 'album');
@@ -17,9 +17,7 @@ test.before(async () => { browser = await launch(); });
 test.after(async () => { await browser.close(); });
 
 async function planAndCompare(page) {
-  const before = await page.evaluate(() => document.body.dataset.done || '');
-  await page.click('#plan');
-  await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before, { timeout: 60000 });
+  await planAndWait(page);
   await page.waitForFunction(() => document.getElementById('report').textContent.length > 0);
   const { list, args, report } = await page.evaluate(() => ({
     list: [...window.reelcalc.songListBytes()], args: window.reelcalc.formArgs(),

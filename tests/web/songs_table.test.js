@@ -6,7 +6,8 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { launch, openPage, screenshot } = require('./browser');
+const { spawnSync } = require('child_process');
+const { settings, launch, openPage, screenshot } = require('./browser');
 
 const THREE = '0\n10:00\n12:00\nFirst\n3:00\nSecond\n2:30\nThird\n2:00\n';
 
@@ -94,8 +95,13 @@ test('a time that is not one is marked at its box with the rule, and kept as typ
     // The box is described by its rule, for a screen reader.
     const described = await page.getAttribute(timeBox(2), 'aria-describedby');
     assert.strictEqual(await page.textContent('#' + described), rule);
+    // The mark tells the time reelcalc itself reads from such a line.
+    if (typed.trim()) {
+      const run = spawnSync(settings.reelcalc, ['-', '/s'], { input: '0\n0:00\n9999:00\nSong\n' + typed + '\n', encoding: 'latin1' });
+      const read = run.stdout.match(/Total time of (-?\d+:\d\d)/)[1];
+      assert.ok(rule.endsWith(' Left so, the program would read it as ' + read + '.'), rule + ' (reelcalc reads ' + read + ')');
+    }
   }
-  assert.match(await page.textContent(row(2) + ' .time-problem'), /not a time.*0:00/);
   // The plan waits for the box to be mended.
   await page.click('#plan');
   assert.match(await page.textContent('#plan-status'), /song 2 is not a time/);

@@ -9,7 +9,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { settings, launch, openPage, screenshotOf } = require('./browser');
+const { settings, launch, openPage, planAndWait, screenshotOf } = require('./browser');
 const { runReelcalc } = require('./native');
 
 const c46 = fs.readFileSync(path.join(settings.top, 'examples', 'c46-both-sides.txt'));
@@ -18,12 +18,6 @@ const axe = path.join(settings.top, 'web', 'node_modules', 'axe-core', 'axe.min.
 let browser;
 test.before(async () => { browser = await launch(); });
 test.after(async () => { await browser.close(); });
-
-async function planAndWait(page) {
-  const before = await page.evaluate(() => document.body.dataset.done || '');
-  await page.click('#plan');
-  await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before, { timeout: 60000 });
-}
 
 const VIEWS = [['songs', '#songs'], ['tape', '#tape'], ['plans', '#results'], ['record', '#record']];
 

@@ -224,5 +224,85 @@ export function makeEngine(Module) {
       Module._rc_playlist_name(number, side ? side.charCodeAt(0) : 0);
       return answer().text();
     },
+
+    // The file --playlists=PREFIX writes the playlist of plan `number`
+    // into, side 'A', 'B' or '' for a one-sided plan.
+    playlistFileName(prefix, number, side) {
+      withBytes([encoder.encode(prefix)], (p, pn) => Module._rc_playlist_file_name(p, pn, number, side ? side.charCodeAt(0) : 0));
+      return answer().text();
+    },
+
+    // What the boxes of the tape and the question ask (strings as typed;
+    // see read_page_question): { window: { min, max, note } or { problem },
+    // minBad, maxBad, gap (null: no pause), gapProblem, stop, best (null:
+    // none), problem (null: the question can be asked) }.
+    pageQuestion(tape) {
+      withBytes([record(boxFields(tape))], (...a) => Module._rc_page_question(...a));
+      const r = answer();
+      const min = r.f64(), max = r.f64(), note = r.text(), windowProblem = r.text();
+      const minBad = r.u32() === 1, maxBad = r.u32() === 1, gap = r.f64(), gapProblem = r.text();
+      const stop = r.f64(), best = r.f64(), problem = r.text();
+      return {
+        window: windowProblem ? { problem: windowProblem } : { min, max, note }, minBad, maxBad,
+        gap: gapProblem ? null : gap, gapProblem, stop: stop < 0 ? null : stop, best: best < 0 ? null : best, problem: problem || null,
+      };
+    },
+
+    // The command line after the list's name for the boxes of the tape
+    // and the question and the songs of the table ({ album, side }).
+    pageCommandLine(tape, songs) {
+      const kept = tape.keptAlbums || [];
+      const blob = record(boxFields(tape).concat(
+        [tape.question === 'count', tape.form === 'short', tape.sides === 'both', !!tape.inOrder].map((yes) => ['u32', yes ? 1 : 0]),
+        [['u32', kept.length]], kept.map((album) => ['bytes', encoder.encode(album)]),
+        songs.flatMap((song) => [['bytes', encoder.encode(song.album || '')], ['u32', song.side ? song.side.charCodeAt(0) : 0]])));
+      withBytes([blob], (...a) => Module._rc_page_command_line(...a));
+      const r = answer();
+      const args = [];
+      for (let n = r.u32(), k = 0; k < n; ++k) args.push(r.text());
+      return args;
+    },
+
+    // A title typed into a song's box: { title (bytes), required }.
+    typedTitle(text) {
+      withBytes([encoder.encode(text)], (...a) => Module._rc_typed_title(...a));
+      const r = answer();
+      const required = r.u32() === 1;
+      return { title: r.bytes(), required };
+    },
+
+    // The mark beside a song's time box; null for a time.
+    songTimeProblem(text) {
+      withBytes([encoder.encode(text)], (...a) => Module._rc_song_time_problem(...a));
+      return answer().text() || null;
+    },
+
+    // Why the songs cannot be planned (badTime: the first song, from 1,
+    // whose box holds no time; 0 for none); null where they can.
+    songsProblem(songs, badTime) {
+      Module._rc_songs_problem(songs, badTime);
+      return answer().text() || null;
+    },
+
+    // Why a plan's files are not handed out: number 0, no plan chosen;
+    // else that plan is out of date.
+    planFilesRefusal(number) {
+      Module._rc_plan_files_refusal(number);
+      return answer().text();
+    },
+
+    // Why plan `number` of `sides` sides gives no playlist for the side
+    // `given` (as the hook was asked it).
+    planSideRefusal(number, sides, given) {
+      withBytes([encoder.encode(String(given))], (g, gn) => Module._rc_plan_side_refusal(number, sides, g, gn));
+      return answer().text();
+    },
   };
+}
+
+// The boxes of the tape and the question as the module reads them.
+function boxFields(tape) {
+  const encoder = new TextEncoder();
+  const boxes = [tape.kind, tape.minutes, tape.minText, tape.maxText, tape.gapText, tape.stopText, tape.bestText];
+  return boxes.map((text) => ['bytes', encoder.encode(String(text))]).concat([['u32', tape.question === 'best' ? 1 : 0]]);
 }

@@ -42,10 +42,15 @@ export function escapeXml(text) {
   return cleanText(text).replace(/[<>&"']/g, (c) => ({ '<': '&lt;', '>': '&gt;', '&': '&amp;', '"': '&quot;', "'": '&apos;' }[c]));
 }
 
-// Seconds as the report writes them: M:SS, minutes past 59 kept as minutes.
+// Seconds as the report writes them (M:SS, minutes past 59 kept as
+// minutes), by the program's own writer: the page hands it over from its
+// module once that is loaded, before anything is drawn.
+let writeTime = null;
+export function useTimeText(write) { writeTime = write; }
+
 export function timeText(seconds) {
-  const s = Math.abs(Math.round(seconds));
-  return (seconds < 0 ? '-' : '') + Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
+  if (!writeTime) throw new Error('the drawings write their times with the page\'s module, which is not loaded yet');
+  return writeTime(seconds);
 }
 
 function charWidth(ch, bold) {

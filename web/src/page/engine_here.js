@@ -2,6 +2,7 @@
 // a person's edits need (the rules of times, lists and names); the worker
 // has another for the planning.
 import { makeEngine } from '../engine.js';
+import { useTimeText } from '../draw/text_layout.js';
 
 export const moduleSource = document.getElementById('module-source').textContent;
 
@@ -15,6 +16,7 @@ export const moduleReady = (async () => {
 
 export const engineReady = moduleReady.then((Module) => {
   current = makeEngine(Module);
+  useTimeText(current.timeText);
   return current;
 });
 

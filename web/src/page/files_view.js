@@ -1,7 +1,7 @@
 // What the recording needs, for the plan chosen: its playlists, its case
 // insert and the song list, each named after the plan. Out of date plans
 // offer none of their files.
-import { state, save } from './store.js';
+import { state, markSaved, setJcardTitle } from './store.js';
 import { engine } from './engine_here.js';
 import { caseInsertSvg } from '../draw/case_insert.js';
 import { planDrawingSvg } from '../draw/plan_drawing.js';
@@ -42,20 +42,22 @@ export function jcardSvg() {
 }
 
 // For the scripting hooks: the chosen plan's files, refused as the
-// buttons are for a plan out of date.
-export function usablePlan() {
+// buttons are for a plan out of date, in the module's words; with `side`,
+// a side of it (0 or 1) that it has.
+export function usablePlan(...side) {
   const plan = chosenPlan();
-  if (!plan) throw new Error('No plan is chosen: plan the tape and choose a plan first.');
-  if (state.results.stale) {
-    throw new Error('Plan ' + plan.number + ' is out of date: the songs or the question changed after it was made. Plan the tape again.');
+  if (!plan) throw new Error(engine().planFilesRefusal(0));
+  if (state.results.stale) throw new Error(engine().planFilesRefusal(plan.number));
+  if (side.length && !(/^[01]$/.test(String(side[0])) && plan.sides[Number(side[0])])) {
+    throw new Error(engine().planSideRefusal(plan.number, plan.sides.length, side[0]));
   }
   return plan;
 }
 
-// Files named after the plan: plan-3-side-A.m3u8, plan-3.m3u8 for one side.
+// A plan's playlists are named as reelcalc --playlists=plan names them:
+// plan-3-A.m3u8, plan-3.m3u8 for one side.
 export function playlistFileName(plan, s) {
-  const side = plan.sides[s].name;
-  return 'plan-' + plan.number + (side ? '-side-' + side : '') + '.m3u8';
+  return engine().playlistFileName('plan', plan.number, plan.sides[s].name);
 }
 
 function baseName() { return state.listName.replace(/\.[^.]*$/, '') || 'songs'; }
@@ -84,7 +86,7 @@ export const filesView = {
   render(_, what) {
     const title = $('jcard-title');
     if (document.activeElement !== title && title.value !== state.jcardTitle) title.value = state.jcardTitle;
-    if (what.has('results')) render();
+    if (what.has('results') || what.has('jcard')) render();
   },
 };
 
@@ -95,8 +97,7 @@ export function wireFiles() {
   });
   $('download-list').addEventListener('click', () => {
     download(baseName() + '.txt', songListBytes(), 'text/plain');
-    state.unsaved = false;
-    save();
+    markSaved();
   });
   for (const [id, s] of [['download-m3u-a', 0], ['download-m3u-b', 1]]) {
     $(id).addEventListener('click', () => {
@@ -110,9 +111,5 @@ export function wireFiles() {
   });
   $('print-jcard').addEventListener('click', () => window.print());
   // The title is part of the work kept; it changes no plan.
-  $('jcard-title').addEventListener('input', () => {
-    state.jcardTitle = $('jcard-title').value;
-    save();
-    render();
-  });
+  $('jcard-title').addEventListener('input', () => setJcardTitle($('jcard-title').value));
 }

@@ -67,8 +67,8 @@ self.reelcalc = {
     };
   },
   // A plan out of date is refused with the reason, as its buttons are.
-  m3u8: (s) => { usablePlan(); return shown(m3u8(s)); },
-  m3u8Bytes: (s) => { usablePlan(); return m3u8(s); },
+  m3u8: (s) => { usablePlan(s); return shown(m3u8(Number(s))); },
+  m3u8Bytes: (s) => { usablePlan(s); return m3u8(Number(s)); },
   jcardSvg: () => { usablePlan(); return jcardSvg(); },
   openList: (text, name) => openList(typeof text === 'string' ? encoder.encode(text) : new Uint8Array(text), name),
   // The reader of audio files alone, as the choosers and a drop use it.

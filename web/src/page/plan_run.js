@@ -1,7 +1,7 @@
 // Planning: the list and the command line made from the state, the blocks
 // streamed from the worker into state.results, the report and a listing's
 // count asked beside them.
-import { state, render } from './store.js';
+import { state, setResults, updateResults, addBlocks } from './store.js';
 import { engine, engineReady } from './engine_here.js';
 import { BlockStore, KEEP_AT_MOST } from './block_store.js';
 import { sideWindow, gapSeconds, stopCount, bestCount, formArgs, questionProblem } from './tape_view.js';
@@ -25,21 +25,13 @@ export const REPORT_AT_MOST = 200000;
 
 let planRun = 0;
 
-function setStatus(text) {
-  if (state.results) state.results.status = text;
-  render('results');
-}
-
 export async function plan() {
   await engineReady;
   const e = engine();
   const badTime = state.songs.findIndex((song) => song.timeText !== null);
-  const problem = !state.songs.length ? 'There are no songs to plan.'
-    : badTime >= 0 ? 'The time of song ' + (badTime + 1) + ' is not a time; mend the marked box first.'
-    : questionProblem();
+  const problem = e.songsProblem(state.songs.length, badTime + 1) || questionProblem();
   if (problem) {
-    state.results = Object.assign(state.results || emptyResults(), { status: problem });
-    render('results');
+    setResults(Object.assign(state.results || emptyResults(), { status: problem }));
     return;
   }
   client.stop('plan');
@@ -60,42 +52,41 @@ export async function plan() {
     report: null, reportNote: null, status: 'Planning…', count: null,
     started: performance.now(), firstBlockMs: null, planMs: null, listName: state.listName,
   };
-  state.results = results;
   document.body.dataset.planning = 'yes';
-  render('results');
+  setResults(results);
 
   let drawn = false;
   const onBatch = (batch) => {
     if (run !== planRun) return;
-    results.blocks.add(batch);
-    if (!drawn) { drawn = true; results.firstBlockMs = performance.now() - results.started; }
-    results.status = counted(results.blocks.count, 'plan', 'plans') + ' so far…';
-    render('rows');
+    const first = !drawn;
+    drawn = true;
+    addBlocks(results, batch, (r) => Object.assign({ status: counted(r.blocks.count, 'plan', 'plans') + ' so far…' },
+      first ? { firstBlockMs: performance.now() - r.started } : {}));
   };
   const report = results.question === 'list' ? reportForListing(list, args, stop, results) : runReport(list, args, results);
+  const done = { planning: false };
   try {
     const answer = await client.request('plan', { op: 'plan', list, args, intervalMs: 40, limit: KEEP_AT_MOST }, onBatch);
     if (run !== planRun) return;
     const result = answer.result;
-    results.planMs = performance.now() - results.started;
+    done.planMs = performance.now() - results.started;
     if (result.status !== 0) {
-      results.status = result.error;
+      done.status = result.error;
     } else if (results.question === 'count') {
-      results.count = result.count;
-      results.status = 'Combinations within the window: ' + result.count;
+      done.count = result.count;
+      done.status = 'Combinations within the window: ' + result.count;
     } else {
       const kept = results.blocks.count;
-      results.status = (kept === 0 ? 'No plan fits the window.' : counted(kept, 'plan', 'plans') + '.') +
+      done.status = (kept === 0 ? 'No plan fits the window.' : counted(kept, 'plan', 'plans') + '.') +
         (answer.blocks >= KEEP_AT_MOST ? ' The page shows the first ' + KEEP_AT_MOST.toLocaleString('en') + '; the count tells how many there are.' : '');
-      if (kept > 0 && results.selected < 0) results.selected = 0;
+      if (kept > 0 && results.selected < 0) done.selected = 0;
     }
   } catch (error) {
-    if (run === planRun) results.status = error.message === 'stopped' ? 'Stopped.' : String(error.message);
+    if (run === planRun) done.status = error.message === 'stopped' ? 'Stopped.' : String(error.message);
   } finally {
     if (run === planRun) {
-      results.planning = false;
       delete document.body.dataset.planning;
-      render('results');
+      updateResults(results, done, 'results');
     }
   }
   await report.catch(() => {});
@@ -112,10 +103,9 @@ export function stopPlanning() {
   client.stop('plan');
   client.stop('side');
   const results = state.results;
-  results.planning = false;
   delete document.body.dataset.planning;
-  results.status = 'Stopped after ' + counted(results.blocks ? results.blocks.count : 0, 'plan', 'plans') + '.';
-  render('results');
+  updateResults(results, { planning: false,
+    status: 'Stopped after ' + counted(results.blocks ? results.blocks.count : 0, 'plan', 'plans') + '.' }, 'results');
 }
 
 // A listing may run to millions of blocks, far past what a page can hold
@@ -126,11 +116,10 @@ async function reportForListing(list, args, stop, results) {
   const all = counted.result.status === 0 ? BigInt(counted.result.count) : 0n;
   const limit = BigInt(engine().blockLimit(stop, 'list', 0));
   const blocks = limit > 0n && limit < all ? limit : all;
-  results.expected = Number(blocks < BigInt(KEEP_AT_MOST) ? blocks : BigInt(KEEP_AT_MOST));
+  updateResults(results, { expected: Number(blocks < BigInt(KEEP_AT_MOST) ? blocks : BigInt(KEEP_AT_MOST)) });
   if (blocks > BigInt(REPORT_AT_MOST)) {
-    results.reportNote = 'This report holds ' + blocks.toLocaleString('en') +
-      ' combinations, too many for the page to show or save. Set a stop count, ask for the best ones, or run reelcalc on the song list.';
-    render('results');
+    updateResults(results, { reportNote: 'This report holds ' + blocks.toLocaleString('en') +
+      ' combinations, too many for the page to show or save. Set a stop count, ask for the best ones, or run reelcalc on the song list.' }, 'results');
     return;
   }
   await runReport(list, args, results);
@@ -139,6 +128,5 @@ async function reportForListing(list, args, stop, results) {
 async function runReport(list, args, results) {
   const answer = await client.request('side', { op: 'run', request: { name: results.listName, list, args } });
   if (results.run !== planRun) return;
-  results.report = answer.result;
-  render('results');
+  updateResults(results, { report: answer.result }, 'results');
 }

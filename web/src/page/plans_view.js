@@ -3,7 +3,7 @@
 // beside them. A list of more rows than one element may be tall is
 // scrolled through a shorter one, its scroll position scaled, so that
 // every plan is reached by scrolling and by keyboard.
-import { state, render } from './store.js';
+import { state, selectPlan, scrollPlans } from './store.js';
 import { engine } from './engine_here.js';
 import { planDrawingHeight, planDrawingSvg } from '../draw/plan_drawing.js';
 import { $, shown, counted } from './page_io.js';
@@ -57,10 +57,10 @@ function headText(plan, i) {
     ', unused ' + sides.map((side) => e.timeText(side.maxTime - side.total)).join(' and ');
 }
 
-// Where the view stands in the full height of the rows, in pixels; kept
-// here, since a scaled scroll position cannot say it exactly.
-let viewTop = 0;
-// The scroll position the page last set, which stands for viewTop.
+// Where the view stands in the full height of the rows, in pixels, is
+// the results' viewTop (a scaled scroll position cannot say it exactly).
+function viewTopOf(results) { return results.viewTop || 0; }
+// The scroll position the page last set, which stands for the viewTop.
 let setScrollTop = -1;
 
 function geometry(results) {
@@ -73,11 +73,25 @@ function geometry(results) {
   return { list, h, count, full, spacer, room };
 }
 
-function scrollToTop(g, top) {
-  viewTop = Math.max(0, Math.min(top, Math.max(0, g.full - g.room)));
-  const scrollable = g.spacer - g.room;
-  g.list.scrollTop = g.full > g.room ? viewTop * scrollable / (g.full - g.room) : 0;
+// The scroll position that shows the view from `top`.
+function scrollTopFor(g, top) {
+  return g.full > g.room ? top * (g.spacer - g.room) / (g.full - g.room) : 0;
+}
+
+function clampedTop(g, top) { return Math.max(0, Math.min(top, Math.max(0, g.full - g.room))); }
+
+// The list shows the rows from the results' viewTop: its scroll position
+// is set to stand for it where it does not.
+function syncScroll(g, results) {
+  const wanted = scrollTopFor(g, clampedTop(g, viewTopOf(results)));
+  if (Math.abs(g.list.scrollTop - wanted) >= 1) g.list.scrollTop = wanted;
   setScrollTop = g.list.scrollTop;
+}
+
+function scrollToTop(g, top) {
+  const results = state.results;
+  scrollPlans(results, clampedTop(g, top));
+  syncScroll(g, results);
 }
 
 function onScroll() {
@@ -87,8 +101,7 @@ function onScroll() {
   if (!results || !results.blocks) return;
   const g = geometry(results);
   const scrollable = g.spacer - g.room;
-  viewTop = scrollable > 0 ? g.list.scrollTop * (g.full - g.room) / scrollable : 0;
-  scheduleRows();
+  scrollPlans(results, scrollable > 0 ? g.list.scrollTop * (g.full - g.room) / scrollable : 0);
 }
 
 let rowsScheduled = false;
@@ -147,7 +160,8 @@ function renderRows() {
   }
   const g = geometry(results);
   $('plan-spacer').style.height = g.spacer + 'px';
-  viewTop = Math.min(viewTop, Math.max(0, g.full - g.room));
+  const viewTop = clampedTop(g, viewTopOf(results));
+  syncScroll(g, results);
   const first = Math.max(0, Math.floor(viewTop / g.h) - 2);
   const last = Math.min(g.count, Math.ceil((viewTop + g.room) / g.h) + 2);
   // Rows stand where the view is: the scroll position, plus their place
@@ -164,11 +178,11 @@ function renderRows() {
 export function select(i) {
   const results = state.results;
   if (!results || !results.blocks || i < 0 || i >= results.blocks.count) return;
-  results.selected = i;
   const g = geometry(results);
+  const viewTop = viewTopOf(results);
   if (i * g.h < viewTop) scrollToTop(g, i * g.h);
   else if ((i + 1) * g.h > viewTop + g.room) scrollToTop(g, (i + 1) * g.h - g.room);
-  render('results');
+  selectPlan(i);
 }
 
 function renderSummary(results) {
@@ -216,18 +230,11 @@ function renderReport(results) {
   $('download-report').disabled = !(results && results.report) || stale;
 }
 
-let lastRun = -1;
 export const plansView = {
   render(_, what) {
     const results = state.results;
     if (what.has('rows')) { renderStatus(results); scheduleRows(); return; }
     if (!what.has('results')) return;
-    if (results && results.run !== lastRun) {
-      lastRun = results.run;
-      viewTop = 0;
-      $('plan-list').scrollTop = 0;
-      setScrollTop = 0;
-    }
     renderSummary(results);
     renderStatus(results);
     renderReport(results);
@@ -247,8 +254,7 @@ export function wirePlans() {
     if (g.full <= g.spacer) return;
     e.preventDefault();
     const step = e.deltaMode === 1 ? 40 : e.deltaMode === 2 ? g.room : 1;
-    scrollToTop(g, viewTop + e.deltaY * step);
-    scheduleRows();
+    scrollToTop(g, viewTopOf(results) + e.deltaY * step);
   }, { passive: false });
   list.addEventListener('keydown', (e) => {
     const results = state.results;

@@ -1,44 +1,23 @@
 // The shape of the tape a person asks for: the list's order kept across
-// the tape, albums kept together, songs pinned to a side. The page only
-// gathers them into the command line; the program's module reads and
+// the tape, albums kept together, songs pinned to a side. The module
+// writes them into the command line (tape_view.js, formArgs), reads and
 // checks them, and finds the albums' runs of songs.
-import { state, edited } from './store.js';
+import { state, setTape, updateSong } from './store.js';
 import { engine } from './engine_here.js';
 import { $ } from './page_io.js';
-
-// "1-9,10-14": song numbers and runs as the options take them.
-function numbersText(runs) {
-  return runs.map((run) => (run.first === run.last ? String(run.first) : run.first + '-' + run.last)).join(',');
-}
 
 // The runs of songs of one album, as the module finds them.
 export function albumRuns(songs = state.songs) {
   return songs.some((song) => song.album) ? engine().albumRuns(songs.map((song) => song.album || '')) : [];
 }
 
-// The options after --sides that give the shape.
-export function shapeArgs(tape = state.tape, songs = state.songs) {
-  const args = [];
-  if (tape.sides === 'both' && tape.inOrder) args.push('--in-order');
-  const kept = new Set(tape.keptAlbums || []);
-  const together = albumRuns(songs).filter((run) => run.last > run.first && kept.has(songs[run.first - 1].album));
-  if (together.length) args.push('--together=' + numbersText(together));
-  for (const side of ['A', 'B']) {
-    const pinned = [];
-    songs.forEach((song, i) => { if (song.side === side) pinned.push({ first: i + 1, last: i + 1 }); });
-    if (pinned.length) args.push('--side-' + side.toLowerCase() + '=' + numbersText(pinned));
-  }
-  return args;
-}
-
 // The song table's cells of the shape, after the Order cell: the side
 // chooser and the album.
 export function makeShapeCells(row, key) {
-  const songOf = () => state.songs.find((song) => song.key === key);
   const side = document.createElement('select');
   side.className = 'side';
   for (const [value, text] of [['', 'either'], ['A', 'A'], ['B', 'B']]) side.add(new Option(text, value));
-  side.addEventListener('change', () => { songOf().side = side.value; edited('songs', false); });
+  side.addEventListener('change', () => { updateSong(key, { side: side.value }, false); });
   const sideCell = row.insertCell();
   sideCell.className = 'side';
   sideCell.append(side);
@@ -59,8 +38,7 @@ function keepAlbumLabel(key) {
     const album = songOf().album;
     const kept = new Set(state.tape.keptAlbums || []);
     if (keep.checked) kept.add(album); else kept.delete(album);
-    state.tape = Object.assign({}, state.tape, { keptAlbums: [...kept] });
-    edited('songs', false);
+    setTape({ keptAlbums: [...kept] }, { what: 'songs' });
   });
   const label = document.createElement('label');
   label.className = 'keep-album';
@@ -105,7 +83,6 @@ export function renderOrderChoice(tape = state.tape) {
 
 export function wireShape() {
   $('in-order').addEventListener('change', () => {
-    state.tape = Object.assign({}, state.tape, { inOrder: $('in-order').checked });
-    edited('tape', false);
+    setTape({ inOrder: $('in-order').checked });
   });
 }

@@ -2,13 +2,12 @@
 // table to edit them. Rows are kept by song, so that an edit never takes
 // the box a person is typing in or the focus away; only what changed is
 // written.
-import { state, render, edited, newSong, setMessages, save } from './store.js';
+import { state, render, setMessages, updateSong, addSong, moveSong, removeSongs as takeOutSongs, undoRemoval, redoRemoval,
+  takeList, setFolder, takeReadSong, dropSongsFrom, readingDone } from './store.js';
 import { engine, engineReady, moduleReady } from './engine_here.js';
 import { readAudioItems } from '../read/audio_files.js';
 import { $, encoder, shown, counted } from './page_io.js';
 import { makeShapeCells, renderShapeCells, albumRuns } from './shape_view.js';
-
-const TIME_RULE = 'Write minutes and seconds (3:45) or seconds (225).';
 
 // ---- Reading lists and files.
 
@@ -20,21 +19,12 @@ export async function openList(bytes, name) {
   if (read.status === 3) { setMessages([{ text: e.message('too large', name || state.listName), problem: true }]); return false; }
   const extras = e.listExtras(bytes);
   const sources = new Map(extras.sources.map((source) => [source.number, source]));
-  state.songs = read.songs.map((song, i) => {
+  const songs = read.songs.map((song, i) => {
     const required = song.title[0] === 0x2a;
     const source = sources.get(i + 1);
-    return newSong({ title: required ? song.title.slice(1) : song.title, seconds: song.seconds, required,
-      path: source ? shown(source.path) : null, lengthMs: source ? source.lengthMs : 0, album: source ? source.album : '' });
+    return { title: required ? song.title.slice(1) : song.title, seconds: song.seconds, required,
+      path: source ? shown(source.path) : null, lengthMs: source ? source.lengthMs : 0, album: source ? source.album : '' };
   });
-  if (name) state.listName = name;
-  // The list's paths start from its own folder, whichever it is: the next
-  // folder chosen is taken for it. Removals from the table it replaces
-  // are not undone into it.
-  state.folder = null;
-  state.undo = [];
-  state.redo = [];
-  state.tape = Object.assign({}, state.tape, { stopText: String(read.stop), kind: 'limits',
-    minText: e.timeText(read.minTime), maxText: e.timeText(read.maxTime) });
   const messages = [{ text: counted(read.songs.length, 'song', 'songs') + ' read from the list.' }];
   if (extras.unreadLines > 0) {
     messages.push({ problem: true, text: 'The list ends at the empty line ' + extras.endLine + '; ' +
@@ -48,13 +38,12 @@ export async function openList(bytes, name) {
       : 'Each song keeps the path of its file') + '; choose the folder again to link them.' });
   }
   if (extras.sourcesStatus === 'bad') messages.push({ problem: true, text: 'The song sources after the list were not used: ' + extras.sourcesError });
-  edited('songs');
-  // Untouched, the list is saved and planned as the bytes it came as.
-  state.sourceBytes = bytes;
-  state.unsaved = false;
-  save();
+  // The list's paths start from its own folder, whichever it is: the next
+  // folder chosen is taken for it. Untouched, the list is saved and
+  // planned as the bytes it came as.
+  takeList({ songs, name, bytes, tape: { stopText: String(read.stop), kind: 'limits',
+    minText: e.timeText(read.minTime), maxText: e.timeText(read.maxTime) } });
   setMessages(messages);
-  render('tape', 'songs');
   return true;
 }
 
@@ -74,10 +63,9 @@ export async function addAudio(source) {
   }
   // The first folder chosen, or the first after a list read back (whose
   // paths start from its own folder), is the one.
-  if (folder !== null) state.folder = folder;
+  if (folder !== null) setFolder(folder);
   setMessages([{ text: 'Reading the files…', progress: { value: 0, max: 0 } }]);
   const before = state.songs.length;
-  const byPath = new Map(state.songs.filter((song) => song.path).map((song) => [song.path, song]));
   let linked = 0;
   let drawing = 0;
   const draw = () => { drawing = drawing || requestAnimationFrame(() => { drawing = 0; render('songs'); }); };
@@ -86,17 +74,7 @@ export async function addAudio(source) {
   const reading = readAudioItems(source, ({ index, count, song }) => {
     setMessages([{ text: 'Reading the files: ' + (index + 1) + ' of ' + count + '…', progress: { value: index + 1, max: count } }]);
     if (!song) return;
-    if (song.file) state.files.set(song.path, song.file);
-    const known = byPath.get(song.path);
-    if (known) {
-      linked++;
-      if (!known.lengthMs) known.lengthMs = song.lengthMs || 0;
-      if (!known.album) known.album = song.album || '';
-      return;
-    }
-    const title = typeof song.title === 'string' ? encoder.encode(song.title) : song.title;
-    state.songs.push(newSong({ title, seconds: song.seconds, path: song.path, lengthMs: song.lengthMs || 0, album: song.album || '' }));
-    draw();
+    if (takeReadSong(song)) draw(); else linked++;
   }, { module: moduleReady });
   const e = await engineReady;
   let result;
@@ -104,8 +82,7 @@ export async function addAudio(source) {
     result = await reading;
   } catch (error) {
     cancelAnimationFrame(drawing);
-    state.songs.splice(before);
-    render('songs');
+    dropSongsFrom(before);
     setMessages([{ problem: true, text: 'The files could not be read: ' + String(error && error.message ? error.message : error) +
       ' Choose the files or the folder with the buttons instead.' }]);
     return;
@@ -115,15 +92,14 @@ export async function addAudio(source) {
   const messages = result.messages.map((text) => ({ text, problem: true }));
   // The songs of one reading come in whole or not at all.
   if (state.songs.length > e.mostSongs()) {
-    state.songs.splice(before);
-    render('songs');
+    dropSongsFrom(before);
     setMessages([{ text: e.message('too many songs'), problem: true }].concat(messages));
     return;
   }
   if (linked) messages.push({ text: counted(linked, 'song', 'songs') + ' linked to ' + (linked === 1 ? 'its file' : 'their files') + ' again.' });
   if (added || !linked) messages.push({ text: counted(added, 'song', 'songs') + ' read from the files.' });
   setMessages(messages);
-  if (added) edited('songs'); else { render('songs'); save(); }
+  readingDone(added > 0);
 }
 
 // The name of the folder a chooser's or a drop's files come from, where
@@ -145,40 +121,16 @@ function chosenFolder(source) {
 function songByKey(key) { return state.songs.find((song) => song.key === key); }
 function indexOfKey(key) { return state.songs.findIndex((song) => song.key === key); }
 
-// A title as typed: a line end would end the title's line; a leading '*'
-// is the Required mark, shown in its box and never in the title.
-function takeTitle(song, text) {
-  let title = text.replace(/[\r\n]/g, ' ');
-  if (title.startsWith('*')) {
-    song.required = true;
-    title = title.replace(/^\*+/, '');
-  }
-  song.title = encoder.encode(title || 'Untitled');
+// A title as typed, as the list's line takes it: a leading '*' is the
+// Required mark, shown in its box and never in the title.
+function takeTitle(key, text) {
+  const typed = engine().typedTitle(text);
+  updateSong(key, typed.required ? typed : { title: typed.title });
 }
 
-function takeTime(song, text) {
+function takeTime(key, text) {
   const read = engine().readTime(text);
-  if (read.ok) {
-    song.seconds = read.seconds;
-    song.timeText = null;
-  } else {
-    song.timeText = text;
-  }
-}
-
-export function timeProblem(text, e = engine()) {
-  const read = e.readTime(text);
-  if (read.ok) return null;
-  return read.empty ? 'A time is needed. ' + TIME_RULE
-    : '"' + text + '" is not a time. ' + TIME_RULE + ' Left so, the program would read it as 0:00.';
-}
-
-export function moveSong(from, to) {
-  to = Math.max(0, Math.min(state.songs.length - 1, to));
-  if (from === to) return;
-  const [song] = state.songs.splice(from, 1);
-  state.songs.splice(to, 0, song);
-  edited('songs');
+  updateSong(key, read.ok ? { seconds: read.seconds, timeText: null } : { timeText: text });
 }
 
 // Undo and Redo, where there is something to undo or redo.
@@ -189,31 +141,21 @@ function undoActions() {
   return actions;
 }
 
-function takeOut(removed) {
-  for (const { index } of [...removed].reverse()) state.songs.splice(index, 1);
+function toldRemoved(removed) {
   const what = removed.length === 1 ? 'Song ' + (removed[0].index + 1) + ', ' + shown(removed[0].song.title) + ', removed.'
     : counted(removed.length, 'song', 'songs') + ' removed.';
   setMessages([{ text: what, actions: undoActions() }]);
-  edited('songs');
 }
 
-function removeSongs(indices) {
-  const removed = indices.map((index) => ({ song: state.songs[index], index }));
-  state.undo.push({ songs: removed });
-  state.redo = [];
-  takeOut(removed);
-}
+function removeSongs(indices) { toldRemoved(takeOutSongs(indices)); }
 
 // Each Undo puts back the last removal not yet undone, where its songs
 // stood, so that removals come back in turn to the table the page opened
 // with.
 export function undoRemove() {
-  const last = state.undo.pop();
+  const last = undoRemoval();
   if (!last) return;
-  for (const { song, index } of last.songs) state.songs.splice(Math.min(index, state.songs.length), 0, song);
-  state.redo.push(last);
   setMessages([{ text: counted(last.songs.length, 'song', 'songs') + ' back in the table.', actions: undoActions() }]);
-  edited('songs');
   refocus('undo-remove', 'redo-remove');
 }
 
@@ -227,14 +169,9 @@ function refocus(...ids) {
 
 // Redo removes again what the last Undo put back.
 export function redoRemove() {
-  const again = state.redo.pop();
-  if (!again) return;
-  const removed = again.songs
-    .map(({ song }) => ({ song, index: state.songs.indexOf(song) }))
-    .filter(({ index }) => index >= 0)
-    .sort((a, b) => a.index - b.index);
-  state.undo.push({ songs: removed });
-  takeOut(removed);
+  const removed = redoRemoval();
+  if (!removed) return;
+  toldRemoved(removed);
   refocus('redo-remove', 'undo-remove');
 }
 
@@ -256,7 +193,7 @@ function makeRow(song) {
   number.className = 'number';
   const star = document.createElement('input');
   star.type = 'checkbox';
-  star.addEventListener('change', () => { songByKey(key).required = star.checked; edited('songs'); });
+  star.addEventListener('change', () => { updateSong(key, { required: star.checked }); });
   const req = row.insertCell();
   req.className = 'required';
   req.append(star);
@@ -264,7 +201,7 @@ function makeRow(song) {
   const title = document.createElement('input');
   title.className = 'title';
   title.spellcheck = false;
-  title.addEventListener('input', () => { takeTitle(songByKey(key), title.value); edited('songs'); });
+  title.addEventListener('input', () => { takeTitle(key, title.value); });
   title.addEventListener('change', () => { title.value = shown(songByKey(key).title); });
   const titleCell = row.insertCell();
   titleCell.className = 'title';
@@ -276,7 +213,7 @@ function makeRow(song) {
   const problem = document.createElement('span');
   problem.className = 'time-problem';
   problem.id = 'time-problem-' + key;
-  time.addEventListener('input', () => { takeTime(songByKey(key), time.value); edited('songs'); });
+  time.addEventListener('input', () => { takeTime(key, time.value); });
   time.addEventListener('change', () => {
     const song = songByKey(key);
     if (song.timeText === null) time.value = engine().timeText(song.seconds);
@@ -388,7 +325,7 @@ function renderTable() {
     title.setAttribute('aria-label', 'Song ' + n + ' title');
     if (document.activeElement !== title) title.value = shown(song.title);
     const time = row.cells[3].querySelector('input');
-    const problemText = song.timeText === null ? null : timeProblem(song.timeText, e);
+    const problemText = song.timeText === null ? null : e.songTimeProblem(song.timeText);
     time.setAttribute('aria-label', 'Song ' + n + ' time');
     setValue(time, song.timeText === null ? e.timeText(song.seconds) : song.timeText);
     const problem = row.cells[3].querySelector('.time-problem');
@@ -464,9 +401,7 @@ export function wireSongs() {
   $('add-song').addEventListener('click', async () => {
     const e = await engineReady;
     if (state.songs.length >= e.mostSongs()) { setMessages([{ text: e.message('too many songs'), problem: true }]); return; }
-    const song = newSong({});
-    state.songs.push(song);
-    edited('songs');
+    const song = addSong();
     focusIn(song.key, 'input.title');
     // What is typed replaces the title the new song is given.
     const title = document.activeElement;

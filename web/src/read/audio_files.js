@@ -83,20 +83,6 @@ async function tagsOf(parts, file, duration) {
   }
 }
 
-// Seconds from the tag reader, for the formats the module does not read:
-// the exact sample count where it gives one, else its duration.
-function secondsFromTags(format) {
-  if (format.numberOfSamples > 0 && format.sampleRate > 0) {
-    return { seconds: Math.ceil(format.numberOfSamples / format.sampleRate),
-      lengthMs: Math.ceil(format.numberOfSamples * 1000 / format.sampleRate) };
-  }
-  if (format.duration > 0) {
-    const ms = Math.ceil(Math.round(format.duration * 1e6) / 1e3);
-    return { seconds: Math.ceil(ms / 1000), lengthMs: ms };
-  }
-  return null;
-}
-
 // One file: { song } or { message }.
 async function readOne(readers, entry) {
   const result = await readSong(readers, entry);
@@ -116,7 +102,7 @@ async function readSong(readers, { file, path, folder }) {
   }
   const metadata = length.tags ? { common: length.tags } : await tagsOf(parts, file, length.status === READ_BY_TAGS);
   if (length.status === READ_BY_TAGS) {
-    const timed = metadata && secondsFromTags(metadata.format || {});
+    const timed = metadata && readers.tagLength(metadata.format || {});
     if (!metadata) return { message: path + ': ' + readers.reason(NOT_AUDIO) };
     if (!timed) return { message: path + ': ' + readers.reason(NO_PLAYING_TIME) };
     length = { status: LENGTH_FOUND, ...timed };

@@ -3,7 +3,7 @@
 // reelcalc-list lists a folder in, and the program's texts for a song's
 // title and for a file that gives none.
 
-import { moduleBytes } from '../module_bytes.js';
+import { moduleBytes, record } from '../module_bytes.js';
 
 const encoder = new TextEncoder();
 
@@ -22,22 +22,41 @@ export const NOT_AUDIO = 2;
 export const NO_PLAYING_TIME = 3;
 export const READ_BY_TAGS = 4;
 
+// The parts of a file read so far, in one record as the module's readers
+// take them (see src/web/wire.h): each its offset and its bytes.
+export function partsBlob(parts) {
+  return record(parts.flatMap((part) => [['f64', part.offset], ['bytes', part.bytes]]));
+}
+
+// Reads a file of `size` bytes in the parts a reader of the module asks
+// for, with readPart(offset, size), which resolves to their bytes: ask(parts)
+// answers { need: { offset, size } } for the next part it needs, or
+// { found } once it has what it needs. Resolves to that { found }, or to
+// null for a file that asks for more parts than any reader needs (a
+// damaged one) or that ends short of a part (one that shrank as it was
+// read).
+export async function readAsAsked(size, readPart, ask) {
+  const parts = [{ offset: 0, bytes: await readPart(0, Math.min(size, FIRST_PART)) }];
+  let read = parts[0].bytes.length;
+  for (let reads = 1; ; ++reads) {
+    const answer = ask(parts);
+    if (!answer.need) return answer;
+    if (reads >= MOST_READS) return null;
+    const { offset, size: needed } = answer.need;
+    const wanted = Math.min(size - offset, Math.max(needed, LEAST_PART, read));
+    read += wanted;
+    const bytes = await readPart(offset, wanted);
+    if (bytes.length < needed) return null;
+    parts.push({ offset, bytes });
+  }
+}
+
 export function makeReaders(Module) {
   const { withBytes, answer } = moduleBytes(Module);
 
   // One call of the reader over the parts read so far.
   function lengthFrom(name, size, parts) {
-    const total = parts.reduce((n, part) => n + 12 + part.bytes.length, 0);
-    const blob = new Uint8Array(total);
-    const view = new DataView(blob.buffer);
-    let at = 0;
-    for (const part of parts) {
-      view.setFloat64(at, part.offset, true);
-      view.setUint32(at + 8, part.bytes.length, true);
-      blob.set(part.bytes, at + 12);
-      at += 12 + part.bytes.length;
-    }
-    withBytes([encoder.encode(name), blob], (n, nn, b, bn) => Module._rc_audio_length(n, nn, size, b, bn));
+    withBytes([encoder.encode(name), partsBlob(parts)], (n, nn, b, bn) => Module._rc_audio_length(n, nn, size, b, bn));
     const a = answer();
     const found = {
       status: a.u32(), seconds: a.f64(), lengthMs: a.f64(), samples: a.f64(), rate: a.f64(),
@@ -56,20 +75,11 @@ export function makeReaders(Module) {
     // whose length the tag reader gives; tags ({ title, artist }) where the
     // bytes read held them (Vorbis comments), else null.
     async length(name, size, readPart) {
-      const parts = [{ offset: 0, bytes: await readPart(0, Math.min(size, FIRST_PART)) }];
-      let read = parts[0].bytes.length;
-      for (let reads = 1; ; ++reads) {
+      const read = await readAsAsked(size, readPart, (parts) => {
         const answer = lengthFrom(name, size, parts);
-        if (answer.status !== NEED_BYTES) return answer;
-        if (reads >= MOST_READS) return { status: NOT_AUDIO };
-        const offset = answer.needOffset;
-        const wanted = Math.min(size - offset, Math.max(answer.needSize, LEAST_PART, read));
-        read += wanted;
-        const bytes = await readPart(offset, wanted);
-        // A file that shrank while it was read ends where its bytes end.
-        if (bytes.length < answer.needSize) return { status: NOT_AUDIO };
-        parts.push({ offset, bytes });
-      }
+        return answer.status === NEED_BYTES ? { need: { offset: answer.needOffset, size: answer.needSize } } : { found: answer };
+      });
+      return read ? read.found : { status: NOT_AUDIO };
     },
 
     // The numbers of the audio files among paths (relative to the chosen
@@ -98,6 +108,17 @@ export function makeReaders(Module) {
       withBytes([encoder.encode(artist), encoder.encode(title), encoder.encode(path)],
         (...a) => Module._rc_song_title(...a));
       return answer().text();
+    },
+
+    // A song's length from the tag reader's format ({ numberOfSamples,
+    // sampleRate, duration }) of a file the module leaves to it:
+    // { seconds, lengthMs }, or null where it tells none.
+    tagLength(format) {
+      Module._rc_length_from_tags(format.numberOfSamples || 0, format.sampleRate || 0, format.duration || 0);
+      const a = answer();
+      const found = a.u32() === 1;
+      const length = { seconds: a.f64(), lengthMs: a.f64() };
+      return found ? length : null;
     },
 
     // reelcalc-list's reason for a file that is no audio, or gives no

@@ -1,9 +1,12 @@
 // A side played through the browser's audio, to be recorded on a deck:
-// after a countdown to press record, each song is scheduled at its exact
-// start (the lead-in and the pauses as silence between), decoded one song
-// ahead of the one playing. What the view shows follows `where()`.
-import { leadInSamples } from './side_rules.js';
+// after a countdown to press record, the level tone, then each song
+// scheduled at its exact start (the lead-in and the pauses as silence
+// between), decoded one song ahead of the one playing, then the lead-out;
+// with a peak asked, each song at the side's one gain, measured first.
+// What the view shows follows `where()`.
+import { partSamples, levelTone } from './side_rules.js';
 import { songAudio } from './song_audio.js';
+import { measuredGains } from './wav_side.js';
 
 export const COUNTDOWN_SECONDS = 5;
 // Time allowed for a song to reach the audio output once scheduled.
@@ -17,9 +20,10 @@ let testClock = null;
 export function useTestClock(clock) { testClock = clock; }
 
 export class SidePlayer {
-  // side: a plan's side whose songs carry their files; options { leadIn,
-  // loudness }; onChange() is called when a song is scheduled or the
-  // player ends.
+  // side: a plan's side whose songs carry their files; options as the
+  // record's options read them (leadInMs, toneMs, toneHz, toneLevel,
+  // leadOutMs, loudness, peak); onChange() is called when a song is
+  // scheduled or the player ends.
   constructor(side, options, onChange) {
     this.side = side;
     this.options = options;
@@ -39,7 +43,9 @@ export class SidePlayer {
     this.stopped = new Promise((resolve) => { this.onStopped = resolve; });
     // The countdown runs from the click, before the audio output starts.
     this.pressed = this.now();
-    this.leadIn = this.options.leadIn || 0;
+    // The parts around the songs, in seconds once the audio's rate is known.
+    this.parts = { tone: 0, leadIn: 0, leadOut: 0 };
+    this.measuring = false;
   }
 
   // The view's clock: a test's, or the page's own until the audio output
@@ -68,15 +74,24 @@ export class SidePlayer {
     this.offset = before - this.context.currentTime;
     if (this.deviceLate) { this.deviceLate = false; this.onChange(); }
     this.rate = this.context.sampleRate;
-    this.leadIn = leadInSamples(this.options.leadIn || 0, this.rate) / this.rate;
+    const parts = partSamples(this.options, this.rate);
+    this.parts = { tone: parts.tone / this.rate, leadIn: parts.leadIn / this.rate, leadOut: parts.leadOut / this.rate };
     const checks = this.options.checks || {};
     try {
       // A side past its window is refused before it plays, as its file is.
       const refused = checks.before ? await checks.before(this.rate) : null;
       if (refused) throw new Error(refused);
+      let level = null;
+      if (this.options.peak !== null && this.options.peak !== undefined) {
+        this.measuring = true;
+        this.onChange();
+        level = await measuredGains(this.side, this.rate, this.options);
+        this.measuring = false;
+        if (this.ended) return;
+      }
       const counts = [];
       // Counted in samples, so that no start drifts from its sample.
-      let start = leadInSamples(this.options.leadIn || 0, this.rate);
+      let start = parts.tone + parts.leadIn;
       for (let i = 0; i < this.side.songs.length && !this.ended; ++i) {
         const audio = await songAudio(this.side.songs[i], this.rate, this.options.loudness);
         if (this.ended) return;
@@ -95,10 +110,13 @@ export class SidePlayer {
           throw new Error(checks.soFar(counts, this.rate));
         }
         if (i > 0) start += this.side.gap * this.rate;
-        if (this.sideStart === null) this.sideStart = Math.max(this.pressed + COUNTDOWN_SECONDS, this.now() + MARGIN);
+        if (this.sideStart === null) {
+          this.sideStart = Math.max(this.pressed + COUNTDOWN_SECONDS, this.now() + MARGIN);
+          if (parts.tone > 0) this.scheduleTone(parts.tone);
+        }
         const at = this.sideStart + start / this.rate;
         if (at < this.now() + MARGIN / 5) throw new Error('Song ' + (i + 1) + ' could not be decoded before its start; the side was stopped.');
-        this.schedule(audio, at);
+        this.schedule(audio, at, level ? level.gains[i] : 10 ** (audio.gainDb / 20));
         this.starts.push(start / this.rate);
         this.lengths.push(audio.count / this.rate);
         start += audio.count;
@@ -106,23 +124,33 @@ export class SidePlayer {
         // One song ahead: the next is decoded once this one plays.
         await this.until(at);
       }
-      await this.until(this.sideStart + start / this.rate);
+      // The side's samples, played whole once the clock reaches its end.
+      this.samples = start + parts.leadOut;
+      await this.until(this.sideStart + this.samples / this.rate);
     } catch (error) {
       this.problem = String(error && error.message ? error.message : error);
     }
     this.stop();
   }
 
-  schedule(audio, at) {
+  // The level tone from the side's start, its samples the WAV file's.
+  scheduleTone(frames) {
+    const tone = levelTone(this.options, this.rate, 0, frames);
+    const left = new Float32Array(frames);
+    for (let i = 0; i < frames; ++i) left[i] = tone[2 * i] / 32768;
+    this.schedule({ left, right: left, count: frames }, this.sideStart, 1);
+  }
+
+  schedule(audio, at, linearGain) {
     const context = this.context;
     const buffer = context.createBuffer(2, Math.max(1, audio.count), this.rate);
     buffer.copyToChannel(audio.left, 0);
     buffer.copyToChannel(audio.right, 1);
     const source = context.createBufferSource();
     source.buffer = buffer;
-    // The matched loudness's gain, applied as the song plays.
+    // The song's gain (its matched loudness, the side's peak), applied as it plays.
     const gain = context.createGain();
-    gain.gain.value = 10 ** (audio.gainDb / 20);
+    gain.gain.value = linearGain;
     source.connect(gain).connect(context.destination);
     // In the audio's own time, where the view's clock may be a test's.
     source.start(context.currentTime + Math.max(0, at - this.now()));
@@ -141,14 +169,16 @@ export class SidePlayer {
 
   // Where the side stands: { phase: 'countdown' | 'playing' | 'ended',
   // countdown (whole seconds left), time (seconds along the side), song
-  // (the index playing, or -1 in a pause or the lead-in), next (the index
-  // of the song to come, or -1), nextIn (seconds to it) }.
+  // (the index playing, or -1), part ('song', 'tone', 'lead-in', 'pause',
+  // 'lead-out' or 'ended'; 'measuring' in the countdown while the side's
+  // peak is measured), next (the index of the song to come, or -1),
+  // nextIn (seconds to it) }.
   where() {
     if (this.ended) return { phase: 'ended' };
     const now = this.now();
     if (this.sideStart === null || now < this.sideStart) {
       const left = this.sideStart === null ? this.pressed + COUNTDOWN_SECONDS - now : this.sideStart - now;
-      return { phase: 'countdown', countdown: Math.max(0, Math.ceil(left)) };
+      return { phase: 'countdown', countdown: Math.max(0, Math.ceil(left)), part: this.measuring ? 'measuring' : null };
     }
     const time = now - this.sideStart;
     let song = -1, next = -1;
@@ -159,7 +189,11 @@ export class SidePlayer {
     // A song not yet scheduled comes after the last one that is.
     if (next < 0 && this.starts.length < this.side.songs.length) next = this.starts.length;
     const nextIn = next >= 0 && next < this.starts.length ? this.starts[next] - time : null;
-    return { phase: 'playing', time, song, next, nextIn };
+    const last = this.starts.length - 1;
+    const part = song >= 0 ? 'song' : time < this.parts.tone ? 'tone' : time < this.parts.tone + this.parts.leadIn ? 'lead-in'
+      : next >= 0 ? 'pause' : last >= 0 && time >= this.starts[last] + this.lengths[last] && this.starts.length === this.side.songs.length &&
+        time < this.starts[last] + this.lengths[last] + this.parts.leadOut ? 'lead-out' : 'ended';
+    return { phase: 'playing', time, song, part, next, nextIn };
   }
 
   // Stops every song scheduled.

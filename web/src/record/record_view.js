@@ -2,21 +2,27 @@
 // browser's audio for a deck to record (after a countdown to press
 // record, with a large clock of the time along the side, the song
 // playing, the next one and the tape left), or rendered into one WAV file
-// as reelcalc-render renders it. A song without an audio file (typed by
+// as reelcalc-render renders it, with the program's options: a level tone,
+// the lead-in, matched loudness, one peak for the side, the lead-out. A song without an audio file (typed by
 // hand, or from a list whose folder is not chosen again) cannot be played,
 // and the view says which.
 import { SidePlayer, useTestClock } from './play_side.js';
 import { renderSideWav, fileSink, blobSink } from './wav_side.js';
-import { useModule, sidePlan, sideFitBefore } from './side_rules.js';
+import { useModule, sidePlan, sideFitBefore, renderValue, toneRateRefusal, tapeLeftText } from './side_rules.js';
 import { statedLengths, useReaders } from './side_lengths.js';
 import { engine, moduleReady } from '../page/engine_here.js';
+import { setRecordOption } from '../page/store.js';
 
 // A time as the program writes it ("4:05", "60:00").
 const clockText = (seconds) => engine().timeText(Math.max(0, Math.floor(seconds)));
 
 const STYLE = `
 #record-view .record-options { display: grid; grid-template-columns: repeat(auto-fill, minmax(14rem, 1fr)); gap: 0.8rem; }
+#record-view .record-options > div { display: flex; flex-direction: column; justify-content: space-between; align-items: flex-start; }
 #record-view .record-options input { width: 6rem; }
+#record-view .record-options select { max-width: 100%; }
+#record-view .record-options code { font-size: 0.85em; color: var(--muted); white-space: nowrap; }
+@media (max-width: 40rem) { #record-view .record-options { grid-template-columns: repeat(2, minmax(0, 1fr)); } }
 #record-view .record-sides { display: grid; grid-template-columns: repeat(auto-fit, minmax(16rem, 1fr)); gap: 1rem; margin-top: 0.8rem; }
 #record-view .record-side { border: 1px solid var(--line); border-left: 6px solid var(--side-a); padding: 0.6rem 0.8rem; background: var(--field); }
 #record-view .record-side.side-b { border-left-color: var(--side-b); }
@@ -36,9 +42,15 @@ const STYLE = `
 const $ = (id) => document.getElementById(id);
 
 let page = null;  // the page's hooks: see wireRecord
+let ruled = false;  // the module's rules are in: the options can be read
+// What is playing or being made, which only the view knows of:
 let player = null;
 let playing = null;  // { side, s }
 let busy = null;     // { side, s }: a side's file is being made
+// What the status says, and the option's refusal it shows (taken back
+// once the option is mended).
+let statusText = '';
+let shownProblem = null;
 // The fit check of the chosen plan's sides before they are decoded, at the
 // WAV file's rate and lead-in: why[s], the refusal or null, once read.
 let fit = { key: null, why: [] };
@@ -61,21 +73,37 @@ function withFiles(side) {
   return { side: Object.assign({}, side, { songs }), missing: songs.filter((song) => !song.file) };
 }
 
-const LEAD_IN_RULE = 'The lead-in is seconds, to the millisecond, up to an hour (such as 5 or 2.5).';
+// The boxes of the options that take a value, each read by
+// reelcalc-render's rule for its option: [the state's key (state.record),
+// the option's name, the option's key in what it is read into].
+const BOXES = [
+  ['tone', 'tone', 'toneMs'], ['toneHz', 'tone-hz', 'toneHz'], ['toneLevel', 'tone-level', 'toneLevel'],
+  ['leadIn', 'lead-in', 'leadInMs'], ['peak', 'peak', 'peak'], ['leadOut', 'lead-out', 'leadOutMs'],
+];
+const CHOICES = [['loudness', 'loudness', 'loudness'], ['rate', 'rate', 'rate']];
+const boxId = (key) => 'record-' + key.replace(/[A-Z]/g, (c) => '-' + c.toLowerCase());
 
-// The options as typed: { leadIn, loudness, rate } or { problem }.
-function options() {
-  const leadText = $('record-lead-in').value.trim();
-  const leadIn = leadText === '' ? 0 : Number(leadText);
-  if (!(Number.isFinite(leadIn) && leadIn >= 0 && leadIn <= 3600 && /^\d*(\.\d{0,3})?$/.test(leadText))) {
-    return { problem: LEAD_IN_RULE };
+// The record's options (texts by the state's keys, an empty one not given)
+// read as reelcalc-render reads its own: { rate, leadInMs, loudness (or
+// null), toneMs, toneHz, toneLevel, peak (or null), leadOutMs }, or {
+// problem, box } with the program's refusal and the id of the box it
+// refuses.
+function readOptions(texts) {
+  const read = {};
+  for (const [key, option, name] of BOXES.concat(CHOICES)) {
+    const value = renderValue(option, String(texts[key] === undefined || texts[key] === null ? '' : texts[key]).trim());
+    if (value.problem) return { problem: value.problem, box: boxId(key) };
+    read[name] = value.value;
   }
-  const loudness = $('record-loudness').value === '' ? null : Number($('record-loudness').value);
-  return { leadIn, loudness, rate: Number($('record-rate').value) };
+  const hz = toneRateRefusal(read.toneHz, read.rate);
+  return hz ? { problem: hz, box: boxId('toneHz') } : read;
 }
+
+function options() { return readOptions(page.state.record); }
 
 function setStatus(text, problem = false) {
   const status = $('record-status');
+  statusText = text;
   status.textContent = text;
   status.classList.toggle('problem', problem);
 }
@@ -99,9 +127,15 @@ function build() {
     <button type="button" id="record-stop" class="primary">Stop</button>
   </div>
   <div class="record-options">
-    <div><label for="record-lead-in">Lead-in before the first song (seconds)</label>
-      <input id="record-lead-in" value="0" inputmode="decimal"></div>
-    <div><label for="record-loudness">Loudness</label>
+    <div><label for="record-tone">Level tone before the lead-in (seconds) <code>--tone</code></label>
+      <input id="record-tone" inputmode="decimal"></div>
+    <div><label for="record-tone-hz">The tone's frequency (Hz) <code>--tone-hz</code></label>
+      <input id="record-tone-hz" inputmode="decimal"></div>
+    <div><label for="record-tone-level">The tone's level at its crests (dBFS) <code>--tone-level</code></label>
+      <input id="record-tone-level" inputmode="decimal"></div>
+    <div><label for="record-lead-in">Lead-in before the first song (seconds) <code>--lead-in</code></label>
+      <input id="record-lead-in" inputmode="decimal"></div>
+    <div><label for="record-loudness">Loudness <code>--loudness</code></label>
       <select id="record-loudness">
         <option value="">As the files are</option>
         <option value="-14">Matched at -14 LUFS</option>
@@ -109,7 +143,11 @@ function build() {
         <option value="-18">Matched at -18 LUFS</option>
         <option value="-23">Matched at -23 LUFS</option>
       </select></div>
-    <div><label for="record-rate">Samples a second in the WAV file</label>
+    <div><label for="record-peak">The side's highest peak, one gain for all of it (dBFS) <code>--peak</code></label>
+      <input id="record-peak" inputmode="decimal" placeholder="as it is"></div>
+    <div><label for="record-lead-out">Lead-out after the last song (seconds) <code>--lead-out</code></label>
+      <input id="record-lead-out" inputmode="decimal"></div>
+    <div><label for="record-rate">Samples a second in the WAV file <code>--rate</code></label>
       <select id="record-rate"><option value="44100">44100</option><option value="48000">48000</option></select></div>
   </div>
   <div class="record-sides" id="record-sides"></div>
@@ -117,7 +155,8 @@ function build() {
   const before = $('record');
   before.after(section);
   $('record-stop').addEventListener('click', () => { if (player) { player.stoppedByHand = true; player.stop(); } });
-  $('record-lead-in').addEventListener('input', renderSides);
+  for (const [key] of BOXES) $(boxId(key)).addEventListener('input', (event) => setRecordOption(key, event.target.value));
+  for (const [key] of CHOICES) $(boxId(key)).addEventListener('change', (event) => setRecordOption(key, event.target.value));
 }
 
 // Why side s of the chosen plan cannot be played or saved now, in words,
@@ -136,12 +175,12 @@ function blockedWhy(s) {
 // The sides' refusals as far as their files' lengths tell, read once for
 // each plan, lead-in and rate; the view is drawn again when they are in.
 function fitWhy(plan, opts) {
-  const key = [page.state.results && page.state.results.blocks ? plan.number : 0, opts.leadIn, opts.rate,
+  const key = [page.state.results && page.state.results.blocks ? plan.number : 0, opts.toneMs, opts.leadInMs, opts.leadOutMs, opts.rate,
     plan.sides.map((side) => side.songs.map((song) => song.number + ':' + song.seconds).join(',')).join('|')].join(' ');
   if (fit.key === key && fit.results === page.state.results) return fit.why;
   const here = { key, results: page.state.results, why: [] };
   fit = here;
-  Promise.all(plan.sides.map((side) => fitProblem(withFiles(side).side, opts.rate, opts.leadIn))).then((why) => {
+  Promise.all(plan.sides.map((side) => fitProblem(withFiles(side).side, opts.rate, opts))).then((why) => {
     if (fit !== here) return;
     here.why = why;
     if (why.some(Boolean)) renderSides();
@@ -151,11 +190,12 @@ function fitWhy(plan, opts) {
 
 // The side's refusal at rate before it plays or is saved, as
 // reelcalc-render's fit check before the work gives it (from the lengths
-// its files' headers state), or null where the side is left to the exact
-// check as it is decoded.
-async function fitProblem(side, rate, leadIn) {
+// its files' headers state, with the tone, the lead-in and the lead-out of
+// the options), or null where the side is left to the exact check as it
+// is decoded.
+async function fitProblem(side, rate, opts) {
   if (side.songs.some((song) => !song.file)) return null;
-  return sideFitBefore(side, await statedLengths(side), rate, leadIn);
+  return sideFitBefore(side, await statedLengths(side), rate, opts);
 }
 
 function missingWhy(missing) {
@@ -239,15 +279,26 @@ function renderSides() {
   const { plan, why } = chosen();
   $('record-plan').textContent = why || 'Plan ' + plan.number + ': play a side while the deck records, or save it as one WAV file with its exact pauses.';
   const opts = options();
-  if (opts.problem) $('record-lead-in').setAttribute('aria-invalid', 'true'); else $('record-lead-in').removeAttribute('aria-invalid');
-  // What a side is played or made with stays as it is until it is done.
-  for (const id of ['record-lead-in', 'record-loudness', 'record-rate']) $(id).disabled = !!busy || !!playing;
+  // The boxes show the state; a box being typed in already does.
+  const record = page.state.record;
+  for (const [key] of BOXES.concat(CHOICES)) {
+    const box = $(boxId(key));
+    if (box.value !== record[key]) box.value = record[key];
+    if (opts.box === box.id) box.setAttribute('aria-invalid', 'true'); else box.removeAttribute('aria-invalid');
+    // What a side is played or made with stays as it is until it is done.
+    box.disabled = !!busy || !!playing;
+  }
   const holder = $('record-sides');
   // The panels are drawn again; the focus stays on the button it was on.
   const focused = holder.contains(document.activeElement) ? document.activeElement.id : null;
   holder.textContent = '';
-  if (opts.problem && !playing && !busy) setStatus(opts.problem, true);
-  else if ($('record-status').textContent === LEAD_IN_RULE) setStatus('');
+  if (opts.problem && !playing && !busy) {
+    setStatus(opts.problem, true);
+    shownProblem = opts.problem;
+  } else if (shownProblem !== null) {
+    if (statusText === shownProblem) setStatus('');
+    shownProblem = null;
+  }
   if (!plan) return;
   plan.sides.forEach((side, s) => holder.append(sidePanel(plan, side, s)));
   if (focused && $(focused)) $(focused).focus();
@@ -269,14 +320,18 @@ function showPlayer() {
   if (where.phase === 'countdown') {
     $('record-countdown').textContent = where.countdown > 0 ? 'Press record on the deck: ' + where.countdown : 'Starting…';
     $('record-clock').textContent = clockText(0);
-    $('record-now').textContent = 'Then the side plays from its start.';
+    $('record-now').textContent = where.part === 'measuring' ? 'Measuring the side\'s peak: each song is decoded once before the side plays.'
+      : 'Then the side plays from its start.';
+    delete $('record-now').dataset.song;
     $('record-next').textContent = 'First: ' + song(0);
     $('record-left').textContent = 'Tape left on the side: ' + clockText(side.maxTime);
   } else if (where.phase === 'playing') {
     $('record-countdown').textContent = 'Recording ' + sideLabel(side);
     $('record-clock').textContent = clockText(where.time);
     $('record-now').textContent = where.song >= 0 ? 'Playing: ' + song(where.song)
-      : where.time < player.leadIn ? 'The lead-in' : where.next >= 0 ? 'A pause' : 'The side has played.';
+      : where.part === 'tone' ? 'The level tone: set the deck\'s record level by it'
+        : where.part === 'lead-in' ? 'The lead-in' : where.part === 'pause' ? 'A pause'
+          : where.part === 'lead-out' ? 'The lead-out' : 'The side has played.';
     $('record-now').dataset.song = where.song >= 0 ? String(side.songs[where.song].number) : '';
     $('record-next').textContent = where.next >= 0
       ? 'Next: ' + song(where.next) + (where.nextIn !== null ? ', in ' + clockText(Math.ceil(where.nextIn)) : '') : 'No song after this one.';
@@ -302,8 +357,8 @@ async function playSide(s) {
   const playingText = 'Playing ' + sideLabel(side) + ' of plan ' + plan.number + '.';
   const lateText = 'The browser\'s audio output has not started yet: the side plays once it does, or Stop ends it.';
   const checks = {
-    before: (rate) => fitProblem(side, rate, opts.leadIn),
-    soFar: (counts, rate) => sidePlan(Object.assign({}, side, { songs: side.songs.slice(0, counts.length) }), counts, rate, opts.leadIn).problem,
+    before: (rate) => fitProblem(side, rate, opts),
+    soFar: (counts, rate) => sidePlan(Object.assign({}, side, { songs: side.songs.slice(0, counts.length) }), counts, rate, opts).problem,
   };
   player = new SidePlayer(side, Object.assign({ checks }, opts), () => {
     showPlayer();
@@ -324,11 +379,14 @@ async function playSide(s) {
   clearInterval(timer);
   const problem = player.problem;
   const stopped = !!player.stoppedByHand;
+  const played = stopped || problem || player.samples === undefined ? '' : ': ' + tapeLeftText(player.samples, side.maxTime, player.rate);
   player = null;
   playing = null;
   $('record-player').hidden = true;
+  // Nothing plays now: no song is marked as playing.
+  delete $('record-now').dataset.song;
   renderSides();
-  setStatus(problem || (stopped ? 'The side has stopped.' : 'The side has played to its end.'), !!problem);
+  setStatus(problem || (stopped ? 'The side has stopped.' : 'The side has played to its end' + played + '.'), !!problem);
   refocus('play-side-' + ((side.name || 'A').toLowerCase()));
 }
 
@@ -352,7 +410,7 @@ async function downloadSide(s) {
   const side = plan.sides[s];
   const name = 'plan-' + plan.number + (side.name ? '-side-' + side.name : '') + '.wav';
   // Refused at once where the program refuses before its work.
-  const refused = await fitProblem(withFiles(side).side, opts.rate, opts.leadIn);
+  const refused = await fitProblem(withFiles(side).side, opts.rate, opts);
   if (refused) { setStatus(refused, true); return; }
   let saved = name;
   busy = { side, s };
@@ -375,10 +433,11 @@ async function downloadSide(s) {
     } else {
       sink = blobSink();
     }
-    const onSong = (i) => setStatus('Making ' + sideLabel(side) + ': song ' + (i + 1) + ' of ' + side.songs.length + '…');
+    const onSong = (i, measuring) => setStatus((measuring ? 'Measuring the peak of ' : 'Making ') + sideLabel(side) + ': song ' + (i + 1) + ' of ' + side.songs.length + '…');
     const wav = await sideWav(plan, s, opts, onSong, sink);
     if (wav.result) page.download(name, wav.result, 'audio/wav');
-    setStatus(saved + ': ' + clockText(Math.ceil(wav.samples / opts.rate)) + ', ' + wav.samples.toLocaleString('en') + ' samples a channel at ' + opts.rate + ' a second.');
+    setStatus(saved + ': ' + clockText(Math.ceil(wav.samples / opts.rate)) + ', ' + wav.samples.toLocaleString('en') + ' samples a channel at ' + opts.rate +
+      ' a second, ' + tapeLeftText(wav.samples, side.maxTime, opts.rate) + '.');
   } catch (error) {
     setStatus(saved + ' was not saved. ' + String(error && error.message ? error.message : error), true);
   } finally {
@@ -390,7 +449,7 @@ async function downloadSide(s) {
 
 export const recordView = {
   render(_, what) {
-    if (page && (what.has('results') || what.has('songs') || what.has('messages'))) renderSides();
+    if (page && ruled && (what.has('results') || what.has('songs') || what.has('messages') || what.has('record'))) renderSides();
   },
 };
 
@@ -400,6 +459,12 @@ export function wireRecord(hooks) {
   moduleReady.then((Module) => {
     useModule(Module);
     useReaders(Module);
+    ruled = true;
+    // The boxes left empty show the program's defaults.
+    for (const [key, option] of BOXES) {
+      const fallback = renderValue(option, '').value;
+      if (fallback !== null && fallback !== 0) $(boxId(key)).placeholder = String(fallback);
+    }
     renderSides();
   });
   build();
@@ -418,25 +483,22 @@ export async function renderSide(number, sideLetter, opts = {}) {
   if (!plan.sides[s]) throw new Error('Plan ' + number + ' has no side ' + sideLetter + '.');
   const checked = hookOptions(opts);
   const { side } = withFiles(plan.sides[s]);
-  const refused = await fitProblem(side, checked.rate, checked.leadIn);
+  const refused = await fitProblem(side, checked.rate, checked);
   if (refused) throw new Error(refused);
   const wav = await sideWav(plan, s, checked, null, blobSink());
   return new Uint8Array(await wav.result.arrayBuffer());
 }
 
-// The hook's options, refused as reelcalc-render refuses its own.
-function hookOptions({ rate = 44100, leadIn = 0, loudness = null } = {}) {
-  const number = (v) => typeof v === 'number' && Number.isFinite(v);
-  if (!(number(rate) && Number.isInteger(rate) && rate >= 8000 && rate <= 384000)) {
-    throw new Error('The rate must be a whole number of samples a second from 8000 to 384000: ' + String(rate));
-  }
-  if (!(number(leadIn) && leadIn >= 0 && leadIn <= 3600 && Math.abs(leadIn * 1000 - Math.round(leadIn * 1000)) < 1e-6)) {
-    throw new Error('The lead-in must be seconds, to the millisecond, up to an hour: ' + String(leadIn));
-  }
-  if (!(loudness === null || (number(loudness) && loudness >= -70 && loudness <= 0))) {
-    throw new Error('The loudness must be LUFS from -70 to 0, such as -16: ' + String(loudness));
-  }
-  return { rate, leadIn, loudness };
+// The hook's options ({ rate, leadIn, loudness, tone, toneHz, toneLevel,
+// peak, leadOut }: numbers in the program's units, seconds for the lead-in,
+// the tone and the lead-out; null or absent where not given), read and
+// refused as reelcalc-render reads and refuses its own.
+function hookOptions(opts = {}) {
+  const texts = {};
+  for (const [key] of BOXES.concat(CHOICES)) texts[key] = opts[key] === undefined || opts[key] === null ? '' : String(opts[key]);
+  const read = readOptions(texts);
+  if (read.problem) throw new Error(read.problem);
+  return read;
 }
 
 // What the player has scheduled: { scheduled, sideStart (in the clock's

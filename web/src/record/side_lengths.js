@@ -4,6 +4,7 @@
 // the download refuse a side past its window at once, in the program's
 // words (side_rules.js, sideFitBefore).
 import { moduleBytes } from '../module_bytes.js';
+import { partsBlob, readAsAsked } from '../read/lengths.js';
 
 let Module = null;
 let withBytes = null;
@@ -18,22 +19,9 @@ export function useReaders(module) {
 }
 
 const encoder = new TextEncoder();
-// Parts are read at least this long, and no file needs more reads.
-const LEAST_PART = 64 << 10;
-const MOST_READS = 40;
 
 function statedFrom(name, size, parts) {
-  const total = parts.reduce((n, part) => n + 12 + part.bytes.length, 0);
-  const blob = new Uint8Array(total);
-  const view = new DataView(blob.buffer);
-  let at = 0;
-  for (const part of parts) {
-    view.setFloat64(at, part.offset, true);
-    view.setUint32(at + 8, part.bytes.length, true);
-    blob.set(part.bytes, at + 12);
-    at += 12 + part.bytes.length;
-  }
-  withBytes([encoder.encode(name), blob], (n, nn, b, bn) => Module._rc_record_length(n, nn, size, b, bn));
+  withBytes([encoder.encode(name), partsBlob(parts)], (n, nn, b, bn) => Module._rc_record_length(n, nn, size, b, bn));
   const a = answer();
   return [0, 1, 2].map(() => (a.more() ? a.f64() : 0));
 }
@@ -43,18 +31,12 @@ async function statedLength(file, name) {
   const read = (offset, size) => file.slice(offset, offset + size).arrayBuffer().then((bytes) => new Uint8Array(bytes));
   let found = { samples: -1, rate: 0 };
   try {
-    const parts = [{ offset: 0, bytes: await read(0, Math.min(file.size, LEAST_PART)) }];
-    let total = parts[0].bytes.length;
-    for (let reads = 1; reads <= MOST_READS; ++reads) {
+    // Status 0: the length found; 1: a part needed; else none stated.
+    const stated = await readAsAsked(file.size, read, (parts) => {
       const [status, a, b] = statedFrom(name, file.size, parts);
-      if (status === 0) { found = { samples: a, rate: b }; break; }
-      if (status !== 1) break;
-      const wanted = Math.min(file.size - a, Math.max(b, LEAST_PART, total));
-      const bytes = await read(a, wanted);
-      if (bytes.length < b) break;
-      total += bytes.length;
-      parts.push({ offset: a, bytes });
-    }
+      return status === 1 ? { need: { offset: a, size: b } } : { found: status === 0 ? { samples: a, rate: b } : null };
+    });
+    if (stated && stated.found) found = stated.found;
   } catch (_) {
     found = { samples: -1, rate: 0 };
   }

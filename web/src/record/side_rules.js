@@ -1,9 +1,10 @@
 // The rules of a recorded side from the page's module (src/web/web_record.cc
 // over audio/side_fit and text/side_plan), the functions reelcalc-render renders a side by:
-// rates and CUE frames to samples, the lead-in, each song's start, the fit
-// check and the texts of its refusal. The view hands the module over once
+// rates and CUE frames to samples, the tone, the lead-in and the lead-out,
+// each song's start, the fit check and the texts of its refusal, the
+// values of the program's options, the side's one gain for its peak. The view hands the module over once
 // it is loaded (useModule); Node's tests hand over one of their own.
-import { moduleBytes } from '../module_bytes.js';
+import { moduleBytes, record } from '../module_bytes.js';
 
 const encoder = new TextEncoder();
 
@@ -66,23 +67,31 @@ export function songDamage(rate, decoded, stated, listedSeconds) {
   return answer().text() || null;
 }
 
-// The lead-in of `seconds` (to the millisecond) as samples at rate.
-export function leadInSamples(seconds, rate) {
-  return sidePlan({ gap: 0, maxTime: 0, songs: [] }, [], rate, seconds).leadIn;
+// The parts of a side around its songs, as samples at rate: { leadIn,
+// tone, leadOut }. parts: the record's options (leadInMs, toneMs,
+// leadOutMs; each 0 where absent).
+export function partSamples(parts, rate) {
+  return sidePlan({ gap: 0, maxTime: 0, songs: [] }, [], rate, parts);
 }
 
-// A side's plan of samples: { leadIn, total, starts, problem } from the
-// songs' samples at rate (counts, one a song) and the lead-in in seconds;
-// problem is the program's refusal as the page says it (a sentence), or
-// null when the side fits its window.
-export function sidePlan(side, counts, rate, leadInSeconds) {
+// The record's parts as the module reads them: the lead-in, the tone and
+// the lead-out in milliseconds.
+function putParts(f64, parts) {
+  f64((parts && parts.leadInMs) || 0); f64((parts && parts.toneMs) || 0); f64((parts && parts.leadOutMs) || 0);
+}
+
+// A side's plan of samples: { leadIn, tone, leadOut, total, starts,
+// problem } from the songs' samples at rate (counts, one a song) and the
+// record's parts (partSamples); problem is the program's refusal as the
+// page says it (a sentence), or null when the side fits its window.
+export function sidePlan(side, counts, rate, parts) {
   const titles = side.songs.map((song) => encoder.encode(song.title));
-  const size = 36 + titles.reduce((n, t) => n + 20 + t.length, 0);
+  const size = 52 + titles.reduce((n, t) => n + 20 + t.length, 0);
   const blob = new Uint8Array(size);
   const view = new DataView(blob.buffer);
   let at = 0;
   const f64 = (v) => { view.setFloat64(at, v, true); at += 8; };
-  f64(rate); f64(side.gap || 0); f64(side.maxTime); f64(Math.round((leadInSeconds || 0) * 1000));
+  f64(rate); f64(side.gap || 0); f64(side.maxTime); putParts(f64, parts);
   view.setUint32(at, titles.length, true); at += 4;
   titles.forEach((title, i) => {
     f64(side.songs[i].seconds); f64(counts[i]);
@@ -91,23 +100,23 @@ export function sidePlan(side, counts, rate, leadInSeconds) {
   });
   withBytes([blob], (b, n) => Module._rc_side_plan(b, n));
   const a = answer();
-  const leadIn = a.f64(), total = a.f64();
+  const leadIn = a.f64(), tone = a.f64(), leadOut = a.f64(), total = a.f64();
   const starts = titles.map(() => a.f64());
   const problem = a.text();
-  return { leadIn, total, starts, problem: problem ? sentence(problem) : null };
+  return { leadIn, tone, leadOut, total, starts, problem: problem ? sentence(problem) : null };
 }
 
 // reelcalc-render's fit check before the work, for the side at rate: its
 // refusal as the page says it, or null where the side is left to the
 // exact check after its decoding. stated: each song's { samples, rate }
 // as its file's headers state them (samples -1 for none).
-export function sideFitBefore(side, stated, rate, leadInSeconds) {
+export function sideFitBefore(side, stated, rate, parts) {
   const titles = side.songs.map((song) => encoder.encode(song.title));
-  const blob = new Uint8Array(36 + titles.reduce((n, t) => n + 28 + t.length, 0));
+  const blob = new Uint8Array(52 + titles.reduce((n, t) => n + 28 + t.length, 0));
   const view = new DataView(blob.buffer);
   let at = 0;
   const f64 = (v) => { view.setFloat64(at, v, true); at += 8; };
-  f64(rate); f64(side.gap || 0); f64(side.maxTime); f64(Math.round((leadInSeconds || 0) * 1000));
+  f64(rate); f64(side.gap || 0); f64(side.maxTime); putParts(f64, parts);
   view.setUint32(at, titles.length, true); at += 4;
   titles.forEach((title, i) => {
     f64(side.songs[i].seconds); f64(stated[i].samples); f64(stated[i].rate);
@@ -117,6 +126,65 @@ export function sideFitBefore(side, stated, rate, leadInSeconds) {
   withBytes([blob], (b, n) => Module._rc_side_fit_before(b, n));
   const text = answer().text();
   return text ? sentence(text) : null;
+}
+
+// The value of reelcalc-render's option --name=text, by the program's rule:
+// { value } in the option's unit (milliseconds for seconds; null where the
+// text is empty and the option has no value by default), or { problem },
+// the program's refusal as the page says it.
+export function renderValue(name, text) {
+  const bytes = [encoder.encode(name), encoder.encode(text)];
+  withBytes(bytes, (n, nSize, t, tSize) => Module._rc_render_value(n, nSize, t, tSize));
+  const a = answer();
+  const status = a.f64();
+  if (status === 2) throw new Error('reelcalc-render has no option --' + name);
+  if (status === 1) return { problem: sentence(a.text()) };
+  const value = a.f64();
+  return { value: Number.isNaN(value) ? null : value };
+}
+
+// Why a tone of hz cannot go on a side at rate, as the page says it, or null.
+export function toneRateRefusal(hz, rate) {
+  Module._rc_tone_rate_refusal(hz, rate);
+  const text = answer().text();
+  return text ? sentence(text) : null;
+}
+
+// Frames [from, from + frames) of the level tone of the record's parts
+// (toneHz, toneLevel) at rate: 16-bit stereo, interleaved.
+export function levelTone(parts, rate, from, frames) {
+  return moduleCall((M, floats, ints) => {
+    const out = ints(frames * 2);
+    M._rc_level_tone(parts.toneHz, parts.toneLevel, rate, from, frames, out.byteOffset);
+    return ints(frames * 2).slice();
+  });
+}
+
+// "2:06 of tape left": what the window of maxSeconds leaves after a side
+// of `samples` at rate, as the program says it.
+export function tapeLeftText(samples, maxSeconds, rate) {
+  Module._rc_tape_left_text(samples, maxSeconds * rate, rate);
+  return answer().text();
+}
+
+// A gain in dB as the factor the program's shaper applies to a song.
+export function gainFactor(gainDb) {
+  return Module._rc_gain_factor(gainDb);
+}
+
+// The one gain of a side for its peak (dBFS), and each song's in it, as
+// the program gives them: { sideDb, gains (linear, one a song), held (a
+// song's gain held under full scale) }. songs: each { ownDb, truePeak,
+// samplePeak, exact }.
+export function sideGains(songs, peak) {
+  const blob = record([['f64', peak], ['u32', songs.length]].concat(...songs.map((song) =>
+    [['f64', song.ownDb], ['f64', song.truePeak], ['f64', song.samplePeak], ['f64', song.exact ? 1 : 0]])));
+  withBytes([blob], (b, n) => Module._rc_side_gains(b, n));
+  const a = answer();
+  const sideDb = a.f64();
+  const gains = [], held = [];
+  for (let i = 0; i < songs.length; ++i) { gains.push(a.f64()); held.push(a.f64() === 1); }
+  return { sideDb, gains, held };
 }
 
 // The program's message as the page's sentence: a capital and a stop.

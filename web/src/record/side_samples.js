@@ -114,12 +114,9 @@ export class SampleShaper {
       ints(n);
       const heap = floats(n);
       for (let i = from, o = 0; i < to; ++i, o += 2) {
-        let l = left[i], r = right[i];
-        // The browser's split scale brought to the one the program's
-        // integers have.
-        if (integers === SPLIT) { if (l > 0) l = Math.round(l * 32767) / 32768; if (r > 0) r = Math.round(r * 32767) / 32768; }
-        heap[o] = l;
-        heap[o + 1] = r;
+        const l = left[i], r = right[i];
+        heap[o] = programSample(l, integers);
+        heap[o + 1] = programSample(r, integers);
       }
       Module._rc_shaper_shape(shaper, heap.byteOffset, n, ints(n).byteOffset);
       out.set(ints(n));
@@ -130,6 +127,12 @@ export class SampleShaper {
     moduleCall((Module) => { for (const shaper of this.shapers.values()) Module._rc_shaper_close(shaper); });
     this.shapers.clear();
   }
+}
+
+// A sample as the program decodes it: the browser's split scale (see
+// SampleShaper.integers) brought to the one the program's integers have.
+export function programSample(x, integers) {
+  return integers === SPLIT && x > 0 ? Math.round(x * 32767) / 32768 : x;
 }
 
 export const INTEGERS = 1;

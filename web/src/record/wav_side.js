@@ -1,12 +1,14 @@
 // A side rendered as reelcalc-render renders it, into a 16-bit stereo WAV
-// file: the lead-in, each song's exact samples, the pauses as digital
-// silence, checked against the side's window (the module's fit check)
-// before the file is finished. It streams song by song into a sink: one
+// file: the level tone, the lead-in, each song's exact samples, the pauses
+// and the lead-out as digital silence, with one gain for the side where
+// its peak is asked, checked against the side's window (the module's fit
+// check) before the file is finished. It streams song by song into a sink: one
 // song's samples are held as floats at a time, and what is shaped goes on
 // to the sink at once, a file on disk (fileSink) or the parts of a Blob
 // (blobSink).
-import { SampleShaper, INTEGERS, SPLIT, wavHeader } from './side_samples.js';
-import { sidePlan } from './side_rules.js';
+import { SampleShaper, INTEGERS, SPLIT, wavHeader, programSample } from './side_samples.js';
+import { sidePlan, partSamples, levelTone, sideGains, gainFactor } from './side_rules.js';
+import { LoudnessMeter } from './loudness.js';
 import { songAudio, yieldToPage, PART } from './song_audio.js';
 
 const HEADER_BYTES = 44;
@@ -90,8 +92,10 @@ async function integersInParts(channels, count) {
 // Renders the side into sink: resolves to { result (what the sink's
 // finish gave), samples, starts, songs: [{ count, gainDb, loudness }] }.
 // side: a plan's side (songs with title, seconds and file), options {
-// rate, leadIn (seconds), loudness (LUFS or null) }; onSong(index) hears
-// of each song as it starts. A side past its window, or a failed write,
+// rate, leadInMs, loudness (LUFS or null), toneMs, toneHz, toneLevel,
+// peak (dBFS or null), leadOutMs } as the record's options read them;
+// onSong(index, measuring) hears of each song as it starts, and as it is
+// measured for the side's peak. A side past its window, or a failed write,
 // aborts the sink and rejects with the reason.
 export async function renderSideWav(side, options, onSong, sink = blobSink()) {
   try {
@@ -107,9 +111,18 @@ async function renderInto(side, options, onSong, sink) {
   const silence = async (frames) => {
     for (let bytes = frames * 4; bytes > 0; bytes -= SILENCE.length) await sink.write(SILENCE.subarray(0, Math.min(bytes, SILENCE.length)));
   };
-  const lead = sidePlan({ gap: 0, maxTime: 0, songs: [] }, [], rate, options.leadIn).leadIn;
-  await silence(lead);
-  let written = lead;
+  const parts = partSamples(options, rate);
+  // With a peak asked, the whole side is measured before a sample of it
+  // is written, as the program gives its one gain.
+  const level = options.peak !== null && options.peak !== undefined
+    ? await measuredGains(side, rate, options, (i) => onSong && onSong(i, true)) : null;
+  for (let from = 0; from < parts.tone; from += PART) {
+    const tone = levelTone(options, rate, from, Math.min(PART, parts.tone - from));
+    await sink.write(new Uint8Array(tone.buffer));
+    await yieldToPage();
+  }
+  await silence(parts.leadIn);
+  let written = parts.tone + parts.leadIn;
   const starts = [], songs = [];
   const decoding = [];
   let next = 0;
@@ -131,9 +144,9 @@ async function renderInto(side, options, onSong, sink) {
     decodeAhead(i + 1);
     if (i > 0) { await silence(side.gap * rate); written += side.gap * rate; }
     starts.push(written);
-    const gain = 10 ** (audio.gainDb / 20);
+    const gain = level ? level.gains[i] : gainFactor(audio.gainDb);
     const channels = [audio.left, audio.right];
-    const integers = gain === 1 ? await integersInParts(channels, audio.count) : 0;
+    const integers = level ? level.integers[i] : gain === 1 ? await integersInParts(channels, audio.count) : 0;
     const shaper = new SampleShaper(gain, i + 1);
     for (let from = 0; from < audio.count; from += PART) {
       const to = Math.min(audio.count, from + PART);
@@ -146,8 +159,41 @@ async function renderInto(side, options, onSong, sink) {
     written += audio.count;
     songs.push({ count: audio.count, gainDb: audio.gainDb, loudness: audio.loudness });
   }
-  const plan = sidePlan(side, songs.map((s) => s.count), rate, options.leadIn);
+  await silence(parts.leadOut);
+  written += parts.leadOut;
+  const plan = sidePlan(side, songs.map((s) => s.count), rate, options);
   if (plan.problem) throw new Error(plan.problem);
   const result = await sink.finish(wavHeader(written, rate));
-  return { result, samples: written, starts, songs };
+  return { result, samples: written, starts, songs, sideDb: level ? level.sideDb : null };
+}
+
+// The side's one gain for its peak, as reelcalc-render gives it: each song
+// decoded once before the side is made (its samples then let go, so that
+// memory stays that of one song), its true peak and largest sample
+// measured as the program measures them (on the program's scale), then
+// the module's rule. { sideDb, gains (linear, one a song), integers (how
+// each song's samples hold integers, for its shaping) }.
+export async function measuredGains(side, rate, options, onSong) {
+  const measured = [], integers = [];
+  for (let i = 0; i < side.songs.length; ++i) {
+    if (onSong) onSong(i);
+    const audio = await songAudio(side.songs[i], rate, options.loudness);
+    const found = await integersInParts([audio.left, audio.right], audio.count);
+    const meter = new LoudnessMeter(rate);
+    let samplePeak = 0;
+    try {
+      for (let from = 0; from < audio.count; from += PART) {
+        const to = Math.min(audio.count, from + PART);
+        const [left, right] = [audio.left, audio.right].map((data) => Float32Array.from(data.subarray(from, to), (x) => programSample(x, found)));
+        for (let k = 0; k < left.length; ++k) samplePeak = Math.max(samplePeak, Math.abs(left[k]), Math.abs(right[k]));
+        meter.add(left, right);
+        await yieldToPage();
+      }
+      measured.push({ ownDb: audio.gainDb, truePeak: meter.truePeak(), samplePeak, exact: found !== 0 });
+    } finally {
+      meter.close();
+    }
+    integers.push(found);
+  }
+  return Object.assign(sideGains(measured, options.peak), { integers });
 }

@@ -1,6 +1,7 @@
 // The progress line of a long count: when it shows, what it says, how often
-// it is redrawn, and that it leaves nothing behind.
-#include "cli/progress_line.h"
+// it is redrawn, and that it leaves nothing behind; and the same line as
+// reelcalc-render paces it, shown at once.
+#include "text/progress_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 
 #include <string>
 #include <vector>
+
+#include "port/memory_env.h"
 
 namespace {
 
@@ -91,6 +94,35 @@ TEST(ProgressLine, ShowsALongCountOnlyAndWipesItself) {
     // Wiped once, the line stays gone.
     line.finish();
     EXPECT_EQ(terminal.what(), "");
+  }
+}
+
+// Without a quiet start, the first text shows at once; a text already on
+// the line is not drawn again, a new one waits for the redraw time, and a
+// line wiped shows its next text at once.
+TEST(ProgressLine, ShownAtOnceAndPaced) {
+  reelcalc::MemoryEnv env;
+  double now = 50;
+  ProgressLine line(env, env.standard_error(), 0.0, 0.2, [&] { return now; });
+  const struct {
+    double seconds;
+    const char* text;  // nullptr: the line is wiped
+    const char* shown;
+  } steps[] = {
+      {0.0, "song 1 of 2", "\rsong 1 of 2"}, {0.1, "song 2 of 2", ""},
+      {0.3, "song 2 of 2", "\rsong 2 of 2"}, {0.6, "song 2 of 2", ""},
+      {0.65, nullptr, "\r\x1b[K"},           {0.7, "song 2 of 2", "\rsong 2 of 2"},
+  };
+  std::size_t seen = 0;
+  for (const auto& step : steps) {
+    now = 50 + step.seconds;
+    if (step.text) {
+      line.show(step.text);
+    } else {
+      line.finish();
+    }
+    EXPECT_EQ(env.standard_error_text().substr(seen), step.shown) << "at " << step.seconds << " s";
+    seen = env.standard_error_text().size();
   }
 }
 
