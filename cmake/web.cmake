@@ -67,7 +67,10 @@ file(GLOB_RECURSE REELCALC_PAGE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/core/* ${PROJECT_SOURCE_DIR}/src/text/* ${PROJECT_SOURCE_DIR}/src/web/*
   ${PROJECT_SOURCE_DIR}/src/port/* ${PROJECT_SOURCE_DIR}/src/media/* ${PROJECT_SOURCE_DIR}/src/audio/loudness.*
   ${PROJECT_SOURCE_DIR}/src/audio/sample_shaper.* ${PROJECT_SOURCE_DIR}/src/audio/side_layout.*
-  ${PROJECT_SOURCE_DIR}/src/audio/side_fit.* ${PROJECT_SOURCE_DIR}/third_party/libebur128/*
+  ${PROJECT_SOURCE_DIR}/src/audio/side_fit.* ${PROJECT_SOURCE_DIR}/src/audio/side_cue.*
+  ${PROJECT_SOURCE_DIR}/src/audio/flac_side.* ${PROJECT_SOURCE_DIR}/src/audio/render_values.*
+  ${PROJECT_SOURCE_DIR}/third_party/libebur128/*
+  ${PROJECT_SOURCE_DIR}/third_party/flac/*
   ${PROJECT_SOURCE_DIR}/web/src/*)
 add_custom_command(
   OUTPUT ${REELCALC_PAGE}
@@ -81,6 +84,12 @@ add_custom_target(web ALL DEPENDS ${REELCALC_PAGE})
 
 include(GNUInstallDirs)
 install(FILES ${REELCALC_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/reelcalc)
+# The page holds libFLAC and libebur128 compiled in, whose licences ask
+# that their notices go with it.
+install(FILES ${PROJECT_SOURCE_DIR}/third_party/flac/COPYING.Xiph DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        RENAME libFLAC-COPYING.Xiph)
+install(FILES ${PROJECT_SOURCE_DIR}/third_party/libebur128/COPYING DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        RENAME libebur128-COPYING)
 
 if(REELCALC_BUILD_TESTS)
   # The Record view's WAV files are compared with reelcalc-render's where

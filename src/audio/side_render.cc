@@ -8,7 +8,6 @@
 
 #include "audio/loudness.h"
 #include "audio/sample_shaper.h"
-#include "audio/side_cue.h"
 #include "audio/side_fit.h"
 #include "audio/side_layout.h"
 #include "audio/side_work.h"
@@ -232,20 +231,6 @@ std::unique_ptr<SideSink> open_sink(const RenderSettings& settings, SideFormat f
                         settings.encoder.empty() ? nullptr : &labels, error);
 }
 
-// The tone's and each song's marks in a FLAC side's own CUESHEET.
-std::vector<FlacTrackMark> track_marks(const SideRendered& rendered, int rate) {
-  std::vector<FlacTrackMark> marks;
-  if (rendered.tone_samples > 0) marks.push_back(FlacTrackMark{-1, 0});
-  for (std::size_t i = 0; i < rendered.songs.size(); ++i) {
-    FlacTrackMark mark;
-    mark.start_frame = cue_frame_of_sample(rendered.songs[i].start, rate);
-    if (i == 0 && rendered.lead_in_samples > 0)
-      mark.pregap_frame = cue_frame_of_sample(rendered.tone_samples, rate);
-    marks.push_back(mark);
-  }
-  return marks;
-}
-
 // A side's songs over their spools in env, beside the output on `handle`.
 class SpoolSteps : public SongSteps {
  public:
@@ -338,7 +323,9 @@ bool render_side(const std::vector<SideSong>& songs, std::int64_t gap_seconds,
     *error = past_window_refusal(songs, song_samples, settings.parts, written, max_seconds, rate);
     return false;
   }
-  return sink->finish(track_marks(*rendered, settings.rate), error);
+  std::vector<std::int64_t> starts;
+  for (const SongRendered& song : rendered->songs) starts.push_back(song.start);
+  return sink->finish(flac_track_marks(tone, lead_in, starts, rate), error);
 }
 
 }  // namespace reelcalc

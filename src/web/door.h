@@ -18,6 +18,7 @@
 namespace reelcalc {
 class LoudnessMeter;
 class SampleShaper;
+struct PageFlac;
 }  // namespace reelcalc
 
 #ifndef __EMSCRIPTEN__
@@ -114,3 +115,12 @@ RC_EXPORT void rc_level_tone(double hz, double level_db, double rate, double fro
                              std::int16_t* out);
 RC_EXPORT void rc_tape_left_text(double samples, double max_samples, double rate);
 RC_EXPORT void rc_side_gains(const char* blob, int size);
+
+// ---- web_flac.cc: a recorded side's FLAC file, as it is made.
+RC_EXPORT reelcalc::PageFlac* rc_flac_open(int rate, const char* title, int title_size, int tracks);
+RC_EXPORT int rc_flac_header_size(const reelcalc::PageFlac* flac);
+RC_EXPORT void rc_flac_add(reelcalc::PageFlac* flac, const std::int16_t* samples, int frames);
+RC_EXPORT void rc_flac_cut(reelcalc::PageFlac* flac);
+RC_EXPORT void rc_flac_silence(reelcalc::PageFlac* flac, double frames);
+RC_EXPORT void rc_flac_finish(reelcalc::PageFlac* flac, const char* blob, int size);
+RC_EXPORT void rc_flac_close(reelcalc::PageFlac* flac);

@@ -12,6 +12,7 @@ const path = require('path');
 const { spawnSync } = require('child_process');
 const { pathToFileURL } = require('url');
 const { settings, launch, openPage, screenshotOf } = require('./browser');
+const { savePicker, withoutSavePicker } = require('./save_picker');
 
 const axe = path.join(settings.top, 'web', 'node_modules', 'axe-core', 'axe.min.js');
 // The accessibility rules' serious and critical breaches within the Record view.
@@ -85,64 +86,6 @@ function shownText(page, selector, text) {
     const element = document.querySelector(sel);
     return element && element.checkVisibility() && element.innerText === t;
   }, [selector, text]);
-}
-
-// A browser without the File System Access API's save picker.
-function withoutSavePicker(page) {
-  return page.evaluate(() => { window.showSaveFilePicker = undefined; });
-}
-
-// A save picker, as the File System Access API offers it, whose file is
-// `file` on this machine: each write goes to it at its place, as the
-// browser's writable stream would write it. With `failAt`, a write that
-// would reach that many bytes fails as a full disk does. Resolves to what
-// it saw: { chosen (the name suggested), ended ('closed' or 'aborted'),
-// written (the bytes that reached the file), largest (the largest write) }.
-async function savePicker(page, file, { failAt = 0, cancel = false } = {}) {
-  const seen = { chosen: null, ended: null, written: 0, largest: 0 };
-  const fd = fs.openSync(file, 'w');
-  await page.exposeFunction('testSaveWrite', (position, base64) => {
-    const bytes = Buffer.from(base64, 'base64');
-    fs.writeSync(fd, bytes, 0, bytes.length, position);
-    seen.written += bytes.length;
-    seen.largest = Math.max(seen.largest, bytes.length);
-  });
-  await page.exposeFunction('testSaveEnd', (how, name) => {
-    if (name) { seen.chosen = name; return; }
-    seen.ended = how;
-    fs.closeSync(fd);
-  });
-  await page.evaluate(({ failAt, cancel }) => {
-    const base64 = (bytes) => new Promise((resolve) => {
-      const reader = new FileReader();
-      reader.onload = () => resolve(reader.result.slice(reader.result.indexOf(',') + 1));
-      reader.readAsDataURL(new Blob([bytes]));
-    });
-    window.showSaveFilePicker = async (options) => {
-      if (cancel) throw new DOMException('The user aborted a request.', 'AbortError');
-      await window.testSaveEnd('', options.suggestedName);
-      return {
-        name: options.suggestedName,
-        async createWritable() {
-          let at = 0, size = 0;
-          return {
-            async write(chunk) {
-              const positioned = chunk && chunk.type === 'write';
-              const data = positioned ? chunk.data : chunk;
-              if (positioned) at = chunk.position;
-              if (failAt && at + data.length >= failAt) throw new DOMException('The disk is full.', 'QuotaExceededError');
-              await window.testSaveWrite(at, await base64(data));
-              at += data.length;
-              size = Math.max(size, at);
-            },
-            async close() { await window.testSaveEnd('closed'); },
-            async abort() { await window.testSaveEnd('aborted'); },
-          };
-        },
-      };
-    };
-  }, { failAt, cancel });
-  return seen;
 }
 
 // The page with the tones chosen and the one plan of them all on one side,

@@ -1,13 +1,15 @@
 // The Record view: for the chosen plan, each side played through the
 // browser's audio for a deck to record (after a countdown to press
 // record, with a large clock of the time along the side, the song
-// playing, the next one and the tape left), or rendered into one WAV file
-// as reelcalc-render renders it, with the program's options: a level tone,
-// the lead-in, matched loudness, one peak for the side, the lead-out. A song without an audio file (typed by
-// hand, or from a list whose folder is not chosen again) cannot be played,
-// and the view says which.
+// playing, the next one and the tape left), or rendered into one WAV or
+// FLAC file as reelcalc-render renders it, with the program's options: a
+// level tone, the lead-in, matched loudness, one peak for the side, the
+// lead-out. A song without an audio file (typed by hand, or from a list
+// whose folder is not chosen again) cannot be played, and the view says
+// which.
 import { SidePlayer, useTestClock } from './play_side.js';
 import { renderSideWav, fileSink, blobSink } from './wav_side.js';
+import { flacFileSink, flacBlobSink } from './flac_side.js';
 import { useModule, sidePlan, sideFitBefore, renderValue, toneRateRefusal, tapeLeftText } from './side_rules.js';
 import { statedLengths, useReaders } from './side_lengths.js';
 import { engine, moduleReady } from '../page/engine_here.js';
@@ -61,7 +63,7 @@ function sideLabel(side) { return side.name ? 'side ' + side.name : 'the side'; 
 // chosen, or one out of date).
 function chosen() {
   const results = page.state.results;
-  if (!results || !results.blocks || results.selected < 0 || results.selected >= results.blocks.count) return { why: 'Choose a plan above, and each of its sides can be played for the deck or saved as a WAV file.' };
+  if (!results || !results.blocks || results.selected < 0 || results.selected >= results.blocks.count) return { why: 'Choose a plan above, and each of its sides can be played for the deck or saved as a WAV or FLAC file.' };
   const plan = page.planOf(results, results.selected);
   if (results.stale) return { plan, why: 'Plan ' + plan.number + ' is out of date: plan the tape again to record it.' };
   return { plan };
@@ -147,8 +149,10 @@ function build() {
       <input id="record-peak" inputmode="decimal" placeholder="as it is"></div>
     <div><label for="record-lead-out">Lead-out after the last song (seconds) <code>--lead-out</code></label>
       <input id="record-lead-out" inputmode="decimal"></div>
-    <div><label for="record-rate">Samples a second in the WAV file <code>--rate</code></label>
+    <div><label for="record-rate">Samples a second in the file <code>--rate</code></label>
       <select id="record-rate"><option value="44100">44100</option><option value="48000">48000</option></select></div>
+    <div><label for="record-format">The file</label>
+      <select id="record-format"><option value="wav">WAV</option><option value="flac">FLAC, about half the size</option></select></div>
   </div>
   <div class="record-sides" id="record-sides"></div>
   <p id="record-status" role="status" aria-live="polite"></p>`;
@@ -157,6 +161,7 @@ function build() {
   $('record-stop').addEventListener('click', () => { if (player) { player.stoppedByHand = true; player.stop(); } });
   for (const [key] of BOXES) $(boxId(key)).addEventListener('input', (event) => setRecordOption(key, event.target.value));
   for (const [key] of CHOICES) $(boxId(key)).addEventListener('change', (event) => setRecordOption(key, event.target.value));
+  $('record-format').addEventListener('change', renderSides);
 }
 
 // Why side s of the chosen plan cannot be played or saved now, in words,
@@ -262,7 +267,7 @@ function sidePanel(plan, side, s) {
   const save = document.createElement('button');
   save.type = 'button';
   save.id = 'download-side-' + letter;
-  save.textContent = 'Download ' + label + ' (WAV)';
+  save.textContent = 'Download ' + label + ' (' + FORMATS[$('record-format').value].name + ')';
   blockButton(save, why, whyId);
   save.addEventListener('click', () => downloadSide(s));
   const buttons = document.createElement('div');
@@ -277,7 +282,7 @@ function sidePanel(plan, side, s) {
 
 function renderSides() {
   const { plan, why } = chosen();
-  $('record-plan').textContent = why || 'Plan ' + plan.number + ': play a side while the deck records, or save it as one WAV file with its exact pauses.';
+  $('record-plan').textContent = why || 'Plan ' + plan.number + ': play a side while the deck records, or save it as one WAV or FLAC file with its exact pauses.';
   const opts = options();
   // The boxes show the state; a box being typed in already does.
   const record = page.state.record;
@@ -288,6 +293,7 @@ function renderSides() {
     // What a side is played or made with stays as it is until it is done.
     box.disabled = !!busy || !!playing;
   }
+  $('record-format').disabled = !!busy || !!playing;
   const holder = $('record-sides');
   // The panels are drawn again; the focus stays on the button it was on.
   const focused = holder.contains(document.activeElement) ? document.activeElement.id : null;
@@ -392,6 +398,20 @@ async function playSide(s) {
 
 // ---- The WAV file.
 
+// The side's file as WAV or as FLAC (flac_side.js), its sink writing into
+// a writable stream where one is given, else the parts of a Blob. A FLAC
+// side is titled as reelcalc-render titles it, by its playlist's name.
+const FORMATS = {
+  wav: { name: 'WAV', extension: '.wav', type: 'audio/wav', sink: (plan, side, opts, writable) => (writable ? fileSink(writable) : blobSink()) },
+  flac: {
+    name: 'FLAC', extension: '.flac', type: 'audio/flac',
+    sink(plan, side, opts, writable) {
+      const labels = { rate: opts.rate, title: engine().playlistName(plan.number, side.name), songs: side.songs.length };
+      return writable ? flacFileSink(writable, labels) : flacBlobSink(labels);
+    },
+  },
+};
+
 // The side's WAV file made into sink: { result, samples, starts }.
 async function sideWav(plan, s, opts, onSong, sink) {
   const { side, missing } = withFiles(plan.sides[s]);
@@ -408,7 +428,8 @@ async function downloadSide(s) {
   const { plan } = chosen();
   const opts = options();
   const side = plan.sides[s];
-  const name = 'plan-' + plan.number + (side.name ? '-side-' + side.name : '') + '.wav';
+  const format = FORMATS[$('record-format').value];
+  const name = 'plan-' + plan.number + (side.name ? '-side-' + side.name : '') + format.extension;
   // Refused at once where the program refuses before its work.
   const refused = await fitProblem(withFiles(side).side, opts.rate, opts);
   if (refused) { setStatus(refused, true); return; }
@@ -420,7 +441,7 @@ async function downloadSide(s) {
     if (typeof window.showSaveFilePicker === 'function') {
       let handle;
       try {
-        handle = await window.showSaveFilePicker({ suggestedName: name, types: [{ description: 'WAV audio', accept: { 'audio/wav': ['.wav'] } }] });
+        handle = await window.showSaveFilePicker({ suggestedName: name, types: [{ description: format.name + ' audio', accept: { [format.type]: [format.extension] } }] });
       } catch (error) {
         if (error && error.name === 'AbortError') {
           setStatus(capital(sideLabel(side)) + ' was not saved: no file was chosen.');
@@ -429,13 +450,13 @@ async function downloadSide(s) {
         throw error;
       }
       saved = handle.name || name;
-      sink = fileSink(await handle.createWritable());
+      sink = format.sink(plan, side, opts, await handle.createWritable());
     } else {
-      sink = blobSink();
+      sink = format.sink(plan, side, opts, null);
     }
     const onSong = (i, measuring) => setStatus((measuring ? 'Measuring the peak of ' : 'Making ') + sideLabel(side) + ': song ' + (i + 1) + ' of ' + side.songs.length + '…');
     const wav = await sideWav(plan, s, opts, onSong, sink);
-    if (wav.result) page.download(name, wav.result, 'audio/wav');
+    if (wav.result) page.download(name, wav.result, format.type);
     setStatus(saved + ': ' + clockText(Math.ceil(wav.samples / opts.rate)) + ', ' + wav.samples.toLocaleString('en') + ' samples a channel at ' + opts.rate +
       ' a second, ' + tapeLeftText(wav.samples, side.maxTime, opts.rate) + '.');
   } catch (error) {
@@ -472,8 +493,9 @@ export function wireRecord(hooks) {
 
 // ---- The hooks for tests (see the README).
 
-// The WAV file's bytes of side 'A' or 'B' of plan number `number` (from 1)
-// of the page's current results.
+// The WAV file's bytes (with opts.format 'flac', the FLAC file's) of side
+// 'A' or 'B' of plan number `number` (from 1) of the page's current
+// results.
 export async function renderSide(number, sideLetter, opts = {}) {
   const results = page.state.results;
   if (!results || !results.blocks || !(number >= 1 && number <= results.blocks.count)) throw new Error('There is no plan ' + number + '.');
@@ -482,10 +504,12 @@ export async function renderSide(number, sideLetter, opts = {}) {
   const s = sideLetter === 'B' ? 1 : 0;
   if (!plan.sides[s]) throw new Error('Plan ' + number + ' has no side ' + sideLetter + '.');
   const checked = hookOptions(opts);
+  const format = Object.hasOwn(FORMATS, opts.format || 'wav') ? FORMATS[opts.format || 'wav'] : null;
+  if (!format) throw new Error('The format must be \'wav\' or \'flac\': ' + String(opts.format));
   const { side } = withFiles(plan.sides[s]);
   const refused = await fitProblem(side, checked.rate, checked);
   if (refused) throw new Error(refused);
-  const wav = await sideWav(plan, s, checked, null, blobSink());
+  const wav = await sideWav(plan, s, checked, null, format.sink(plan, plan.sides[s], checked, null));
   return new Uint8Array(await wav.result.arrayBuffer());
 }
 

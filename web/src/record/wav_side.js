@@ -25,12 +25,12 @@ const FILE_PART = 4 << 20;
 
 // The side as a Blob made of small parts, which the browser may keep on
 // disk; for a browser that cannot write a file as it is made, and the
-// hooks. finish() resolves to the Blob.
-export function blobSink() {
+// hooks. finish() resolves to the Blob, of `type`.
+export function blobSink(type = 'audio/wav') {
   const parts = [];
   return {
     async write(bytes) { parts.push(new Blob([bytes])); },
-    async finish(header) { return new Blob([header].concat(parts), { type: 'audio/wav' }); },
+    async finish(header) { return new Blob([header].concat(parts), { type }); },
     async abort() { parts.length = 0; },
   };
 }
@@ -39,8 +39,8 @@ export function blobSink() {
 // of the File System Access API (FileSystemWritableFileStream): the
 // header's place first, the samples as they come, then the header. The
 // browser keeps the writes aside until close(), so a side that fails or
-// is refused leaves the file as it was.
-export function fileSink(writable) {
+// is refused leaves the file as it was. headerBytes: the header's place.
+export function fileSink(writable, headerBytes = HEADER_BYTES) {
   let gathered = new Uint8Array(FILE_PART);
   let filled = 0;
   let started = false;
@@ -51,7 +51,7 @@ export function fileSink(writable) {
   };
   return {
     async write(bytes) {
-      if (!started) { started = true; await writable.write(new Uint8Array(HEADER_BYTES)); }
+      if (!started) { started = true; await writable.write(new Uint8Array(headerBytes)); }
       for (let at = 0; at < bytes.length;) {
         const n = Math.min(bytes.length - at, FILE_PART - filled);
         gathered.set(bytes.subarray(at, at + n), filled);
@@ -61,7 +61,7 @@ export function fileSink(writable) {
       }
     },
     async finish(header) {
-      if (!started) { started = true; await writable.write(new Uint8Array(HEADER_BYTES)); }
+      if (!started) { started = true; await writable.write(new Uint8Array(headerBytes)); }
       await flush();
       await writable.write({ type: 'write', position: 0, data: header });
       await writable.close();
@@ -108,7 +108,9 @@ export async function renderSideWav(side, options, onSong, sink = blobSink()) {
 
 async function renderInto(side, options, onSong, sink) {
   const rate = options.rate || 44100;
+  // A sink that codes silence itself (flac_side.js) is told its length.
   const silence = async (frames) => {
+    if (sink.silence) return sink.silence(frames);
     for (let bytes = frames * 4; bytes > 0; bytes -= SILENCE.length) await sink.write(SILENCE.subarray(0, Math.min(bytes, SILENCE.length)));
   };
   const parts = partSamples(options, rate);
@@ -144,6 +146,7 @@ async function renderInto(side, options, onSong, sink) {
     decodeAhead(i + 1);
     if (i > 0) { await silence(side.gap * rate); written += side.gap * rate; }
     starts.push(written);
+    if (sink.songStart) await sink.songStart();
     const gain = level ? level.gains[i] : gainFactor(audio.gainDb);
     const channels = [audio.left, audio.right];
     const integers = level ? level.integers[i] : gain === 1 ? await integersInParts(channels, audio.count) : 0;
