@@ -35,6 +35,12 @@ LoudnessMeter::LoudnessMeter(int rate, bool integrated, bool true_peak)
   const int mode = (integrated ? EBUR128_MODE_I : 0) | (true_peak ? EBUR128_MODE_TRUE_PEAK : 0);
   state_->meter = ebur128_init(2, static_cast<unsigned long>(rate), mode);
   integrated_ = integrated;
+  // Where only the true peak is read, the channels count for no loudness,
+  // as an LFE channel does: libebur128 then skips the K-weighting of their
+  // samples, a fifth of its work, and measures their peaks all the same.
+  if (state_->meter && !integrated && true_peak) {
+    for (unsigned c = 0; c < 2; ++c) ebur128_set_channel(state_->meter, c, EBUR128_UNUSED);
+  }
 }
 
 LoudnessMeter::~LoudnessMeter() = default;

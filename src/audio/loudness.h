@@ -10,6 +10,10 @@ namespace reelcalc {
 // The ceiling no song's true peak may pass, in dBTP.
 constexpr double kTruePeakCeiling = -1.0;
 
+// Frames before a part of a song measured on its own for its true peak:
+// far more than the oversampling filter holds.
+constexpr std::size_t kTruePeakLeadFrames = 1024;
+
 // The gain in dB that brings a song of `integrated` LUFS to `target` LUFS,
 // lowered where needed so that its true peak (`true_peak`, linear, 1 being
 // full scale) stays below the ceiling with a small margin for the dither
@@ -34,8 +38,9 @@ class LoudnessMeter {
   // The larger of the two channels' true peaks, linear.
   double true_peak() const;
   // The same over the frames of the last add() alone: a song measured in
-  // pieces, each after frames before it that fill the oversampling
-  // filter, has the true peak it has measured whole.
+  // pieces, each added after the kTruePeakLeadFrames before it (which
+  // fill the oversampling filter as the song before it would), has the
+  // true peak it has measured whole, to the bit.
   double last_true_peak() const;
 
  private:

@@ -156,6 +156,10 @@ class Env {
     (void)handle;
     return 0;
   }
+  // Starts putting what was written through handle on the disk, without
+  // waiting for it, so that a later flush of a long file has little left
+  // to wait for. A hint: what fails shows at that flush.
+  virtual void start_flush(int handle) { (void)handle; }
   // The most bytes a name in `folder` may hold.
   virtual std::size_t name_max(const std::string& folder) {
     (void)folder;

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "port/write_all.h"
+#include "port/write_back.h"
 
 namespace reelcalc {
 namespace {
@@ -266,6 +267,8 @@ int PosixEnv::flush(int handle) {
   // A file where fsync means nothing (a pipe, /dev/null) loses nothing.
   return ::fsync(handle) != 0 && errno != EINVAL ? errno : 0;
 }
+
+void PosixEnv::start_flush(int handle) { start_write_back(handle); }
 
 std::size_t PosixEnv::name_max(const std::string& folder) {
   const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);

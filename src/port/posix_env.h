@@ -47,6 +47,7 @@ class PosixEnv : public Env {
   int write_at(int handle, std::string_view bytes, std::uint64_t offset) override;
   int seek(int handle, std::uint64_t offset) override;
   int flush(int handle) override;
+  void start_flush(int handle) override;
   std::size_t name_max(const std::string& folder) override;
   int create_temporary(const std::string& folder, const std::string& prefix, std::string* name,
                        int* error) override;

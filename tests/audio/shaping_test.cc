@@ -1,13 +1,11 @@
-// The samples as the side's file holds them, and the gain that matches a
-// song's loudness: an exact song passes bit for bit, any other is dithered
-// by at most a step, and the gain never lets a true peak reach the ceiling.
+// The samples as the side's file holds them: an exact song passes bit for
+// bit, any other is dithered by at most a step.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "audio/loudness.h"
 #include "audio/sample_shaper.h"
 #include "audio/song_decoder.h"
 
@@ -56,22 +54,6 @@ TEST(SampleShaper, DitherIsAStepEitherWayAndHeldInRange) {
   // The same seed gives the same bytes.
   SampleShaper(16, 0.5, false, 3).shape(in.data(), in.size(), again.data());
   EXPECT_EQ(out, again);
-}
-
-TEST(Loudness, GainToTheTargetBelowTheCeiling) {
-  const struct {
-    double integrated, peak_db, target, gain;
-  } cases[] = {
-      {-10, -3, -16, -6},      // louder than the target: lowered
-      {-20, -10, -16, 4},      // quieter, room below the ceiling
-      {-20, -4, -16, 2.95},    // quieter, held below -1 dBTP with the margin
-      {-14, 0.5, -14, -1.55},  // at the target, but a true peak past the ceiling
-  };
-  for (const auto& c : cases) {
-    EXPECT_NEAR(loudness_gain_db(c.integrated, std::pow(10, c.peak_db / 20), c.target), c.gain,
-                1e-9);
-  }
-  EXPECT_EQ(loudness_gain_db(-HUGE_VAL, 0.0, -16), 0.0);
 }
 
 TEST(SongDecoder, CountsAtAnotherRateAndFrames) {

@@ -1,7 +1,8 @@
-// The side's bytes do not hang on how many workers render it: with one or
-// a few (each song's true peak measured as it decodes) and with more than
-// twice the songs (measured in pieces on the idle ones), FLAC and WAV,
-// with the loudness matched and one level for the side.
+// The side's bytes do not hang on how many workers render it: with one
+// (each song's true peak measured as it decodes, by the meter of its
+// loudness) and with more (measured in pieces on all of them), FLAC and
+// WAV, with the loudness matched and one level for the side, for short
+// songs and for a long one of several pieces that passes full scale.
 #include "audio/side_render.h"
 
 #include <fcntl.h>
@@ -19,12 +20,18 @@ namespace {
 using reelcalc_test::kRenderFixtures;
 using reelcalc_test::ScratchDir;
 
+const std::vector<const char*> kShortSongs = {"tones/tone.flac", "tones/tone.ogg",
+                                              "tones/vbr-gapless.mp3", "tones/stereo.wav",
+                                              "tones/tone.opus"};
+// 40 s of a tone past full scale, and a short song after it.
+const std::vector<const char*> kLongSong = {"hot/hot-tone.ogg", "tones/tone.flac"};
+
 std::string render_with(unsigned threads, const RenderSettings& base, SideFormat format,
-                        const ScratchDir& dir) {
+                        const ScratchDir& dir, const std::vector<const char*>& files) {
   std::vector<SideSong> songs;
-  for (const char* file : {"tone.flac", "tone.ogg", "vbr-gapless.mp3", "stereo.wav", "tone.opus"}) {
+  for (const char* file : files) {
     SideSong song;
-    song.path = kRenderFixtures + "/tones/" + file;
+    song.path = kRenderFixtures + "/" + file;
     song.title = file;
     song.listed_seconds = 2;
     songs.push_back(song);
@@ -55,17 +62,20 @@ TEST(SideRender, TheSameBytesWhateverTheWorkers) {
       {"--loudness=-20 --peak=-3", -20.0, -3.0},
   };
   ScratchDir dir;
-  for (const Case& c : cases) {
-    for (SideFormat format : {SideFormat::kFlac, SideFormat::kWav}) {
-      SCOPED_TRACE(std::string(c.what) + (format == SideFormat::kFlac ? " FLAC" : " WAV"));
-      RenderSettings settings;
-      settings.rate = 8000;
-      settings.loudness = c.loudness;
-      settings.peak = c.peak;
-      const std::string one = render_with(1, settings, format, dir);
-      ASSERT_GT(one.size(), 44u);
-      EXPECT_TRUE(one == render_with(3, settings, format, dir));
-      EXPECT_TRUE(one == render_with(16, settings, format, dir));
+  for (const auto* files : {&kShortSongs, &kLongSong}) {
+    for (const Case& c : cases) {
+      for (SideFormat format : {SideFormat::kFlac, SideFormat::kWav}) {
+        SCOPED_TRACE(std::string(files->front()) + " " + c.what +
+                     (format == SideFormat::kFlac ? " FLAC" : " WAV"));
+        RenderSettings settings;
+        settings.rate = 8000;
+        settings.loudness = c.loudness;
+        settings.peak = c.peak;
+        const std::string one = render_with(1, settings, format, dir, *files);
+        ASSERT_GT(one.size(), 44u);
+        EXPECT_TRUE(one == render_with(3, settings, format, dir, *files));
+        EXPECT_TRUE(one == render_with(16, settings, format, dir, *files));
+      }
     }
   }
 }
