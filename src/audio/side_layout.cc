@@ -69,6 +69,10 @@ bool split_artist_title(const std::string& text, std::string* performer, std::st
   return true;
 }
 
+double gained_peak(double true_peak, double gain_db) {
+  return true_peak * std::pow(10.0, gain_db / 20.0);
+}
+
 double side_peak_gain_db(double true_peak, double target) {
   if (!(true_peak > 0.0)) return 0.0;
   return target - 20.0 * std::log10(true_peak);

@@ -67,6 +67,30 @@ bool split_artist_title(const std::string& text, std::string* performer, std::st
 // `true_peak` (linear, 1 full scale) at `target` dBFS; 0 for silence.
 double side_peak_gain_db(double true_peak, double target);
 
+// A song's true peak (linear) once its own gain of `gain_db` is applied:
+// what the side's one gain for its peak is taken from, the highest of them.
+double gained_peak(double true_peak, double gain_db);
+
+// Places `count` songs in a side: the first at `first`, each next `gap`
+// samples after the one before ends, place(i, start) told each start in
+// turn. length(i) gives song i's samples, or nothing while they are not
+// known (the song still decoding): the placing stops there, that song
+// placed. Returns where the last song placed ends (the start of the one
+// whose length is not known, where one is not).
+template <typename Length, typename Place>
+std::int64_t place_songs(std::size_t count, std::int64_t first, std::int64_t gap, Length&& length,
+                         Place&& place) {
+  std::int64_t at = first;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) at += gap;
+    place(i, at);
+    const std::optional<std::int64_t> samples = length(i);
+    if (!samples) break;
+    at += *samples;
+  }
+  return at;
+}
+
 // The gain in dB at most `gain_db` under which a song whose largest sample
 // is `sample_peak` (linear) stays under full scale in `bits` bits, a step
 // of dither either way included; `gain_db` itself where it already does.

@@ -116,13 +116,13 @@ void SideWork::stop() {
 // Each song's place in the side, known once the songs before it are
 // decoded, so that its FLAC frames are numbered where they are encoded.
 void SideWork::place_songs() {
-  std::int64_t at = first_song_;
-  for (std::size_t i = 0; i < count_; ++i) {
-    if (i > 0) at += gap_samples_;
-    jobs_[i].start = at;
-    if (jobs_[i].stage != SongStage::kDecoded) break;
-    at += jobs_[i].result.samples;
-  }
+  reelcalc::place_songs(
+      count_, first_song_, gap_samples_,
+      [this](std::size_t i) {
+        return jobs_[i].stage == SongStage::kDecoded ? std::optional(jobs_[i].result.samples)
+                                                     : std::nullopt;
+      },
+      [this](std::size_t i, std::int64_t start) { jobs_[i].start = start; });
 }
 
 // Settles the gains that can be settled once song i is decoded and, where
@@ -167,8 +167,7 @@ void SideWork::settle_side_gain() {
   for (const SongJob& other : jobs_) {
     // A song that failed stops the side: no gain for it.
     if (other.stage != SongStage::kDecoded) return;
-    highest =
-        std::max(highest, other.true_peak * std::pow(10.0, own_gain_db(other, settings_) / 20.0));
+    highest = std::max(highest, gained_peak(other.true_peak, own_gain_db(other, settings_)));
   }
   const double side_gain_db = side_peak_gain_db(highest, *settings_.peak);
   side_gained_ = true;

@@ -131,6 +131,44 @@ TEST(SideLayout, PeakGainPutsTheHighestPeakAtTheTarget) {
   EXPECT_EQ(side_peak_gain_db(0.0, -1.0), 0.0);
 }
 
+TEST(SideLayout, GainedPeakScalesByTheSongsGain) {
+  EXPECT_NEAR(gained_peak(0.5, 20 * std::log10(2.0)), 1.0, 1e-12);
+  EXPECT_NEAR(gained_peak(0.8, -20.0), 0.08, 1e-12);
+  EXPECT_EQ(gained_peak(0.7, 0.0), 0.7);
+}
+
+// Songs follow each other a gap apart; where a song's length is not yet
+// known it is placed and the placing stops, as while it decodes.
+TEST(SideLayout, SongsPlacedAGapApart) {
+  struct Case {
+    std::vector<std::int64_t> samples;  // -1: not known yet
+    std::vector<std::int64_t> starts;
+    std::int64_t end;
+  };
+  const Case cases[] = {
+      {{}, {}, 100},
+      {{50}, {100}, 150},
+      {{50, 30, 20}, {100, 160, 200}, 220},
+      {{50, -1, 20}, {100, 160}, 160},
+      {{-1, 30}, {100}, 100},
+      {{0, 0}, {100, 110}, 110},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::int64_t> starts;
+    const std::int64_t end = place_songs(
+        c.samples.size(), 100, 10,
+        [&c](std::size_t i) {
+          return c.samples[i] < 0 ? std::nullopt : std::optional(c.samples[i]);
+        },
+        [&starts](std::size_t i, std::int64_t start) {
+          EXPECT_EQ(i, starts.size());
+          starts.push_back(start);
+        });
+    EXPECT_EQ(starts, c.starts);
+    EXPECT_EQ(end, c.end);
+  }
+}
+
 // The tone's pieces join as if made at once, both channels alike.
 TEST(SideLayout, TonePiecesJoin) {
   std::vector<std::int32_t> whole(2 * 1000), parts(2 * 1000);
