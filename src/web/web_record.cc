@@ -31,14 +31,25 @@ using reelcalc::new_answer;
 
 namespace {
 
-// The side's parts as the page writes them: the lead-in, the tone and the
-// lead-out in milliseconds.
-reelcalc::SideParts side_parts(reelcalc::WireFields* in) {
+// A side as the page asks for it, ahead of its songs: the rate, the gap
+// (whole seconds), the window's maximum (seconds), and its parts, the
+// lead-in, the tone and the lead-out in milliseconds.
+struct SideRequest {
+  std::int64_t rate = 0;
+  std::int64_t gap = 0;
+  std::int64_t max_seconds = 0;
   reelcalc::SideParts parts;
-  parts.lead_in_ms = in->i64();
-  parts.tone_ms = in->i64();
-  parts.lead_out_ms = in->i64();
-  return parts;
+};
+
+SideRequest side_request(reelcalc::WireFields* in) {
+  SideRequest side;
+  side.rate = in->i64();
+  side.gap = in->i64();
+  side.max_seconds = in->i64();
+  side.parts.lead_in_ms = in->i64();
+  side.parts.tone_ms = in->i64();
+  side.parts.lead_out_ms = in->i64();
+  return side;
 }
 
 // Where the browser's decoded channels sound: Web Audio's order for
@@ -110,10 +121,7 @@ void rc_song_damage(double rate, double decoded, double stated, double listed_se
 // reelcalc-render words it (bytes, empty when it fits).
 void rc_side_plan(const char* blob, int size) {
   reelcalc::WireFields in(blob, size);
-  const std::int64_t rate = in.i64();
-  const std::int64_t gap = in.i64();
-  const std::int64_t max_seconds = in.i64();
-  const reelcalc::SideParts parts = side_parts(&in);
+  const auto [rate, gap, max_seconds, parts] = side_request(&in);
   std::vector<reelcalc::SideSong> songs(in.count(20));
   std::vector<std::int64_t> samples;
   for (reelcalc::SideSong& song : songs) {
@@ -129,12 +137,10 @@ void rc_side_plan(const char* blob, int size) {
   out.f64(static_cast<double>(tone));
   out.f64(static_cast<double>(lead_out));
   std::vector<double> starts;
-  std::int64_t at = tone + lead_in;
-  for (std::size_t i = 0; i < songs.size(); ++i) {
-    if (i > 0) at += gap * rate;
-    starts.push_back(static_cast<double>(at));
-    at += samples[i];
-  }
+  std::int64_t at = reelcalc::place_songs(
+      songs.size(), tone + lead_in, gap * rate,
+      [&samples](std::size_t i) { return std::optional(samples[i]); },
+      [&starts](std::size_t, std::int64_t start) { starts.push_back(static_cast<double>(start)); });
   at += lead_out;
   out.f64(static_cast<double>(at));
   for (double start : starts) out.f64(start);
@@ -180,10 +186,7 @@ void rc_record_length(const char* name, int name_size, double file_size, const c
 // its decoding.
 void rc_side_fit_before(const char* blob, int size) {
   reelcalc::WireFields in(blob, size);
-  const std::int64_t rate = in.i64();
-  const std::int64_t gap = in.i64();
-  const std::int64_t max_seconds = in.i64();
-  const reelcalc::SideParts parts = side_parts(&in);
+  const auto [rate, gap, max_seconds, parts] = side_request(&in);
   std::vector<reelcalc::SideSong> songs(in.count(28));
   std::vector<reelcalc::SongLength> lengths;
   for (reelcalc::SideSong& song : songs) {
@@ -328,7 +331,7 @@ void rc_side_gains(const char* blob, int size) {
     song.true_peak = in.f64();
     song.sample_peak = in.f64();
     song.exact = in.f64() != 0;
-    highest = std::max(highest, song.true_peak * std::pow(10.0, song.own_db / 20.0));
+    highest = std::max(highest, reelcalc::gained_peak(song.true_peak, song.own_db));
   }
   const double side_db = reelcalc::side_peak_gain_db(highest, target);
   reelcalc::WireWriter& out = new_answer();
