@@ -17,23 +17,20 @@ export function useModule(module) {
   ({ withBytes, answer } = moduleBytes(module));
 }
 
-// A buffer of floats in the module's memory, grown as asked and reused.
-let floatBuffer = { pointer: 0, count: 0 };
-function floats(count) {
-  if (count > floatBuffer.count) {
-    if (floatBuffer.pointer) Module._free(floatBuffer.pointer);
-    floatBuffer = { pointer: Module._malloc(count * 4), count };
-  }
-  return new Float32Array(Module.HEAPU8.buffer, floatBuffer.pointer, count);
+// A buffer in the module's memory of `Kind` (a typed array), grown as
+// asked and reused: the returned function gives a view of count items.
+function moduleBuffer(Kind) {
+  let buffer = { pointer: 0, count: 0 };
+  return (count) => {
+    if (count > buffer.count) {
+      if (buffer.pointer) Module._free(buffer.pointer);
+      buffer = { pointer: Module._malloc(count * Kind.BYTES_PER_ELEMENT), count };
+    }
+    return new Kind(Module.HEAPU8.buffer, buffer.pointer, count);
+  };
 }
-let intBuffer = { pointer: 0, count: 0 };
-function ints(count) {
-  if (count > intBuffer.count) {
-    if (intBuffer.pointer) Module._free(intBuffer.pointer);
-    intBuffer = { pointer: Module._malloc(count * 2), count };
-  }
-  return new Int16Array(Module.HEAPU8.buffer, intBuffer.pointer, count);
-}
+const floats = moduleBuffer(Float32Array);
+const ints = moduleBuffer(Int16Array);
 
 // fn(Module, floats(count), ints(count)) for the record's other modules:
 // the buffers are views of the module's memory, good until its next call
