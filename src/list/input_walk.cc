@@ -6,6 +6,7 @@
 #include <map>
 
 #include "text/audio_reasons.h"
+#include "text/file_paths.h"
 #include "text/notices.h"
 #include "text/printable.h"
 
@@ -111,7 +112,7 @@ void InputWalk::add_folder(const std::string& path) {
   const std::string prefix = path.back() == '/' ? path : path + "/";
   std::vector<FolderEntry> entries;
   for (std::string& name : names) {
-    if (name[0] == '.') continue;
+    if (is_hidden_name(name)) continue;
     FolderEntry found;
     found.name = std::move(name);
     const FileInfo info = env_.info(prefix + found.name);

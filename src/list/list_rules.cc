@@ -79,7 +79,7 @@ FolderListing folder_listing(std::vector<FolderEntry> entries,
             [](const FolderEntry& a, const FolderEntry& b) { return name_before(a.name, b.name); });
   FolderListing listing;
   for (const FolderEntry& entry : entries) {
-    if (entry.name.empty() || entry.name[0] == '.') continue;
+    if (entry.name.empty() || is_hidden_name(entry.name)) continue;
     if (entry.type == FolderEntry::Type::kFolder) {
       listing.folders.push_back(entry.name);
     } else if (entry.type == FolderEntry::Type::kFile &&

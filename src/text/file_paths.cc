@@ -63,6 +63,8 @@ std::string name_of_path(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+bool is_hidden_name(std::string_view name) { return !name.empty() && name[0] == '.'; }
+
 std::string path_without_extension(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t dot = path.rfind('.');

@@ -18,6 +18,10 @@ std::string folder_of_path(std::string_view path);
 // The last name of path: "a/b/c.flac" gives "c.flac".
 std::string name_of_path(std::string_view path);
 
+// Whether a folder's listing passes over the name: one that starts with a
+// dot is hidden, and a hidden folder's tree is not walked at all.
+bool is_hidden_name(std::string_view name);
+
 // path without the extension of its last name (from that name's last '.',
 // unless the dot starts it): "a/b/c.flac" gives "a/b/c", "a/.flac" stays.
 std::string path_without_extension(std::string_view path);

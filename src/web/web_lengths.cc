@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "media/audio_lengths.h"
+#include "text/file_paths.h"
 #include "text/name_order.h"
 #include "text/song_list_writer.h"
 #include "web/door.h"
@@ -94,10 +95,10 @@ void rc_listing_order(const char* paths, int paths_size) {
          path.remove_prefix(slash + 1)) {
       std::string part(path.substr(0, slash));
       if (part.empty()) continue;
-      if (part[0] == '.') hidden = true;
+      if (reelcalc::is_hidden_name(part)) hidden = true;
       folder = &folder->folders[part];
     }
-    if (hidden || path.empty() || path[0] == '.' ||
+    if (hidden || path.empty() || reelcalc::is_hidden_name(path) ||
         reelcalc::audio_kind_of(path) == reelcalc::AudioKind::kNone)
       continue;
     folder->files.emplace_back(std::string(path), number);
