@@ -74,6 +74,10 @@ RC_EXPORT void rc_list_with_sources(double stop, double min_seconds, double max_
 RC_EXPORT void rc_folder_order(const char* paths, int size);
 RC_EXPORT void rc_playlist_name(double number, int side);
 RC_EXPORT void rc_playlist_file_name(const char* prefix, int size, double number, int side);
+RC_EXPORT void rc_saved_files_stem(const char* name, int size);
+RC_EXPORT int rc_is_hidden_name(const char* name, int size);
+RC_EXPORT double rc_report_at_most();
+RC_EXPORT void rc_list_read_messages(const char* bytes, int size, double songs);
 RC_EXPORT void rc_side_file_name(const char* prefix, int size, double number, int side,
                                  const char* extension, int extension_size);
 RC_EXPORT void rc_page_question(const char* boxes, int size);

@@ -9,6 +9,7 @@
 #include "core/song_list.h"
 #include "media/audio_lengths.h"
 #include "media/length_rules.h"
+#include "text/file_paths.h"
 #include "text/name_order.h"
 #include "text/report.h"
 #include "text/song_list_reader.h"
@@ -85,7 +86,7 @@ std::vector<std::size_t> folder_order(const std::vector<std::string>& paths) {
       at = slash + 1;
     }
     if (std::any_of(parts.begin(), parts.end(),
-                    [](const std::string& part) { return part.empty() || part[0] == '.'; })) {
+                    [](const std::string& part) { return part.empty() || is_hidden_name(part); })) {
       continue;
     }
     if (!has_page_audio_extension(parts.back())) continue;
@@ -302,6 +303,49 @@ std::string song_time_problem(std::string_view text) {
   const TimeValue read = list.number_of_songs >= 1 ? list.All_Songs[1].SecondsDuration : 0;
   return "\"" + std::string(text) + "\" is not a time. " + kTimeRule +
          " Left so, the program would read it as " + format_total_time(read) + ".";
+}
+
+namespace {
+
+// "1,234 songs": a count as the page writes it, with the word for one or
+// for more.
+std::string counted(std::int64_t n, const char* one, const char* many) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return (n < 0 ? "-" : "") + digits + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::vector<PageMessage> list_read_messages(std::int64_t songs, const ListExtras& extras) {
+  std::vector<PageMessage> messages;
+  messages.push_back({counted(songs, "song", "songs") + " read from the list.", false});
+  if (extras.unread_lines > 0) {
+    messages.push_back({"The list ends at the empty line " + std::to_string(extras.end_line) +
+                            "; " + counted(extras.unread_lines, "line", "lines") + " after it " +
+                            (extras.unread_lines == 1 ? "was" : "were") +
+                            " not read. An empty line ends a song list.",
+                        true});
+  }
+  if (extras.sources_status == SourcesStatus::kOk) {
+    const std::int64_t kept = static_cast<std::int64_t>(extras.sources.size());
+    const std::int64_t typed = songs - kept;
+    const std::string who = typed ? counted(kept, "song keeps", "songs keep") + " the path of " +
+                                        (kept == 1 ? "its file" : "their files") + " (" +
+                                        counted(typed, "song was", "songs were") + " typed in)"
+                                  : std::string("Each song keeps the path of its file");
+    messages.push_back({who + "; choose the folder again to link them.", false});
+  }
+  if (extras.sources_status == SourcesStatus::kBad) {
+    messages.push_back(
+        {"The song sources after the list were not used: " + extras.sources_error, true});
+  }
+  return messages;
+}
+
+std::string saved_files_stem(std::string_view list_name) {
+  const std::string_view stem = list_name.substr(0, list_name.rfind('.'));
+  return stem.empty() ? "songs" : std::string(stem);
 }
 
 std::string songs_problem(std::int64_t songs, std::int64_t bad_time) {

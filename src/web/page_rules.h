@@ -63,6 +63,24 @@ struct ListExtras {
 };
 ListExtras list_extras(std::string_view input);
 
+// A message the page shows beside its table; a problem is marked so.
+struct PageMessage {
+  std::string text;
+  bool problem = false;
+};
+
+// What the page says on reading a list of `songs` songs that holds
+// `extras`: how many songs it read, the lines past its end left unread,
+// and what became of its song sources.
+std::vector<PageMessage> list_read_messages(std::int64_t songs, const ListExtras& extras);
+
+// The name the page's saved files (the list, the report) start with: the
+// list's name without its extension, "songs" where that leaves nothing.
+std::string saved_files_stem(std::string_view list_name);
+
+// The most blocks of a report the page makes and holds as text.
+constexpr std::int64_t kReportAtMost = 200000;
+
 // A song of the page's table, with where it came from.
 struct PageSong {
   ListSong song;

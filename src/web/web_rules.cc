@@ -123,6 +123,19 @@ void rc_list_extras(const char* bytes, int size) {
   }
 }
 
+// What the page says on reading a list of `songs` songs from these bytes:
+// the count of messages, then each one's mark (1: a problem) and text.
+void rc_list_read_messages(const char* bytes, int size, double songs) {
+  const std::vector<reelcalc::PageMessage> messages = reelcalc::list_read_messages(
+      static_cast<std::int64_t>(songs), reelcalc::list_extras(std::string_view(bytes, size)));
+  reelcalc::WireWriter& out = new_answer();
+  out.u32(static_cast<std::uint32_t>(messages.size()));
+  for (const reelcalc::PageMessage& message : messages) {
+    out.u32(message.problem ? 1 : 0);
+    out.bytes(message.text);
+  }
+}
+
 // The runs of songs of one album, from each song's album (led by its
 // length): the count, then each run's first and last song number.
 void rc_album_runs(const char* albums, int size) {
@@ -210,11 +223,26 @@ void rc_playlist_file_name(const char* prefix, int size, double number, int side
       std::string_view(prefix, size), static_cast<std::int64_t>(number), static_cast<char>(side)));
 }
 
+// The name the page's saved list and report start with, from the list's
+// name.
+void rc_saved_files_stem(const char* name, int size) {
+  new_answer().bytes(reelcalc::saved_files_stem(std::string_view(name, size)));
+}
+
+// Whether a folder's listing passes over a file or folder of this name
+// (1), as reelcalc-list's does.
+int rc_is_hidden_name(const char* name, int size) {
+  return reelcalc::is_hidden_name(std::string_view(name, size)) ? 1 : 0;
+}
+
+// The most blocks of a report the page makes.
+double rc_report_at_most() { return static_cast<double>(reelcalc::kReportAtMost); }
+
 // The file a side is rendered into, named as reelcalc-render names the
 // file beside its playlist: the playlist's name, the audio's extension
 // (".wav", ".flac") in place of its own.
-void rc_side_file_name(const char* prefix, int size, double number, int side,
-                       const char* extension, int extension_size) {
+void rc_side_file_name(const char* prefix, int size, double number, int side, const char* extension,
+                       int extension_size) {
   const std::string playlist = reelcalc::playlist_file_name(
       std::string_view(prefix, size), static_cast<std::int64_t>(number), static_cast<char>(side));
   new_answer().bytes(reelcalc::path_without_extension(playlist) +

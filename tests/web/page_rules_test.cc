@@ -8,6 +8,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/options.h"
@@ -188,6 +189,76 @@ TEST(ListExtras, SourcesOfOtherSongsAreNotUsed) {
   EXPECT_EQ(extras.sources_status, SourcesStatus::kBad);
   EXPECT_FALSE(extras.sources_error.empty());
   EXPECT_TRUE(extras.sources.empty());
+}
+
+// What the page says on reading a list: the count (grouped by thousands),
+// the lines past the list's end, and what its sources give.
+TEST(ListReadMessages, CountsUnreadLinesAndSources) {
+  ListExtras none;
+  ListExtras unread;
+  unread.end_line = 6;
+  unread.unread_lines = 1;
+  ListExtras all_kept;
+  all_kept.sources_status = SourcesStatus::kOk;
+  all_kept.sources.resize(2);
+  ListExtras one_kept = all_kept;
+  one_kept.sources.resize(1);
+  ListExtras bad;
+  bad.sources_status = SourcesStatus::kBad;
+  bad.sources_error = "line 8: no such song";
+  const struct {
+    std::int64_t songs;
+    const ListExtras* extras;
+    std::vector<std::pair<bool, std::string>> messages;
+  } cases[] = {
+      {1, &none, {{false, "1 song read from the list."}}},
+      {0, &none, {{false, "0 songs read from the list."}}},
+      {1234567, &none, {{false, "1,234,567 songs read from the list."}}},
+      {999, &none, {{false, "999 songs read from the list."}}},
+      {2,
+       &unread,
+       {{false, "2 songs read from the list."},
+        {true,
+         "The list ends at the empty line 6; 1 line after it was not read. An empty line ends "
+         "a song list."}}},
+      {2,
+       &all_kept,
+       {{false, "2 songs read from the list."},
+        {false, "Each song keeps the path of its file; choose the folder again to link them."}}},
+      {3,
+       &one_kept,
+       {{false, "3 songs read from the list."},
+        {false,
+         "1 song keeps the path of its file (2 songs were typed in); choose the folder again "
+         "to link them."}}},
+      {2,
+       &bad,
+       {{false, "2 songs read from the list."},
+        {true, "The song sources after the list were not used: line 8: no such song"}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<bool, std::string>> got;
+    for (const PageMessage& m : list_read_messages(c.songs, *c.extras))
+      got.emplace_back(m.problem, m.text);
+    EXPECT_EQ(got, c.messages) << c.songs;
+  }
+  unread.unread_lines = 3;
+  EXPECT_EQ(list_read_messages(1, unread)[1].text,
+            "The list ends at the empty line 6; 3 lines after it were not read. An empty line "
+            "ends a song list.");
+}
+
+// The saved list and report are named after the list, its extension off.
+TEST(SavedFilesStem, TheListsNameWithoutItsExtension) {
+  const struct {
+    const char* name;
+    const char* stem;
+  } cases[] = {
+      {"songs.txt", "songs"}, {"mix.tape.txt", "mix.tape"},
+      {"list", "list"},       {"a.", "a"},
+      {".txt", "songs"},      {"", "songs"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(saved_files_stem(c.name), c.stem) << c.name;
 }
 
 PageQuestion question_of(const char* kind, const char* minutes, const char* min, const char* max,

@@ -232,6 +232,30 @@ export function makeEngine(Module) {
       return answer().text();
     },
 
+    // The name the page's saved list and report start with, from the
+    // list's name: its name without its extension, or "songs".
+    savedFilesStem(listName) {
+      withBytes([encoder.encode(listName)], (p, pn) => Module._rc_saved_files_stem(p, pn));
+      return answer().text();
+    },
+
+    // What the page says on reading the list `list` (bytes) of `songs`
+    // songs: [{ text, problem }].
+    listReadMessages(list, songs) {
+      withBytes([toBytes(list)], (b, n) => Module._rc_list_read_messages(b, n, songs));
+      const r = answer();
+      const messages = [];
+      for (let n = r.u32(), k = 0; k < n; ++k) {
+        const problem = r.u32() === 1;
+        const text = r.text();
+        messages.push(problem ? { problem, text } : { text });
+      }
+      return messages;
+    },
+
+    // The most blocks of a report the page makes and holds as text.
+    reportAtMost() { return Module._rc_report_at_most(); },
+
     // The file a side of that plan is rendered into (extension '.wav' or
     // '.flac'), as reelcalc-render names the file beside its playlist.
     sideFileName(prefix, number, side, extension) {

@@ -60,7 +60,7 @@ export function playlistFileName(plan, s) {
   return engine().playlistFileName('plan', plan.number, plan.sides[s].name);
 }
 
-function baseName() { return state.listName.replace(/\.[^.]*$/, '') || 'songs'; }
+function baseName() { return engine().savedFilesStem(state.listName); }
 
 function render() {
   const results = state.results;

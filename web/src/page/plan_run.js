@@ -20,9 +20,6 @@ export function songListBytes() {
   return engine().listWithSources(stopCount() || 0, window.min, window.max, window.note, state.songs);
 }
 
-// A report of more than this many blocks is not made in the page.
-export const REPORT_AT_MOST = 200000;
-
 let planRun = 0;
 
 export async function plan() {
@@ -117,7 +114,8 @@ async function reportForListing(list, args, stop, results) {
   const limit = BigInt(engine().blockLimit(stop, 'list', 0));
   const blocks = limit > 0n && limit < all ? limit : all;
   updateResults(results, { expected: Number(blocks < BigInt(KEEP_AT_MOST) ? blocks : BigInt(KEEP_AT_MOST)) });
-  if (blocks > BigInt(REPORT_AT_MOST)) {
+  // A report of more blocks than this is not made in the page.
+  if (blocks > BigInt(engine().reportAtMost())) {
     updateResults(results, { reportNote: 'This report holds ' + blocks.toLocaleString('en') +
       ' combinations, too many for the page to show or save. Set a stop count, ask for the best ones, or run reelcalc on the song list.' }, 'results');
     return;

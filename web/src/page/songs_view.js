@@ -25,19 +25,7 @@ export async function openList(bytes, name) {
     return { title: required ? song.title.slice(1) : song.title, seconds: song.seconds, required,
       path: source ? shown(source.path) : null, lengthMs: source ? source.lengthMs : 0, album: source ? source.album : '' };
   });
-  const messages = [{ text: counted(read.songs.length, 'song', 'songs') + ' read from the list.' }];
-  if (extras.unreadLines > 0) {
-    messages.push({ problem: true, text: 'The list ends at the empty line ' + extras.endLine + '; ' +
-      counted(extras.unreadLines, 'line', 'lines') + ' after it ' + (extras.unreadLines === 1 ? 'was' : 'were') +
-      ' not read. An empty line ends a song list.' });
-  }
-  if (extras.sourcesStatus === 'ok') {
-    const typed = read.songs.length - extras.sources.length;
-    messages.push({ text: (typed ? counted(extras.sources.length, 'song keeps', 'songs keep') + ' the path of ' +
-      (extras.sources.length === 1 ? 'its file' : 'their files') + ' (' + counted(typed, 'song was', 'songs were') + ' typed in)'
-      : 'Each song keeps the path of its file') + '; choose the folder again to link them.' });
-  }
-  if (extras.sourcesStatus === 'bad') messages.push({ problem: true, text: 'The song sources after the list were not used: ' + extras.sourcesError });
+  const messages = e.listReadMessages(bytes, read.songs.length);
   // The list's paths start from its own folder, whichever it is: the next
   // folder chosen is taken for it. Untouched, the list is saved and
   // planned as the bytes it came as.

@@ -128,8 +128,9 @@ async function readSong(readers, { file, path, folder }) {
 export async function readAudioItems(source, onSong = () => {}, options = {}) {
   const isDrop = source && typeof source.items === 'object' && typeof source.getData === 'function';
   // Taken at once: a drop's items can be asked only now.
-  const dropped = isDrop ? droppedFiles(source) : null;
-  const readers = await readersFor(options);
+  const readersReady = readersFor(options);
+  const dropped = isDrop ? droppedFiles(source, readersReady.then((readers) => readers.hiddenName)) : null;
+  const readers = await readersReady;
   const messages = [];
   let entries;
   if (dropped) {

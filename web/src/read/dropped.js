@@ -9,21 +9,19 @@
 
 const CHOOSE_INSTEAD = 'choose it with "A folder…" or its files with "Audio files…" instead.';
 
-// Files and folders named with a leading dot are hidden, and a folder
-// listing passes over them: their trees are not walked at all.
-const hidden = (name) => name.startsWith('.');
-
-async function walkHandle(handle, path, out) {
+// hidden(name): whether a folder's listing passes over the name, as the
+// module's rule has it; such a tree is not walked at all.
+async function walkHandle(handle, path, out, hidden) {
   if (handle.kind === 'file') {
     out.push({ file: await handle.getFile(), path });
     return;
   }
   for await (const [name, child] of handle.entries()) {
-    if (!hidden(name)) await walkHandle(child, path ? path + '/' + name : name, out);
+    if (!hidden(name)) await walkHandle(child, path ? path + '/' + name : name, out, hidden);
   }
 }
 
-async function walkEntry(entry, path, out) {
+async function walkEntry(entry, path, out, hidden) {
   if (entry.isFile) {
     out.push({ file: await new Promise((resolve, reject) => entry.file(resolve, reject)), path });
     return;
@@ -33,20 +31,20 @@ async function walkEntry(entry, path, out) {
     const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
     if (!batch.length) break;
     for (const child of batch) {
-      if (!hidden(child.name)) await walkEntry(child, path ? path + '/' + child.name : child.name, out);
+      if (!hidden(child.name)) await walkEntry(child, path ? path + '/' + child.name : child.name, out, hidden);
     }
   }
 }
 
 // One dropped item, by the first way that reads it.
-async function readItem({ handle, entry, file }, path, out, messages) {
+async function readItem({ handle, entry, file }, path, out, messages, hidden) {
   const name = (entry && entry.name) || (file && file.name) || 'the dropped item';
   if (handle) {
     try {
       const h = await handle;
       if (h) {
         const found = [];
-        await walkHandle(h, path, found);
+        await walkHandle(h, path, found, hidden);
         out.push(...found);
         return;
       }
@@ -55,7 +53,7 @@ async function readItem({ handle, entry, file }, path, out, messages) {
   if (entry) {
     try {
       const found = [];
-      await walkEntry(entry, path, found);
+      await walkEntry(entry, path, found, hidden);
       out.push(...found);
       return;
     } catch (_) { /* the next way */ }
@@ -71,8 +69,9 @@ async function readItem({ handle, entry, file }, path, out, messages) {
 // drop's handler), then reads them: resolves to { files: [{ file, path }],
 // messages }. A single folder dropped is the chosen folder, so that paths
 // start inside it, as with the folder chooser; otherwise each item's path
-// starts with its name.
-export function droppedFiles(dataTransfer) {
+// starts with its name. hiddenReady: a promise of the rule of hidden
+// names (hidden(name) true for a name a folder's listing passes over).
+export function droppedFiles(dataTransfer, hiddenReady) {
   const items = [...(dataTransfer.items || [])].filter((item) => item.kind === 'file').map((item) => ({
     handle: item.getAsFileSystemHandle ? item.getAsFileSystemHandle().catch(() => null) : null,
     entry: item.webkitGetAsEntry ? item.webkitGetAsEntry() : null,
@@ -83,13 +82,14 @@ export function droppedFiles(dataTransfer) {
     for (const file of dataTransfer.files || []) items.push({ handle: null, entry: null, file });
   }
   return (async () => {
+    const hidden = await hiddenReady;
     const files = [];
     const messages = [];
     const oneFolder = items.length === 1 && await isFolder(items[0]);
     for (const item of items) {
       const name = (item.entry && item.entry.name) || (item.file && item.file.name) || '';
       if (hidden(name) && !oneFolder) continue;
-      await readItem(item, oneFolder ? '' : name, files, messages);
+      await readItem(item, oneFolder ? '' : name, files, messages, hidden);
     }
     // The one folder dropped is the chosen folder: its name is where the
     // paths start from.

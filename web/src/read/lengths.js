@@ -68,6 +68,12 @@ export function makeReaders(Module) {
   }
 
   return {
+    // Whether a folder's listing passes over a file or folder of this
+    // name, as reelcalc-list's does: its tree is not walked at all.
+    hiddenName(name) {
+      return withBytes([encoder.encode(name)], (n, nn) => Module._rc_is_hidden_name(n, nn)) === 1;
+    },
+
     // The length of the file `name` of `size` bytes, reading its parts
     // with readPart(offset, size), which resolves to their bytes. Resolves
     // to { status, seconds, lengthMs, samples, rate, tags }: status
