@@ -71,10 +71,16 @@ export function partSamples(parts, rate) {
   return sidePlan({ gap: 0, maxTime: 0, songs: [] }, [], rate, parts);
 }
 
-// The record's parts as the module reads them: the lead-in, the tone and
-// the lead-out in milliseconds.
-function putParts(f64, parts) {
-  f64((parts && parts.leadInMs) || 0); f64((parts && parts.toneMs) || 0); f64((parts && parts.leadOutMs) || 0);
+// A side as the module reads it (rc_side_plan, rc_side_fit_before): the
+// rate, the gap, the window's maximum, the record's parts (the lead-in,
+// the tone and the lead-out in milliseconds), then each song's listed
+// seconds, its numbers numbersOf(i) and its title.
+function sideRecord(side, rate, parts, numbersOf) {
+  const part = (name) => ['f64', (parts && parts[name]) || 0];
+  return record([['f64', rate], ['f64', side.gap || 0], ['f64', side.maxTime],
+    part('leadInMs'), part('toneMs'), part('leadOutMs'), ['u32', side.songs.length]].concat(
+    ...side.songs.map((song, i) => [['f64', song.seconds], ...numbersOf(i).map((v) => ['f64', v]),
+      ['bytes', encoder.encode(song.title)]])));
 }
 
 // A side's plan of samples: { leadIn, tone, leadOut, total, starts,
@@ -82,23 +88,11 @@ function putParts(f64, parts) {
 // record's parts (partSamples); problem is the program's refusal as the
 // page says it (a sentence), or null when the side fits its window.
 export function sidePlan(side, counts, rate, parts) {
-  const titles = side.songs.map((song) => encoder.encode(song.title));
-  const size = 52 + titles.reduce((n, t) => n + 20 + t.length, 0);
-  const blob = new Uint8Array(size);
-  const view = new DataView(blob.buffer);
-  let at = 0;
-  const f64 = (v) => { view.setFloat64(at, v, true); at += 8; };
-  f64(rate); f64(side.gap || 0); f64(side.maxTime); putParts(f64, parts);
-  view.setUint32(at, titles.length, true); at += 4;
-  titles.forEach((title, i) => {
-    f64(side.songs[i].seconds); f64(counts[i]);
-    view.setUint32(at, title.length, true); at += 4;
-    blob.set(title, at); at += title.length;
-  });
+  const blob = sideRecord(side, rate, parts, (i) => [counts[i]]);
   withBytes([blob], (b, n) => Module._rc_side_plan(b, n));
   const a = answer();
   const leadIn = a.f64(), tone = a.f64(), leadOut = a.f64(), total = a.f64();
-  const starts = titles.map(() => a.f64());
+  const starts = side.songs.map(() => a.f64());
   const problem = a.text();
   return { leadIn, tone, leadOut, total, starts, problem: problem ? sentence(problem) : null };
 }
@@ -108,18 +102,7 @@ export function sidePlan(side, counts, rate, parts) {
 // exact check after its decoding. stated: each song's { samples, rate }
 // as its file's headers state them (samples -1 for none).
 export function sideFitBefore(side, stated, rate, parts) {
-  const titles = side.songs.map((song) => encoder.encode(song.title));
-  const blob = new Uint8Array(52 + titles.reduce((n, t) => n + 28 + t.length, 0));
-  const view = new DataView(blob.buffer);
-  let at = 0;
-  const f64 = (v) => { view.setFloat64(at, v, true); at += 8; };
-  f64(rate); f64(side.gap || 0); f64(side.maxTime); putParts(f64, parts);
-  view.setUint32(at, titles.length, true); at += 4;
-  titles.forEach((title, i) => {
-    f64(side.songs[i].seconds); f64(stated[i].samples); f64(stated[i].rate);
-    view.setUint32(at, title.length, true); at += 4;
-    blob.set(title, at); at += title.length;
-  });
+  const blob = sideRecord(side, rate, parts, (i) => [stated[i].samples, stated[i].rate]);
   withBytes([blob], (b, n) => Module._rc_side_fit_before(b, n));
   const text = answer().text();
   return text ? sentence(text) : null;
