@@ -10,7 +10,9 @@
 // wall times of reelcalc-render (a whole process writing the WAV file) and
 // of the page (from the click on the download button until the status
 // says the file is saved, written through a save picker that takes the
-// bytes and keeps none), and their ratio, page over program.
+// bytes and keeps none), and their ratio, page over program; and the
+// highest peak resident memory (VmHWM) of any of the browser's processes
+// while the page saved the side.
 //
 //   node bench/web_record_bench.js [--repeat N] [--build FOLDER]
 'use strict';
@@ -29,7 +31,8 @@ const option = (name, fallback) => {
 const repeat = Number(option('--repeat', 3));
 const build = path.resolve(option('--build', path.join(top, 'build')));
 process.env.REELCALC_PAGE = process.env.REELCALC_PAGE || path.join(build, 'web', 'reelcalc.html');
-const render = path.join(build, 'src', 'render', 'reelcalc-render');
+const render = [path.join(build, 'reelcalc-render'), path.join(build, 'src', 'render', 'reelcalc-render')].find((file) => fs.existsSync(file));
+if (!render) throw new Error('no reelcalc-render in ' + build);
 const { launch, openPage } = require(path.join(top, 'tests', 'web', 'browser.js'));
 
 function makeSide(folder) {
@@ -64,6 +67,39 @@ async function discardingPicker(page) {
 
 function best(times) { return Math.min(...times); }
 
+// The browser's processes: every process under this one.
+function browserProcesses() {
+  const parents = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = fs.readFileSync('/proc/' + pid + '/stat', 'latin1');
+      parents.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch (_) { /* gone */ }
+  }
+  const under = (pid) => { for (let p = parents.get(pid); p; p = parents.get(p)) if (p === process.pid) return true; return false; };
+  return [...parents.keys()].filter(under);
+}
+
+// Starts each process's peak afresh (Linux's clear_refs).
+function resetPeaks() {
+  for (const pid of browserProcesses()) {
+    try { fs.writeFileSync('/proc/' + pid + '/clear_refs', '5'); } catch (_) { /* gone */ }
+  }
+}
+
+// The highest VmHWM of the browser's processes: { mb, type }.
+function highestPeak() {
+  let most = { mb: 0, type: '' };
+  for (const pid of browserProcesses()) {
+    try {
+      const hwm = fs.readFileSync('/proc/' + pid + '/status', 'latin1').match(/^VmHWM:\s*(\d+) kB$/m);
+      const type = (fs.readFileSync('/proc/' + pid + '/cmdline', 'latin1').match(/--type=([a-z-]+)/) || [, 'browser'])[1];
+      if (hwm && Number(hwm[1]) / 1024 > most.mb) most = { mb: Number(hwm[1]) / 1024, type };
+    } catch (_) { /* gone */ }
+  }
+  return most;
+}
+
 (async () => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-record-bench-'));
   const browser = await launch();
@@ -87,22 +123,26 @@ function best(times) { return Math.min(...times); }
     console.log('== Best of ' + repeat + ' runs (wall time)');
     for (const [label, args, loudness] of [['WAV', [], ''], ['WAV, --loudness=-16', ['--loudness=-16'], '-16']]) {
       const program = [], ours = [];
+      let peak = { mb: 0, type: '' };
       for (let r = 0; r < repeat; ++r) {
         const out = path.join(folder, 'side.wav');
         const start = performance.now();
         const run = spawnSync(render, [...args, '-o', out, playlist], { encoding: 'utf8' });
         program.push((performance.now() - start) / 1000);
-        if (run.status !== 0) throw new Error(run.stderr);
+        if (run.status !== 0) throw new Error(run.error ? String(run.error) : run.stderr);
         fs.rmSync(out);
         await page.selectOption('#record-loudness', loudness);
         await page.evaluate(() => { document.getElementById('record-status').textContent = ''; });
+        resetPeaks();
         const t0 = performance.now();
         await page.click('#download-side-a');
         await page.waitForFunction(() => /^plan-1\.wav: /.test(document.getElementById('record-status').textContent), null, { timeout: 600000 });
         ours.push((performance.now() - t0) / 1000);
+        const here = highestPeak();
+        if (here.mb > peak.mb) peak = here;
       }
       const [p, o] = [best(program), best(ours)];
-      console.log(label.padEnd(24) + ' reelcalc-render ' + p.toFixed(2) + ' s   page ' + o.toFixed(2) + ' s   page / program ' + (o / p).toFixed(1));
+      console.log(label.padEnd(24) + ' reelcalc-render ' + p.toFixed(2) + ' s   page ' + o.toFixed(2) + ' s   page / program ' + (o / p).toFixed(1) + '   peak ' + Math.round(peak.mb) + ' MB (' + peak.type + ')');
     }
     await page.close();
   } finally {

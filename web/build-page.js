@@ -1,8 +1,8 @@
 // Puts the page together: page.html with its stylesheet, the page's ES
 // modules bundled into one script (the tag reader with them), the
 // WebAssembly module (already inlined in its JavaScript by emscripten) and
-// the worker's bundled script, all in one file that needs nothing beside
-// it.
+// the bundled scripts of the planner's worker and of the song workers, all
+// in one file that needs nothing beside it.
 //
 //   node web/build-page.js MODULE.js OUT.html
 'use strict';
@@ -44,6 +44,7 @@ const parts = {
   STYLE: read('page.css'),
   MODULE: inScript('the module', fs.readFileSync(modulePath, 'utf8')),
   WORKER: inScript('the worker', bundle('worker.js')),
+  SONG_WORKER: inScript('the song worker', bundle('record/song_worker.js')),
   PAGE: inScript('the page', bundle('page/main.js')),
 };
 // Each place holder is replaced by a function, so that "$&" and the like in

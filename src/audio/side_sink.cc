@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "audio/wav_header.h"
 #include "port/env.h"
 
 namespace reelcalc {
@@ -123,19 +124,7 @@ class WavSink : public SideSink {
   }
 
   bool write_header(std::uint64_t data_bytes, std::string* error) {
-    const std::uint32_t block = static_cast<std::uint32_t>(2 * bytes_);
-    std::string header = "RIFF";
-    put32(header, static_cast<std::uint32_t>(36 + data_bytes));
-    header += "WAVEfmt ";
-    put32(header, 16);
-    put16(header, 1);  // PCM
-    put16(header, 2);
-    put32(header, static_cast<std::uint32_t>(rate_));
-    put32(header, static_cast<std::uint32_t>(rate_) * block);
-    put16(header, block);
-    put16(header, static_cast<std::uint32_t>(bytes_ * 8));
-    header += "data";
-    put32(header, static_cast<std::uint32_t>(data_bytes));
+    const std::string header = wav_header(data_bytes, rate_, bytes_);
     return write_bytes(file_, header.data(), header.size(), error);
   }
 

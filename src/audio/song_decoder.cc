@@ -14,6 +14,7 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
+#include "audio/song_part.h"
 #include "media/audio_lengths.h"
 #include "media/length_rules.h"
 #include "media/song_check.h"
@@ -104,6 +105,32 @@ std::int64_t stated_samples(const std::string& path, const SongFile& file, std::
   return length.rate == rate ? length.played : kUnknown;
 }
 
+// Where FFmpeg's channel sounds, for audio's mix to stereo.
+ChannelPlace place_of(AVChannel channel) {
+  switch (channel) {
+    case AV_CHAN_FRONT_LEFT:
+      return ChannelPlace::kFrontLeft;
+    case AV_CHAN_FRONT_RIGHT:
+      return ChannelPlace::kFrontRight;
+    case AV_CHAN_FRONT_CENTER:
+      return ChannelPlace::kFrontCenter;
+    case AV_CHAN_LOW_FREQUENCY:
+      return ChannelPlace::kLowFrequency;
+    case AV_CHAN_BACK_LEFT:
+      return ChannelPlace::kBackLeft;
+    case AV_CHAN_SIDE_LEFT:
+      return ChannelPlace::kSideLeft;
+    case AV_CHAN_BACK_RIGHT:
+      return ChannelPlace::kBackRight;
+    case AV_CHAN_SIDE_RIGHT:
+      return ChannelPlace::kSideRight;
+    case AV_CHAN_BACK_CENTER:
+      return ChannelPlace::kBackCenter;
+    default:
+      return ChannelPlace::kOther;
+  }
+}
+
 }  // namespace
 
 struct SongDecoder::State {
@@ -158,67 +185,19 @@ struct SongDecoder::State {
 
   std::size_t ready_frames() const { return ready.size() / 2 - ready_begin; }
 
-  // The weights that mix a frame of `layout` to stereo: mono doubled, two
-  // channels as they are, more mixed down, the centre and the surrounds at
-  // -3 dB, the LFE left out, the sum scaled back to full scale. False for
-  // a layout of no channels or more than a frame can hold.
+  // The weights that mix a frame of `layout` to stereo (audio's mix_weights
+  // by the places of its channels). False for a layout of no channels or
+  // more than a frame can hold.
   bool mix_for(const AVChannelLayout& layout) {
     const int n = layout.nb_channels;
     if (n <= 0 || n > AV_NUM_DATA_POINTERS * 8) return false;
     if (av_channel_layout_copy(&mixed, &layout) < 0) return false;
-    left_weights.assign(n, 0.0f);
-    right_weights.assign(n, 0.0f);
-    if (n == 1) {
-      left_weights[0] = right_weights[0] = 1.0f;
-      return true;
-    }
-    if (n == 2) {
-      left_weights[0] = right_weights[1] = 1.0f;
-      return true;
-    }
-    const float half = static_cast<float>(M_SQRT1_2);
-    float left_sum = 0.0f, right_sum = 0.0f;
-    for (int c = 0; c < n; ++c) {
-      const AVChannel channel = av_channel_layout_channel_from_index(&layout, c);
-      float l = 0.0f, r = 0.0f;
-      switch (channel) {
-        case AV_CHAN_FRONT_LEFT:
-          l = 1.0f;
-          break;
-        case AV_CHAN_FRONT_RIGHT:
-          r = 1.0f;
-          break;
-        case AV_CHAN_FRONT_CENTER:
-          l = r = half;
-          break;
-        case AV_CHAN_LOW_FREQUENCY:
-          break;
-        case AV_CHAN_BACK_LEFT:
-        case AV_CHAN_SIDE_LEFT:
-          l = half;
-          break;
-        case AV_CHAN_BACK_RIGHT:
-        case AV_CHAN_SIDE_RIGHT:
-          r = half;
-          break;
-        case AV_CHAN_BACK_CENTER:
-          l = r = half * half;
-          break;
-        default:
-          // Channels of no known place alternate between the sides.
-          (c % 2 == 0 ? l : r) = 1.0f;
-          break;
-      }
-      left_weights[c] = l;
-      right_weights[c] = r;
-      left_sum += l;
-      right_sum += r;
-    }
-    const float scale = 1.0f / std::max({left_sum, right_sum, 1.0f});
-    for (int c = 0; c < n; ++c) {
-      left_weights[c] *= scale;
-      right_weights[c] *= scale;
-    }
+    std::vector<ChannelPlace> places(static_cast<std::size_t>(n));
+    for (int c = 0; c < n; ++c)
+      places[c] = place_of(av_channel_layout_channel_from_index(&layout, c));
+    StereoWeights weights = mix_weights(places);
+    left_weights = std::move(weights.left);
+    right_weights = std::move(weights.right);
     return true;
   }
 

@@ -112,6 +112,18 @@ inline std::int64_t after_id3v2(const Bytes& bytes) {
   return at;
 }
 
+// The STREAMINFO block's sample count and rate.
+inline void read_streaminfo(const unsigned char* info, std::int64_t* samples, std::int64_t* rate) {
+  *rate = std::int64_t{info[10]} << 12 | info[11] << 4 | info[12] >> 4;
+  *samples = static_cast<std::int64_t>(std::uint64_t{info[13] & 0x0Fu} << 32 | be32(info + 14));
+}
+
+// The STREAMINFO block's channels and bits a sample.
+inline void read_streaminfo_format(const unsigned char* info, int* channels, int* bits) {
+  *channels = ((info[12] >> 1) & 0x07) + 1;
+  *bits = (((info[12] & 0x01) << 4) | (info[13] >> 4)) + 1;
+}
+
 // The readers of single formats, each over the bytes of one file.
 AudioLength mpeg_length(const Bytes& bytes);
 AudioLength ogg_length(const Bytes& bytes);

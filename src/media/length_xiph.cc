@@ -82,12 +82,6 @@ bool read_ogg_page(const Bytes& bytes, std::int64_t at, OggPage* page) {
   return true;
 }
 
-// The STREAMINFO block's sample count and rate.
-void read_streaminfo(const unsigned char* info, std::int64_t* samples, std::int64_t* rate) {
-  *rate = std::int64_t{info[10]} << 12 | info[11] << 4 | info[12] >> 4;
-  *samples = static_cast<std::int64_t>(std::uint64_t{info[13] & 0x0Fu} << 32 | be32(info + 14));
-}
-
 // The first `most` bytes of the packet numbered `which` (from 0) of the
 // stream that the file's first page starts.
 std::string ogg_packet(const Bytes& bytes, int which, std::int64_t most) {

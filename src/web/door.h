@@ -89,7 +89,8 @@ RC_EXPORT void rc_audio_length(const char* name, int name_size, double file_size
 RC_EXPORT void rc_listing_order(const char* paths, int paths_size);
 
 // ---- web_record.cc: a recorded side's rules, loudness and dither, the
-// values of reelcalc-render's options, the tone and the side's one gain.
+// values of reelcalc-render's options, the tone and the side's one gain, a
+// song's part and mix, the WAV header, the walks of a file's coded audio.
 RC_EXPORT double rc_samples_at_rate(double samples, double in_rate, double out_rate);
 RC_EXPORT double rc_samples_of_frames(double frames, double rate);
 RC_EXPORT void rc_sample_time_text(double samples, double rate);
@@ -115,6 +116,15 @@ RC_EXPORT void rc_level_tone(double hz, double level_db, double rate, double fro
                              std::int16_t* out);
 RC_EXPORT void rc_tape_left_text(double samples, double max_samples, double rate);
 RC_EXPORT void rc_side_gains(const char* blob, int size);
+RC_EXPORT void rc_played_part(double decoded, double rate, double start_frames, double end_frames,
+                              double limit);
+RC_EXPORT void rc_mix_weights(int channels);
+RC_EXPORT void rc_wav_header(double frames, int rate);
+RC_EXPORT void rc_song_source(const char* name, int name_size, double file_size, const char* parts,
+                              int parts_size);
+RC_EXPORT void rc_stream_packet(double frames, double data_offset, double frame_bytes, double first,
+                                double most);
+RC_EXPORT void rc_flac_frames(const char* bytes, int size, double offset, int at_end);
 
 // ---- web_flac.cc: a recorded side's FLAC file, as it is made.
 RC_EXPORT reelcalc::PageFlac* rc_flac_open(int rate, const char* title, int title_size, int tracks);

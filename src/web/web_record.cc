@@ -17,7 +17,10 @@
 #include "audio/sample_shaper.h"
 #include "audio/side_fit.h"
 #include "audio/side_layout.h"
+#include "audio/song_part.h"
+#include "audio/wav_header.h"
 #include "media/audio_lengths.h"
+#include "media/audio_stream.h"
 #include "media/sample_counts.h"
 #include "media/song_check.h"
 #include "text/side_plan.h"
@@ -36,6 +39,32 @@ reelcalc::SideParts side_parts(reelcalc::WireFields* in) {
   parts.tone_ms = in->i64();
   parts.lead_out_ms = in->i64();
   return parts;
+}
+
+// Where the browser's decoded channels sound: Web Audio's order for
+// files of that many channels (quad, 5.0, 5.1, 6.1, 7.1), or no known
+// place.
+std::vector<reelcalc::ChannelPlace> browser_places(int channels) {
+  using P = reelcalc::ChannelPlace;
+  switch (channels) {
+    case 3:
+      return {P::kFrontLeft, P::kFrontRight, P::kFrontCenter};
+    case 4:
+      return {P::kFrontLeft, P::kFrontRight, P::kSideLeft, P::kSideRight};
+    case 5:
+      return {P::kFrontLeft, P::kFrontRight, P::kFrontCenter, P::kSideLeft, P::kSideRight};
+    case 6:
+      return {P::kFrontLeft,    P::kFrontRight, P::kFrontCenter,
+              P::kLowFrequency, P::kSideLeft,   P::kSideRight};
+    case 7:
+      return {P::kFrontLeft,  P::kFrontRight, P::kFrontCenter, P::kLowFrequency,
+              P::kBackCenter, P::kSideLeft,   P::kSideRight};
+    case 8:
+      return {P::kFrontLeft, P::kFrontRight, P::kFrontCenter, P::kLowFrequency,
+              P::kSideLeft,  P::kSideRight,  P::kSideLeft,    P::kSideRight};
+    default:
+      return std::vector<P>(static_cast<std::size_t>(std::max(channels, 0)), P::kOther);
+  }
 }
 
 }  // namespace
@@ -311,4 +340,115 @@ void rc_side_gains(const char* blob, int size) {
     out.f64(rc_gain_factor(total));
     out.f64(held ? 1 : 0);
   }
+}
+
+// The part of `decoded` source samples at rate a song plays, as
+// reelcalc-render cuts it: a CUE track's span in frames (end -1 for the
+// file's end; start 0 and end -1 for a whole file) and the count the file
+// says it plays (-1 for none). The answer: skip and count, floats.
+void rc_played_part(double decoded, double rate, double start_frames, double end_frames,
+                    double limit) {
+  const reelcalc::PlayedPart part = reelcalc::played_part(
+      static_cast<std::int64_t>(decoded), static_cast<std::int64_t>(rate),
+      static_cast<std::int64_t>(start_frames), static_cast<std::int64_t>(end_frames),
+      static_cast<std::int64_t>(limit));
+  reelcalc::WireWriter& out = new_answer();
+  out.f64(static_cast<double>(part.skip));
+  out.f64(static_cast<double>(part.count));
+}
+
+// How the browser's decoded channels make the side's two, as
+// reelcalc-render mixes them: for each channel its left and right weight,
+// floats.
+void rc_mix_weights(int channels) {
+  const reelcalc::StereoWeights weights = reelcalc::mix_weights(browser_places(channels));
+  reelcalc::WireWriter& out = new_answer();
+  for (std::size_t c = 0; c < weights.left.size(); ++c) {
+    out.f64(weights.left[c]);
+    out.f64(weights.right[c]);
+  }
+}
+
+// The header of the side's 16-bit stereo WAV file of `frames` frames at
+// rate, as reelcalc-render writes it: the answer's 44 bytes.
+void rc_wav_header(double frames, int rate) {
+  new_answer().bytes(reelcalc::wav_header(static_cast<std::uint64_t>(frames) * 4, rate, 2));
+}
+
+// What the browser needs to decode a song's file at its own rate: the
+// file's rate and the count it says it plays, from its headers (media's
+// readers), and where its samples lie for a decoder fed their packets.
+// Over the parts of the file read so far, as rc_record_length's. The
+// answer, floats: 1 with the offset and size of the part to read next;
+// or 0 with the rate (0 where the headers do not say), the limit (-1 for
+// none), then the stream's coding (0 for a file whose packets are not
+// walked here; 1 to 5 for PCM of 8, 16, 24, 32 bits and 32-bit floats, 7
+// for FLAC), channels, frames, the offset of its first frame, a frame's
+// bytes (0 for FLAC) and a sample's bits in the file; then (bytes) what a
+// FLAC decoder is configured with.
+void rc_song_source(const char* name, int name_size, double file_size, const char* parts,
+                    int parts_size) {
+  const reelcalc::FileParts file = reelcalc::file_parts_from_wire(parts, parts_size, file_size);
+  const reelcalc::AudioKind kind = reelcalc::audio_kind_of(std::string_view(name, name_size));
+  reelcalc::WireWriter& out = new_answer();
+  const reelcalc::AudioLength length = reelcalc::read_audio_length(kind, file);
+  const reelcalc::AudioStream stream = reelcalc::read_audio_stream(kind, file);
+  const bool length_needs = length.status == reelcalc::AudioLength::Status::kNeedBytes;
+  if (length_needs || stream.status == reelcalc::AudioStream::Status::kNeedBytes) {
+    out.f64(1);
+    out.f64(static_cast<double>(length_needs ? length.offset : stream.offset));
+    out.f64(static_cast<double>(length_needs ? length.size : stream.size));
+    return;
+  }
+  using Coding = reelcalc::AudioStream::Coding;
+  const bool found = length.status == reelcalc::AudioLength::Status::kFound;
+  const std::int64_t rate = length.rate > 0 ? length.rate : stream.rate;
+  out.f64(0);
+  out.f64(rate >= 1000 && rate <= 768000 ? static_cast<double>(rate) : 0);
+  out.f64(found && !length.chained && stream.coding == Coding::kVorbis
+              ? static_cast<double>(length.played)
+              : -1);
+  const bool walked = stream.status == reelcalc::AudioStream::Status::kFound;
+  out.f64(walked ? static_cast<double>(stream.coding) : 0);
+  out.f64(walked ? stream.channels : 0);
+  out.f64(walked ? static_cast<double>(stream.frames) : 0);
+  out.f64(walked ? static_cast<double>(stream.data_offset) : 0);
+  out.f64(walked ? static_cast<double>(stream.frame_bytes) : 0);
+  out.f64(walked ? stream.bits : 0);
+  out.bytes(walked ? stream.description : std::string());
+}
+
+// The whole FLAC frames of the `size` bytes at the file's `offset`, which
+// start with a frame (media's flac_frames): the answer, floats, their
+// count, then each frame's offset, size and samples.
+void rc_flac_frames(const char* bytes, int size, double offset, int at_end) {
+  const std::vector<reelcalc::AudioPacket> frames =
+      reelcalc::flac_frames(std::string_view(bytes, static_cast<std::size_t>(size)),
+                            static_cast<std::int64_t>(offset), at_end != 0);
+  reelcalc::WireWriter& out = new_answer();
+  out.f64(static_cast<double>(frames.size()));
+  for (const reelcalc::AudioPacket& frame : frames) {
+    out.f64(static_cast<double>(frame.offset));
+    out.f64(static_cast<double>(frame.size));
+    out.f64(static_cast<double>(frame.frames));
+  }
+}
+
+// The packet of a walked stream (its frames, first frame's offset and a
+// frame's bytes as rc_song_source gave them) from frame `first`, of at most
+// `most` frames. The answer, floats: its offset, size and frames (0 past
+// the stream's end).
+void rc_stream_packet(double frames, double data_offset, double frame_bytes, double first,
+                      double most) {
+  reelcalc::AudioStream stream;
+  stream.status = reelcalc::AudioStream::Status::kFound;
+  stream.frames = static_cast<std::int64_t>(frames);
+  stream.data_offset = static_cast<std::int64_t>(data_offset);
+  stream.frame_bytes = static_cast<std::int64_t>(frame_bytes);
+  const reelcalc::AudioPacket packet = reelcalc::stream_packet(
+      stream, static_cast<std::int64_t>(first), static_cast<std::int64_t>(most));
+  reelcalc::WireWriter& out = new_answer();
+  out.f64(static_cast<double>(packet.offset));
+  out.f64(static_cast<double>(packet.size));
+  out.f64(static_cast<double>(packet.frames));
 }

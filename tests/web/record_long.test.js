@@ -1,8 +1,8 @@
 // A whole C120 saved from the Record view: both 60-minute sides written to
 // the files chosen as they are made, each with reelcalc-render's sample
-// count, while the browser's processes hold a few songs at a time, never
-// a side: no process's peak rises by 400 MB while it saves (a side is
-// 635 MB as a WAV file).
+// count, while the browser's processes hold a few parts of songs at a
+// time, never a side: every process's peak resident memory stays under
+// 400 MB while it saves (a side is 635 MB as a WAV file).
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -91,7 +91,7 @@ async function countingPicker(page) {
   return seen;
 }
 
-test('both sides of a C120 saved whole, each as reelcalc-render counts it, the browser\'s memory bounded by a song', { skip: !renderBinary && 'REELCALC_RENDER_BINARY is not set: no reelcalc-render to compare with' }, async () => {
+test('both sides of a C120 saved whole, each as reelcalc-render counts it, every browser process under 400 MB', { skip: !renderBinary && 'REELCALC_RENDER_BINARY is not set: no reelcalc-render to compare with' }, async () => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'reelcalc-c120-'));
   const browser = await launch();
   try {
@@ -137,17 +137,16 @@ test('both sides of a C120 saved whole, each as reelcalc-render counts it, the b
       assert.strictEqual(saved.header.readUInt32LE(40), samples * 4, 'side ' + letter + ': the data chunk');
       assert.strictEqual(saved.size, 44 + samples * 4, 'side ' + letter + ': the file\'s size');
     }
-    // A 4-minute song at 44100 Hz is 42 MB as a file and 85 MB as the
-    // browser's decoded floats, which it makes twice over as it decodes:
-    // one song written while the next is decoded is about 300 MB, and the
-    // collector may lag behind a busy machine. A side held whole would be
-    // its 635 MB and more.
+    // Each song is decoded in a worker part by part (a WAV file's PCM
+    // through WebCodecs) and written in order: what the page holds is its
+    // workers' modules and their parts, never a song whole (85 MB as the
+    // browser's floats) nor the side. The peaks are the kernel's own
+    // (VmHWM), whatever the machine's load.
     const peaks = browserPeaks();
     assert.ok(peaks.length >= 2, JSON.stringify(peaks));
     console.log('peaks while saving (MB): ' + peaks.map((p) => p.type + ' ' + Math.round((resident.get(p.pid) || 0) / 1048576) + ' before, ' + Math.round(p.peak / 1048576) + ' at the peak').join('; '));
     for (const { pid, type, peak } of peaks) {
-      const rise = peak - (resident.get(pid) || 0);
-      assert.ok(rise < 400 * 1024 * 1024, type + ' process ' + pid + ' rose by ' + Math.round(rise / 1048576) + ' MB while saving');
+      assert.ok(peak < 400 * 1024 * 1024, type + ' process ' + pid + ' reached ' + Math.round(peak / 1048576) + ' MB while saving');
     }
     assert.deepStrictEqual(page.errors, []);
     await page.close();

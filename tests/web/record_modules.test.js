@@ -197,21 +197,25 @@ test('channels mixed into the side\'s two as the program mixes them', async () =
   // side scaled back by its weights' sum (the fixture's 0.293 of the tone).
   const six = mixWeights(6);
   const expected = [[1, 0], [0, 1], [h, h], [0, 0], [h, 0], [0, h]].map(([l, r]) => [l / sum, r / sum]);
-  six.forEach(([l, r], c) => assert.ok(Math.abs(l - expected[c][0]) < 1e-12 && Math.abs(r - expected[c][1]) < 1e-12, 'channel ' + c));
+  // The program's weights are single-precision floats.
+  six.forEach(([l, r], c) => assert.ok(Math.abs(l - expected[c][0]) < 1e-7 && Math.abs(r - expected[c][1]) < 1e-7, 'channel ' + c));
   assert.ok(Math.abs(six[2][0] - 0.2929) < 1e-4);
   // Channels of no known place alternate, scaled so that no side passes full scale.
-  assert.deepStrictEqual(mixWeights(10).slice(0, 2), [[0.2, 0], [0, 0.2]]);
+  assert.deepStrictEqual(mixWeights(10).slice(0, 2), [[Math.fround(0.2), 0], [0, Math.fround(0.2)]]);
 });
 
 test('the rate each render fixture is decoded at, and the samples Ogg Vorbis says it plays, from its bytes', async () => {
-  const { sourceRate, vorbisSamples } = await load('source_rate.js');
+  const { songSource } = await load('source_rate.js');
   const tones = path.join(fixtures, 'tones');
   for (const name of fs.readdirSync(tones).concat(['../cue/side.flac'])) {
-    const bytes = new Uint8Array(fs.readFileSync(path.join(tones, name)));
-    assert.strictEqual(sourceRate(bytes.subarray(0, 1 << 16)), name.endsWith('.opus') ? 48000 : 8000, name);
-    assert.strictEqual(vorbisSamples(bytes), name === 'tone.ogg' ? 9001 : null, name);
+    const source = await songSource(new Blob([fs.readFileSync(path.join(tones, name))]), name);
+    assert.strictEqual(source.rate, name.endsWith('.opus') ? 48000 : 8000, name);
+    assert.strictEqual(source.limit, name === 'tone.ogg' ? 9001 : null, name);
+    // A WAV file's PCM and a FLAC file's frames are walked for a decoder fed
+    // their packets.
+    assert.strictEqual(source.stream && source.stream.codec, name.endsWith('.wav') ? 'pcm-s16' : name.endsWith('.flac') ? 'flac' : null, name);
   }
-  assert.strictEqual(sourceRate(new TextEncoder().encode('not audio at all')), null);
+  assert.strictEqual((await songSource(new Blob(['not audio at all']), 'x.mp3')).rate, null);
 });
 
 test('the WAV header of a 16-bit stereo side', async () => {

@@ -33,7 +33,7 @@ wireTape();
 wireShape();
 wirePlans();
 wireFiles();
-wireRecord({ state, filesOf: (path) => state.files.get(path) || null, planOf, download });
+wireRecord({ state, filesOf: (path) => state.files.get(path) || null, planOf, download, releaseWorkers: () => workers.releaseIdle() });
 $('plan').addEventListener('click', plan);
 $('stop-button').addEventListener('click', stopPlanning);
 

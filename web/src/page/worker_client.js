@@ -57,4 +57,15 @@ export class WorkerClient {
     this.lanes.delete(name);
     if (!this.spare) this.spare = this.make();
   }
+
+  // Ends the workers that are doing nothing, with the memory their modules
+  // hold (a side being saved needs it); they are made again when asked.
+  releaseIdle() {
+    for (const [name, lane] of this.lanes) {
+      if (lane.pending.size) continue;
+      lane.worker.terminate();
+      this.lanes.delete(name);
+    }
+    if (this.spare) { this.spare.terminate(); this.spare = null; }
+  }
 }

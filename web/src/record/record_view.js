@@ -416,6 +416,8 @@ const FORMATS = {
 async function sideWav(plan, s, opts, onSong, sink) {
   const { side, missing } = withFiles(plan.sides[s]);
   if (missing.length) throw new Error('Songs without an audio file: ' + missing.map((song) => song.number + '. ' + song.title).join(', ') + '.');
+  // The planner's idle workers hold memory the side's songs need.
+  if (page.releaseWorkers) page.releaseWorkers();
   return renderSideWav(side, opts, onSong, sink);
 }
 
@@ -474,7 +476,8 @@ export const recordView = {
   },
 };
 
-// hooks: { state, filesOf(path), planOf(results, i), download(name, blob, type) }.
+// hooks: { state, filesOf(path), planOf(results, i), download(name, blob, type),
+// releaseWorkers() }.
 export function wireRecord(hooks) {
   page = hooks;
   moduleReady.then((Module) => {

@@ -1,71 +1,73 @@
-// What the browser's side of a recording needs beyond the module's rules
-// (side_rules.js): the part of a decoded file a song plays, how a file's
-// channels make the side's two, and the shaping of floats to 16 bits.
-// Pure: the browser's decoding is elsewhere.
-import { samplesOfFrames, moduleCall } from './side_rules.js';
+// A song's samples as the side takes them, by the module's rules
+// (audio/song_part, audio/wav_header, audio/sample_shaper): the part of a
+// decoded file a song plays, how a file's channels make the side's two,
+// the WAV header, and the shaping of floats to 16 bits. Pure: the
+// browser's decoding is elsewhere.
+import { moduleCall } from './side_rules.js';
+import { moduleBytes } from '../module_bytes.js';
 
-// The part of `decoded` source samples a song plays: { skip, count }.
-// span: null for a whole file, else { startFrames, endFrames } with
-// endFrames < 0 playing to the file's end. `limit` is the count the file
-// itself says it plays (its last granule position), or null.
+// The module's answer to its last call here, as floats.
+function answerFloats(Module) {
+  const answer = moduleBytes(Module).answer();
+  const floats = [];
+  while (answer.more()) floats.push(answer.f64());
+  return floats;
+}
+
+// The part of `decoded` source samples a song plays, as reelcalc-render
+// cuts it (audio/song_part): { skip, count }. span: null for a whole file,
+// else { startFrames, endFrames } with endFrames < 0 playing to the file's
+// end. `limit` is the count the file itself says it plays (its last
+// granule position), or null.
 export function playedPart(decoded, rate, span, limit = null) {
-  let skip = 0;
-  let count = limit === null ? decoded : limit;
-  if (span) {
-    const start = samplesOfFrames(span.startFrames, rate);
-    skip = start;
-    count = Math.max(0, count - start);
-    if (span.endFrames >= 0) count = Math.min(count, Math.max(0, samplesOfFrames(span.endFrames, rate) - start));
-  }
-  return { skip, count };
+  return moduleCall((Module) => {
+    Module._rc_played_part(decoded, rate, span ? span.startFrames : 0, span && span.endFrames >= 0 ? span.endFrames : -1, limit === null ? -1 : limit);
+    const [skip, count] = answerFloats(Module);
+    return { skip, count };
+  });
 }
 
-// How a file's channels make the side's two, as the program mixes them:
-// mono doubled; more than two mixed down by their places in the layouts of
-// that many channels (the centre and the surrounds at -3 dB, the low
-// frequencies left out), the sum scaled back to full scale. One [left,
-// right] weight a channel.
-const LAYOUTS = {
-  3: ['L', 'R', 'C'], 4: ['L', 'R', 'SL', 'SR'], 5: ['L', 'R', 'C', 'SL', 'SR'], 6: ['L', 'R', 'C', 'LFE', 'SL', 'SR'],
-  7: ['L', 'R', 'C', 'LFE', 'BC', 'SL', 'SR'], 8: ['L', 'R', 'C', 'LFE', 'SL', 'SR', 'SL', 'SR'],
-};
+// How the browser's decoded channels make the side's two, as the program
+// mixes them (audio/song_part): one [left, right] weight a channel.
 export function mixWeights(channels) {
-  if (channels === 1) return [[1, 1]];
-  if (channels === 2) return [[1, 0], [0, 1]];
-  const half = Math.SQRT1_2;
-  const places = LAYOUTS[channels] || [];
-  const weights = [];
-  for (let c = 0; c < channels; ++c) {
-    const place = places[c];
-    weights.push(place === 'L' ? [1, 0] : place === 'R' ? [0, 1] : place === 'C' ? [half, half] : place === 'LFE' ? [0, 0]
-      : place === 'SL' ? [half, 0] : place === 'SR' ? [0, half] : place === 'BC' ? [half * half, half * half]
-        // Channels of no known place alternate between the sides.
-        : c % 2 === 0 ? [1, 0] : [0, 1]);
-  }
-  const sums = weights.reduce(([l, r], [wl, wr]) => [l + wl, r + wr], [0, 0]);
-  const scale = 1 / Math.max(sums[0], sums[1], 1);
-  return weights.map(([l, r]) => [l * scale, r * scale]);
+  return moduleCall((Module) => {
+    Module._rc_mix_weights(channels);
+    const w = answerFloats(Module);
+    const out = [];
+    for (let c = 0; c < channels; ++c) out.push([w[2 * c], w[2 * c + 1]]);
+    return out;
+  });
 }
 
-// The 44-byte header of a 16-bit stereo WAV file of `frames` frames.
+// The 44-byte header of a 16-bit stereo WAV file of `frames` frames, as
+// reelcalc-render writes it.
 export function wavHeader(frames, rate) {
-  const data = frames * 4;
-  const header = new DataView(new ArrayBuffer(44));
-  const text = (at, s) => { for (let i = 0; i < 4; ++i) header.setUint8(at + i, s.charCodeAt(i)); };
-  text(0, 'RIFF');
-  header.setUint32(4, 36 + data, true);
-  text(8, 'WAVE');
-  text(12, 'fmt ');
-  header.setUint32(16, 16, true);
-  header.setUint16(20, 1, true);
-  header.setUint16(22, 2, true);
-  header.setUint32(24, rate, true);
-  header.setUint32(28, rate * 4, true);
-  header.setUint16(32, 4, true);
-  header.setUint16(34, 16, true);
-  text(36, 'data');
-  header.setUint32(40, data, true);
-  return new Uint8Array(header.buffer);
+  return moduleCall((Module) => {
+    Module._rc_wav_header(frames, rate);
+    return moduleBytes(Module).answer().bytes();
+  });
+}
+
+// The side's two channels of `decoded` (planar channels, each a
+// Float32Array of the same length) by weights: views of a channel where a
+// side is that channel alone, so that a song's samples are held once.
+export function mixedDown(decoded, weights) {
+  const alone = (side) => {
+    const used = weights.map((w, c) => [w[side], c]).filter(([w]) => w !== 0);
+    return used.length === 1 && used[0][0] === 1 ? used[0][1] : -1;
+  };
+  const sides = [0, 1].map((side) => {
+    const c = alone(side);
+    if (c >= 0) return decoded[c];
+    const out = new Float32Array(decoded[0].length);
+    weights.forEach((w, ch) => {
+      if (!w[side]) return;
+      const data = decoded[ch];
+      for (let i = 0; i < out.length; ++i) out[i] += w[side] * data[i];
+    });
+    return out;
+  });
+  return sides;
 }
 
 // Floats at +-1 full scale to 16-bit samples, interleaved stereo, by

@@ -5,9 +5,9 @@
 // down as the program mixes), and,
 // with matched loudness, measured and given its gain. Only one song's
 // samples are held at a time.
-import { playedPart, mixWeights } from './side_samples.js';
+import { playedPart, mixWeights, mixedDown } from './side_samples.js';
 import { samplesAtRate, songDamage } from './side_rules.js';
-import { sourceRate, vorbisSamples } from './source_rate.js';
+import { songSource } from './source_rate.js';
 import { LoudnessMeter, loudnessGainDb } from './loudness.js';
 
 // Frames handled between two looks at the page's events: a long song is
@@ -33,28 +33,7 @@ export function yieldToPage() {
 // gainDb, loudness (LUFS or null) }. `song` carries its file and, for a
 // CUE track, span { startFrames, endFrames }.
 export async function songAudio(song, rate, loudnessTarget) {
-  let bytes = new Uint8Array(await song.file.arrayBuffer());
-  const fileRate = sourceRate(bytes.subarray(0, 1 << 16));
-  const limit = vorbisSamples(bytes);
-  // A file whose rate its bytes do not say is decoded at the side's rate,
-  // its samples counted there.
-  const decodeRate = fileRate || rate;
-  let decoded;
-  try {
-    decoded = await new OfflineAudioContext(2, 1, decodeRate).decodeAudioData(bytes.buffer);
-  } catch (_) {
-    throw new Error(song.title + ': the browser cannot decode this file');
-  }
-  bytes = null;
-  const part = playedPart(decoded.length, decodeRate, song.span || null, limit);
-  // A song cut short or damaged since it was listed never reaches the
-  // tape; the browser's decoder tells no more than the samples it gave.
-  const damage = songDamage(decodeRate, part.count, -1, song.seconds || 0);
-  if (damage) throw new Error(song.title + ': ' + damage);
-  const count = samplesAtRate(part.count, decodeRate, rate);
-  const stereo = mixedDown(decoded, part);
-  const channels = decodeRate === rate ? stereo : await resampled(stereo, decodeRate, rate, count);
-  const [left, right] = channels;
+  const { left, right, count } = await decodedSong(song, rate);
   let gainDb = 0, loudness = null;
   if (loudnessTarget !== null && loudnessTarget !== undefined) {
     const meter = new LoudnessMeter(rate);
@@ -69,30 +48,43 @@ export async function songAudio(song, rate, loudnessTarget) {
   return { left, right, count, gainDb, loudness };
 }
 
-// count samples of data from skip on, padded with silence past its end.
-function exactly(data, skip, count) {
-  const out = new Float32Array(count);
-  out.set(data.subarray(Math.min(skip, data.length), Math.min(skip + count, data.length)));
-  return out;
+// The song decoded whole by the browser, cut, mixed down and brought to
+// the side's rate: { left, right, count }. source: what songSource read
+// of its file, where the caller has it already.
+export async function decodedSong(song, rate, source = null) {
+  const { rate: fileRate, limit } = source || await songSource(song.file, song.path || song.file.name || '');
+  let bytes = await song.file.arrayBuffer();
+  // A file whose rate its headers do not say is decoded at the side's
+  // rate, its samples counted there.
+  const decodeRate = fileRate || rate;
+  let decoded;
+  try {
+    decoded = await new OfflineAudioContext(2, 1, decodeRate).decodeAudioData(bytes);
+  } catch (_) {
+    throw new Error(song.title + ': the browser cannot decode this file');
+  }
+  bytes = null;
+  const part = playedPart(decoded.length, decodeRate, song.span || null, limit);
+  // A song cut short or damaged since it was listed never reaches the
+  // tape; the browser's decoder tells no more than the samples it gave.
+  const damage = songDamage(decodeRate, part.count, -1, song.seconds || 0);
+  if (damage) throw new Error(song.title + ': ' + damage);
+  const count = samplesAtRate(part.count, decodeRate, rate);
+  const channels = [];
+  for (let c = 0; c < decoded.numberOfChannels; ++c) channels.push(played(decoded.getChannelData(c), part));
+  decoded = null;
+  const stereo = mixedDown(channels, mixWeights(channels.length));
+  const [left, right] = decodeRate === rate ? stereo : await resampled(stereo, decodeRate, rate, count);
+  return { left, right, count };
 }
 
-// The played part of the decoded channels as the side's two: views of
-// the decoded samples where they hold the whole part, so that a song's
-// samples are held once.
-function mixedDown(decoded, part) {
-  const n = decoded.numberOfChannels;
-  const channel = (c) => {
-    const data = decoded.getChannelData(c);
-    return part.skip + part.count <= data.length ? data.subarray(part.skip, part.skip + part.count) : exactly(data, part.skip, part.count);
-  };
-  if (n <= 2) return [channel(0), channel(n - 1)];
-  const left = new Float32Array(part.count), right = new Float32Array(part.count);
-  mixWeights(n).forEach(([wl, wr], c) => {
-    if (!wl && !wr) return;
-    const data = channel(c);
-    for (let i = 0; i < data.length; ++i) { left[i] += wl * data[i]; right[i] += wr * data[i]; }
-  });
-  return [left, right];
+// The played part of a decoded channel: a view where the channel holds it
+// whole, else padded with silence past its end.
+function played(data, part) {
+  if (part.skip + part.count <= data.length) return data.subarray(part.skip, part.skip + part.count);
+  const out = new Float32Array(part.count);
+  out.set(data.subarray(Math.min(part.skip, data.length), Math.min(part.skip + part.count, data.length)));
+  return out;
 }
 
 // Stereo at the side's rate through the browser's own resampling, to

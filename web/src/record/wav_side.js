@@ -2,23 +2,27 @@
 // file: the level tone, the lead-in, each song's exact samples, the pauses
 // and the lead-out as digital silence, with one gain for the side where
 // its peak is asked, checked against the side's window (the module's fit
-// check) before the file is finished. It streams song by song into a sink: one
-// song's samples are held as floats at a time, and what is shaped goes on
-// to the sink at once, a file on disk (fileSink) or the parts of a Blob
-// (blobSink).
-import { SampleShaper, INTEGERS, SPLIT, wavHeader, programSample } from './side_samples.js';
-import { sidePlan, partSamples, levelTone, sideGains, gainFactor } from './side_rules.js';
+// check) before the file is finished. Its songs are rendered side by side
+// in workers (song_workers.js), each where it is decoded, and their shaped
+// parts go on in order to a sink: a file on disk (fileSink) or the parts
+// of a Blob (blobSink). A WAV file's PCM and a FLAC file are decoded part
+// by part in their worker (16-bit PCM read as its integers, other PCM
+// and FLAC by WebCodecs); a song of another format is decoded whole by
+// the browser here, and only a few minutes of such songs are held at
+// once.
+import { SampleShaper, INTEGERS, SPLIT, wavHeader, programSample, playedPart } from './side_samples.js';
+import { sidePlan, partSamples, levelTone, sideGains, songDamage } from './side_rules.js';
 import { LoudnessMeter } from './loudness.js';
-import { songAudio, yieldToPage, PART } from './song_audio.js';
+import { songAudio, decodedSong, yieldToPage, PART } from './song_audio.js';
+import { songSource } from './source_rate.js';
+import { SongWorkers } from './song_workers.js';
 
 const HEADER_BYTES = 44;
-// Songs decoded side by side: the browser decodes each on a thread of its
-// own, while the one before is shaped and written. At most this many at
-// once, and no more of them than this many seconds of music (each second
-// of it is about 350 kB of floats at 44.1 kHz), so that memory stays that
-// of a few songs however long the side.
-const AHEAD_SONGS = 4;
-const AHEAD_SECONDS = 300;
+// Songs the browser decodes whole are held as floats (about 350 kB a
+// second at 44.1 kHz), and the browser's decoding takes as much again
+// while it lasts: no more of them decoded at once than this many seconds
+// of music, however long the side.
+const WHOLE_SECONDS = 300;
 const SILENCE = new Uint8Array(1 << 18);
 // Bytes gathered before they go on to a file: few, large writes.
 const FILE_PART = 4 << 20;
@@ -46,7 +50,9 @@ export function fileSink(writable, headerBytes = HEADER_BYTES) {
   let started = false;
   const flush = async () => {
     if (!filled) return;
-    await writable.write(gathered.slice(0, filled));
+    // The stream is done with the bytes once its write is: the same
+    // buffer is gathered into again, so that a side makes no garbage.
+    await writable.write(gathered.subarray(0, filled));
     filled = 0;
   };
   return {
@@ -75,20 +81,6 @@ export function fileSink(writable, headerBytes = HEADER_BYTES) {
   };
 }
 
-// How the samples hold 16-bit integers (SampleShaper.integers), looked
-// at in parts: 0 if any part holds none; SPLIT if any part is so (its
-// other parts are then silence, which either way holds).
-async function integersInParts(channels, count) {
-  let found = INTEGERS;
-  for (let from = 0; from < count; from += PART) {
-    const here = SampleShaper.integers(channels.map((data) => data.subarray(from, Math.min(count, from + PART))));
-    if (here === 0) return 0;
-    if (here === SPLIT) found = SPLIT;
-    await yieldToPage();
-  }
-  return found;
-}
-
 // Renders the side into sink: resolves to { result (what the sink's
 // finish gave), samples, starts, songs: [{ count, gainDb, loudness }] }.
 // side: a plan's side (songs with title, seconds and file), options {
@@ -108,6 +100,7 @@ export async function renderSideWav(side, options, onSong, sink = blobSink()) {
 
 async function renderInto(side, options, onSong, sink) {
   const rate = options.rate || 44100;
+  const target = options.loudness === undefined ? null : options.loudness;
   // A sink that codes silence itself (flac_side.js) is told its length.
   const silence = async (frames) => {
     if (sink.silence) return sink.silence(frames);
@@ -123,51 +116,145 @@ async function renderInto(side, options, onSong, sink) {
     await sink.write(new Uint8Array(tone.buffer));
     await yieldToPage();
   }
-  await silence(parts.leadIn);
-  let written = parts.tone + parts.leadIn;
-  const starts = [], songs = [];
-  const decoding = [];
-  let next = 0;
-  const decodeAhead = (from) => {
-    const seconds = () => side.songs.slice(from, next).reduce((n, song) => n + Math.max(1, song.seconds), 0);
-    while (next < side.songs.length && next < from + AHEAD_SONGS &&
-           (next === from || seconds() + Math.max(1, side.songs[next].seconds) <= AHEAD_SECONDS)) {
-      const promise = songAudio(side.songs[next], rate, options.loudness);
-      // Its failure is met where the song is written; until then it waits.
-      promise.catch(() => {});
-      decoding[next++] = promise;
+  const workers = new SongWorkers();
+  try {
+    await silence(parts.leadIn);
+    let written = parts.tone + parts.leadIn;
+    const starts = [], songs = [];
+    const held = new Room(WHOLE_SECONDS);
+    // Each song's job, begun in order: a song takes its worker (and its
+    // room, if decoded whole) only after the one before took its own.
+    const begun = [];
+    let turn = Promise.resolve();
+    const beginUpTo = (last) => {
+      for (let k = begun.length; k <= last && k < side.songs.length; ++k) {
+        let taken;
+        const mine = turn;
+        turn = new Promise((resolve) => { taken = resolve; });
+        const given = level ? { gain: level.gains[k], integers: level.integers[k] } : { gain: null, integers: null };
+        const job = begin(side.songs[k], k, rate, Object.assign({ loudness: target }, given), workers, held, mine, taken);
+        // A failure is met where the song is written; until then it waits.
+        job.catch(() => {});
+        begun.push(job);
+      }
+    };
+    for (let i = 0; i < side.songs.length; ++i) {
+      if (onSong) onSong(i);
+      beginUpTo(i + workers.count);
+      const job = await begun[i];
+      if (i > 0) { await silence(side.gap * rate); written += side.gap * rate; }
+      starts.push(written);
+      if (sink.songStart) await sink.songStart();
+      for (let bytes = await job.next(); bytes; bytes = await job.next()) {
+        // A sink is done with the bytes it was given once its write is.
+        await sink.write(bytes);
+        job.written(bytes);
+      }
+      const { count, gainDb, loudness } = job.result;
+      written += count;
+      songs.push({ count, gainDb, loudness });
     }
-  };
-  for (let i = 0; i < side.songs.length; ++i) {
-    if (onSong) onSong(i);
-    decodeAhead(i);
-    const audio = await decoding[i];
-    decoding[i] = null;
-    decodeAhead(i + 1);
-    if (i > 0) { await silence(side.gap * rate); written += side.gap * rate; }
-    starts.push(written);
-    if (sink.songStart) await sink.songStart();
-    const gain = level ? level.gains[i] : gainFactor(audio.gainDb);
-    const channels = [audio.left, audio.right];
-    const integers = level ? level.integers[i] : gain === 1 ? await integersInParts(channels, audio.count) : 0;
-    const shaper = new SampleShaper(gain, i + 1);
-    for (let from = 0; from < audio.count; from += PART) {
-      const to = Math.min(audio.count, from + PART);
-      const out = new Int16Array((to - from) * 2);
-      shaper.shape(channels, from, to, out, integers);
-      await sink.write(new Uint8Array(out.buffer));
-      await yieldToPage();
-    }
-    shaper.close();
-    written += audio.count;
-    songs.push({ count: audio.count, gainDb: audio.gainDb, loudness: audio.loudness });
+    await silence(parts.leadOut);
+    written += parts.leadOut;
+    const plan = sidePlan(side, songs.map((s) => s.count), rate, options);
+    if (plan.problem) throw new Error(plan.problem);
+    const result = await sink.finish(wavHeader(written, rate));
+    return { result, samples: written, starts, songs, sideDb: level ? level.sideDb : null };
+  } finally {
+    workers.close();
   }
-  await silence(parts.leadOut);
-  written += parts.leadOut;
-  const plan = sidePlan(side, songs.map((s) => s.count), rate, options);
-  if (plan.problem) throw new Error(plan.problem);
-  const result = await sink.finish(wavHeader(written, rate));
-  return { result, samples: written, starts, songs, sideDb: level ? level.sideDb : null };
+}
+
+// Starts song k on a worker: streamed there from its packets where the
+// module walks them and the browser decodes them (WebCodecs) at the
+// side's rate; else decoded whole here first, within the room for such
+// songs. A song takes its worker and its room once `turn` (the song
+// before took its own) has come, and then calls taken(), so that songs
+// are decoded side by side but never wait on the ones after them. Its
+// room is freed once its floats are its worker's: the songs held whole
+// are then those being decoded here and those the workers hold, one a
+// worker. Resolves to the worker's job.
+async function begin(song, k, rate, shaping, workers, held, turn, taken) {
+  let worker = null, seconds = 0;
+  try {
+    const source = await songSource(song.file, song.path || song.file.name || '');
+    const stream = source.stream;
+    if (await streamed(stream, rate)) {
+      const part = playedPart(stream.frames, rate, song.span || null, source.limit);
+      const damage = songDamage(rate, part.count, -1, song.seconds || 0);
+      if (damage) throw new Error(song.title + ': ' + damage);
+      await turn;
+      worker = await workers.take();
+      taken();
+      return workers.start(worker, 'stream', Object.assign({ file: song.file, title: song.title, seconds: song.seconds, stream, part, seed: k + 1 }, shaping));
+    }
+    await turn;
+    seconds = Math.max(1, song.seconds || 0);
+    await held.take(seconds);
+    worker = await workers.take();
+    taken();
+    const { left, right, count } = await decodedSong(song, rate, source);
+    // The worker is given copies of its own, which it takes over: the
+    // browser's decoded buffers are freed here.
+    const l = left.slice(), r = right === left ? null : right.slice();
+    const job = workers.start(worker, 'floats', Object.assign({ left: l, right: r, count, rate, seed: k + 1 }, shaping), r ? [l.buffer, r.buffer] : [l.buffer]);
+    held.free(seconds);
+    seconds = 0;
+    return job;
+  } catch (error) {
+    taken();
+    if (worker) workers.give(worker);
+    if (seconds) held.free(seconds);
+    throw error;
+  }
+}
+
+// Whether a walked stream is decoded in its worker: at the side's rate
+// (the browser resamples only what it decodes whole), where the browser's
+// WebCodecs decodes it, and not 8-bit PCM, whose floats WebCodecs scales
+// apart from any 16-bit integers.
+async function streamed(stream, rate) {
+  if (!stream || !stream.codec || stream.rate !== rate || stream.coding === PCM_U8 || typeof AudioDecoder !== 'function') return false;
+  const config = { codec: stream.codec, sampleRate: stream.rate, numberOfChannels: stream.channels };
+  if (stream.description) config.description = stream.description;
+  try {
+    return (await AudioDecoder.isConfigSupported(config)).supported === true;
+  } catch (_) {
+    return false;
+  }
+}
+const PCM_U8 = 1;
+
+// Seconds of music held at once, at most `most`, but a song longer than
+// that alone.
+class Room {
+  constructor(most) { this.most = most; this.used = 0; this.waiting = []; }
+  take(n) {
+    if (this.used === 0 || this.used + n <= this.most) { this.used += n; return Promise.resolve(); }
+    return new Promise((resolve) => this.waiting.push({ n, resolve }));
+  }
+  free(n) {
+    this.used -= n;
+    while (this.waiting.length && (this.used === 0 || this.used + this.waiting[0].n <= this.most)) {
+      const { n: m, resolve } = this.waiting.shift();
+      this.used += m;
+      resolve();
+    }
+  }
+}
+
+// How the samples hold 16-bit integers (SampleShaper.integers), looked
+// at in parts: 0 if any part holds none; SPLIT if any part is so (its
+// other parts are then silence, which either way holds).
+async function integersInParts(channels, count) {
+  let found = INTEGERS;
+  for (let from = 0; from < count; from += PART) {
+    const here = SampleShaper.integers(channels.map((data) => data.subarray(from, Math.min(count, from + PART))));
+    if (here === 0) return 0;
+    if (here === SPLIT) found = SPLIT;
+    await yieldToPage();
+  }
+  return found;
 }
 
 // The side's one gain for its peak, as reelcalc-render gives it: each song
