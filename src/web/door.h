@@ -74,6 +74,8 @@ RC_EXPORT void rc_list_with_sources(double stop, double min_seconds, double max_
 RC_EXPORT void rc_folder_order(const char* paths, int size);
 RC_EXPORT void rc_playlist_name(double number, int side);
 RC_EXPORT void rc_playlist_file_name(const char* prefix, int size, double number, int side);
+RC_EXPORT void rc_side_file_name(const char* prefix, int size, double number, int side,
+                                 const char* extension, int extension_size);
 RC_EXPORT void rc_page_question(const char* boxes, int size);
 RC_EXPORT void rc_page_command_line(const char* run, int size);
 RC_EXPORT void rc_typed_title(const char* text, int size);

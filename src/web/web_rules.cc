@@ -15,6 +15,7 @@
 #include "core/request.h"
 #include "core/song_list.h"
 #include "text/block_limit.h"
+#include "text/file_paths.h"
 #include "text/side_playlist_writer.h"
 #include "text/song_list_writer.h"
 #include "text/song_sources.h"
@@ -207,6 +208,17 @@ reelcalc::PageQuestion read_boxes(reelcalc::WireFields& f) {
 void rc_playlist_file_name(const char* prefix, int size, double number, int side) {
   new_answer().bytes(reelcalc::playlist_file_name(
       std::string_view(prefix, size), static_cast<std::int64_t>(number), static_cast<char>(side)));
+}
+
+// The file a side is rendered into, named as reelcalc-render names the
+// file beside its playlist: the playlist's name, the audio's extension
+// (".wav", ".flac") in place of its own.
+void rc_side_file_name(const char* prefix, int size, double number, int side,
+                       const char* extension, int extension_size) {
+  const std::string playlist = reelcalc::playlist_file_name(
+      std::string_view(prefix, size), static_cast<std::int64_t>(number), static_cast<char>(side));
+  new_answer().bytes(reelcalc::path_without_extension(playlist) +
+                     std::string(extension, extension_size));
 }
 
 // What the page's boxes of the tape and the question ask (see

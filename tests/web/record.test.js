@@ -457,8 +457,8 @@ test('Play side says why it cannot start: out of date, an option, a side playing
       },
       async () => {
         const [download] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => window.release())]);
-        assert.strictEqual(download.suggestedFilename(), 'plan-1-side-A.wav');
-        await page.waitForFunction(() => /^plan-1-side-A\.wav: /.test(document.getElementById('record-status').textContent));
+        assert.strictEqual(download.suggestedFilename(), 'plan-1-A.wav');
+        await page.waitForFunction(() => /^plan-1-A\.wav: /.test(document.getElementById('record-status').textContent));
       }],
   ];
   for (const [label, reason, make, undo] of refusals) {

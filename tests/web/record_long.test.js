@@ -120,7 +120,7 @@ test('both sides of a C120 saved whole, each as reelcalc-render counts it, every
     resetPeaks();
     for (const [s, letter] of [[0, 'A'], [1, 'B']]) {
       await page.click('#download-side-' + letter.toLowerCase());
-      const name = 'plan-1-side-' + letter + '.wav';
+      const name = 'plan-1-' + letter + '.wav';
       await page.waitForFunction((n) => document.getElementById('record-status').textContent.startsWith(n), name, { timeout: 600000 });
       assert.match(await page.textContent('#record-status'), new RegExp('^' + name.replace(/\./g, '\\.') + ': 60:00, 158,760,000 samples a channel at 44100 a second, 0:00 of tape left\\.$'));
       const saved = seen.files[s];

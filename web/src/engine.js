@@ -232,6 +232,14 @@ export function makeEngine(Module) {
       return answer().text();
     },
 
+    // The file a side of that plan is rendered into (extension '.wav' or
+    // '.flac'), as reelcalc-render names the file beside its playlist.
+    sideFileName(prefix, number, side, extension) {
+      withBytes([encoder.encode(prefix), encoder.encode(extension)],
+        (p, pn, e, en) => Module._rc_side_file_name(p, pn, number, side ? side.charCodeAt(0) : 0, e, en));
+      return answer().text();
+    },
+
     // What the boxes of the tape and the question ask (strings as typed;
     // see read_page_question): { window: { min, max, note } or { problem },
     // minBad, maxBad, gap (null: no pause), gapProblem, stop, best (null:

@@ -16,7 +16,7 @@ export const defaultTape = () => ({
 });
 
 export function defaultRecord() {
-  return { leadIn: '0', loudness: '', rate: '44100', tone: '', toneHz: '', toneLevel: '', peak: '', leadOut: '' };
+  return { leadIn: '0', loudness: '', rate: '44100', tone: '', toneHz: '', toneLevel: '', peak: '', leadOut: '', format: 'wav' };
 }
 
 export const state = {

@@ -161,7 +161,7 @@ function build() {
   $('record-stop').addEventListener('click', () => { if (player) { player.stoppedByHand = true; player.stop(); } });
   for (const [key] of BOXES) $(boxId(key)).addEventListener('input', (event) => setRecordOption(key, event.target.value));
   for (const [key] of CHOICES) $(boxId(key)).addEventListener('change', (event) => setRecordOption(key, event.target.value));
-  $('record-format').addEventListener('change', renderSides);
+  $('record-format').addEventListener('change', (event) => setRecordOption('format', event.target.value));
 }
 
 // Why side s of the chosen plan cannot be played or saved now, in words,
@@ -267,7 +267,7 @@ function sidePanel(plan, side, s) {
   const save = document.createElement('button');
   save.type = 'button';
   save.id = 'download-side-' + letter;
-  save.textContent = 'Download ' + label + ' (' + FORMATS[$('record-format').value].name + ')';
+  save.textContent = 'Download ' + label + ' (' + chosenFormat().name + ')';
   blockButton(save, why, whyId);
   save.addEventListener('click', () => downloadSide(s));
   const buttons = document.createElement('div');
@@ -293,7 +293,9 @@ function renderSides() {
     // What a side is played or made with stays as it is until it is done.
     box.disabled = !!busy || !!playing;
   }
-  $('record-format').disabled = !!busy || !!playing;
+  const format = $('record-format');
+  if (format.value !== record.format) format.value = record.format;
+  format.disabled = !!busy || !!playing;
   const holder = $('record-sides');
   // The panels are drawn again; the focus stays on the button it was on.
   const focused = holder.contains(document.activeElement) ? document.activeElement.id : null;
@@ -412,6 +414,9 @@ const FORMATS = {
   },
 };
 
+// The file chosen for a side, from the state (WAV where it names none).
+function chosenFormat() { return FORMATS[page.state.record.format] || FORMATS.wav; }
+
 // The side's WAV file made into sink: { result, samples, starts }.
 async function sideWav(plan, s, opts, onSong, sink) {
   const { side, missing } = withFiles(plan.sides[s]);
@@ -430,8 +435,8 @@ async function downloadSide(s) {
   const { plan } = chosen();
   const opts = options();
   const side = plan.sides[s];
-  const format = FORMATS[$('record-format').value];
-  const name = 'plan-' + plan.number + (side.name ? '-side-' + side.name : '') + format.extension;
+  const format = chosenFormat();
+  const name = engine().sideFileName('plan', plan.number, side.name, format.extension);
   // Refused at once where the program refuses before its work.
   const refused = await fitProblem(withFiles(side).side, opts.rate, opts);
   if (refused) { setStatus(refused, true); return; }
