@@ -27,6 +27,19 @@
 
 using reelcalc::new_answer;
 
+namespace {
+
+// A typed time or pause as rc_read_time answers it.
+void answer_typed_time(const reelcalc::TypedTime& time) {
+  reelcalc::WireWriter& out = new_answer();
+  out.u32(time.status == reelcalc::TypedTime::Status::kTime       ? 0
+          : time.status == reelcalc::TypedTime::Status::kNotATime ? 1
+                                                                  : 2);
+  out.f64(static_cast<double>(time.seconds));
+}
+
+}  // namespace
+
 // A total as the report writes it ("4:05", "-1:30").
 void rc_time_text(double seconds) {
   new_answer().bytes(reelcalc::format_total_time(static_cast<reelcalc::TimeValue>(seconds)));
@@ -39,23 +52,13 @@ void rc_time_text(double seconds) {
 // seconds. A list line that is no time reads as 0:00; the page marks it
 // instead.
 void rc_read_time(const char* text, int size) {
-  reelcalc::TypedTime time = reelcalc::read_typed_time(std::string_view(text, size));
-  reelcalc::WireWriter& out = new_answer();
-  out.u32(time.status == reelcalc::TypedTime::Status::kTime       ? 0
-          : time.status == reelcalc::TypedTime::Status::kNotATime ? 1
-                                                                  : 2);
-  out.f64(static_cast<double>(time.seconds));
+  answer_typed_time(reelcalc::read_typed_time(std::string_view(text, size)));
 }
 
 // A pause typed into its box (see read_typed_pause), answered as
 // rc_read_time answers.
 void rc_read_pause(const char* text, int size) {
-  reelcalc::TypedTime time = reelcalc::read_typed_pause(std::string_view(text, size));
-  reelcalc::WireWriter& out = new_answer();
-  out.u32(time.status == reelcalc::TypedTime::Status::kTime       ? 0
-          : time.status == reelcalc::TypedTime::Status::kNotATime ? 1
-                                                                  : 2);
-  out.f64(static_cast<double>(time.seconds));
+  answer_typed_time(reelcalc::read_typed_pause(std::string_view(text, size)));
 }
 
 // Where each song of a side starts along it, to the second, as the side's
