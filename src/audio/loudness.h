@@ -21,6 +21,18 @@ constexpr std::size_t kTruePeakLeadFrames = 1024;
 // integrated loudness) gets 0 dB.
 double loudness_gain_db(double integrated, double true_peak, double target);
 
+// The most the meter's true peak can be for a song at `rate` whose largest
+// sample is `sample_peak` (linear): each of its oversampled values is a
+// weighted sum of the samples around it, so none passes the largest sample
+// times the largest sum of the weights' sizes, and the samples themselves
+// are among the values. A little over that bound, for rounding.
+double true_peak_bound(double sample_peak, int rate);
+
+// Whether a song's true peak could lower loudness_gain_db below the gain
+// to the target: where it could not, the gain is the same whatever the
+// true peak, and the meter's costliest work may be left undone.
+bool true_peak_may_hold(double integrated, double sample_peak, int rate, double target);
+
 class LoudnessMeter {
  public:
   // What it measures: the integrated loudness, the true peak (the larger

@@ -62,15 +62,6 @@ class PcmPieceEncoder : public PieceEncoder {
   EncodedPiece* piece_;
 };
 
-void put16(std::string& out, std::uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
-
 class WavSink : public SideSink {
  public:
   WavSink(SideFile file, int rate, int bits) : file_(file), rate_(rate), bytes_(bits / 8) {}

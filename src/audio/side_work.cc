@@ -86,7 +86,13 @@ SideWork::SideWork(const std::vector<SideSong>& songs, std::int64_t first_song,
   // read back from its spool. Fewer songs have their true peaks measured
   // in pieces on all the cores, so that no song's decode and meter in turn
   // hold up the side.
-  peak_while_decoding_ = peaks_needed_ && count_ >= 2 * static_cast<std::size_t>(threads_);
+  // Matched alone, a song's true peak counts only where it could hold its
+  // gain under the ceiling, which its loudness and largest sample tell
+  // once it is decoded: it is then measured from the spool where it could,
+  // and nowhere else.
+  peak_after_decoding_ = settings.loudness && !settings.peak;
+  peak_while_decoding_ =
+      peaks_needed_ && !peak_after_decoding_ && count_ >= 2 * static_cast<std::size_t>(threads_);
   place_songs();
 }
 
@@ -188,6 +194,7 @@ bool SideWork::ready(const SongJob& job, std::size_t k) const {
 bool SideWork::measure_task(std::size_t i, Task* task) {
   SongJob& job = jobs_[i];
   if (!peaks_needed_ || peak_while_decoding_) return false;
+  if (peak_after_decoding_ && job.stage != SongStage::kDecoded) return false;
   while (job.measure_from < job.pieces.size() &&
          job.pieces[job.measure_from].measure != PieceStage::kWaiting)
     ++job.measure_from;
@@ -291,6 +298,11 @@ void SideWork::decode(const Task& task, std::unique_lock<std::mutex>& lock) {
   job.pieces.resize(
       static_cast<std::size_t>((job.result.samples + piece_length_ - 1) / piece_length_));
   if (peak_while_decoding_) job.measured = job.pieces.size();
+  if (peak_after_decoding_ && !true_peak_may_hold(job.result.loudness, job.result.sample_peak,
+                                                  settings_.rate, *settings_.loudness)) {
+    for (Piece& piece : job.pieces) piece.measure = PieceStage::kDone;
+    job.measured = job.pieces.size();
+  }
   place_songs();
   settle(task.song);
 }

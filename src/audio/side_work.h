@@ -142,7 +142,7 @@ class SideWork {
   const std::size_t count_;
   unsigned threads_ = 1;
   std::size_t ahead_ = 0, most_pieces_ = 0;
-  bool peaks_needed_ = false, peak_while_decoding_ = false;
+  bool peaks_needed_ = false, peak_while_decoding_ = false, peak_after_decoding_ = false;
 
   std::vector<SongJob> jobs_;
   std::mutex mutex_;

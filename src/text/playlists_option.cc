@@ -86,18 +86,26 @@ bool Playlists::prepare(const PlaylistRun& run, const SongList& list, std::strin
     absolute_.push_back(absolute_path(path[0] == '/' ? path : list_folder + "/" + path, view_));
   }
 
-  // A report written over a song the playlists name would lose it.
+  return !report_over_song(run, refusal) && folder_takes_playlists(run, refusal);
+}
+
+// A report written over a song the playlists name would lose it.
+bool Playlists::report_over_song(const PlaylistRun& run, std::string* refusal) const {
   for (const std::string& report : run.reports) {
-    const FileInfo named = env.info(report);
+    const FileInfo named = env_->info(report);
     for (const std::string& audio : absolute_) {
-      if (!audio.empty() && named.same_file(env.info(audio))) {
+      if (!audio.empty() && named.same_file(env_->info(audio))) {
         *refusal = overwrite_input_message(report);
-        return false;
+        return true;
       }
     }
   }
+  return false;
+}
 
-  // The playlists all stand in the folder of PREFIX, which must take them.
+// The playlists all stand in the folder of PREFIX, which must take them.
+bool Playlists::folder_takes_playlists(const PlaylistRun& run, std::string* refusal) {
+  Env& env = *env_;
   const std::string first = playlist_file_name(run.prefix, 1, run.sides ? 'A' : 0);
   const std::string folder = folder_of_path(first);
   const FileInfo folder_info = env.info(folder);

@@ -80,6 +80,8 @@ class Playlists {
 
  private:
   std::string refusal_for(const std::string& name, const PlaylistRun& run);
+  bool report_over_song(const PlaylistRun& run, std::string* refusal) const;
+  bool folder_takes_playlists(const PlaylistRun& run, std::string* refusal);
   // Whether `name` is still what prepare() found: nothing, or that file.
   bool still_as_checked(const std::string& name) const;
   // What the file `name` holds ("" where it cannot be read).

@@ -2,7 +2,8 @@
 // (each song's true peak measured as it decodes, by the meter of its
 // loudness) and with more (measured in pieces on all of them), FLAC and
 // WAV, with the loudness matched and one level for the side, for short
-// songs and for a long one of several pieces that passes full scale.
+// songs and for a long one of several pieces that passes full scale, and
+// with songs lowered so far that their true peaks are not measured.
 #include "audio/side_render.h"
 
 #include <fcntl.h>
@@ -58,6 +59,8 @@ TEST(SideRender, TheSameBytesWhateverTheWorkers) {
   const Case cases[] = {
       {"as decoded", {}, {}},
       {"--loudness=-16", -16.0, {}},
+      // Lowered: true peaks left unmeasured, the songs' loud crests apart.
+      {"--loudness=-30", -30.0, {}},
       {"--peak=-1", {}, -1.0},
       {"--loudness=-20 --peak=-3", -20.0, -3.0},
   };
