@@ -14,7 +14,10 @@
 // highest peak resident memory (VmHWM) of any of the browser's processes
 // while the page saved the side.
 //
-//   node bench/web_record_bench.js [--repeat N] [--build FOLDER]
+// With --lossless the twelve songs are FLAC and WAV only (six each), the
+// songs the page decodes part by part in its song workers.
+//
+//   node bench/web_record_bench.js [--repeat N] [--build FOLDER] [--lossless]
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -29,6 +32,7 @@ const option = (name, fallback) => {
   return i >= 0 ? argv[i + 1] : fallback;
 };
 const repeat = Number(option('--repeat', 3));
+const lossless = argv.includes('--lossless');
 const build = path.resolve(option('--build', path.join(top, 'build')));
 process.env.REELCALC_PAGE = process.env.REELCALC_PAGE || path.join(build, 'web', 'reelcalc.html');
 const render = [path.join(build, 'reelcalc-render'), path.join(build, 'src', 'render', 'reelcalc-render')].find((file) => fs.existsSync(file));
@@ -36,7 +40,8 @@ if (!render) throw new Error('no reelcalc-render in ' + build);
 const { launch, openPage } = require(path.join(top, 'tests', 'web', 'browser.js'));
 
 function makeSide(folder) {
-  const formats = ['flac', 'mp3', 'ogg', 'opus', 'm4a', 'wav', 'flac', 'mp3', 'ogg', 'opus', 'm4a', 'wav'];
+  const formats = lossless ? ['flac', 'wav', 'flac', 'wav', 'flac', 'wav', 'flac', 'wav', 'flac', 'wav', 'flac', 'wav']
+    : ['flac', 'mp3', 'ogg', 'opus', 'm4a', 'wav', 'flac', 'mp3', 'ogg', 'opus', 'm4a', 'wav'];
   const files = [];
   formats.forEach((format, i) => {
     const n = i + 10;

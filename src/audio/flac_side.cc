@@ -3,9 +3,9 @@
 #include <FLAC/stream_encoder.h>
 
 #include <algorithm>
-#include <array>
 
 #include "audio/side_cue.h"
+#include "media/flac_crc.h"
 
 namespace reelcalc {
 namespace {
@@ -14,20 +14,6 @@ namespace {
 constexpr unsigned kBlockSize = kFlacBlockSize;
 // The blocks of a piece, at least: about three seconds at 44.1 kHz.
 constexpr std::int64_t kPieceBlocks = 32;
-
-const std::array<std::uint16_t, 256>& crc16_table() {
-  static const std::array<std::uint16_t, 256> table = [] {
-    std::array<std::uint16_t, 256> t{};
-    for (unsigned i = 0; i < 256; ++i) {
-      std::uint16_t crc = static_cast<std::uint16_t>(i << 8);
-      for (int b = 0; b < 8; ++b)
-        crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x8005 : crc << 1);
-      t[i] = crc;
-    }
-    return t;
-  }();
-  return table;
-}
 
 // The length of a libFLAC frame's header up to its CRC-8, and the part
 // after its coded number (block size and rate as coded); 0 where the
@@ -146,24 +132,6 @@ class FlacPieceEncoder : public PieceEncoder {
 
 }  // namespace
 
-std::uint8_t flac_crc8(const std::uint8_t* bytes, std::size_t size) {
-  std::uint8_t crc = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= bytes[i];
-    for (int b = 0; b < 8; ++b)
-      crc = static_cast<std::uint8_t>(crc & 0x80 ? (crc << 1) ^ 0x07 : crc << 1);
-  }
-  return crc;
-}
-
-std::uint16_t flac_crc16(const std::uint8_t* bytes, std::size_t size) {
-  const std::array<std::uint16_t, 256>& table = crc16_table();
-  std::uint16_t crc = 0;
-  for (std::size_t i = 0; i < size; ++i)
-    crc = static_cast<std::uint16_t>((crc << 8) ^ table[(crc >> 8) ^ bytes[i]]);
-  return crc;
-}
-
 bool number_flac_piece(EncodedPiece* piece, std::int64_t first_sample, std::string* error) {
   std::vector<std::uint8_t> out;
   out.reserve(piece->bytes.size() + piece->frame_bytes.size() * 4);
@@ -206,25 +174,6 @@ bool number_flac_piece(EncodedPiece* piece, std::int64_t first_sample, std::stri
   piece->bytes = std::move(out);
   piece->numbered_from = first_sample;
   return true;
-}
-
-std::uint16_t flac_crc16_joined(std::uint16_t a, std::uint16_t b, std::uint64_t b_size) {
-  // The CRC has no start value and no final step, so a's part is a times
-  // x^(8 b_size) modulo the polynomial, added to b's.
-  auto times = [](std::uint16_t x, std::uint16_t y) {
-    std::uint16_t out = 0;
-    for (int i = 15; i >= 0; --i) {
-      out = static_cast<std::uint16_t>(out & 0x8000 ? (out << 1) ^ 0x8005 : out << 1);
-      if ((y >> i) & 1) out ^= x;
-    }
-    return out;
-  };
-  std::uint16_t power = 1, base = 0x100;  // x^0, x^8
-  for (; b_size != 0; b_size >>= 1) {
-    if (b_size & 1) power = times(power, base);
-    base = times(base, base);
-  }
-  return static_cast<std::uint16_t>(times(a, power) ^ b);
 }
 
 std::string flac_coded_number(std::uint64_t value) {

@@ -173,14 +173,6 @@ class FlacSideStream {
   std::unique_ptr<PieceEncoder> encoder_;
 };
 
-// FLAC's checksums: CRC-8 (x^8 + x^2 + x + 1) of a frame's header and
-// CRC-16 (x^16 + x^15 + x^2 + 1) of the whole frame, from 0.
-std::uint8_t flac_crc8(const std::uint8_t* bytes, std::size_t size);
-std::uint16_t flac_crc16(const std::uint8_t* bytes, std::size_t size);
-
-// The CRC-16 of bytes A then B from the CRC-16 of each and B's size.
-std::uint16_t flac_crc16_joined(std::uint16_t a, std::uint16_t b, std::uint64_t b_size);
-
 // The frame header's coded number ("UTF-8" of up to 36 bits) of value.
 std::string flac_coded_number(std::uint64_t value);
 

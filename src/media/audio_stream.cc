@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/flac_crc.h"
 #include "media/length_parts.h"
 
 namespace reelcalc {
@@ -119,23 +120,6 @@ AudioStream flac_stream(const Bytes& bytes) {
   return stream;
 }
 
-// FLAC's checksums: CRC-8 (x^8 + x^2 + x + 1) of a frame's header, CRC-16
-// (x^16 + x^15 + x^2 + 1) of a whole frame, each from zero.
-std::uint8_t crc8(const unsigned char* p, std::size_t n) {
-  std::uint32_t crc = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    crc ^= p[i];
-    for (int b = 0; b < 8; ++b) crc = (crc & 0x80) ? ((crc << 1) ^ 0x07) & 0xFF : (crc << 1) & 0xFF;
-  }
-  return static_cast<std::uint8_t>(crc);
-}
-
-std::uint16_t crc16_add(std::uint16_t crc, unsigned char byte) {
-  std::uint32_t c = crc ^ (std::uint32_t{byte} << 8);
-  for (int b = 0; b < 8; ++b) c = (c & 0x8000) ? ((c << 1) ^ 0x8005) & 0xFFFF : (c << 1) & 0xFFFF;
-  return static_cast<std::uint16_t>(c);
-}
-
 // The samples of the frame whose header starts at p (n bytes there at
 // most), or 0 where no valid header starts there.
 std::int64_t flac_frame_samples(const unsigned char* p, std::size_t n) {
@@ -172,7 +156,7 @@ std::int64_t flac_frame_samples(const unsigned char* p, std::size_t n) {
   }
   if (rate_code == 12) at += 1;
   if (rate_code == 13 || rate_code == 14) at += 2;
-  if (at + 1 > n || crc8(p, at) != p[at]) return 0;
+  if (at + 1 > n || flac_crc8(p, at) != p[at]) return 0;
   return samples;
 }
 
@@ -186,7 +170,7 @@ std::vector<AudioPacket> flac_frames(std::string_view bytes, std::int64_t offset
   std::int64_t samples = flac_frame_samples(p, n);
   while (samples > 0) {
     // The CRC-16 of a frame with its own CRC-16 at its end is zero.
-    std::uint16_t crc = crc16_add(crc16_add(0, p[start]), p[start + 1]);
+    std::uint16_t crc = flac_crc16_add(flac_crc16_add(0, p[start]), p[start + 1]);
     std::size_t end = 0;
     std::int64_t next_samples = 0;
     for (std::size_t q = start + 2; q < n; ++q) {
@@ -197,7 +181,7 @@ std::vector<AudioPacket> flac_frames(std::string_view bytes, std::int64_t offset
           break;
         }
       }
-      crc = crc16_add(crc, p[q]);
+      crc = flac_crc16_add(crc, p[q]);
     }
     if (end == 0) {
       if (at_end && crc == 0) {

@@ -24,10 +24,13 @@ const ready = new Promise((resolve) => { compiled = resolve; }).then((module) =>
   },
 } : {})).then((Module) => useModule(Module));
 
-// Frames a shaped part, and parts sent ahead of those the page has
-// written: what a song in flight holds beside its decoder's packet.
-const PART = 1 << 16;
-const AHEAD = 6;
+// Frames a shaped part (a megabyte, few round trips to the page), and
+// parts sent ahead of those the page has written: what a song in flight
+// holds beside its decoder's packet. While the page writes one song, the
+// songs after it are rendered this far ahead, a minute and a half each,
+// so that the workers decode side by side rather than in turn.
+const PART = 1 << 18;
+const AHEAD = 16;
 // FLAC frames are walked a window of bytes at a time, wider for a frame
 // that does not fit, up to the largest a FLAC frame can be.
 const FLAC_WINDOW = 1 << 20;
@@ -89,12 +92,36 @@ async function send(job, shaped) {
 // parts make no garbage, which would grow between the collector's runs.
 const spare = [];
 
-// Shapes frames [from, to) of stereo channels into a part and sends it.
-async function shapeAndSend(job, shaper, channels, from, to, integers) {
-  const buffer = spare.pop() || new ArrayBuffer(PART * 4);
-  const out = new Int16Array(buffer, 0, (to - from) * 2);
-  shaper.shape(channels, from, to, out, integers);
-  await send(job, new Uint8Array(buffer, 0, out.byteLength));
+// Shaped frames gathered into parts of PART frames, each sent once full:
+// a decoder's small outputs (a FLAC frame's 4096 samples) go to the page
+// in few messages. add() shapes frames [from, to) of stereo channels;
+// end() sends what is left.
+class ShapedParts {
+  constructor(job, shaper, integers) {
+    this.job = job;
+    this.shaper = shaper;
+    this.integers = integers;
+    this.buffer = null;
+    this.filled = 0;
+  }
+
+  async add(channels, from, to) {
+    while (from < to) {
+      if (!this.buffer) { this.buffer = spare.pop() || new ArrayBuffer(PART * 4); this.filled = 0; }
+      const n = Math.min(to - from, PART - this.filled);
+      this.shaper.shape(channels, from, from + n, new Int16Array(this.buffer, this.filled * 4, n * 2), this.integers);
+      this.filled += n;
+      from += n;
+      if (this.filled === PART) await this.end();
+    }
+  }
+
+  async end() {
+    if (!this.buffer) return;
+    const buffer = this.buffer;
+    this.buffer = null;
+    if (this.filled) await send(this.job, new Uint8Array(buffer, 0, this.filled * 4)); else spare.push(buffer);
+  }
 }
 
 // The loudness of what parts() gives ({ left, right, frames } each), and
@@ -131,7 +158,9 @@ async function fromFloats(message, job) {
   const integers = message.integers !== null ? message.integers : gain === 1 ? integersInParts(channels, count) : 0;
   const shaper = new SampleShaper(gain, seed);
   try {
-    for (let from = 0; from < count; from += PART) await shapeAndSend(job, shaper, channels, from, Math.min(count, from + PART), integers);
+    const shaped = new ShapedParts(job, shaper, integers);
+    for (let from = 0; from < count; from += PART) await shaped.add(channels, from, Math.min(count, from + PART));
+    await shaped.end();
   } finally {
     shaper.close();
   }
@@ -168,7 +197,9 @@ async function streamed(message, job) {
   const integers = message.integers !== null ? (message.integers ? streamIntegers(stream) : 0) : gain === 1 ? streamIntegers(stream) : 0;
   const shaper = new SampleShaper(gain, seed);
   try {
-    for await (const { left, right, frames } of parts()) await shapeAndSend(job, shaper, [left, right], 0, frames, integers);
+    const shaped = new ShapedParts(job, shaper, integers);
+    for await (const { left, right, frames } of parts()) await shaped.add([left, right], 0, frames);
+    await shaped.end();
   } finally {
     shaper.close();
   }
