@@ -27,10 +27,10 @@ const ready = new Promise((resolve) => { compiled = resolve; }).then((module) =>
 // Frames a shaped part (a megabyte, few round trips to the page), and
 // parts sent ahead of those the page has written: what a song in flight
 // holds beside its decoder's packet. While the page writes one song, the
-// songs after it are rendered this far ahead, a minute and a half each,
+// songs after it are rendered this far ahead, some 45 seconds each,
 // so that the workers decode side by side rather than in turn.
 const PART = 1 << 18;
-const AHEAD = 16;
+const AHEAD = 8;
 // FLAC frames are walked a window of bytes at a time, wider for a frame
 // that does not fit, up to the largest a FLAC frame can be.
 const FLAC_WINDOW = 1 << 20;
