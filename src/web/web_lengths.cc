@@ -1,7 +1,6 @@
 // The functions the page calls to read audio files: their lengths from the
 // parts of each file it has read, and the order reelcalc-list lists them in.
 // Each answer is a record of wire.h, its layout written beside its function.
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -10,33 +9,15 @@
 #include <vector>
 
 #include "media/audio_lengths.h"
-#include "text/file_paths.h"
-#include "text/name_order.h"
 #include "text/song_list_writer.h"
 #include "web/door.h"
+#include "web/page_rules.h"
 #include "web/wire.h"
 
 namespace {
 
 using reelcalc::AudioLength;
 using reelcalc::new_answer;
-
-// A folder of the chosen files, by the paths' parts.
-struct Folder {
-  std::vector<std::pair<std::string, int>> files;  // each file's name and its number
-  std::map<std::string, Folder> folders;
-};
-
-void list_folder(Folder& folder, std::vector<std::uint32_t>& out) {
-  std::stable_sort(folder.files.begin(), folder.files.end(), [](const auto& a, const auto& b) {
-    return reelcalc::name_before(a.first, b.first);
-  });
-  for (const auto& file : folder.files) out.push_back(static_cast<std::uint32_t>(file.second));
-  std::vector<std::string> names;
-  for (const auto& sub : folder.folders) names.push_back(sub.first);
-  std::stable_sort(names.begin(), names.end(), reelcalc::name_before);
-  for (const std::string& name : names) list_folder(folder.folders[name], out);
-}
 
 }  // namespace
 
@@ -79,33 +60,19 @@ void rc_audio_length(const char* name, int name_size, double file_size, const ch
 // The audio files among `paths` (relative to the chosen folder, each ended
 // by a zero byte) in the order reelcalc-list lists that folder: in each
 // folder its audio files in name order, then its subfolders in name order;
-// hidden names (a leading dot) and files of no audio kind passed over. The
+// hidden names (a leading dot) and files of no audio kind passed over, by the
+// page's one folder order (folder_order, page_rules.h). The
 // answer: their count and their numbers among `paths`, 32 bits each.
 void rc_listing_order(const char* paths, int paths_size) {
-  Folder root;
-  int number = 0;
-  for (const char* p = paths; p < paths + paths_size; ++number) {
+  std::vector<std::string> names;
+  for (const char* p = paths; p < paths + paths_size;) {
     const char* zero = static_cast<const char*>(std::memchr(p, 0, paths + paths_size - p));
     if (!zero) zero = paths + paths_size;
-    std::string_view path(p, zero - p);
+    names.emplace_back(p, zero - p);
     p = zero + 1;
-    Folder* folder = &root;
-    bool hidden = false;
-    for (size_t slash; (slash = path.find('/')) != std::string_view::npos;
-         path.remove_prefix(slash + 1)) {
-      std::string part(path.substr(0, slash));
-      if (part.empty()) continue;
-      if (reelcalc::is_hidden_name(part)) hidden = true;
-      folder = &folder->folders[part];
-    }
-    if (hidden || path.empty() || reelcalc::is_hidden_name(path) ||
-        reelcalc::audio_kind_of(path) == reelcalc::AudioKind::kNone)
-      continue;
-    folder->files.emplace_back(std::string(path), number);
   }
-  std::vector<std::uint32_t> order;
-  list_folder(root, order);
+  const std::vector<std::size_t> order = reelcalc::folder_order(names);
   reelcalc::WireWriter& out = new_answer();
   out.u32(static_cast<std::uint32_t>(order.size()));
-  for (std::uint32_t i : order) out.u32(i);
+  for (std::size_t i : order) out.u32(static_cast<std::uint32_t>(i));
 }
