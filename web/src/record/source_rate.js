@@ -3,8 +3,8 @@
 // decode at, the count the file says it plays (Ogg Vorbis's last granule
 // position, which ends the song within its last packet), and, where the
 // module walks them (a WAV file's PCM, a FLAC file's frames), where its
-// samples lie, so that a decoder fed packets decodes it part by part. Only the parts of the file the module asks for
-// are read.
+// samples lie, so that a decoder fed packets decodes it part by part.
+// Only the parts of the file the module asks for are read.
 import { moduleCall } from './side_rules.js';
 import { moduleBytes } from '../module_bytes.js';
 
