@@ -37,7 +37,7 @@ const build = path.resolve(option('--build', path.join(top, 'build')));
 process.env.REELCALC_PAGE = process.env.REELCALC_PAGE || path.join(build, 'web', 'reelcalc.html');
 const render = [path.join(build, 'reelcalc-render'), path.join(build, 'src', 'render', 'reelcalc-render')].find((file) => fs.existsSync(file));
 if (!render) throw new Error('no reelcalc-render in ' + build);
-const { launch, openPage } = require(path.join(top, 'tests', 'web', 'browser.js'));
+const { launch, openPage, browserPeaks, resetPeaks } = require(path.join(top, 'tests', 'web', 'browser.js'));
 
 function makeSide(folder) {
   const formats = lossless ? ['flac', 'wav', 'flac', 'wav', 'flac', 'wav', 'flac', 'wav', 'flac', 'wav', 'flac', 'wav']
@@ -72,36 +72,10 @@ async function discardingPicker(page) {
 
 function best(times) { return Math.min(...times); }
 
-// The browser's processes: every process under this one.
-function browserProcesses() {
-  const parents = new Map();
-  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      const stat = fs.readFileSync('/proc/' + pid + '/stat', 'latin1');
-      parents.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch (_) { /* gone */ }
-  }
-  const under = (pid) => { for (let p = parents.get(pid); p; p = parents.get(p)) if (p === process.pid) return true; return false; };
-  return [...parents.keys()].filter(under);
-}
-
-// Starts each process's peak afresh (Linux's clear_refs).
-function resetPeaks() {
-  for (const pid of browserProcesses()) {
-    try { fs.writeFileSync('/proc/' + pid + '/clear_refs', '5'); } catch (_) { /* gone */ }
-  }
-}
-
-// The highest VmHWM of the browser's processes: { mb, type }.
+// The highest peak of the browser's processes: { mb, type }.
 function highestPeak() {
   let most = { mb: 0, type: '' };
-  for (const pid of browserProcesses()) {
-    try {
-      const hwm = fs.readFileSync('/proc/' + pid + '/status', 'latin1').match(/^VmHWM:\s*(\d+) kB$/m);
-      const type = (fs.readFileSync('/proc/' + pid + '/cmdline', 'latin1').match(/--type=([a-z-]+)/) || [, 'browser'])[1];
-      if (hwm && Number(hwm[1]) / 1024 > most.mb) most = { mb: Number(hwm[1]) / 1024, type };
-    } catch (_) { /* gone */ }
-  }
+  for (const { type, peak } of browserPeaks()) if (peak / 1048576 > most.mb) most = { mb: peak / 1048576, type };
   return most;
 }
 

@@ -87,4 +87,58 @@ async function screenshotOf(page, selector, name) {
   return file;
 }
 
-module.exports = { settings, launch, openPage, waitReady, planAndWait, screenshot, screenshotOf };
+// The peak resident memory (VmHWM, bytes) of each process started under
+// this one: the browser and every process it made.
+function browserPeaks() {
+  const parents = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = fs.readFileSync('/proc/' + pid + '/stat', 'latin1');
+      parents.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch (_) { /* gone */ }
+  }
+  const under = (pid) => { for (let p = parents.get(pid); p; p = parents.get(p)) if (p === process.pid) return true; return false; };
+  const peaks = [];
+  for (const pid of parents.keys()) {
+    if (!under(pid)) continue;
+    try {
+      const status = fs.readFileSync('/proc/' + pid + '/status', 'latin1');
+      const name = status.match(/^Name:\s*(.*)$/m)[1];
+      const hwm = status.match(/^VmHWM:\s*(\d+) kB$/m);
+      const rss = status.match(/^VmRSS:\s*(\d+) kB$/m);
+      const type = (fs.readFileSync('/proc/' + pid + '/cmdline', 'latin1').match(/--type=([a-z-]+)/) || [, 'browser'])[1];
+      if (hwm) peaks.push({ pid, name, type, peak: Number(hwm[1]) * 1024, now: Number(rss[1]) * 1024 });
+    } catch (_) { /* gone */ }
+  }
+  return peaks;
+}
+
+// Starts each process's peak afresh (Linux's clear_refs), so that the
+// peaks read after are those of what came since.
+function resetPeaks() {
+  for (const { pid } of browserPeaks()) {
+    try { fs.writeFileSync('/proc/' + pid + '/clear_refs', '5'); } catch (_) { /* gone */ }
+  }
+}
+
+// Chooses `files` on the page and plans them into the one plan that holds
+// them all, a second between songs, on one side (or with bothSides the
+// best plan over two sides of 10 to 20 seconds). Resolves to the caption
+// the song table showed.
+async function planTheFiles(page, files, { bothSides = false } = {}) {
+  await page.setInputFiles('#audio-files', files);
+  await page.waitForFunction(() => /songs? read from the files/.test(document.getElementById('song-messages').textContent));
+  const caption = await page.textContent('#song-caption');
+  const [m, s] = caption.match(/(\d+):(\d\d) in all/).slice(1).map(Number);
+  const total = m * 60 + s + (files.length - 1);
+  await page.selectOption('#tape-kind', 'limits');
+  await page.fill('#min-time', String(bothSides ? 10 : total));
+  await page.fill('#max-time', String(bothSides ? 20 : total + 10));
+  await page.fill('#gap', '1');
+  await page.check('input[name="sides"][value="' + (bothSides ? 'both' : 'one') + '"]');
+  await page.fill('#best-n', '1');
+  await planAndWait(page);
+  return caption;
+}
+
+module.exports = { settings, launch, openPage, waitReady, planAndWait, planTheFiles, screenshot, screenshotOf, browserPeaks, resetPeaks };

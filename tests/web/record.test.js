@@ -11,7 +11,7 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const { pathToFileURL } = require('url');
-const { settings, launch, openPage, screenshotOf } = require('./browser');
+const { settings, launch, openPage, planTheFiles, screenshotOf } = require('./browser');
 const { savePicker, withoutSavePicker } = require('./save_picker');
 
 const axe = path.join(settings.top, 'web', 'node_modules', 'axe-core', 'axe.min.js');
@@ -95,21 +95,8 @@ function shownText(page, selector, text) {
 async function pageWithPlan(options = {}) {
   const files = options.files || FILES;
   const page = await openPage(browser.context, options);
-  await page.setInputFiles('#audio-files', files.map(fileOf));
-  await page.waitForFunction(() => /songs? read from the files/.test(document.getElementById('song-messages').textContent));
-  const caption = await page.textContent('#song-caption');
+  const caption = await planTheFiles(page, files.map(fileOf), options);
   assert.match(caption, new RegExp('^' + files.length + ' songs, '), caption);
-  const [m, s] = caption.match(/(\d+):(\d\d) in all/).slice(1).map(Number);
-  const total = m * 60 + s + (files.length - 1);
-  await page.selectOption('#tape-kind', 'limits');
-  await page.fill('#min-time', String(options.bothSides ? 10 : total));
-  await page.fill('#max-time', String(options.bothSides ? 20 : total + 10));
-  await page.fill('#gap', '1');
-  await page.check('input[name="sides"][value="' + (options.bothSides ? 'both' : 'one') + '"]');
-  await page.fill('#best-n', '1');
-  const before = await page.evaluate(() => document.body.dataset.done || '');
-  await page.click('#plan');
-  await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before, { timeout: 60000 });
   assert.strictEqual(await page.textContent('#plan-status'), '1 plan.');
   return page;
 }

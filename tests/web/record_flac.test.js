@@ -14,7 +14,7 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const { pathToFileURL } = require('url');
-const { settings, launch, openPage } = require('./browser');
+const { settings, launch, openPage, planTheFiles } = require('./browser');
 const { savePicker, withoutSavePicker } = require('./save_picker');
 
 const renderBinary = process.env.REELCALC_RENDER_BINARY || '';
@@ -48,20 +48,7 @@ test.after(async () => {
 // second between songs.
 async function pageWithPlan(names) {
   const page = await openPage(browser.context);
-  await page.setInputFiles('#audio-files', names.map((name) => path.join(folder, name)));
-  await page.waitForFunction(() => /songs? read from the files/.test(document.getElementById('song-messages').textContent));
-  const caption = await page.textContent('#song-caption');
-  const [m, s] = caption.match(/(\d+):(\d\d) in all/).slice(1).map(Number);
-  const total = m * 60 + s + names.length - 1;
-  await page.selectOption('#tape-kind', 'limits');
-  await page.fill('#min-time', String(total));
-  await page.fill('#max-time', String(total + 10));
-  await page.fill('#gap', '1');
-  await page.check('input[name="sides"][value="one"]');
-  await page.fill('#best-n', '1');
-  const before = await page.evaluate(() => document.body.dataset.done || '');
-  await page.click('#plan');
-  await page.waitForFunction((b) => document.body.dataset.done && document.body.dataset.done !== b, before, { timeout: 60000 });
+  await planTheFiles(page, names.map((name) => path.join(folder, name)));
   assert.strictEqual(await page.textContent('#plan-status'), '1 plan.');
   return page;
 }

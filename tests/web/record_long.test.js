@@ -10,7 +10,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { launch, openPage } = require('./browser');
+const { launch, openPage, browserPeaks, resetPeaks } = require('./browser');
 
 const renderBinary = process.env.REELCALC_RENDER_BINARY || '';
 const SONGS = 30;
@@ -27,40 +27,6 @@ function toneWav(seconds, rate, frequency) {
   b.write('data', 36, 'latin1'); b.writeUInt32LE(frames * 2, 40);
   for (let i = 0; i < frames; ++i) b.writeInt16LE(Math.round(3000 * Math.sin(2 * Math.PI * frequency * i / rate)), 44 + 2 * i);
   return b;
-}
-
-// The peak resident memory (VmHWM, bytes) of each process started under
-// this one: the browser and every process it made.
-function browserPeaks() {
-  const parents = new Map();
-  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      const stat = fs.readFileSync('/proc/' + pid + '/stat', 'latin1');
-      parents.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch (_) { /* gone */ }
-  }
-  const under = (pid) => { for (let p = parents.get(pid); p; p = parents.get(p)) if (p === process.pid) return true; return false; };
-  const peaks = [];
-  for (const pid of parents.keys()) {
-    if (!under(pid)) continue;
-    try {
-      const status = fs.readFileSync('/proc/' + pid + '/status', 'latin1');
-      const name = status.match(/^Name:\s*(.*)$/m)[1];
-      const hwm = status.match(/^VmHWM:\s*(\d+) kB$/m);
-      const rss = status.match(/^VmRSS:\s*(\d+) kB$/m);
-      const type = (fs.readFileSync('/proc/' + pid + '/cmdline', 'latin1').match(/--type=([a-z-]+)/) || [, 'browser'])[1];
-      if (hwm) peaks.push({ pid, name, type, peak: Number(hwm[1]) * 1024, now: Number(rss[1]) * 1024 });
-    } catch (_) { /* gone */ }
-  }
-  return peaks;
-}
-
-// Starts each process's peak afresh (Linux's clear_refs), so that the
-// peaks read after are those of what came since.
-function resetPeaks() {
-  for (const { pid } of browserPeaks()) {
-    try { fs.writeFileSync('/proc/' + pid + '/clear_refs', '5'); } catch (_) { /* gone */ }
-  }
 }
 
 // A save picker whose writable stream counts what reaches the file and
